@@ -278,6 +278,42 @@ TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
   EXPECT_TRUE(clicked == withR1("2K"));
 }
 
+// Two sliders the file keeps docked at the right, R2 above R1: after the
+// run their bars come back in that order, though R1 is listed first.
+TEST_F(SlidersPath, DockedBarsComeBackWhereTheFileKeepsThem) {
+  std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  auto section = [](const char* link, const char* rect) {
+    return std::string("[Slider]\r\nAnalysis=Transient\r\nLink=") + link +
+           "\r\nMin=500\r\nMax=5k\r\nDefault=1k\r\nShow=True\r\nMRUDockID=59421\r\n"
+           "Floating=False\r\nLocalOffset=True\r\nRect=" + rect + "\r\n";
+  };
+  if (!source.empty() && source.back() != '\n') source += "\r\n";
+  source += section("R1", "0,300,60,500") + section("R2", "0,40,60,260");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    CSliderFloats *first = nullptr, *second = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      first = second = nullptr;
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* bar = dynamic_cast<CSliderFloats*>(w); bar && bar->isVisible())
+          (bar->Record().Link == "R1" ? first : second) = bar;
+      return first && second;
+    }));
+    user.Pump(100);
+    EXPECT_FALSE(first->isFloating());
+    EXPECT_FALSE(second->isFloating());
+    EXPECT_EQ(first->DockBarId(), kDockBarRight);
+    EXPECT_EQ(second->DockBarId(), kDockBarRight);
+    EXPECT_LT(second->geometry().bottom(), first->geometry().top());
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // In Dynamic DC (Analysis > Dynamic DC...) the part sliders move R1 and
 // the operating point shown on the schematic follows at once: 1 V over R1
 // and R2 = 3k gives OUT = 3k / (R1 + 3k).
