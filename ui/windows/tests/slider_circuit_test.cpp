@@ -193,6 +193,12 @@ TEST_F(SliderCircuitTest, ArrowsNudgeByAPercentOfTheOrigin) {
   // The part was edited: the next change starts from its new value.
   ClearComponentSliderAttrs(v1_);
   EXPECT_EQ(FindAttribute(v1_, kSliderAttrOrigin), nullptr);
+  // A part or text the run leaves out keeps its value.
+  v1_->style.flags |= kStyleExcluded;
+  define->style.flags |= kStyleExcluded;
+  EXPECT_FALSE(NudgeSelectedSliders(*schematic_, nullptr, true, 10, false));
+  EXPECT_EQ(Text(v1_, kAttrIdValue), "-10");
+  EXPECT_STREQ(define->block.text, ".define X -11");
 }
 
 }  // namespace
