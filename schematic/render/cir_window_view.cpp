@@ -1,5 +1,6 @@
 #include "schematic/render/render_tools.h"
 #include "ui/prefs/slider_preferences.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "ui/sliders/schematic_sliders.h"
 #include "ui/sliders/slider_change.h"
 #include "schematic/render/cir_window_view.h"
@@ -833,14 +834,16 @@ bool CCirWindowView::ClickComponentSlider(GridPoint client) {
         item->place.page != page)
       continue;
     auto* part = static_cast<ComponentItem*>(item);
-    if (!IsSliderComponent(part)) continue;
+    if (!IsSliderComponent(part) || !c.IsComponentEnabled(item, section) || !IsLiveValueItem(c, *item)) continue;
     const SliderRect r = ComponentSliderHitRect(part);
     if (d.x < r.left || d.x > r.right || d.y < r.top || d.y > r.bottom) continue;
     hit = true;
-    KeepComponentSliderOrigin(*document_, nullptr, part);
+    // Values written with defined names read in the shown run's context.
+    CThread* context = SliderDisplayContext(*document_);
+    KeepComponentSliderOrigin(*document_, context, part);
     const double value =
-        ComponentSliderValueAtPoint(*document_, nullptr, part, d.x, d.y, SchematicSliderPercent(*document_));
-    if (SetComponentSliderValue(*document_, nullptr, part, value, true) == 1) {
+        ComponentSliderValueAtPoint(*document_, context, part, d.x, d.y, SchematicSliderPercent(*document_));
+    if (SetComponentSliderValue(*document_, context, part, value, true) == 1) {
       c.SetSelection(section, page, 1 | 2 | 8, false);
       part->style.flags |= kStyleSelected;
       if (valueSliderChanged) valueSliderChanged();
@@ -853,10 +856,14 @@ bool CCirWindowView::ClickComponentSlider(GridPoint client) {
 
 void CCirWindowView::PaintComponentSlider(CDrawContext& ctx, const ComponentItem& item) {
   if (!ctx.dc || !valueSlidersShown || !valueSlidersShown() || !IsSliderComponent(&item)) return;
+  // A part the run leaves out (excluded, or on a page not shown) has no
+  // live value to slide.
+  if (!IsLiveValueItem(document_->circuit, item)) return;
   auto& part = const_cast<ComponentItem&>(item);
   // Read without writing: painting never changes the part.
-  const SliderRange range = ComponentSliderRange(ComponentSliderOrigin(nullptr, nullptr, &part));
-  const double value = ComponentSliderValue(nullptr, nullptr, &part);
+  CThread* context = SliderDisplayContext(*document_);
+  const SliderRange range = ComponentSliderRange(ComponentSliderOrigin(nullptr, context, &part));
+  const double value = ComponentSliderValue(nullptr, context, &part);
   const SliderTrack track = ComponentSliderTrack(&part);
   ctx.dc->MoveTo(track.x1, track.y1);
   ctx.dc->LineTo(track.x2, track.y2);

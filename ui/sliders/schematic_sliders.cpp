@@ -13,6 +13,7 @@
 #include "circuit/grid_text.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -119,7 +120,7 @@ void KeepComponentSliderOrigin(CCirDoc& document, CThread* context, ComponentIte
   SetAttr(&document, part, kSliderAttrOrigin, Printed(ComponentSliderOrigin(&document, context, part)));
 }
 
-FormatSpec ComponentSliderFormat(ComponentItem* part) {
+FormatSpec ComponentSliderFormat(CCirDoc* document, CThread* context, ComponentItem* part) {
   FormatSpec format;
   const std::string own = Attribute(part, kSliderAttrOriginFormat);
   if (!own.empty()) {
@@ -128,6 +129,14 @@ FormatSpec ComponentSliderFormat(ComponentItem* part) {
   }
   std::string value = Attribute(part, GetValueAttributeIndex(part));
   if (value.empty()) return format;
+  // A value written as a defined name takes the format of the number the
+  // name stands for.
+  if (!context && document) context = SliderDisplayContext(*document);
+  if (context) {
+    std::string substituted;
+    if (Services::Expressions().Substitute(context, part->place.section, 1, value, &substituted) == 0)
+      value = std::string(str_trim_blanks(substituted));
+  }
   if (str_starts_nocase(value, "AC ") || str_starts_nocase(value, "DC ")) value.erase(0, 3);
   format.FromNumberText(value.c_str());
   return format;
@@ -145,7 +154,7 @@ int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* 
     const SliderRange range = ComponentSliderRange(ComponentSliderOrigin(&document, context, part));
     value = std::clamp(value, range.min, range.max);
   }
-  const FormatSpec format = ComponentSliderFormat(part);
+  const FormatSpec format = ComponentSliderFormat(&document, context, part);
   SetAttr(&document, part, kSliderAttrOriginFormat, format.text);
   const std::string text(
       str_trim_blanks(FormatNumber(value, format.digits, format.letter, kSliderNumberOptions)));
@@ -275,8 +284,13 @@ double DefineSliderValue(CThread* context, GridTextItem* text) {
   const std::string number = whole.substr(prefix->size());
   // The text's first format is that of the number it was written with.
   if (!text->texts[2] || !text->texts[2][0]) {
+    std::string written(str_trim_blanks(number));
+    std::string substituted;
+    if (context &&
+        Services::Expressions().Substitute(context, text->place.section, 1, written, &substituted) == 0)
+      written = std::string(str_trim_blanks(substituted));
     FormatSpec format;
-    format.FromNumberText(std::string(str_trim_blanks(number)).c_str());
+    format.FromNumberText(written.c_str());
     str_pcpy(&text->texts[2], format.text);
   }
   return Evaluate(context, number);
@@ -315,7 +329,7 @@ bool NudgeSelectedSliders(CCirDoc& document, CThread* context, bool up, double p
     auto* item = static_cast<DrawingItem*>(n);
     if (!(item->style.flags & kStyleSelected) || item->kind != kItemComponent) continue;
     auto* part = static_cast<ComponentItem*>(item);
-    if (!IsSliderComponent(part)) continue;
+    if (!IsSliderComponent(part) || !document.circuit.IsComponentEnabled(item, item->place.section)) continue;
     const double c = ComponentSliderValue(&document, context, part);
     const double o = ComponentSliderOrigin(&document, context, part);
     KeepComponentSliderOrigin(document, context, part);
@@ -324,7 +338,9 @@ bool NudgeSelectedSliders(CCirDoc& document, CThread* context, bool up, double p
   }
   for (CNode* n = document.circuit.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (!(text->style.flags & kStyleSelected) || !text->block.text) continue;
+    if (!(text->style.flags & kStyleSelected) || !text->block.text ||
+        !document.circuit.IsGridTextEnabled(text, text->place.section))
+      continue;
     const char* p = text->block.text;
     SkipBlanksAndComments(&p, 1);
     if (!str_starts_nocase(p, ".define") || (p[7] && p[7] != ' ' && p[7] != '\t' && p[7] != '(')) continue;

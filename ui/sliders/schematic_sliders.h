@@ -35,8 +35,10 @@ double ComponentSliderValue(CCirDoc* document, CThread* context, ComponentItem* 
 double ComponentSliderOrigin(CCirDoc* document, CThread* context, ComponentItem* part);
 // Writes the origin into " SLIDER_ORG " ("%g"), kept from the first change.
 void KeepComponentSliderOrigin(CCirDoc& document, CThread* context, ComponentItem* part);
-// " SLIDERORGFORMAT", else the format of the value text's number.
-FormatSpec ComponentSliderFormat(ComponentItem* part);
+// " SLIDERORGFORMAT", else the format of the value text's number, the
+// circuit's definitions put in (in the context, else the document's shown
+// run; none: the text as written).
+FormatSpec ComponentSliderFormat(CCirDoc* document, CThread* context, ComponentItem* part);
 // Removes the origin and the value format (the part was edited).
 void ClearComponentSliderAttrs(ComponentItem* part);
 // The value format with the number put in: exactly one "%s" takes the

@@ -525,6 +525,36 @@ void CSliderFloats::RestorePlacement() {
   }
 }
 
+void CSliderFloats::DockInPlacementOrder(const std::vector<std::pair<CSliderFloats*, BarPlacement>>& bars) {
+  for (const int side : {kDockBarTop, kDockBarLeft, kDockBarRight, kDockBarBottom}) {
+    std::vector<std::pair<CSliderFloats*, BarPlacement>> line;
+    for (const auto& entry : bars)
+      if (entry.first && entry.first->frame_ && !entry.second.floating && entry.second.dockBar == side)
+        line.push_back(entry);
+    if (line.size() < 2) continue;
+    const bool across = side == kDockBarTop || side == kDockBarBottom;
+    std::stable_sort(line.begin(), line.end(), [across](const auto& a, const auto& b) {
+      return across ? a.second.rect[0] < b.second.rect[0] : a.second.rect[1] < b.second.rect[1];
+    });
+    const Qt::DockWidgetArea area = side == kDockBarTop     ? Qt::TopDockWidgetArea
+                                    : side == kDockBarRight  ? Qt::RightDockWidgetArea
+                                    : side == kDockBarBottom ? Qt::BottomDockWidgetArea
+                                                             : Qt::LeftDockWidgetArea;
+    QList<QDockWidget*> docks;
+    QList<int> lengths;
+    // Adding a docked bar again moves it to the end of its side: in order,
+    // each comes after the ones before it.
+    for (const auto& [bar, placement] : line) {
+      bar->frame_->addDockWidget(area, bar, across ? Qt::Horizontal : Qt::Vertical);
+      docks.push_back(bar);
+      const int length = across ? placement.rect[2] - placement.rect[0] : placement.rect[3] - placement.rect[1];
+      lengths.push_back(std::max(length, kSliderMinimumLength));
+    }
+    line.front().first->frame_->resizeDocks(docks, lengths, across ? Qt::Horizontal : Qt::Vertical);
+    for (const auto& entry : line) entry.first->ApplyDockedSize();
+  }
+}
+
 void CSliderFloats::resizeEvent(QResizeEvent* event) {
   CGripperControlBar::resizeEvent(event);
   LayoutControl();

@@ -7,6 +7,9 @@
 // Set to Default and Make Default.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QWidget>
 
 #include "ui/sliders/slider_layout.h"
@@ -90,6 +93,9 @@ class CSliderFloats : public CGripperControlBar {
   // The placement from the window (before hiding and writing).
   bool CapturePlacement();
   void RestorePlacement();
+  // Docked bars that share a side, put back in the order and lengths
+  // their placements (taken before they were shown) give along that side.
+  static void DockInPlacementOrder(const std::vector<std::pair<CSliderFloats*, BarPlacement>>& bars);
   // A docked bar's thickness: across the top or bottom one text line and
   // the control, at a side the vertical width.
   void ApplyDockedSize();

@@ -293,18 +293,24 @@ CSliderFloats* SliderBarOf(SliderRecord& record, bool create) {
 void ShowSliders(CCirDoc& document, int list, int n) {
   if (list < 0 || list >= kSliderListCount) return;
   auto& sliders = DocumentSliders(document)[list];
+  // The placements as kept: bars moved by the docking below capture anew.
+  std::vector<std::pair<CSliderFloats*, BarPlacement>> restored;
   for (std::size_t i = 0; i < sliders.size(); ++i) {
     SliderRecord& record = *sliders[i];
     if (n >= 0 ? static_cast<int>(i) != n : !record.show) continue;
+    const BarPlacement kept = record.placement;
     CSliderFloats* bar = SliderBarOf(record, true);
     if (!bar) continue;
     if (!bar->isVisible()) {
       bar->RestorePlacement();
       bar->show();
+      restored.emplace_back(bar, kept);
     }
     record.show = 1;
     bar->Bind();
   }
+  // Shown together, bars of one side take their kept order along it.
+  if (n < 0) CSliderFloats::DockInPlacementOrder(restored);
 }
 
 void HideSliders(CCirDoc& document, int list, bool keepFlags) {

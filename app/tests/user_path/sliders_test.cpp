@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cmath>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -26,6 +27,8 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
@@ -59,6 +62,35 @@ class SlidersPath : public UserPathFixture {
       if (item.size() > file.size() && item.substr(item.size() - file.size()) == file) entry = item;
     std::erase(entry, '&');
     return !entry.empty() && user.ChooseMenu("Windows", entry);
+  }
+  // The value stored at the node a grid-text label names.
+  static double NodeValue(CCirWindowView* view, const char* label) {
+    CCirThread& c = view->Document()->circuit;
+    for (CNode* n = c.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (!text->block.text || std::string(text->block.text) != label || text->labelNode <= 0) continue;
+      const CircuitSection& s = c.sections[text->place.section];
+      if (text->labelNode > s.nodeCount || text->labelNode >= s.nodeCapacity) break;
+      return s.nodeTable[text->labelNode].value[0];
+    }
+    return NAN;
+  }
+  // Options > Preferences, Sliders page: "Show Slider" checked, OK.
+  static void TurnOnShowSlider(UserPath& user) {
+    bool shown = false;
+    WhenShown preferences("Preferences", [&](QWidget* sheet) {
+      ASSERT_TRUE(ChooseSheetPage(user, sheet, "Sliders"));
+      auto* show = sheet->findChild<QCheckBox*>("1876");
+      ASSERT_NE(show, nullptr);
+      if (!show->isChecked())
+        QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(6, show->height() / 2));
+      auto* ok = sheet->findChild<QAbstractButton*>("1");
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(6, ok->height() / 2));
+      shown = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Preferences"); }));
   }
   static bool RunDone(int before) {
     const CG2DDoc* plot = CurrentAnalysis().plotDocument;
@@ -195,20 +227,7 @@ TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
     CCirWindowView* view = nullptr;
     QPoint r1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
-    bool shown = false;
-    WhenShown preferences("Preferences", [&](QWidget* sheet) {
-      ASSERT_TRUE(ChooseSheetPage(user, sheet, "Sliders"));
-      auto* show = sheet->findChild<QCheckBox*>("1876");
-      ASSERT_NE(show, nullptr);
-      if (!show->isChecked())
-        QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(6, show->height() / 2));
-      auto* ok = sheet->findChild<QAbstractButton*>("1");
-      ASSERT_NE(ok, nullptr);
-      QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(6, ok->height() / 2));
-      shown = true;
-    });
-    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Preferences"); }));
+    TurnOnShowSlider(user);
     EXPECT_EQ(SliderDefaults().showSlider, 1);
 
     QToolButton* select = nullptr;
@@ -257,6 +276,100 @@ TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
   };
   EXPECT_TRUE(nudged == withR1("1.1K"));
   EXPECT_TRUE(clicked == withR1("2K"));
+}
+
+// Two sliders the file keeps docked at the right, R2 above R1: after the
+// run their bars come back in that order, though R1 is listed first.
+TEST_F(SlidersPath, DockedBarsComeBackWhereTheFileKeepsThem) {
+  std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  auto section = [](const char* link, const char* rect) {
+    return std::string("[Slider]\r\nAnalysis=Transient\r\nLink=") + link +
+           "\r\nMin=500\r\nMax=5k\r\nDefault=1k\r\nShow=True\r\nMRUDockID=59421\r\n"
+           "Floating=False\r\nLocalOffset=True\r\nRect=" + rect + "\r\n";
+  };
+  if (!source.empty() && source.back() != '\n') source += "\r\n";
+  source += section("R1", "0,300,60,500") + section("R2", "0,40,60,260");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    CSliderFloats *first = nullptr, *second = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      first = second = nullptr;
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* bar = dynamic_cast<CSliderFloats*>(w); bar && bar->isVisible())
+          (bar->Record().Link == "R1" ? first : second) = bar;
+      return first && second;
+    }));
+    user.Pump(100);
+    EXPECT_FALSE(first->isFloating());
+    EXPECT_FALSE(second->isFloating());
+    EXPECT_EQ(first->DockBarId(), kDockBarRight);
+    EXPECT_EQ(second->DockBarId(), kDockBarRight);
+    EXPECT_LT(second->geometry().bottom(), first->geometry().top());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In Dynamic DC (Analysis > Dynamic DC...) the part sliders move R1 and
+// the operating point shown on the schematic follows at once: 1 V over R1
+// and R2 = 3k gives OUT = 3k / (R1 + 3k).
+TEST_F(SlidersPath, DynamicDCFollowsPartSliders) {
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir",
+                                      ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir"));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }))
+        << NodeValue(view, "OUT");
+
+    QToolButton* select = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+    user.Click(select, select->rect().center());
+    user.Click(view, r1);
+    CCirDoc* schematic = view->Document();
+    ASSERT_TRUE(user.WaitUntil([&] { return schematic->circuit.CountSelected(1, nullptr) == 1; }));
+    view->setFocus();
+    user.Key(Qt::Key_Up);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return std::string(GetAttributeText(Part(schematic, "R1"), kAttrIdResistance)) == "1.1K";
+    }));
+    EXPECT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 3.0 / 4.1) < 1e-6; }))
+        << NodeValue(view, "OUT");
+    user.Key(Qt::Key_Down);
+    user.Key(Qt::Key_Down);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return std::string(GetAttributeText(Part(schematic, "R1"), kAttrIdResistance)) == "900";
+    }));
+    EXPECT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 3.0 / 3.9) < 1e-6; }))
+        << NodeValue(view, "OUT");
+
+    // With "Show Slider" on, a click three quarters along R1's track sets
+    // 2k about its origin of 1k.
+    TurnOnShowSlider(user);
+    ASSERT_EQ(SliderDefaults().showSlider, 1);
+    DrawingItem* part = Part(schematic, "R1");
+    ASSERT_EQ(part->rotation, 0);
+    const GridPoint at = view->Input().DrawingToPane(0, {part->x + 36, part->y + 16});
+    user.Click(view, QPoint(at.x, at.y));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return std::string(GetAttributeText(Part(schematic, "R1"), kAttrIdResistance)) == "2K";
+    }));
+    EXPECT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.6) < 1e-6; }))
+        << NodeValue(view, "OUT");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  ResetSliderDefaults();
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

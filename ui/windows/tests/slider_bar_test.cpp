@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRadioButton>
@@ -93,6 +94,38 @@ TEST_F(SliderBarTest, AFloatingBarTurnsWithItsShape) {
   EXPECT_TRUE(bar.OnCommand(762));
   EXPECT_EQ(record_->current, 4.0);
   EXPECT_FALSE(bar.OnCommand(12345));
+}
+
+// Two bars docked at the right come back in the order their placements
+// keep along that side, whichever is made first.
+TEST_F(SliderBarTest, DockedBarsComeBackInTheirOrderAlongTheSide) {
+  frame_.resize(500, 600);
+  frame_.setCentralWidget(new QWidget);
+  auto lower = NewSlider(nullptr), upper = NewSlider(nullptr);
+  lower->Link = "R1";
+  upper->Link = "R2";
+  for (SliderRecord* r : {lower.get(), upper.get()}) {
+    r->placement.floating = 0;
+    r->placement.dockBar = kDockBarRight;
+    r->placement.localOffset = 1;
+  }
+  lower->placement.rect[1] = 300, lower->placement.rect[3] = 500;
+  upper->placement.rect[1] = 10, upper->placement.rect[3] = 250;
+  const BarPlacement keptLower = lower->placement, keptUpper = upper->placement;
+  CSliderFloats first(&frame_, *lower), second(&frame_, *upper);
+  ASSERT_TRUE(first.CreateBar());
+  ASSERT_TRUE(second.CreateBar());
+  frame_.show();
+  QApplication::processEvents();
+  CSliderFloats::DockInPlacementOrder({{&first, keptLower}, {&second, keptUpper}});
+  QApplication::processEvents();
+  EXPECT_FALSE(first.isFloating());
+  EXPECT_EQ(frame_.dockWidgetArea(&first), Qt::RightDockWidgetArea);
+  EXPECT_EQ(frame_.dockWidgetArea(&second), Qt::RightDockWidgetArea);
+  EXPECT_LT(second.geometry().bottom(), first.geometry().top());
+  // The lengths along the side follow the kept ones.
+  EXPECT_GT(second.height(), first.height());
+  frame_.hide();
 }
 
 // A harmonic distortion plot whose input source is V1.

@@ -144,6 +144,28 @@ TEST_F(SliderCircuitTest, SchematicSlidersKeepTheTextAroundTheNumber) {
   EXPECT_EQ(Text(v1_, kAttrIdValue), "DC 6 50%");
 }
 
+// A value written as a defined name takes the format of the number the
+// name stands for, not of the name's letters.
+TEST_F(SliderCircuitTest, AFormatIsThatOfTheDefinedNumber) {
+  FormatSpec written, defined;
+  written.FromNumberText("RVAL");
+  defined.FromNumberText("2.50000e3");
+  ASSERT_STRNE(written.text, defined.text);
+  expressions_.definitions = {{"RVAL", "2.50000e3"}};
+  SetAttribute(r1_, kAttrIdResistance, "RVAL");
+  SliderCircuit circuit(*schematic_);
+  ASSERT_NE(circuit.Context(), nullptr);
+  EXPECT_STREQ(ComponentSliderFormat(schematic_, circuit.Context(), r1_).text, defined.text);
+  // Without a context the text is taken as written.
+  EXPECT_STREQ(ComponentSliderFormat(schematic_, nullptr, r1_).text, written.text);
+  // The same for a .define text's first format.
+  GridTextItem* define = schematic_->circuit.NewGridText();
+  ASSERT_NE(define, nullptr);
+  str_pcpy(&define->block.text, ".define X RVAL");
+  DefineSliderValue(circuit.Context(), define);
+  EXPECT_STREQ(define->texts[2], defined.text);
+}
+
 TEST_F(SliderCircuitTest, ArrowsNudgeByAPercentOfTheOrigin) {
   SetAttribute(v1_, kAttrIdValue, "10");
   v1_->style.flags |= kStyleSelected;
@@ -171,6 +193,12 @@ TEST_F(SliderCircuitTest, ArrowsNudgeByAPercentOfTheOrigin) {
   // The part was edited: the next change starts from its new value.
   ClearComponentSliderAttrs(v1_);
   EXPECT_EQ(FindAttribute(v1_, kSliderAttrOrigin), nullptr);
+  // A part or text the run leaves out keeps its value.
+  v1_->style.flags |= kStyleExcluded;
+  define->style.flags |= kStyleExcluded;
+  EXPECT_FALSE(NudgeSelectedSliders(*schematic_, nullptr, true, 10, false));
+  EXPECT_EQ(Text(v1_, kAttrIdValue), "-10");
+  EXPECT_STREQ(define->block.text, ".define X -11");
 }
 
 }  // namespace
