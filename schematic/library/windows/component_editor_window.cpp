@@ -183,21 +183,6 @@ const char* CommandLabel(int command) {
   }
 }
 
-// Commands whose windows this program does not have yet: shown, never enabled.
-bool HasHandler(int command) {
-  switch (command) {
-<<<<<<< HEAD
-    case kCmdImportWizard:
-    case kCmdAddPartWizard:
-=======
-    case kCmdTranslateLibrary:
-    case kCmdEditorHelp:
->>>>>>> import-1
-      return false;
-    default:
-      return true;
-  }
-}
 
 bool IsRootGroup(const ComponentGroup* group) { return group && !group->parent; }
 
@@ -588,7 +573,7 @@ void CCompEditorDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CCompEditorDlg::EnableCommand(int command, bool enabled) {
-  if (QToolButton* button = ToolButton(command)) button->setEnabled(enabled && HasHandler(command));
+  if (QToolButton* button = ToolButton(command)) button->setEnabled(enabled);
 }
 
 void CCompEditorDlg::Close() { CloseEditor(); }
@@ -691,7 +676,7 @@ void CCompEditorDlg::ShowContextMenu(const QPoint& at) {
     bool enabled;
   };
   const Entry entries[] = {
-      {kCmdAddPartWizard, "Add Part Wizard...", editor_.CanEditSelection() && HasHandler(kCmdAddPartWizard)},
+      {kCmdAddPartWizard, "Add Part Wizard...", editor_.CanEditSelection()},
       {kCmdAddPart, "Add Part", editor_.CanEditSelection()},
       {kCmdAddGroup, "Add Group", CompEditorCommandEnabled(editor_, kCmdAddGroup)},
       {kCmdComponentInfo, "Info...", true},
@@ -1418,7 +1403,7 @@ void CCompEditorDlg::EditPinByDialog(int pin) {
 // --- Commands -------------------------------------------------------------------
 
 bool CCompEditorDlg::OnCommand(int id) {
-  if (buttons_.count(id) && !(CompEditorCommandEnabled(editor_, id) && HasHandler(id)) &&
+  if (buttons_.count(id) && !CompEditorCommandEnabled(editor_, id) &&
       id != kCmdComponentInfo)
     return true;
   // A field being edited is committed first.
