@@ -76,7 +76,23 @@ class ComponentEditorPath : public UserPathFixture {
     user.Pump();
   }
 
+  // A group's parts are made when it is first opened: opens every group, as
+  // a user clicking each one's arrow would, so that all the parts show.
+  static void OpenGroups(const QTreeWidget* tree) {
+    // Groups nest at most 12 deep: as many passes open them all.
+    for (int pass = 0, opened = 1; opened && pass < 16; ++pass) {
+      opened = 0;
+      for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        if (!(*it)->isExpanded() && ((*it)->childCount() > 0 ||
+                                     (*it)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)) {
+          (*it)->setExpanded(true);
+          opened = 1;
+        }
+    }
+  }
+
   static std::vector<std::string> TreeTexts(const QTreeWidget* tree) {
+    OpenGroups(tree);
     std::vector<std::string> texts;
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
       texts.push_back((*it)->text(0).toStdString());
@@ -91,6 +107,7 @@ class ComponentEditorPath : public UserPathFixture {
 
   // The tree item showing the text; null when none.
   static QTreeWidgetItem* TreeItem(const QTreeWidget* tree, const std::string& text) {
+    OpenGroups(tree);
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
       if ((*it)->text(0).toStdString() == text) return *it;
     return nullptr;
