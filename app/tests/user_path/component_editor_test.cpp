@@ -962,5 +962,65 @@ TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenTheGroupIsFirstOpened) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
+                                          "[group]\r\nName=\"A\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nName=\"Inner\"\r\n"
+                                          "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Inductor\r\n"
+                                          "[group]\r\nEnd=\"Inner\"\r\n"
+                                          "[group]\r\nEnd=\"A\"\r\n"
+                                          "[group]\r\nName=\"B\"\r\n[group]\r\nEnd=\"B\"\r\n");
+  // The items as they stand, no group opened by the reading.
+  const auto shown = [](QTreeWidget* tree) {
+    std::vector<std::string> texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) texts.push_back((*it)->text(0).toStdString());
+    return texts;
+  };
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> first, opened, reopened;
+    bool arrowOnInner = false, arrowOnB = true;
+    const auto close = [&](CCompEditorDlg& editor) {
+      QPushButton* button = Named<QPushButton>(&editor, "Close");
+      user.Click(button, button->rect().center());
+    };
+    bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      first = shown(tree);
+      QTreeWidgetItem* inner = tree->topLevelItem(0)->child(0)->child(0);
+      arrowOnInner = inner->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+      arrowOnB = tree->topLevelItem(0)->child(1)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+      // A click on Inner's arrow opens it and makes its part.
+      const QRect r = tree->visualItemRect(inner);
+      user.Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+      opened = shown(tree);
+      close(editor);
+    });
+    EXPECT_TRUE(chosen);
+    // The editor opened again shows Inner open as it was left.
+    chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      reopened = shown(editor.Tree());
+      close(editor);
+    });
+    EXPECT_TRUE(chosen);
+    const std::string root = standard + " (2)";
+    // Only the group of the part the editor selects (R1) has its parts made.
+    EXPECT_EQ(first, (std::vector<std::string>{root, "A (2)", "Inner (1)", "R1", "B (0)"}));
+    EXPECT_TRUE(arrowOnInner);
+    EXPECT_FALSE(arrowOnB);
+    EXPECT_EQ(opened, (std::vector<std::string>{root, "A (2)", "Inner (1)", "L1", "R1", "B (0)"}));
+    EXPECT_EQ(reopened, opened);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
