@@ -113,10 +113,16 @@ class CompPreviewFrame : public QFrame {
     QFrame::paintEvent(event);
     QPainter qp(this);
     const QRect area = Area();
-    // The schematic's background colour; a fill pattern shows as white.
+    // The schematic's background: its colour, or its pattern brush when it
+    // is a fill effect (any other effect shows as white).
     const ColorValue background = CircuitServices::Environment().schematicPageDefaults.background;
-    const bool plain = background != ColorNone && background != ColorDefault && !(background & FillEffectFlag);
-    qp.fillRect(area, plain ? ToQColor(background) : QColor(Qt::white));
+    if (background == ColorNone || background == ColorDefault) {
+      qp.fillRect(area, Qt::white);
+    } else {
+      CPainterDC dc(&qp);
+      CDrawContext ctx(&dc);
+      ctx.FillColor({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, background);
+    }
     ComponentEditorData& data = owner_->Editor();
     ComponentDef* def = data.currentComp;
     if (!def || data.closed) return;
