@@ -121,5 +121,28 @@ TEST_F(ComponentPreviewTest, FillsTheAreaWithTheSchematicBackground) {
   EXPECT_EQ(preview.grab().toImage().pixelColor(10, 10), QColor(Qt::white));
 }
 
+TEST_F(ComponentPreviewTest, PinNamesTakeTheSchematicPinFontAtThePreviewScale) {
+  ScopedCircuitServicesReset reset;
+  CCompEditorDlg editor(nullptr);
+  CompPreviewFrame preview(&editor);
+  preview.resize(240, 160);
+  editor.Editor().currentComp = &def_;
+  preview.FitScale();
+  // No pin font set: the frame's small font.
+  const int unset = preview.NameRect(def_, 0).height();
+  // A pin font 12 drawing units high: 24 pixels at 0.5 units a pixel, and
+  // its name's box grows with it (a click on the name finds it there).
+  FontDesc& font = CircuitServices::Environment().schematicPageDefaults.pinConnectionFont;
+  font.SetDefault();
+  font.height = -12;
+  EXPECT_EQ(preview.PreviewFont(font).pixelSize(), 24);
+  const QRect big = preview.NameRect(def_, 0);
+  EXPECT_GT(big.height(), unset + 8);
+  EXPECT_EQ(preview.HitPinName(def_, big.center()), 0);
+  // Bold follows the setting.
+  font.style = kFontBold;
+  EXPECT_TRUE(preview.PreviewFont(font).bold());
+}
+
 }  // namespace
 }  // namespace orvx
