@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <set>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/popup_menu.h"
@@ -26,6 +27,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "core/lists/doc_list.h"
+#include "core/profile/fill_table.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "schematic/library/component_editor_session.h"
@@ -962,7 +964,7 @@ TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenTheGroupIsFirstOpened) {
+TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenFirstOpenedOverThePatternBackground) {
   const std::string file = Example("rc_lowpass.cir");
   const std::string standard = dir_.Write("standard.cmp",
                                           "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
@@ -985,6 +987,17 @@ TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenTheGroupIsFirstOpened) {
     CurrentPlacementComp() = nullptr;
     std::vector<std::string> first, opened, reopened;
     bool arrowOnInner = false, arrowOnB = true;
+    // The schematic's background is a pattern: the preview shows it too.
+    FillRecord pattern;
+    pattern.pattern = 1;
+    pattern.color1 = 0x00FFFF;  // yellow
+    pattern.color2 = 0xFF0000;  // blue
+    const int fill = FindOrAddFillPattern(pattern);
+    ASSERT_GE(fill, 0);
+    ColorValue& background = CircuitServices::Environment().schematicPageDefaults.background;
+    const ColorValue keptBackground = background;
+    background = FillEffectFlag | static_cast<ColorValue>(fill);
+    std::set<QRgb> corner;
     const auto close = [&](CCompEditorDlg& editor) {
       QPushButton* button = Named<QPushButton>(&editor, "Close");
       user.Click(button, button->rect().center());
@@ -992,6 +1005,9 @@ TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenTheGroupIsFirstOpened) {
     bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
       first = shown(tree);
+      const QImage preview = editor.Preview()->grab().toImage();
+      for (int y = 4; y < 20; ++y)
+        for (int x = 4; x < 20; ++x) corner.insert(preview.pixel(x, y));
       QTreeWidgetItem* inner = tree->topLevelItem(0)->child(0)->child(0);
       arrowOnInner = inner->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
       arrowOnB = tree->topLevelItem(0)->child(1)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
@@ -1015,6 +1031,8 @@ TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenTheGroupIsFirstOpened) {
     EXPECT_FALSE(arrowOnB);
     EXPECT_EQ(opened, (std::vector<std::string>{root, "A (2)", "Inner (1)", "L1", "R1", "B (0)"}));
     EXPECT_EQ(reopened, opened);
+    EXPECT_EQ(corner, (std::set<QRgb>{QColor(255, 255, 0).rgb(), QColor(0, 0, 255).rgb()}));
+    background = keptBackground;
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();
