@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <set>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/popup_menu.h"
@@ -26,6 +27,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "core/lists/doc_list.h"
+#include "core/profile/fill_table.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "schematic/library/component_editor_session.h"
@@ -76,7 +78,23 @@ class ComponentEditorPath : public UserPathFixture {
     user.Pump();
   }
 
+  // A group's parts are made when it is first opened: opens every group, as
+  // a user clicking each one's arrow would, so that all the parts show.
+  static void OpenGroups(const QTreeWidget* tree) {
+    // Groups nest at most 12 deep: as many passes open them all.
+    for (int pass = 0, opened = 1; opened && pass < 16; ++pass) {
+      opened = 0;
+      for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        if (!(*it)->isExpanded() && ((*it)->childCount() > 0 ||
+                                     (*it)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)) {
+          (*it)->setExpanded(true);
+          opened = 1;
+        }
+    }
+  }
+
   static std::vector<std::string> TreeTexts(const QTreeWidget* tree) {
+    OpenGroups(tree);
     std::vector<std::string> texts;
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
       texts.push_back((*it)->text(0).toStdString());
@@ -91,6 +109,7 @@ class ComponentEditorPath : public UserPathFixture {
 
   // The tree item showing the text; null when none.
   static QTreeWidgetItem* TreeItem(const QTreeWidget* tree, const std::string& text) {
+    OpenGroups(tree);
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
       if ((*it)->text(0).toStdString() == text) return *it;
     return nullptr;
@@ -938,6 +957,82 @@ TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
     EXPECT_EQ(copyHint, "Copy R1 Into A (0)");
     EXPECT_EQ(copied, (std::vector<std::string>{standard + " (2)", "A (1)", "R1", "B (1)", "R1"}));
     EXPECT_EQ(refused, copied);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, GroupPartsAreMadeWhenFirstOpenedOverThePatternBackground) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
+                                          "[group]\r\nName=\"A\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nName=\"Inner\"\r\n"
+                                          "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Inductor\r\n"
+                                          "[group]\r\nEnd=\"Inner\"\r\n"
+                                          "[group]\r\nEnd=\"A\"\r\n"
+                                          "[group]\r\nName=\"B\"\r\n[group]\r\nEnd=\"B\"\r\n");
+  // The items as they stand, no group opened by the reading.
+  const auto shown = [](QTreeWidget* tree) {
+    std::vector<std::string> texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) texts.push_back((*it)->text(0).toStdString());
+    return texts;
+  };
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> first, opened, reopened;
+    bool arrowOnInner = false, arrowOnB = true;
+    // The schematic's background is a pattern: the preview shows it too.
+    FillRecord pattern;
+    pattern.pattern = 1;
+    pattern.color1 = 0x00FFFF;  // yellow
+    pattern.color2 = 0xFF0000;  // blue
+    const int fill = FindOrAddFillPattern(pattern);
+    ASSERT_GE(fill, 0);
+    ColorValue& background = CircuitServices::Environment().schematicPageDefaults.background;
+    const ColorValue keptBackground = background;
+    background = FillEffectFlag | static_cast<ColorValue>(fill);
+    std::set<QRgb> corner;
+    const auto close = [&](CCompEditorDlg& editor) {
+      QPushButton* button = Named<QPushButton>(&editor, "Close");
+      user.Click(button, button->rect().center());
+    };
+    bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      first = shown(tree);
+      const QImage preview = editor.Preview()->grab().toImage();
+      for (int y = 4; y < 20; ++y)
+        for (int x = 4; x < 20; ++x) corner.insert(preview.pixel(x, y));
+      QTreeWidgetItem* inner = tree->topLevelItem(0)->child(0)->child(0);
+      arrowOnInner = inner->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+      arrowOnB = tree->topLevelItem(0)->child(1)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+      // A click on Inner's arrow opens it and makes its part.
+      const QRect r = tree->visualItemRect(inner);
+      user.Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+      opened = shown(tree);
+      close(editor);
+    });
+    EXPECT_TRUE(chosen);
+    // The editor opened again shows Inner open as it was left.
+    chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      reopened = shown(editor.Tree());
+      close(editor);
+    });
+    EXPECT_TRUE(chosen);
+    const std::string root = standard + " (2)";
+    // Only the group of the part the editor selects (R1) has its parts made.
+    EXPECT_EQ(first, (std::vector<std::string>{root, "A (2)", "Inner (1)", "R1", "B (0)"}));
+    EXPECT_TRUE(arrowOnInner);
+    EXPECT_FALSE(arrowOnB);
+    EXPECT_EQ(opened, (std::vector<std::string>{root, "A (2)", "Inner (1)", "L1", "R1", "B (0)"}));
+    EXPECT_EQ(reopened, opened);
+    EXPECT_EQ(corner, (std::set<QRgb>{QColor(255, 255, 0).rgb(), QColor(0, 0, 255).rgb()}));
+    background = keptBackground;
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();

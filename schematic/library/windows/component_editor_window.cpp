@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "catalog/component_type.h"
@@ -465,6 +466,9 @@ bool CCompEditorDlg::OnInitDialog() {
   tree_->setHeaderHidden(true);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnGroupExpanding(item, true); });
+  connect(tree_, &QTreeWidget::itemCollapsed, this,
+          [this](QTreeWidgetItem* item) { OnGroupExpanding(item, false); });
   connect(tree_, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowContextMenu(at); });
   auto* dragFilter = new TreeDragFilter(this, tree_);
@@ -592,19 +596,66 @@ void CCompEditorDlg::SetWaitCursor(bool on) {
 
 // --- Tree -----------------------------------------------------------------------
 
-void CCompEditorDlg::FillGroup(QTreeWidgetItem* item, ComponentGroup* group,
-                               const ComponentLibrary& library) {
+namespace {
+
+// The library whose tree holds the item: the one whose root its top item shows.
+ComponentLibrary* LibraryOfItem(QTreeWidgetItem* item) {
+  while (item && item->parent()) item = item->parent();
+  if (!item) return nullptr;
+  const auto root = item->data(0, kRoleGroup).value<quintptr>();
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (reinterpret_cast<quintptr>(&GetComponentLibrary(i)->root) == root) return GetComponentLibrary(i);
+  return nullptr;
+}
+
+bool HasComponentChild(const QTreeWidgetItem* item) {
+  for (int i = 0; i < item->childCount(); ++i)
+    if (item->child(i)->data(0, kRoleComponent).value<quintptr>()) return true;
+  return false;
+}
+
+}  // namespace
+
+// Only the group items are made when the tree is filled; a group's parts are
+// made when it is first expanded, so a large library opens at once.
+void CCompEditorDlg::FillGroup(QTreeWidgetItem* item, ComponentGroup* group, const std::set<int>& holding) {
   group->treeItem = reinterpret_cast<std::uintptr_t>(item);
+  // A group whose parts are not made yet still shows that it can be opened.
+  if (holding.count(group->id)) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   for (const auto& child : group->children) {
     auto* sub = new QTreeWidgetItem(item);
     sub->setData(0, kRoleGroup, QVariant::fromValue(reinterpret_cast<quintptr>(child.get())));
-    FillGroup(sub, child.get(), library);
-    if (child->expanded) sub->setExpanded(true);
+    FillGroup(sub, child.get(), holding);
   }
-  for (const auto& def : library.definitions) {
+}
+
+void CCompEditorDlg::InsertComponentItems(QTreeWidgetItem* item) {
+  auto* group = reinterpret_cast<ComponentGroup*>(item->data(0, kRoleGroup).value<quintptr>());
+  const ComponentLibrary* library = LibraryOfItem(item);
+  if (!group || !library || HasComponentChild(item)) return;
+  for (const auto& def : library->definitions) {
     if (def->group != group->id) continue;
     auto* leaf = new QTreeWidgetItem(item);
     leaf->setData(0, kRoleComponent, QVariant::fromValue(reinterpret_cast<quintptr>(def.get())));
+    leaf->setText(0, ToQt(LibraryTreeItemLabel(nullptr, def.get())));
+  }
+  item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void CCompEditorDlg::OnGroupExpanding(QTreeWidgetItem* item, bool expanded) {
+  auto* group = reinterpret_cast<ComponentGroup*>(item->data(0, kRoleGroup).value<quintptr>());
+  if (!group) return;
+  if (!treeGuard_) group->expanded = expanded;
+  if (expanded) InsertComponentItems(item);
+}
+
+void CCompEditorDlg::ExpandSavedGroups(QTreeWidgetItem* item) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem* sub = item->child(i);
+    auto* group = reinterpret_cast<ComponentGroup*>(sub->data(0, kRoleGroup).value<quintptr>());
+    if (!group) continue;
+    if (group->expanded) sub->setExpanded(true);
+    ExpandSavedGroups(sub);
   }
 }
 
@@ -617,8 +668,12 @@ void CCompEditorDlg::RebuildTree(bool reselect) {
     if (library->root.text.empty()) continue;
     auto* top = new QTreeWidgetItem(tree_);
     top->setData(0, kRoleGroup, QVariant::fromValue(reinterpret_cast<quintptr>(&library->root)));
-    FillGroup(top, &library->root, *library);
+    std::set<int> holding;  // the ids of the groups that hold a part
+    for (const auto& def : library->definitions) holding.insert(def->group);
+    FillGroup(top, &library->root, holding);
+    InsertComponentItems(top);
     top->setExpanded(true);
+    ExpandSavedGroups(top);
   }
   RefreshLabels();
   treeGuard_ = false;
@@ -633,7 +688,18 @@ void CCompEditorDlg::RefreshLabels() {
   }
 }
 
+// The item of the selected part may not be made yet: its group's parts are
+// made first.
 void CCompEditorDlg::ShowSelection() {
+  if (editor_.currentComp && !editor_.currentGroup) {
+    ComponentLibrary* library = FindLibraryOfComponent(editor_.currentComp);
+    const ComponentGroup* group = library ? library->GroupOf(editor_.currentComp) : nullptr;
+    for (QTreeWidgetItemIterator it(tree_); group && *it; ++it)
+      if ((*it)->data(0, kRoleGroup).value<quintptr>() == reinterpret_cast<quintptr>(group)) {
+        InsertComponentItems(*it);
+        break;
+      }
+  }
   for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
     const auto group = (*it)->data(0, kRoleGroup).value<quintptr>();
     const auto def = (*it)->data(0, kRoleComponent).value<quintptr>();

@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,11 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void BuildToolBar();
   void LayoutToolBar();
   void CloseEditor();
-  void FillGroup(QTreeWidgetItem* item, ComponentGroup* group, const ComponentLibrary& library);
+  void FillGroup(QTreeWidgetItem* item, ComponentGroup* group, const std::set<int>& holding);
   void ShowSelection();
+  void InsertComponentItems(QTreeWidgetItem* item);
+  void OnGroupExpanding(QTreeWidgetItem* item, bool expanded);
+  void ExpandSavedGroups(QTreeWidgetItem* item);
   void OnTreeSelection();
   void RefreshLabels();
   void CommitName();

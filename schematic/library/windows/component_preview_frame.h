@@ -16,6 +16,7 @@
 #include "platform/gui/painter_dc.h"
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "schematic/library/component_editor_data.h"
@@ -69,12 +70,30 @@ class CompPreviewFrame : public QFrame {
   // that it clears the pin's mark.
   QRect NameRect(const ComponentDef& def, int n) const {
     const PinDef& pin = def.pins[static_cast<std::size_t>(n)];
-    QFont font = this->font();
-    font.setPixelSize(kNamePixels);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(PreviewFont(PinNameFont()));
     const QString text = QString::fromLatin1(def.GetPinName(n).c_str());
     const QPoint corner = ToFrame(pin.x * 8 + pin.x2, pin.y * 8 + pin.y2) + QPoint(4, 0);
     return QRect(corner.x(), corner.y() - metrics.height(), metrics.horizontalAdvance(text) + 1, metrics.height());
+  }
+  // The schematic's font for pin names and for attribute texts.
+  static const FontDesc& PinNameFont() {
+    return CircuitServices::Environment().schematicPageDefaults.pinConnectionFont;
+  }
+  static const FontDesc& AttributeFont() {
+    return CircuitServices::Environment().schematicPageDefaults.attributeFont;
+  }
+  // A schematic font at the preview's scale (its height is in drawing
+  // units); the frame's own small font when the setting gives no height.
+  QFont PreviewFont(const FontDesc& desc) const {
+    QFont font = this->font();
+    font.setPixelSize(kNamePixels);
+    if (desc.IsUnset() || desc.height == 0) return font;
+    LogFont lf;
+    desc.ToLogFont(&lf);
+    font = ToQFont(lf, 96);
+    const double pixels = font.pixelSize() / Scale();
+    font.setPixelSize(static_cast<int>(std::lround(std::clamp(pixels, 4.0, 200.0))));
+    return font;
   }
   // The first pin whose name the frame point lies on, -1 none.
   int HitPinName(const ComponentDef& def, const QPoint& at) const {
@@ -113,19 +132,23 @@ class CompPreviewFrame : public QFrame {
     QFrame::paintEvent(event);
     QPainter qp(this);
     const QRect area = Area();
-    // The schematic's background colour; a fill pattern shows as white.
+    // The schematic's background: its colour, or its pattern brush when it
+    // is a fill effect (any other effect shows as white).
     const ColorValue background = CircuitServices::Environment().schematicPageDefaults.background;
-    const bool plain = background != ColorNone && background != ColorDefault && !(background & FillEffectFlag);
-    qp.fillRect(area, plain ? ToQColor(background) : QColor(Qt::white));
+    if (background == ColorNone || background == ColorDefault) {
+      qp.fillRect(area, Qt::white);
+    } else {
+      CPainterDC dc(&qp);
+      CDrawContext ctx(&dc);
+      ctx.FillColor({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, background);
+    }
     ComponentEditorData& data = owner_->Editor();
     ComponentDef* def = data.currentComp;
     if (!def || data.closed) return;
     qp.setClipRect(area);
     DrawSymbol(qp, *def);
-    QFont font = qp.font();
-    font.setPixelSize(kNamePixels);
-    qp.setFont(font);
     if (owner_->PreviewMode() == kPreviewModePins) {
+      qp.setFont(PreviewFont(PinNameFont()));
       // Each pin: a small square at its point and its name at its offset.
       for (int i = 0; i < def->PinCount(); ++i) {
         const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
@@ -140,6 +163,7 @@ class CompPreviewFrame : public QFrame {
       // The two sample attribute texts at the mode's label offsets.
       const bool turned = Rotation() == 1;
       const QPoint at = ToFrame(turned ? def->labelX2 : def->labelX1, turned ? def->labelY2 : def->labelY1);
+      qp.setFont(PreviewFont(AttributeFont()));
       qp.setPen(Qt::black);
       const int line = qp.fontMetrics().height();
       // The part's name only where the definition shows one.

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
+#include <set>
+
+#include "core/profile/fill_table.h"
 
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -13,6 +16,20 @@
 
 namespace orvx {
 namespace {
+
+// The first built-in pattern with both set and clear pixels.
+int MixedPattern() {
+  for (int n = 0; n < kPatternCount; ++n) {
+    const std::uint8_t* bits = GetPatternBits(n);
+    bool set = false, clear = false;
+    for (int y = 0; y < 8; ++y) {
+      set = set || bits[2 * y] != 0;
+      clear = clear || bits[2 * y] != 0xFF;
+    }
+    if (set && clear) return n;
+  }
+  return -1;
+}
 
 class ComponentPreviewTest : public QtAppTest {
  protected:
@@ -80,9 +97,51 @@ TEST_F(ComponentPreviewTest, FillsTheAreaWithTheSchematicBackground) {
   preview.FitScale();
   const QImage image = preview.grab().toImage();
   EXPECT_EQ(image.pixelColor(10, 10), QColor(0xFF, 0xFF, 0xC0));
-  // A fill pattern is not drawn: white.
-  CircuitServices::Environment().schematicPageDefaults.background = FillEffectFlag | 3;
+  // A pattern: its two colours, red on blue, tiled over the area.
+  FillRecord pattern;
+  pattern.pattern = MixedPattern();
+  pattern.color1 = 0x0000FF;  // red
+  pattern.color2 = 0xFF0000;  // blue
+  const int index = FindOrAddFillPattern(pattern);
+  ASSERT_GE(index, 0);
+  CircuitServices::Environment().schematicPageDefaults.background = FillEffectFlag | static_cast<ColorValue>(index);
+  const QImage patterned = preview.grab().toImage();
+  std::set<QRgb> colours;
+  for (int y = 8; y < 24; ++y)
+    for (int x = 8; x < 24; ++x) colours.insert(patterned.pixel(x, y));
+  EXPECT_EQ(colours, (std::set<QRgb>{QColor(255, 0, 0).rgb(), QColor(0, 0, 255).rgb()}));
+  // A picture fill whose file is missing: white.
+  FillRecord picture;
+  picture.kind = kFillPicture;
+  picture.pictureFile = "missing.bmp";
+  const int pictureIndex = FindOrAddFillPattern(picture, true);
+  ASSERT_GE(pictureIndex, 0);
+  CircuitServices::Environment().schematicPageDefaults.background =
+      FillEffectFlag | static_cast<ColorValue>(pictureIndex);
   EXPECT_EQ(preview.grab().toImage().pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST_F(ComponentPreviewTest, PinNamesTakeTheSchematicPinFontAtThePreviewScale) {
+  ScopedCircuitServicesReset reset;
+  CCompEditorDlg editor(nullptr);
+  CompPreviewFrame preview(&editor);
+  preview.resize(240, 160);
+  editor.Editor().currentComp = &def_;
+  preview.FitScale();
+  // No pin font set: the frame's small font.
+  const int unset = preview.NameRect(def_, 0).height();
+  // A pin font 12 drawing units high: 24 pixels at 0.5 units a pixel, and
+  // its name's box grows with it (a click on the name finds it there).
+  FontDesc& font = CircuitServices::Environment().schematicPageDefaults.pinConnectionFont;
+  font.SetDefault();
+  font.height = -12;
+  EXPECT_EQ(preview.PreviewFont(font).pixelSize(), 24);
+  const QRect big = preview.NameRect(def_, 0);
+  EXPECT_GT(big.height(), unset + 8);
+  EXPECT_EQ(preview.HitPinName(def_, big.center()), 0);
+  // Bold follows the setting.
+  font.style = kFontBold;
+  EXPECT_TRUE(preview.PreviewFont(font).bold());
 }
 
 }  // namespace
