@@ -163,9 +163,13 @@ void CSliderDlg::FillDefaults() {
   ReadParamChoice();
   reference.flags |= kPickEnabled;
   const bool list = CheckedMethod() == kSliderList;
-  for (int id : list ? std::initializer_list<int>{kSliderListEdit, kSliderDefaultEdit}
-                     : std::initializer_list<int>{kSliderMinEdit, kSliderMaxEdit, kSliderDefaultEdit})
-    SetField(id, "");
+  // Named arrays: a braced list in a conditional would not outlive it.
+  static constexpr int kListFields[] = {kSliderListEdit, kSliderDefaultEdit};
+  static constexpr int kRangeFields[] = {kSliderMinEdit, kSliderMaxEdit, kSliderDefaultEdit};
+  if (list)
+    for (int id : kListFields) SetField(id, "");
+  else
+    for (int id : kRangeFields) SetField(id, "");
   const std::optional<double> value = valueOf_ ? valueOf_(PickedDescription(reference)) : std::nullopt;
   if (!value) return;  // an undefined parameter leaves the fields empty
   const double v = *value;

@@ -345,6 +345,12 @@ CCompEditorDlg::CCompEditorDlg(QWidget* parent)
 
 CCompEditorDlg::~CCompEditorDlg() {
   if (TheCompEditor() == &editor_) TheCompEditor() = nullptr;
+  // The base's teardown deletes the tree, whose last events must not reach
+  // a dialog that is no longer whole.
+  if (tree_ && treeDragFilter_) {
+    tree_->viewport()->removeEventFilter(treeDragFilter_);
+    tree_->removeEventFilter(treeDragFilter_);
+  }
 }
 
 QToolButton* CCompEditorDlg::ToolButton(int command) const {
@@ -471,9 +477,9 @@ bool CCompEditorDlg::OnInitDialog() {
           [this](QTreeWidgetItem* item) { OnGroupExpanding(item, false); });
   connect(tree_, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowContextMenu(at); });
-  auto* dragFilter = new TreeDragFilter(this, tree_);
-  tree_->viewport()->installEventFilter(dragFilter);
-  tree_->installEventFilter(dragFilter);
+  treeDragFilter_ = new TreeDragFilter(this, tree_);
+  tree_->viewport()->installEventFilter(treeDragFilter_);
+  tree_->installEventFilter(treeDragFilter_);
   hint_ = new QLabel(this);
   hint_->setObjectName(QStringLiteral("HintLine"));
   // The item under the mouse tells what it is in the hint line.

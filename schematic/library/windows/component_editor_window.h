@@ -182,6 +182,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   std::map<int, QToolButton*> buttons_;
   std::vector<QWidget*> barOrder_;  // buttons, null for a separator
   QTreeWidget* tree_ = nullptr;
+  QObject* treeDragFilter_ = nullptr;  // the tree's and its viewport's event filter
   CompPreviewFrame* preview_ = nullptr;
   int previewMode_ = kPreviewModePins;
   bool treeGuard_ = false;
