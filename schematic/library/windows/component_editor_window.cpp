@@ -1,4 +1,5 @@
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/combo_list_target.h"
 #include "schematic/library/windows/component_import_wizard.h"
 #include "schematic/library/windows/new_component_wizard.h"
 
@@ -193,26 +194,6 @@ std::string FormatValue(double value) {
   return text;
 }
 
-// A combo box as the list fillers see it; values are kept as item data.
-class ComboTarget : public IListTarget {
- public:
-  explicit ComboTarget(QComboBox* combo) : combo_(combo) {}
-  void Clear() override { combo_->clear(); }
-  int Add(const std::string& text) override {
-    combo_->addItem(ToQt(text));
-    return combo_->count() - 1;
-  }
-  int Add(const std::string& text, std::uint64_t value) override {
-    combo_->addItem(ToQt(text), QVariant::fromValue(static_cast<qulonglong>(value)));
-    return combo_->count() - 1;
-  }
-  int FindExact(const std::string& text) const override {
-    return combo_->findText(ToQt(text), Qt::MatchFixedString);
-  }
-
- private:
-  QComboBox* combo_;
-};
 
 // A running demonstration waits for the handler that holds one.
 struct DemoBusyScope {
@@ -514,14 +495,14 @@ bool CCompEditorDlg::OnInitDialog() {
   }
   if (auto* types = Item<QComboBox>(kCompDefinitionList)) {
     types->setEditable(false);
-    ComboTarget target(types);
+    ComboListTarget target(types, true);
     ListFiller(&target).FillComponentTypes();
     types->model()->sort(0);
     connect(types, &QComboBox::activated, this, [this](int index) { OnDefinition(index); });
   }
   if (auto* shapes = Item<QComboBox>(kCompShapeList)) {
     shapes->setEditable(false);
-    ComboTarget target(shapes);
+    ComboListTarget target(shapes, true);
     ListFiller(&target).FillShapeNames();
     // The list drops down as wide as its widest name.
     shapes->view()->setMinimumWidth(shapes->view()->sizeHintForColumn(0) + 24);

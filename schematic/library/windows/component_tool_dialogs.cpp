@@ -22,6 +22,7 @@
 #include "schematic/library/component_library_tools.h"
 #include "schematic/library/component_lists.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/library/windows/combo_list_target.h"
 #include "schematic/library/windows/find_component_dlg.h"
 
 namespace orvx {
@@ -39,23 +40,6 @@ constexpr int kOrders[] = {kListAlphabetical, 1171};
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 std::string FromQt(const QString& text) { return text.toStdString(); }
 
-class ComboList : public IListTarget {
- public:
-  explicit ComboList(QComboBox* combo) : combo_(combo) {}
-  void Clear() override { combo_->clear(); }
-  int Add(const std::string& text) override {
-    combo_->addItem(ToQt(text));
-    return combo_->count() - 1;
-  }
-  int Add(const std::string& text, std::uint64_t value) override {
-    combo_->addItem(ToQt(text), QVariant::fromValue(static_cast<qulonglong>(value)));
-    return combo_->count() - 1;
-  }
-  int FindExact(const std::string& text) const override { return combo_->findText(ToQt(text), Qt::MatchFixedString); }
-
- private:
-  QComboBox* combo_;
-};
 
 bool Checked(const CDialog2& dialog, int id) {
   auto* button = dialog.Item<QAbstractButton>(id);
@@ -87,7 +71,7 @@ bool CCompSetDlg::OnInitDialog() {
   if (auto* combo = Item<QComboBox>(kTypeCombo)) {
     combo->setEditable(false);
     combo->resize(combo->width(), combo->sizeHint().height());
-    ComboList target(combo);
+    ComboListTarget target(combo);
     ListFiller(&target).FillComponentTypes();
     combo->setCurrentIndex(-1);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { UpdateApply(); });
@@ -224,7 +208,7 @@ bool CCompShapeAliasDlg::OnInitDialog() {
   FillAliasList();
   if (auto* shapes = Item<QComboBox>(kAliasShape)) {
     shapes->resize(shapes->width(), shapes->sizeHint().height());
-    ComboList target(shapes);
+    ComboListTarget target(shapes);
     ListFiller(&target, true).FillShapeNames();
     shapes->setEditText({});
     connect(shapes, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
@@ -316,7 +300,7 @@ void CCompShapeAliasDlg::OnOK() {
 
 void AddAliasNamesToCombo(QComboBox* combo, const ComponentDef& def) {
   if (!combo) return;
-  ComboList target(combo);
+  ComboListTarget target(combo);
   AddAliasNamesToList(target, def);
 }
 
