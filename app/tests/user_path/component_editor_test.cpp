@@ -740,8 +740,8 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
     CurrentPlacementComp() = nullptr;
     const int interval = QApplication::keyboardInputInterval();
     QApplication::setKeyboardInputInterval(80);
-    std::vector<std::string> groups;
-    std::string mainShape, groupShape, ownAfter;
+    std::vector<std::string> groups, edited;
+    std::string mainShape, groupShape, ownAfter, afterEdit, afterCancel;
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
       ClickItem(user, tree, TreeItem(tree, "R1"));
@@ -753,6 +753,31 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
       // The group's symbol is the one changed, the definition's own stays.
       ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "Inductor");
       ownAfter = editor.Editor().currentComp->shape->name;
+      // "<Edit List...>" opens the alias dialog; its OK selects the alias
+      // just added ("Mini,B" is used as MiniB), its Cancel the group shown.
+      {
+        WhenShown aliases("Shape Aliases", [&](QWidget* dialog) {
+          auto* name = dialog->findChild<QComboBox*>("1826");
+          auto* shape = dialog->findChild<QComboBox*>("1822");
+          QTest::keyClicks(name->lineEdit(), "Mini,B");
+          QTest::keyClicks(shape->lineEdit(), "Inductor");
+          QPushButton* add = Named<QPushButton>(dialog, "Add");
+          user.Click(add, add->rect().center());
+          QPushButton* ok = Named<QPushButton>(dialog, "OK");
+          user.Click(ok, ok->rect().center());
+        });
+        ChooseInList(user, list, "<");
+      }
+      afterEdit = list->currentText().toStdString();
+      for (int i = 0; i < list->count(); ++i) edited.push_back(list->itemText(i).toStdString());
+      {
+        WhenShown aliases("Shape Aliases", [&](QWidget* dialog) {
+          QPushButton* cancel = Named<QPushButton>(dialog, "Cancel");
+          user.Click(cancel, cancel->rect().center());
+        });
+        ChooseInList(user, list, "<");
+      }
+      afterCancel = list->currentText().toStdString();
       user.AnswerDialog("Component Editor", "Save");
       QPushButton* close = Named<QPushButton>(&editor, "Close");
       user.Click(close, close->rect().center());
@@ -760,13 +785,17 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
     QApplication::setKeyboardInputInterval(interval);
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-    EXPECT_EQ(groups, (std::vector<std::string>{"Main", "European"}));
+    EXPECT_EQ(groups, (std::vector<std::string>{"<Edit List...>", "Main", "European"}));
+    EXPECT_EQ(edited, (std::vector<std::string>{"<Edit List...>", "Main", "European", "MiniB"}));
+    EXPECT_EQ(afterEdit, "MiniB");
+    EXPECT_EQ(afterCancel, "MiniB");
     EXPECT_EQ(mainShape, "Resistor");
     EXPECT_EQ(groupShape, "Capacitor");
     EXPECT_EQ(ownAfter, "Resistor");
     const std::string saved = ReadWholeFile(standard);
     EXPECT_NE(saved.find("ShapeAlias=\"European\",\"Inductor\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Shape=Resistor"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ShapeAlias=\"MiniB\",\"Inductor\""), std::string::npos) << saved;
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();
