@@ -673,6 +673,63 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, MacroPinTakesASecondNameOnlyWhileItsBoxIsChecked) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    std::string added, addedSecond, keptSecond, clearedSecond;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Blocks", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      CompPreviewFrame* preview = editor.Preview();
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Macro");
+      // A pin named by digits, with a second name: warned, then kept.
+      user.AnswerDialogStep("Pin", "12", "Use a second name");
+      user.AnswerDialogInField("Pin", "118", "  Vin ", "OK");
+      user.AnswerDialog("OV11 Warning", "OK");
+      user.Click(preview, preview->ToFrame(16, 8));
+      ASSERT_EQ(def->PinCount(), 1);
+      added = def->pins[0].name;
+      addedSecond = def->pins[0].altName;
+      // Reopened with its box checked: OK keeps the name.
+      user.AnswerDialog("Pin", "OK");
+      user.AnswerDialog("OV11 Warning", "OK");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      keptSecond = def->pins[0].altName;
+      // The box switched off: the name still in its field is not used.
+      user.AnswerDialog("Pin", "Use a second name");
+      user.AnswerDialog("Pin", "OK");
+      user.AnswerDialog("OV11 Warning", "OK");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      clearedSecond = def->pins[0].altName;
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(added, "12");
+    EXPECT_EQ(addedSecond, "Vin");
+    EXPECT_EQ(keptSecond, "Vin");
+    EXPECT_EQ(clearedSecond, "");
+    ASSERT_FALSE(user.MessagesSeen().empty());
+    EXPECT_NE(user.MessagesSeen().front().find("The node label 12 is a number"), std::string::npos)
+        << user.MessagesSeen().front();
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ComponentEditorPath, AutoMacroBoxIsSizedByItsHandlesAndKeepsItsPinsOnTheBorder) {
   const std::string file = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
