@@ -798,12 +798,13 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
     const int interval = QApplication::keyboardInputInterval();
     QApplication::setKeyboardInputInterval(80);
     std::vector<std::string> groups, edited;
-    std::string mainShape, groupShape, ownAfter, afterEdit, afterCancel;
+    std::string shownFirst, mainShape, groupShape, ownAfter, afterEdit, afterCancel;
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
       ClickItem(user, tree, TreeItem(tree, "R1"));
       auto* list = editor.Item<QComboBox>(kCompShapeGroupList);
       for (int i = 0; i < list->count(); ++i) groups.push_back(list->itemText(i).toStdString());
+      shownFirst = list->currentText().toStdString();
       mainShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
       ChooseInList(user, list, "European");
       groupShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
@@ -844,6 +845,7 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(groups, (std::vector<std::string>{"<Edit List...>", "Main", "European"}));
     EXPECT_EQ(edited, (std::vector<std::string>{"<Edit List...>", "Main", "European", "MiniB"}));
+    EXPECT_EQ(shownFirst, "Main");
     EXPECT_EQ(afterEdit, "MiniB");
     EXPECT_EQ(afterCancel, "MiniB");
     EXPECT_EQ(mainShape, "Resistor");

@@ -900,7 +900,7 @@ void CCompEditorDlg::ShowComponentFields(ComponentDef& def, bool writable) {
   for (std::size_t i = 0; i < def.aliases.size(); ++i)
     groups->addItem(ToQt(def.aliases[i].group), static_cast<int>(i));
   const int remembered = groups->findText(ToQt(RememberedShapeGroup()), Qt::MatchFixedString);
-  groups->setCurrentIndex(remembered >= 0 ? remembered : 0);
+  groups->setCurrentIndex(remembered >= 0 ? remembered : groups->findData(kShapeGroupMain));
   auto* shapes = Item<QComboBox>(kCompShapeList);
   const ComponentShape* shape = EditedShape();
   if (!shape) shape = &PlaceholderShape();
