@@ -21,6 +21,14 @@ void InputRequest::Free(InputRequest* request) {
 
 namespace input_dialog {
 
+namespace {
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+}  // namespace
+
 int Open(InputRequest& request) {
   if (request.flags & kInputOwnFont) request.font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
   switch (request.templateId) {
@@ -60,6 +68,7 @@ void Accept(InputRequest& request, const std::string& field1, const std::string&
   switch (request.templateId) {
     case 3109:
       request.choice = checkedRadio == kInputRadio2 ? 'd' : 'a';
+      request.text2 = TrimBlanks(request.text2);
       break;
     case 3111:
       request.choice = checkedRadio == kInputRadio1 ? 'i' : 'o';

@@ -226,8 +226,9 @@ constexpr DialogControl kProbeExpression[] = {
 // by, analog or digital.
 constexpr DialogControl kInputMacroPin[] = {
     ORVX_INPUT_FIELD("Pin name:"),
-    {3118, K::Static, 7, 34, 186, 8, "Second name (optional):"},
-    {118, K::Edit, 7, 45, 186, 12, ""},
+    {3120, K::CheckBox, 7, 33, 186, 10, "Use a second name"},
+    {3121, K::Static, 7, 47, 48, 8, "Second name:"},
+    {118, K::Edit, 56, 45, 137, 12, ""},
     {3115, K::Radio, 14, 63, 60, 10, "Analog"},
     {3116, K::Radio, 80, 63, 60, 10, "Digital"},
     ORVX_PIN_BUTTONS(80),

@@ -122,6 +122,11 @@ bool CInputDlg::OnInitDialog() {
   // The pair form of the delay pin shows the output's field; the single
   // form hides it.
   if (r.templateId == 3113 || r.templateId == 3114) ShowSecondField(r.templateId == 3113, 0);
+  // A second name is offered only while its box is checked.
+  if (auto* check = Item<QAbstractButton>(kInputShowSecondCheck)) {
+    check->setChecked(!r.text2.empty());
+    OnCommand(kInputShowSecondCheck);
+  }
 
   if (r.flags & kInputFocusField) {
     if (field1_) field1_->setFocus();
@@ -189,7 +194,9 @@ bool CInputDlg::OnCommand(int id) {
 
 void CInputDlg::OnOK() {
   const std::string first = field1_ ? ToBytes(field1_->text()) : std::string();
-  const std::string second = field2_ ? ToBytes(field2_->text()) : std::string();
+  const auto* check = Item<QAbstractButton>(kInputShowSecondCheck);
+  // A second name left in its field while the box is off is not used.
+  const std::string second = field2_ && (!check || check->isChecked()) ? ToBytes(field2_->text()) : std::string();
   input_dialog::Accept(*request_, first, second, CheckedRadio());
   CDialog2::OnOK();
 }

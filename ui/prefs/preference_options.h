@@ -96,6 +96,7 @@ enum PreferenceWarning : int {
   kWarnRevert,
   kWarnAcSignal,
   kWarnDupComponent = 18,
+  kWarnNumericNodes = 20,
 };
 
 // The data-sheet search the "DefaulFileLink" row starts with ("%s" is the part).

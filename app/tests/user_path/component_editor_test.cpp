@@ -692,6 +692,63 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, MacroPinTakesASecondNameOnlyWhileItsBoxIsChecked) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    std::string added, addedSecond, keptSecond, clearedSecond;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Blocks", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      CompPreviewFrame* preview = editor.Preview();
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Macro");
+      // A pin named by digits, with a second name: warned, then kept.
+      user.AnswerDialogStep("Pin", "12", "Use a second name");
+      user.AnswerDialogInField("Pin", "118", "  Vin ", "OK");
+      user.AnswerDialog("OV11 Warning", "OK");
+      user.Click(preview, preview->ToFrame(16, 8));
+      ASSERT_EQ(def->PinCount(), 1);
+      added = def->pins[0].name;
+      addedSecond = def->pins[0].altName;
+      // Reopened with its box checked: OK keeps the name.
+      user.AnswerDialog("Pin", "OK");
+      user.AnswerDialog("OV11 Warning", "OK");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      keptSecond = def->pins[0].altName;
+      // The box switched off: the name still in its field is not used.
+      user.AnswerDialog("Pin", "Use a second name");
+      user.AnswerDialog("Pin", "OK");
+      user.AnswerDialog("OV11 Warning", "OK");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      clearedSecond = def->pins[0].altName;
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(added, "12");
+    EXPECT_EQ(addedSecond, "Vin");
+    EXPECT_EQ(keptSecond, "Vin");
+    EXPECT_EQ(clearedSecond, "");
+    ASSERT_FALSE(user.MessagesSeen().empty());
+    EXPECT_NE(user.MessagesSeen().front().find("The node label 12 is a number"), std::string::npos)
+        << user.MessagesSeen().front();
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ComponentEditorPath, AutoMacroBoxIsSizedByItsHandlesAndKeepsItsPinsOnTheBorder) {
   const std::string file = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -759,19 +816,45 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
     CurrentPlacementComp() = nullptr;
     const int interval = QApplication::keyboardInputInterval();
     QApplication::setKeyboardInputInterval(80);
-    std::vector<std::string> groups;
-    std::string mainShape, groupShape, ownAfter;
+    std::vector<std::string> groups, edited;
+    std::string shownFirst, mainShape, groupShape, ownAfter, afterEdit, afterCancel;
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
       ClickItem(user, tree, TreeItem(tree, "R1"));
       auto* list = editor.Item<QComboBox>(kCompShapeGroupList);
       for (int i = 0; i < list->count(); ++i) groups.push_back(list->itemText(i).toStdString());
+      shownFirst = list->currentText().toStdString();
       mainShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
       ChooseInList(user, list, "European");
       groupShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
       // The group's symbol is the one changed, the definition's own stays.
       ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "Inductor");
       ownAfter = editor.Editor().currentComp->shape->name;
+      // "<Edit List...>" opens the alias dialog; its OK selects the alias
+      // just added ("Mini,B" is used as MiniB), its Cancel the group shown.
+      {
+        WhenShown aliases("Shape Aliases", [&](QWidget* dialog) {
+          auto* name = dialog->findChild<QComboBox*>("1826");
+          auto* shape = dialog->findChild<QComboBox*>("1822");
+          QTest::keyClicks(name->lineEdit(), "Mini,B");
+          QTest::keyClicks(shape->lineEdit(), "Inductor");
+          QPushButton* add = Named<QPushButton>(dialog, "Add");
+          user.Click(add, add->rect().center());
+          QPushButton* ok = Named<QPushButton>(dialog, "OK");
+          user.Click(ok, ok->rect().center());
+        });
+        ChooseInList(user, list, "<");
+      }
+      afterEdit = list->currentText().toStdString();
+      for (int i = 0; i < list->count(); ++i) edited.push_back(list->itemText(i).toStdString());
+      {
+        WhenShown aliases("Shape Aliases", [&](QWidget* dialog) {
+          QPushButton* cancel = Named<QPushButton>(dialog, "Cancel");
+          user.Click(cancel, cancel->rect().center());
+        });
+        ChooseInList(user, list, "<");
+      }
+      afterCancel = list->currentText().toStdString();
       user.AnswerDialog("Component Editor", "Save");
       QPushButton* close = Named<QPushButton>(&editor, "Close");
       user.Click(close, close->rect().center());
@@ -779,13 +862,18 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
     QApplication::setKeyboardInputInterval(interval);
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-    EXPECT_EQ(groups, (std::vector<std::string>{"Main", "European"}));
+    EXPECT_EQ(groups, (std::vector<std::string>{"<Edit List...>", "Main", "European"}));
+    EXPECT_EQ(edited, (std::vector<std::string>{"<Edit List...>", "Main", "European", "MiniB"}));
+    EXPECT_EQ(shownFirst, "Main");
+    EXPECT_EQ(afterEdit, "MiniB");
+    EXPECT_EQ(afterCancel, "MiniB");
     EXPECT_EQ(mainShape, "Resistor");
     EXPECT_EQ(groupShape, "Capacitor");
     EXPECT_EQ(ownAfter, "Resistor");
     const std::string saved = ReadWholeFile(standard);
     EXPECT_NE(saved.find("ShapeAlias=\"European\",\"Inductor\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Shape=Resistor"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ShapeAlias=\"MiniB\",\"Inductor\""), std::string::npos) << saved;
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();

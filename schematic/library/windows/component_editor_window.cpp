@@ -36,6 +36,7 @@
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/library/component_library_tools.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "circuit/component_rebind.h"
 #include "core/demo/demo_state.h"
@@ -62,6 +63,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/documents/document_windows.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/services/autorun/usage_file.h"
 
 namespace orvx {
 
@@ -109,6 +111,8 @@ constexpr int kMaxFirstGrowth = 500;
 // The window kind of the command-table rows that belong to the editor.
 constexpr std::uint32_t kCompEditorWindowKind = 0x2000;
 constexpr int kShapeGroupMain = -9;
+constexpr int kShapeGroupEditList = -10;
+constexpr int kMsgNumericPinName = 10876;
 
 // The shape group chosen last, selected again for the next definition.
 std::string& RememberedShapeGroup() {
@@ -936,11 +940,12 @@ void CCompEditorDlg::ShowComponentFields(ComponentDef& def, bool writable) {
   // "Main" and the definition's shape groups; the one chosen last again.
   auto* groups = Item<QComboBox>(kCompShapeGroupList);
   groups->clear();
+  if (writable) groups->addItem(QStringLiteral("<Edit List...>"), kShapeGroupEditList);
   groups->addItem(QStringLiteral("Main"), kShapeGroupMain);
   for (std::size_t i = 0; i < def.aliases.size(); ++i)
     groups->addItem(ToQt(def.aliases[i].group), static_cast<int>(i));
   const int remembered = groups->findText(ToQt(RememberedShapeGroup()), Qt::MatchFixedString);
-  groups->setCurrentIndex(remembered >= 0 ? remembered : 0);
+  groups->setCurrentIndex(remembered >= 0 ? remembered : groups->findData(kShapeGroupMain));
   auto* shapes = Item<QComboBox>(kCompShapeList);
   const ComponentShape* shape = EditedShape();
   if (!shape) shape = &PlaceholderShape();
@@ -1183,7 +1188,17 @@ void CCompEditorDlg::OnShapeGroup(int index) {
   ComponentLibrary* library = editor_.GetCurrentLibrary();
   auto* groups = Item<QComboBox>(kCompShapeGroupList);
   if (filling_ || closing_ || !editor_.currentComp || index < 0) return;
-  if (library && library->header.writable) {
+  if (library && !library->header.writable) library = nullptr;
+  if (groups->itemData(index).toInt() == kShapeGroupEditList) {
+    int alias = -1;
+    const bool ok = RunShapeAliasDialog(editor_, this, &alias);
+    if (ok) UpdatePanel();  // the list now holds the edited groups
+    // After OK the alias just set, else the group shown before.
+    index = ok ? groups->findData(alias) : groups->findText(ToQt(RememberedShapeGroup()), Qt::MatchFixedString);
+    if (index < 0 || groups->itemData(index).toInt() == kShapeGroupEditList) index = groups->findData(kShapeGroupMain);
+    groups->setCurrentIndex(index);
+  }
+  if (library) {
     library->header.changed = 1;
     editor_.modified = true;
   }
@@ -1312,13 +1327,10 @@ void CCompEditorDlg::TranslateLibrary() {
     return;
   }
   if (CheckWritablePath(this, file) != 0) return;
-  const LibraryFileHeader kept = library->header;
-  library->header.fileName = file;
-  library->header.changed = 1;
-  UpdateWritableFlag(library->header, file.c_str());
-  const int rc = ComponentLibraryFiles().Save(*library, save.version);
-  library->header = kept;
-  if (rc) ReportMessage(nullptr, 0, "fE", file.c_str(), rc);
+  CountCommandUse(kCmdTranslateLibrary);
+  // Written beside the target and renamed into place, so a failed write
+  // leaves an older copy there as it was.
+  SaveComponentLibraryCopy(*library, file, save.version);
   UpdatePanel();
 }
 
@@ -1369,6 +1381,15 @@ int CCompEditorDlg::RunPinDialog(int pin, std::string* name, std::string* second
     request.templateId = kPinDlgConstraint;
   }
   const int result = RunEditTextDialog(&request);
+  // Digits also name a macro's nodes, so a pin named by digits alone may
+  // join nodes it does not mean to; the name is kept after the warning.
+  const bool digits = !request.text.empty() && std::all_of(request.text.begin(), request.text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+  if (result == kIdOk && def.type == kRowMacro && digits) {
+    int* shown = &Preferences().warnings[kWarnNumericNodes];
+    if (*shown) ReportMessage(nullptr, 0, "CE", shown, kMsgNumericPinName, request.text.c_str());
+  }
   *name = request.text;
   *second = request.text2;
   *form = request.templateId;

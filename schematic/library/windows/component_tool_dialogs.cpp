@@ -304,14 +304,16 @@ void AddAliasNamesToCombo(QComboBox* combo, const ComponentDef& def) {
   AddAliasNamesToList(target, def);
 }
 
-int RunShapeAliasDialog(ComponentEditorData& editor, QWidget* parent) {
+bool RunShapeAliasDialog(ComponentEditorData& editor, QWidget* parent, int* lastAlias) {
+  if (lastAlias) *lastAlias = -1;
   ComponentDef* def = editor.currentComp;
-  if (!def) return -1;
+  if (!def) return false;
   CCompShapeAliasDlg dialog(*def, parent);
-  if (dialog.DoModal() != kIdOk) return -1;
+  if (dialog.DoModal() != kIdOk) return false;
   if (ComponentLibrary* library = editor.GetCurrentLibrary()) library->header.changed = 1;
   editor.modified = true;
-  return dialog.lastAlias;
+  if (lastAlias) *lastAlias = dialog.lastAlias;
+  return true;
 }
 
 }  // namespace orvx

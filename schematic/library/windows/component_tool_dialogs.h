@@ -77,11 +77,11 @@ void AddAliasNamesToCombo(QComboBox* combo, const ComponentDef& def);
 
 // The editor's commands: set cost and power (true when anything changed),
 // the parts list of the current library (written and opened), find a part
-// (the one found, null for none), the aliases of the current part (the
-// alias to select, -1 when cancelled).
+// (the one found, null for none), the aliases of the current part (false
+// when cancelled; else *lastAlias is the alias to select, -1 for none).
 bool RunCostPowerDialog(QWidget* parent);
 void RunPartsListDialog(ComponentEditorData& editor, QWidget* parent);
 ComponentDef* RunEditorFindDialog(QWidget* parent);
-int RunShapeAliasDialog(ComponentEditorData& editor, QWidget* parent);
+bool RunShapeAliasDialog(ComponentEditorData& editor, QWidget* parent, int* lastAlias);
 
 }  // namespace orvx
