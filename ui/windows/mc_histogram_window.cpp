@@ -696,11 +696,9 @@ void CMCView::AddShape(int kind, const QRect& box) {
   object->recordIndex = object->recordIndex2 = -1;
   object->curveId = object->curveId2 = -1;
   // In plot-area units over the histogram, as its objects are drawn.
-  CAPDoc noCurves;
-  CAPView map(&noCurves);
-  map.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
-  map.DeviceToObject(-1, {box.left(), box.top()}, &object->x1, &object->y1);
-  map.DeviceToObject(-1, {box.right(), box.bottom()}, &object->x2, &object->y2);
+  const AreaMap area(canvas_);
+  area.ToObject(box.topLeft(), &object->x1, &object->y1);
+  area.ToObject(box.bottomRight(), &object->x2, &object->y2);
   doc_->NotifyChanged();
   SetToolMode(kToolSelect);
   canvas_->update();

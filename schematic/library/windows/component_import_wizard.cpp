@@ -22,6 +22,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/windows/wizard_buttons.h"
 #include "ui/services/autorun/usage_file.h"
 
 namespace orvx {
@@ -174,21 +175,16 @@ CCompImportSheet::CCompImportSheet(ComponentLibrary* target, int groupId, QWidge
   rl->addWidget(scanLog_);
   pages_->addWidget(readin);
 
-  auto* buttons = new QHBoxLayout;
-  back_ = new QPushButton("< Back");
-  next_ = new QPushButton("Next >");
-  finish_ = new QPushButton("Finish");
-  auto* cancel = new QPushButton("Cancel");
-  buttons->addStretch();
-  for (QPushButton* b : {back_, next_, finish_, cancel}) buttons->addWidget(b);
-  layout->addLayout(buttons);
-  connect(back_, &QPushButton::clicked, this, [this] { OnBack(); });
-  connect(next_, &QPushButton::clicked, this, [this] { OnNext(); });
-  connect(finish_, &QPushButton::clicked, this, [this] { OnFinish(); });
-  connect(cancel, &QPushButton::clicked, this, [this] {
-    TakeFields();
-    reject();
-  });
+  const WizardButtons wizardRow = AddWizardButtons(
+      layout, this,
+      {[this] { OnBack(); }, [this] { OnNext(); }, [this] { OnFinish(); },
+       [this] {
+        TakeFields();
+        reject();
+      }});
+  back_ = wizardRow.back;
+  next_ = wizardRow.next;
+  finish_ = wizardRow.finish;
   resize(560, 380);
   ShowPage(0);
 }

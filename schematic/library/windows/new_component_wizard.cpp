@@ -22,6 +22,7 @@
 #include "schematic/library/library_install.h"
 #include "schematic/library/new_component.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/library/windows/wizard_buttons.h"
 #include "ui/services/autorun/usage_file.h"
 
 namespace orvx {
@@ -167,18 +168,13 @@ CCompNewSheet::CCompNewSheet(ComponentEditorData& editor, QWidget* parent)
   l->addWidget(new QLabel("Finish adds the new component to the selected group."));
   l->addStretch();
 
-  auto* buttons = new QHBoxLayout;
-  back_ = new QPushButton("< Back");
-  next_ = new QPushButton("Next >");
-  finish_ = new QPushButton("Finish");
-  auto* cancel = new QPushButton("Cancel");
-  buttons->addStretch();
-  for (QPushButton* b : {back_, next_, finish_, cancel}) buttons->addWidget(b);
-  layout->addLayout(buttons);
-  connect(back_, &QPushButton::clicked, this, [this] { OnBack(); });
-  connect(next_, &QPushButton::clicked, this, [this] { OnNext(); });
-  connect(finish_, &QPushButton::clicked, this, [this] { OnFinish(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  const WizardButtons wizardRow = AddWizardButtons(
+      layout, this,
+      {[this] { OnBack(); }, [this] { OnNext(); }, [this] { OnFinish(); },
+       [this] { reject(); }});
+  back_ = wizardRow.back;
+  next_ = wizardRow.next;
+  finish_ = wizardRow.finish;
   resize(520, 400);
   ShowPage(kPageDef);
 }
