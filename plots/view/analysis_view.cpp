@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "circuit/drawing_item.h"
@@ -449,6 +450,13 @@ void CANView::keyReleaseEvent(QKeyEvent* event) {
 
 // ---- objects
 
+namespace {
+// The selected objects to the object clipboard (emptied first), keeping
+// their curve and units; Cut also takes them from the plot.
+constexpr int kCopyToClipboard = kOpToClipboard | kOpFromDocument | kOpClearDestination | kOpKeepRecord;
+constexpr int kCutToClipboard = kCopyToClipboard | kOpRemove;
+}  // namespace
+
 void CANView::Clear() {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
@@ -469,11 +477,9 @@ void CANView::SyncMarginTexts() {
 void CANView::Cut(int refresh) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
-  QRect bounds;
-  GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
   doc->SaveUndo("Cut");
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 294, kSelectedObjectsMask, &result);
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kCutToClipboard, kSelectedObjectsMask, &result);
   SyncMarginTexts();
   doc->NotifyChanged();
   if (refresh) RefreshView(1080);
@@ -482,17 +488,58 @@ void CANView::Cut(int refresh) {
 void CANView::Copy() {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
-  QRect bounds;
-  GetObjectsBounds(nullptr, nullptr, &bounds, 0x221);
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), -bounds.left(), -bounds.top(), 292, kSelectedObjectsMask, &result);
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kCopyToClipboard, kSelectedObjectsMask, &result);
 }
 
-void CANView::PasteAt(int dx, int dy, int variant, int /*refresh*/) {
+void CANView::Paste() {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || !PlotObjectClipboard().head) return;
+  doc->SaveUndo("Paste");
+  std::int32_t* at = doc->pastePosition;
+  PasteAt(at[0], at[1], 0, 1);
+  QRect pasted;
+  for (const CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    const auto* object = static_cast<const PlotGraphicObject*>(node);
+    if (object->flags & kObjSelected) pasted = pasted.united(ObjectDeviceRect(*object).normalized());
+  }
+  if (pasted.isEmpty()) return;
+  at[0] += pasted.width();
+  if (at[0] > width()) {
+    at[0] = 0;
+    at[1] += pasted.height();
+    if (at[1] > height()) at[1] = 0;
+  }
+}
+
+void CANView::PasteAt(int dx, int dy, int variant, int refresh) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
+  SelectAllOrNone(0);
+  std::unordered_set<const CNode*> before;
+  for (const CNode* node = doc->graphicObjects.head; node; node = node->next) before.insert(node);
   int result = 0;
-  doc->ApplyToObjects(GetPanelIndex(), dx, dy, variant ? 16921 : 529, variant, &result);
+  // The copies keep the curve and the units they were copied in, so that
+  // they can be measured on the screen and then moved there as one block.
+  const int op = (variant ? 16921 : 529) | kOpKeepRecord;
+  if (!doc->ApplyToObjects(GetPanelIndex(), 0, 0, op, variant, &result)) return;
+  std::vector<PlotGraphicObject*> copies;
+  QRect block;
+  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    if (before.count(node)) continue;
+    auto* copy = static_cast<PlotGraphicObject*>(node);
+    // A copy of a curve this plot does not have lies in plot-area units.
+    if (copy->recordIndex >= doc->recordCount) copy->recordIndex = copy->recordIndex2 = -1;
+    copy->panel = GetPanelIndex();
+    copy->plotGroup = plotGroup;
+    doc->SetObjectPage(*copy, ShownPage());
+    copy->flags |= kObjSelected;
+    copies.push_back(copy);
+    block = block.united(ObjectDeviceRect(*copy).normalized());
+  }
+  for (PlotGraphicObject* copy : copies) OffsetObjectOnScreen(*copy, dx - block.left(), dy - block.top(), 0xf00);
+  doc->NotifyChanged();
+  if (refresh) RefreshView(528);
 }
 
 QRect CANView::ObjectDeviceRect(const PlotGraphicObject& object) {

@@ -138,8 +138,11 @@ class CANView : public CMDIView {
   // The selected objects to the object clipboard (cut: deleted, "Cut").
   void Cut(int refresh) override;
   void Copy() override;
+  // The object clipboard at the document's paste position ("Paste"); the
+  // position then steps on so that repeated pastes do not cover each other.
+  void Paste() override;
   // The clipboard's objects placed at an offset (variant 0: op 529, else
-  // op 16921 with the variant).
+  // op 16921 with the variant), selected alone.
   void PasteAt(int dx, int dy, int variant, int refresh) override;
   // The union of the objects' device rectangles, measured without drawing:
   // mode 0x110 the object clipboard, 0x220 the document's objects; mode 1

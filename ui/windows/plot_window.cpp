@@ -586,6 +586,12 @@ void CPlotHostView::Cut(int refresh) {
   window->Cut(refresh);
 }
 
+void CPlotHostView::Paste() {
+  CPlotViewWnd* window = Window();
+  if (!plot_ || !window || RunFlags().runActive.load() != 0 || !PlotObjectClipboard().head) return;
+  window->Paste();
+}
+
 void CPlotHostView::Clear() {
   CPlotViewWnd* window = Window();
   if (!plot_ || !window || RunFlags().runActive.load() != 0 || plot_->CountSelected(4, nullptr) == 0) return;
@@ -655,6 +661,12 @@ bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
     // The plot's own objects, while no run goes on.
     cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
                   plot_->CountSelected(4, nullptr) != 0;
+    return true;
+  }
+  if (cmd.id == kCmdPaste) {
+    // The object clipboard of the plot windows, onto a plot with curves.
+    cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
+                  PlotObjectClipboard().head != nullptr;
     return true;
   }
   if (cmd.id == kCmdPasteObjects) {

@@ -66,6 +66,8 @@ class CPlotHostView : public CMDIView {
   // metafile files put those files on the clipboard (the last one stays).
   void Copy() override;
   void Cut(int refresh) override;
+  // Edit Paste: the object clipboard onto the active panel, one "Paste" step.
+  void Paste() override;
   // Delete: the active panel's selected objects, one "Clear" step.
   void Clear() override;
   // PRINT: the chosen windows of the analysis (this one at first) on one

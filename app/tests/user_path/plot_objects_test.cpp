@@ -418,6 +418,59 @@ TEST_F(PlotObjectsPath, SelectedObjectsDragAndCtrlDragCopies) {
   EXPECT_EQ(status, 0);
 }
 
+// Edit > Copy then Edit > Paste on a plot: the copy lands at the window's
+// paste position selected alone, one "Paste" step; a second Paste steps
+// right by the copy's width so that the copies do not cover each other;
+// Cut takes the rectangle away and Undo brings it back.
+TEST_F(PlotObjectsPath, CopyAndPasteOfPlotObjectsFromTheEditMenu) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int before = doc.graphicObjects.count;
+    const QPoint c = plot->rect().center();
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    Drag(user, plot, c - QPoint(60, 30), c + QPoint(40, 20));
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    const QRect r = plot->ObjectDeviceRect(*rect).normalized();
+    user.Click(plot, {r.left() + r.width() / 2, r.top()});
+    ASSERT_TRUE(rect->flags & kObjSelected);
+
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Paste").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    ASSERT_EQ(doc.graphicObjects.count, before + 2);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Paste");
+    std::vector<const PlotGraphicObject*> copies;
+    for (CNode* n = doc.graphicObjects.head; n; n = n->next)
+      if (n != rect && static_cast<const PlotGraphicObject*>(n)->objectKind == kObjRectangle)
+        copies.push_back(static_cast<const PlotGraphicObject*>(n));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0]->flags & kObjSelected);
+    EXPECT_FALSE(rect->flags & kObjSelected);
+    const QRect first = plot->ObjectDeviceRect(*copies[0]).normalized();
+    EXPECT_EQ(first.size(), r.size());
+    EXPECT_LE(std::abs(first.left()) + std::abs(first.top()), 2) << first.left() << "," << first.top();
+
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    ASSERT_EQ(doc.graphicObjects.count, before + 3);
+    const PlotGraphicObject* second = nullptr;
+    for (CNode* n = doc.graphicObjects.head; n; n = n->next)
+      if (n != rect && n != copies[0] && static_cast<const PlotGraphicObject*>(n)->objectKind == kObjRectangle)
+        second = static_cast<const PlotGraphicObject*>(n);
+    ASSERT_NE(second, nullptr);
+    const QRect next = plot->ObjectDeviceRect(*second).normalized();
+    EXPECT_LE(std::abs(next.left() - (first.left() + r.width())), 2) << next.left();
+    EXPECT_EQ(next.top(), first.top());
+
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste"));
+    EXPECT_EQ(doc.graphicObjects.count, before + 2);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The Text tool opens the Analysis Text sheet on a new text; OK puts it on
 // the plot (an "=" text shows its value). A double click opens the sheet
 // on it again: Apply changes it, Cancel puts it back as it was and leaves

@@ -130,6 +130,9 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   std::int32_t cursorStep = kCursorStepRight;
   std::int32_t lastCursor = 0;  // 0 left, 1 right
   std::int32_t lastMousePoint[2] = {0, 0};
+  // Where Edit > Paste puts the object clipboard next (device units); each
+  // paste steps it right by the pasted width, row by row down the window.
+  std::int32_t pastePosition[2] = {0, 0};
   std::int32_t derivedInts[2] = {0, -1};
   std::int32_t keepRecords = 0;  // DestroyPlotRecords keeps the array
 
