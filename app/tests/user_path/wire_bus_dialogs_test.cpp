@@ -236,7 +236,8 @@ TEST_F(WireBusDialogsPath, ElementEditorApplyThenCancelRestoresTheObject) {
 }
 
 // A line's element editor picks the markers of its two ends; OK draws them
-// and a save writes both.
+// and a save writes both; the next line drawn starts with the ends and the
+// pen the editor closed with.
 TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   std::string text = ReadWholeFile(file);
@@ -259,6 +260,9 @@ TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
       EXPECT_TRUE(end->isVisible() && start->isVisible());
       end->setCurrentIndex(end->findData(0x2));
       start->setCurrentIndex(start->findData(0x1000));
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(3));
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
       done = true;
     });
@@ -276,6 +280,8 @@ TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
     ASSERT_NE(drawn, line);
     EXPECT_EQ(drawn->objectType, 1);
     EXPECT_EQ(drawn->displayFlags & 0xF00F, 0x1002);
+    // ... and the pen it closed with.
+    EXPECT_EQ(drawn->style.weight, 3);
   });
   EXPECT_EQ(status, 0);
 }
