@@ -998,7 +998,9 @@ constexpr DialogControl kEditPlotElement[] = {
 };
 
 // A tag of a plot: its line, its text's colour and font, its line end,
-// whether it is bound to its curve and (a point tag) names its case.
+// whether it is bound to its curve and (a point tag) names its case; the
+// curve a measure belongs to, the run case of the tag, and the number
+// format of its values.
 constexpr DialogControl kEditPlotTag[] = {
     {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
     {19866, K::Button, 80, 7, 70, 14, "Text Color..."},
@@ -1010,6 +1012,13 @@ constexpr DialogControl kEditPlotTag[] = {
     {18814, K::ComboBox, 120, 26, 60, 12, ""},
     {111, K::CheckBox, 120, 44, 90, 10, "Bound to Curve"},
     {18828, K::CheckBox, 120, 58, 90, 10, "Show Case"},
+    {0, K::Static, 7, 76, 40, 8, "Curve:"},
+    {18816, K::ComboBox, 50, 74, 160, 12, ""},
+    {3502, K::Radio, 7, 92, 60, 10, "All Cases"},
+    {3503, K::Radio, 70, 92, 50, 10, "One Case:"},
+    {18813, K::ComboBox, 120, 90, 90, 12, ""},
+    {1767, K::Button, 7, 108, 60, 14, "Format..."},
+    {31, K::Button, 70, 108, 70, 14, "Custom Color..."},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
     {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
     {12321, K::Button, 220, 43, 50, 14, "Apply"},
@@ -1641,8 +1650,8 @@ constexpr DialogTemplate kTemplates[] = {
     {18820, "Line", 277, 80, kEditPlotElement},
     {18821, "Rectangle", 277, 80, kEditPlotElement},
     {17510, "Polygon", 297, 210, kEditPlotPolygon},
-    {18805, "Tag", 277, 80, kEditPlotTag},
-    {18817, "Tag", 277, 80, kEditPlotTag},
+    {18805, "Tag", 277, 128, kEditPlotTag},
+    {18817, "Tag", 277, 128, kEditPlotTag},
     {12850, "Text", 272, 142, kTitleBlockText},
     {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
