@@ -940,21 +940,26 @@ constexpr DialogControl kWelcome[] = {
 
 // The properties new graphic objects start from, with their sample.
 constexpr DialogControl kGraphicDefaults[] = {
-    {19800, K::Button, 7, 7, 60, 14, "Line Color..."},
-    {19866, K::Button, 70, 7, 60, 14, "Fill Color..."},
-    {19932, K::Button, 133, 7, 60, 14, "Text Color..."},
-    {0, K::Static, 7, 28, 40, 8, "Width:"},
-    {18811, K::ComboBox, 50, 26, 60, 12, ""},
-    {0, K::Static, 7, 44, 40, 8, "Line style:"},
-    {18810, K::ComboBox, 50, 42, 60, 12, ""},
-    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
-    {18809, K::ComboBox, 50, 58, 60, 12, ""},
-    {18822, K::CheckBox, 7, 76, 120, 10, "Apply border to text"},
-    {18823, K::CheckBox, 7, 88, 120, 10, "Apply fill to text"},
-    {1217, K::Static, 120, 26, 130, 72, ""},
-    {1348, K::Button, 7, 104, 50, 14, "Defaults"},
-    {kIdOk, K::DefaultButton, 145, 104, 50, 14, "OK"},
-    {kIdCancel, K::Button, 200, 104, 50, 14, "Cancel"},
+    // Three palettes (line, fill, text): their labels and the cells of their
+    // first colour buttons; each grid lays out the rest from its cell.
+    {0, K::Static, 7, 4, 80, 8, "Line Color"},
+    {19800, K::Button, 7, 40, 10, 8, ""},
+    {0, K::Static, 95, 4, 80, 8, "Fill Color"},
+    {19866, K::Button, 95, 40, 10, 8, ""},
+    {0, K::Static, 183, 4, 80, 8, "Text Color"},
+    {19932, K::Button, 183, 40, 10, 8, ""},
+    {0, K::Static, 7, 116, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 114, 60, 12, ""},
+    {0, K::Static, 7, 132, 40, 8, "Line style:"},
+    {18810, K::ComboBox, 50, 130, 60, 12, ""},
+    {0, K::Static, 7, 148, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 146, 60, 12, ""},
+    {18822, K::CheckBox, 7, 164, 120, 10, "Apply border to text"},
+    {18823, K::CheckBox, 7, 176, 120, 10, "Apply fill to text"},
+    {1217, K::Static, 120, 114, 140, 72, ""},
+    {1348, K::Button, 7, 192, 50, 14, "Defaults"},
+    {kIdOk, K::DefaultButton, 155, 192, 50, 14, "OK"},
+    {kIdCancel, K::Button, 210, 192, 50, 14, "Cancel"},
 };
 
 // A drawn object of a schematic: its pen, its fill and, for a region-enable
@@ -1653,7 +1658,7 @@ constexpr DialogTemplate kTemplates[] = {
     {18805, "Tag", 277, 128, kEditPlotTag},
     {18817, "Tag", 277, 128, kEditPlotTag},
     {12850, "Text", 272, 142, kTitleBlockText},
-    {299, "Graphic Objects", 257, 124, kGraphicDefaults},
+    {299, "Graphic Objects", 271, 212, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
     {18806, "Line", 277, 96, kEditElement},
     {18780, "Picture", 332, 116, kCirPicture},

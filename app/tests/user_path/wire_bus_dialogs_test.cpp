@@ -26,7 +26,9 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
+#include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/plot_window.h"
 
@@ -329,8 +331,8 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
 }
 
 // Edit > Default Properties...: the properties the circuit's new objects
-// start from, with a sample drawn; OK keeps a wider pen and the text border,
-// which a save writes.
+// start from, with a sample drawn; OK keeps a wider pen, the text border and
+// the colours clicked on the palettes, which a save writes.
 TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -346,11 +348,18 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
       auto* border = window->findChild<QCheckBox*>("18822");
       ASSERT_NE(border, nullptr);
       border->setChecked(true);
+      // Three palettes of 64 colours with None and More Colors each: a
+      // fill and a text colour chosen with a click.
+      for (int base : {19800, 19866, 19932})
+        for (int k : {0, 63, 64, 65}) EXPECT_NE(window->findChild<QPushButton*>(QString::number(base + k)), nullptr);
+      QTest::mouseClick(window->findChild<QPushButton*>(QString::number(19866 + 12)), Qt::LeftButton);
+      QTest::mouseClick(window->findChild<QPushButton*>(QString::number(19932 + 9)), Qt::LeftButton);
+      QApplication::processEvents();
       if (QWidget* sample = window->findChild<QWidget*>("sample")) {
         const QImage grab = sample->grab().toImage();
+        const QRgb fill = ToQColor(PaletteColor(12)).rgb();
         for (int y = 0; y < grab.height() && !painted; ++y)
-          for (int x = 0; x < grab.width() && !painted; ++x)
-            painted = grab.pixel(x, y) != qRgb(255, 255, 255);
+          for (int x = 0; x < grab.width() && !painted; ++x) painted = grab.pixel(x, y) == fill;
       }
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     });
@@ -359,6 +368,8 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
     EXPECT_TRUE(painted);
     EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.width, 3);
     EXPECT_EQ(view->Document()->fileSettings.applyBorderToText, 1);
+    EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.fillColor, PaletteColor(12));
+    EXPECT_EQ(view->Document()->fileSettings.defaultObjectFont.colour, PaletteColor(9));
     // A line drawn now takes the wider pen.
     DrawWithTool(user, view, kToolLine, QPoint(480, 320), QPoint(640, 320));
     auto* drawn = Last<GraphicObjectItem>(view, kItemGraphicObject);
