@@ -242,13 +242,14 @@ void CPlotElementDlg::ChooseOneBranch() {
 
 void CPlotElementDlg::EditFormats() {
   FormatSpec edited[2] = {formats_[0], formats_[1]};
-  // A tag on a point shows two values; a measure one.
+  // A tag on a point shows two values; a measure one, a difference in Y
+  // (vertical) or in X (horizontal).
   bool accepted = false;
   if (kind_ == kObjTag) {
     CSpinEditDlg2 dialog(this, edited);
     accepted = dialog.DoModal() == kIdOk;
   } else {
-    CSpinEditDlg dialog(this, &edited[0]);
+    CSpinEditDlg dialog(this, &edited[kind_ == kObjVerticalMeasure ? 1 : 0]);
     accepted = dialog.DoModal() == kIdOk;
   }
   if (!accepted) return;

@@ -165,7 +165,7 @@ bool CAPView::HitTestGraphicObject(CDrawContext* ctx, PlotGraphicObject& object,
     c.doc = doc;
     c.panel = panel;
     std::vector<RectI> region;
-    DrawPlotAnnotation(*this, *ctx, c, object, AnnotationFormat{}, &region);
+    DrawPlotAnnotation(*this, *ctx, c, object, AnnotationFormatOf(object), &region);
     for (const RectI& box : region)
       if (p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom) return true;
     return false;
@@ -315,8 +315,7 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
     return;
   }
   if (kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure || kind == kObjPointTag) {
-    AnnotationFormat format;
-    format.branch = object.branch;
+    const AnnotationFormat format = AnnotationFormatOf(object);
     if (ObjectCurveValid(object)) DrawPlotAnnotation(*this, ctx, c, object, format);
     return;
   }
