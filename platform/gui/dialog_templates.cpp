@@ -963,7 +963,8 @@ constexpr DialogControl kGraphicDefaults[] = {
 };
 
 // A drawn object of a schematic: its pen, its fill and, for a region-enable
-// box, the formula that enables the region.
+// box, the formula that enables the region, whether the page shows it and
+// its font and colour.
 constexpr DialogControl kEditElement[] = {
     {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
     {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
@@ -977,6 +978,9 @@ constexpr DialogControl kEditElement[] = {
     {0, K::Static, 7, 78, 40, 8, "Formula:"},
     {116, K::Edit, 50, 76, 160, 12, ""},
     {15852, K::CheckBox, 120, 44, 90, 10, "Region enabled"},
+    {15851, K::CheckBox, 7, 94, 80, 10, "Show formula"},
+    {18022, K::Button, 90, 92, 50, 14, "Font..."},
+    {31, K::Button, 143, 92, 67, 14, "Text Color..."},
     {18814, K::ComboBox, 120, 26, 60, 12, ""},
     {18815, K::ComboBox, 120, 42, 60, 12, ""},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
@@ -1665,7 +1669,7 @@ constexpr DialogTemplate kTemplates[] = {
     {18826, "Picture", 332, 116, kPlotPicture},
     {18807, "Ellipse", 277, 96, kEditElement},
     {18808, "Arc", 277, 96, kEditElement},
-    {15850, "Region Enable", 277, 96, kEditElement},
+    {15850, "Region Enable", 277, 112, kEditElement},
     {5250, "Bus", 277, 110, kDefineBus},
     {3300, "Define Wire", 243, 128, kDefineWire},
     {24158, "Define Bus", 243, 55, kDefineBusWire},

@@ -289,7 +289,9 @@ TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
 }
 
 // A region-enable box dragged out with its tool opens its editor at once:
-// checking the region there gives the box the formula "1".
+// checking the region there gives the box the formula "1" and locks the
+// formula's controls; the formula's colour and whether the page shows it
+// are kept.
 TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -303,12 +305,25 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
     }));
     user.Click(tool, tool->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolRegionEnable; }, 3000));
-    bool shown = false;
+    bool shown = false, showsFormula = false, lockedWhileOn = false;
+    // Text Color... opens the colour dialog on the formula's colour.
+    WhenShown colours("Color", [&](QWidget* window) {
+      QTest::mouseClick(window->findChild<QPushButton*>(QString::number(19800 + 12)), Qt::LeftButton);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
     WhenShown editor("Region Enable", [&](QWidget* window) {
       shown = true;
+      auto* show = window->findChild<QCheckBox*>("15851");
+      ASSERT_NE(show, nullptr);
+      showsFormula = show->isChecked();
+      QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(6, show->height() / 2));
+      QTest::mouseClick(Named<QPushButton>(window, "Text Color..."), Qt::LeftButton);
       auto* check = window->findChild<QCheckBox*>("15852");
       ASSERT_NE(check, nullptr);
-      check->setChecked(true);
+      QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+      lockedWhileOn = check->isChecked() && !window->findChild<QWidget*>("116")->isEnabled() &&
+                      !show->isEnabled() && !Named<QPushButton>(window, "Font...")->isEnabled() &&
+                      !Named<QPushButton>(window, "Text Color...")->isEnabled();
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     });
     const QPoint from = OnScreen(view, 480, 200), to = OnScreen(view, 600, 280);
@@ -326,6 +341,12 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
     EXPECT_EQ(box->objectType, kObjectFormulaBox);
     EXPECT_EQ(box->checked, 1);
     EXPECT_STREQ(GetAttributeText(box, LookupAttributeIndex("FORMULA")), "1");
+    EXPECT_TRUE(showsFormula);  // a new box's formula is shown on the page
+    EXPECT_TRUE(lockedWhileOn);
+    const AttributeNode* formula = FindAttribute(box, LookupAttributeIndex("FORMULA"));
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(formula->displayFlags & kAttrShowValue, 0);
+    EXPECT_EQ(formula->font.colour, PaletteColor(12));
   });
   EXPECT_EQ(status, 0);
 }
