@@ -54,6 +54,40 @@ bool IsFilledKind(int kind) {
          kind == kObjPolygon || kind == kObjRegionEnable;
 }
 
+// The curve, case and number formats of a tag, as the editor changes them.
+struct TagPlace {
+  std::int32_t recordIndex = 0, recordIndex2 = 0, curveId = 0, curveId2 = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, level = 0;
+  std::int32_t branch = -1;
+  FormatSpec formats[2];
+};
+
+TagPlace PlaceOf(const PlotGraphicObject& tag) {
+  TagPlace p;
+  p.recordIndex = tag.recordIndex;
+  p.recordIndex2 = tag.recordIndex2;
+  p.curveId = tag.curveId;
+  p.curveId2 = tag.curveId2;
+  p.x1 = tag.x1, p.y1 = tag.y1, p.x2 = tag.x2, p.y2 = tag.y2;
+  p.level = tag.level;
+  p.branch = tag.branch;
+  p.formats[0] = tag.formats[0];
+  p.formats[1] = tag.formats[1];
+  return p;
+}
+
+void PutPlace(PlotGraphicObject& tag, const TagPlace& p) {
+  tag.recordIndex = p.recordIndex;
+  tag.recordIndex2 = p.recordIndex2;
+  tag.curveId = p.curveId;
+  tag.curveId2 = p.curveId2;
+  tag.x1 = p.x1, tag.y1 = p.y1, tag.x2 = p.x2, tag.y2 = p.y2;
+  tag.level = p.level;
+  tag.branch = p.branch;
+  tag.formats[0] = p.formats[0];
+  tag.formats[1] = p.formats[1];
+}
+
 }  // namespace
 
 int PlotElementTemplate(int kind) {
@@ -134,32 +168,6 @@ int PutPoints(PlotGraphicObject& o, const PolygonPoints& p) {
   return 0;
 }
 
-TagPlace PlaceOf(const PlotGraphicObject& tag) {
-  TagPlace p;
-  p.recordIndex = tag.recordIndex;
-  p.recordIndex2 = tag.recordIndex2;
-  p.curveId = tag.curveId;
-  p.curveId2 = tag.curveId2;
-  p.x1 = tag.x1, p.y1 = tag.y1, p.x2 = tag.x2, p.y2 = tag.y2;
-  p.level = tag.level;
-  p.branch = tag.branch;
-  p.formats[0] = tag.formats[0];
-  p.formats[1] = tag.formats[1];
-  return p;
-}
-
-void PutPlace(PlotGraphicObject& tag, const TagPlace& p) {
-  tag.recordIndex = p.recordIndex;
-  tag.recordIndex2 = p.recordIndex2;
-  tag.curveId = p.curveId;
-  tag.curveId2 = p.curveId2;
-  tag.x1 = p.x1, tag.y1 = p.y1, tag.x2 = p.x2, tag.y2 = p.y2;
-  tag.level = p.level;
-  tag.branch = p.branch;
-  tag.formats[0] = p.formats[0];
-  tag.formats[1] = p.formats[1];
-}
-
 CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
     : CDialog2(PlotElementTemplate(object->objectKind), parent),
       object_(object),
@@ -173,7 +181,7 @@ CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
       style_(start_),
       startFirst_(object->behindCurves ? 1 : 0),
       first_(startFirst_) {
-  for (int i = 0; i < 2; ++i) startFormats_[i] = formats_[i] = object->formats[i];
+  for (int i = 0; i < 2; ++i) formats_[i] = object->formats[i];
 }
 
 void CPlotElementDlg::PutTagPlace(PlotGraphicObject& tag) const {
@@ -203,7 +211,6 @@ void CPlotElementDlg::ShowTagControls() {
   }
   if (auto* branches = Item<QComboBox>(kBranchCombo)) branches->setEditable(false);
   // One case can be chosen only in a plot of a run.
-  ShowDlgItem(this, kOneBranch, true);
   if (auto* one = Item<QRadioButton>(kOneBranch)) one->setEnabled(plot != nullptr);
   if (branch_ >= 0 && plot)
     ChooseOneBranch();

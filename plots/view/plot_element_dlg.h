@@ -62,16 +62,6 @@ struct PlotElementPlot {
   std::function<void(PlotGraphicObject& object, int curve)> moveToCurve;
 };
 
-// The curve, case and number formats of a tag, as the editor changes them.
-struct TagPlace {
-  std::int32_t recordIndex = 0, recordIndex2 = 0, curveId = 0, curveId2 = 0;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, level = 0;
-  std::int32_t branch = -1;
-  FormatSpec formats[2];
-};
-TagPlace PlaceOf(const PlotGraphicObject& tag);
-void PutPlace(PlotGraphicObject& tag, const TagPlace& place);
-
 class CPlotElementDlg : public CDialog2 {
  public:
   CPlotElementDlg(PlotGraphicObject* object, QWidget* parent);
@@ -118,7 +108,7 @@ class CPlotElementDlg : public CDialog2 {
   PlotGraphicObject* object_;
   int startCurve_ = 0, curve_ = 0;
   int startBranch_ = -1, branch_ = -1;
-  FormatSpec startFormats_[2], formats_[2];
+  FormatSpec formats_[2];
   PolygonPoints points_;
   int scroll_ = 0;
   int kind_;
