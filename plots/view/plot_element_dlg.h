@@ -68,10 +68,6 @@ class CPlotElementDlg : public CDialog2 {
   std::function<void()> refresh;
   // The plot of a tag (null: its curve and case are not offered).
   const PlotElementPlot* plot = nullptr;
-  // A tag's curve, case and number formats as the dialog leaves them.
-  int Curve() const { return curve_; }
-  int Branch() const { return branch_; }
-  const FormatSpec* Formats() const { return formats_; }
   // Gives a tag the dialog's curve, case and formats.
   void PutTagPlace(PlotGraphicObject& tag) const;
   // The plot document's kind: a polygon's drawn-first option (17560) does
