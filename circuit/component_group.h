@@ -87,4 +87,14 @@ void SortGroupChildren(ComponentGroup* group, bool natural);
 // An id no group of the tree uses yet.
 int NewGroupId(const ComponentGroup* root);
 
+// A library tree's group item opened or closed by the user: the group keeps
+// the state for the tree's next fill (unless `remember` is false, while the
+// tree fills itself), and an opened group has its parts made (makeParts,
+// which makes each part once).
+template <typename MakeParts>
+void OnLibraryGroupExpanded(ComponentGroup& group, bool expanded, bool remember, MakeParts&& makeParts) {
+  if (remember) group.expanded = expanded;
+  if (expanded) makeParts();
+}
+
 }  // namespace orvx

@@ -940,25 +940,31 @@ constexpr DialogControl kWelcome[] = {
 
 // The properties new graphic objects start from, with their sample.
 constexpr DialogControl kGraphicDefaults[] = {
-    {19800, K::Button, 7, 7, 60, 14, "Line Color..."},
-    {19866, K::Button, 70, 7, 60, 14, "Fill Color..."},
-    {19932, K::Button, 133, 7, 60, 14, "Text Color..."},
-    {0, K::Static, 7, 28, 40, 8, "Width:"},
-    {18811, K::ComboBox, 50, 26, 60, 12, ""},
-    {0, K::Static, 7, 44, 40, 8, "Line style:"},
-    {18810, K::ComboBox, 50, 42, 60, 12, ""},
-    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
-    {18809, K::ComboBox, 50, 58, 60, 12, ""},
-    {18822, K::CheckBox, 7, 76, 120, 10, "Apply border to text"},
-    {18823, K::CheckBox, 7, 88, 120, 10, "Apply fill to text"},
-    {1217, K::Static, 120, 26, 130, 72, ""},
-    {1348, K::Button, 7, 104, 50, 14, "Defaults"},
-    {kIdOk, K::DefaultButton, 145, 104, 50, 14, "OK"},
-    {kIdCancel, K::Button, 200, 104, 50, 14, "Cancel"},
+    // Three palettes (line, fill, text): their labels and the cells of their
+    // first colour buttons; each grid lays out the rest from its cell.
+    {0, K::Static, 7, 4, 80, 8, "Line Color"},
+    {19800, K::Button, 7, 40, 10, 8, ""},
+    {0, K::Static, 95, 4, 80, 8, "Fill Color"},
+    {19866, K::Button, 95, 40, 10, 8, ""},
+    {0, K::Static, 183, 4, 80, 8, "Text Color"},
+    {19932, K::Button, 183, 40, 10, 8, ""},
+    {0, K::Static, 7, 116, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 114, 60, 12, ""},
+    {0, K::Static, 7, 132, 40, 8, "Line style:"},
+    {18810, K::ComboBox, 50, 130, 60, 12, ""},
+    {0, K::Static, 7, 148, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 146, 60, 12, ""},
+    {18822, K::CheckBox, 7, 164, 120, 10, "Apply border to text"},
+    {18823, K::CheckBox, 7, 176, 120, 10, "Apply fill to text"},
+    {1217, K::Static, 120, 114, 140, 72, ""},
+    {1348, K::Button, 7, 192, 50, 14, "Defaults"},
+    {kIdOk, K::DefaultButton, 155, 192, 50, 14, "OK"},
+    {kIdCancel, K::Button, 210, 192, 50, 14, "Cancel"},
 };
 
 // A drawn object of a schematic: its pen, its fill and, for a region-enable
-// box, the formula that enables the region.
+// box, the formula that enables the region, whether the page shows it and
+// its font and colour.
 constexpr DialogControl kEditElement[] = {
     {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
     {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
@@ -972,6 +978,9 @@ constexpr DialogControl kEditElement[] = {
     {0, K::Static, 7, 78, 40, 8, "Formula:"},
     {116, K::Edit, 50, 76, 160, 12, ""},
     {15852, K::CheckBox, 120, 44, 90, 10, "Region enabled"},
+    {15851, K::CheckBox, 7, 94, 80, 10, "Show formula"},
+    {18022, K::Button, 90, 92, 50, 14, "Font..."},
+    {31, K::Button, 143, 92, 67, 14, "Text Color..."},
     {18814, K::ComboBox, 120, 26, 60, 12, ""},
     {18815, K::ComboBox, 120, 42, 60, 12, ""},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
@@ -998,7 +1007,9 @@ constexpr DialogControl kEditPlotElement[] = {
 };
 
 // A tag of a plot: its line, its text's colour and font, its line end,
-// whether it is bound to its curve and (a point tag) names its case.
+// whether it is bound to its curve and (a point tag) names its case; the
+// curve a measure belongs to, the run case of the tag, and the number
+// format of its values.
 constexpr DialogControl kEditPlotTag[] = {
     {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
     {19866, K::Button, 80, 7, 70, 14, "Text Color..."},
@@ -1010,6 +1021,13 @@ constexpr DialogControl kEditPlotTag[] = {
     {18814, K::ComboBox, 120, 26, 60, 12, ""},
     {111, K::CheckBox, 120, 44, 90, 10, "Bound to Curve"},
     {18828, K::CheckBox, 120, 58, 90, 10, "Show Case"},
+    {0, K::Static, 7, 76, 40, 8, "Curve:"},
+    {18816, K::ComboBox, 50, 74, 160, 12, ""},
+    {3502, K::Radio, 7, 92, 60, 10, "All Cases"},
+    {3503, K::Radio, 70, 92, 50, 10, "One Case:"},
+    {18813, K::ComboBox, 120, 90, 90, 12, ""},
+    {1767, K::Button, 7, 108, 60, 14, "Format..."},
+    {31, K::Button, 70, 108, 70, 14, "Custom Color..."},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
     {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
     {12321, K::Button, 220, 43, 50, 14, "Apply"},
@@ -1641,17 +1659,17 @@ constexpr DialogTemplate kTemplates[] = {
     {18820, "Line", 277, 80, kEditPlotElement},
     {18821, "Rectangle", 277, 80, kEditPlotElement},
     {17510, "Polygon", 297, 210, kEditPlotPolygon},
-    {18805, "Tag", 277, 80, kEditPlotTag},
-    {18817, "Tag", 277, 80, kEditPlotTag},
+    {18805, "Tag", 277, 128, kEditPlotTag},
+    {18817, "Tag", 277, 128, kEditPlotTag},
     {12850, "Text", 272, 142, kTitleBlockText},
-    {299, "Graphic Objects", 257, 124, kGraphicDefaults},
+    {299, "Graphic Objects", 271, 212, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
     {18806, "Line", 277, 96, kEditElement},
     {18780, "Picture", 332, 116, kCirPicture},
     {18826, "Picture", 332, 116, kPlotPicture},
     {18807, "Ellipse", 277, 96, kEditElement},
     {18808, "Arc", 277, 96, kEditElement},
-    {15850, "Region Enable", 277, 96, kEditElement},
+    {15850, "Region Enable", 277, 112, kEditElement},
     {5250, "Bus", 277, 110, kDefineBus},
     {3300, "Define Wire", 243, 128, kDefineWire},
     {24158, "Define Bus", 243, 55, kDefineBusWire},

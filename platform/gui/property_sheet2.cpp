@@ -145,8 +145,15 @@ bool CPropertySheet2::OnInitDialog() {
     if (!placement.centre) {
       move(placement.corner.x, placement.corner.y);
     } else if (const QScreen* s = screen()) {
-      move(s->availableGeometry().center() -
-           QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+      // Before the first show the frame is not laid out yet: its size is
+      // what the pages ask for, so that a tall sheet is centred whole.
+      QSize size = frameGeometry().size();
+      if (!isVisible()) size = size.expandedTo(sizeHint());
+      const QRect area = s->availableGeometry();
+      QPoint corner = area.center() - QPoint(size.width() / 2, size.height() / 2);
+      corner.setX(std::max(corner.x(), area.left()));
+      corner.setY(std::max(corner.y(), area.top()));
+      move(corner);
     }
   }
   if (VerboseLevel()) VerboseLog("Enter Property %s\n", CaptionOf(this).c_str());

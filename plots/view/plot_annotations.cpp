@@ -48,6 +48,20 @@ const char* AnnotationText(PlotGraphicObject& object) {
   return object.text ? object.text : kNoValueText;
 }
 
+AnnotationFormat AnnotationFormatOf(const PlotGraphicObject& object) {
+  AnnotationFormat format;
+  if (object.formats[0].text[0]) {
+    format.xPrecision = object.formats[0].digits;
+    format.xFormat = object.formats[0].letter;
+  }
+  if (object.formats[1].text[0]) {
+    format.yPrecision = object.formats[1].digits;
+    format.yFormat = object.formats[1].letter;
+  }
+  format.branch = object.branch;
+  return format;
+}
+
 std::string DimensionValueText(const PlotGraphicObject& object, const AnnotationFormat& format) {
   if (object.objectKind == kObjVerticalMeasure)
     return FormatValue(std::fabs(object.y1 - object.y2), format.yPrecision, format.yFormat);

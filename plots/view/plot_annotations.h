@@ -61,6 +61,9 @@ const char* AnnotationText(PlotGraphicObject& object);
 // The measured value of a dimension: |dy| for a vertical one, |dx| or, for
 // measure code 8, 1 / |dx| for a horizontal one; "No Value" when the
 // reciprocal has no difference to divide by.
+// The object's own X and Y number formats (a format not set keeps the
+// default), and its branch.
+AnnotationFormat AnnotationFormatOf(const PlotGraphicObject& object);
 std::string DimensionValueText(const PlotGraphicObject& object, const AnnotationFormat& format);
 // The point tag's text (a digital curve's state at X is stored back as the
 // object's Y value).

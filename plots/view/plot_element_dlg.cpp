@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
@@ -16,7 +18,10 @@
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
+#include "platform/gui/color_grid.h"
+#include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
+#include "plots/view/plot_object_defaults.h"
 
 namespace orvx {
 
@@ -24,7 +29,11 @@ namespace {
 
 constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
               kEndPicker = 18814, kStartPicker = 18815, kApply = 12321, kBoundCheck = 111, kFirstCheck = 17560,
-              kShowCaseCheck = 18828, kFontButton = 18022;
+              kShowCaseCheck = 18828, kFontButton = 18022, kRounded = 18804, kFormula = 116,
+              kRegionCheck = 15852, kCurveCombo = 18816, kBranchCombo = 18813, kAllBranches = 3502,
+              kOneBranch = 3503, kFormatButton = 1767, kColourDialogButton = 31;
+// Rounded corners of a rectangle or region box.
+constexpr std::uint32_t kRoundedBit = 0x2;
 // A line's end markers: the end's in the low nibble, the start's in the
 // high one.
 constexpr std::uint32_t kEndBits = 0x000F, kStartBits = 0xF000;
@@ -42,7 +51,41 @@ bool IsTagKind(int kind) {
 
 bool IsFilledKind(int kind) {
   return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie ||
-         kind == kObjPolygon;
+         kind == kObjPolygon || kind == kObjRegionEnable;
+}
+
+// The curve, case and number formats of a tag, as the editor changes them.
+struct TagPlace {
+  std::int32_t recordIndex = 0, recordIndex2 = 0, curveId = 0, curveId2 = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, level = 0;
+  std::int32_t branch = -1;
+  FormatSpec formats[2];
+};
+
+TagPlace PlaceOf(const PlotGraphicObject& tag) {
+  TagPlace p;
+  p.recordIndex = tag.recordIndex;
+  p.recordIndex2 = tag.recordIndex2;
+  p.curveId = tag.curveId;
+  p.curveId2 = tag.curveId2;
+  p.x1 = tag.x1, p.y1 = tag.y1, p.x2 = tag.x2, p.y2 = tag.y2;
+  p.level = tag.level;
+  p.branch = tag.branch;
+  p.formats[0] = tag.formats[0];
+  p.formats[1] = tag.formats[1];
+  return p;
+}
+
+void PutPlace(PlotGraphicObject& tag, const TagPlace& p) {
+  tag.recordIndex = p.recordIndex;
+  tag.recordIndex2 = p.recordIndex2;
+  tag.curveId = p.curveId;
+  tag.curveId2 = p.curveId2;
+  tag.x1 = p.x1, tag.y1 = p.y1, tag.x2 = p.x2, tag.y2 = p.y2;
+  tag.level = p.level;
+  tag.branch = p.branch;
+  tag.formats[0] = p.formats[0];
+  tag.formats[1] = p.formats[1];
 }
 
 }  // namespace
@@ -59,6 +102,8 @@ int PlotElementTemplate(int kind) {
       return 18821;
     case kObjPolygon:
       return 17510;
+    case kObjRegionEnable:
+      return 15850;
     case kObjVerticalMeasure:
     case kObjHorizontalMeasure:
       return 18805;
@@ -126,12 +171,101 @@ int PutPoints(PlotGraphicObject& o, const PolygonPoints& p) {
 CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
     : CDialog2(PlotElementTemplate(object->objectKind), parent),
       object_(object),
+      startCurve_(object->recordIndex),
+      curve_(object->recordIndex),
+      startBranch_(object->branch),
+      branch_(object->branch),
       points_(PointsOf(*object)),
       kind_(object->objectKind),
       start_(StyleOf(*object)),
       style_(start_),
       startFirst_(object->behindCurves ? 1 : 0),
-      first_(startFirst_) {}
+      first_(startFirst_) {
+  for (int i = 0; i < 2; ++i) formats_[i] = object->formats[i];
+}
+
+void CPlotElementDlg::PutTagPlace(PlotGraphicObject& tag) const {
+  if (!IsTagKind(tag.objectKind)) return;
+  tag.formats[0] = formats_[0];
+  tag.formats[1] = formats_[1];
+  tag.branch = branch_;
+  // A measure moved to another curve keeps its place on the screen.
+  if (curve_ != tag.recordIndex && plot && plot->moveToCurve) plot->moveToCurve(tag, curve_);
+}
+
+void CPlotElementDlg::ShowTagControls() {
+  const bool measure = kind_ == kObjVerticalMeasure || kind_ == kObjHorizontalMeasure;
+  auto* curves = Item<QComboBox>(kCurveCombo);
+  if (curves) {
+    curves->setEditable(false);
+    const bool offered = measure && plot && !plot->curves.empty();
+    curves->setVisible(offered);
+    for (QLabel* label : findChildren<QLabel*>())
+      if (label->text() == QStringLiteral("Curve:")) label->setVisible(offered);
+    if (offered) {
+      for (std::size_t i = 0; i < plot->curves.size(); ++i)
+        curves->addItem(QString::fromStdString(i < plot->curveNames.size() ? plot->curveNames[i] : std::string()),
+                        plot->curves[i]);
+      curves->setCurrentIndex(std::max(0, curves->findData(curve_)));
+    }
+  }
+  if (auto* branches = Item<QComboBox>(kBranchCombo)) branches->setEditable(false);
+  // One case can be chosen only in a plot of a run.
+  if (auto* one = Item<QRadioButton>(kOneBranch)) one->setEnabled(plot != nullptr);
+  if (branch_ >= 0 && plot)
+    ChooseOneBranch();
+  else
+    ChooseAllBranches();
+}
+
+void CPlotElementDlg::ChooseAllBranches() {
+  if (auto* all = Item<QRadioButton>(kAllBranches)) all->setChecked(true);
+  if (auto* one = Item<QRadioButton>(kOneBranch)) one->setChecked(false);
+  if (auto* branches = Item<QComboBox>(kBranchCombo)) {
+    branches->clear();
+    branches->setEnabled(false);
+  }
+}
+
+void CPlotElementDlg::ChooseOneBranch() {
+  if (!plot) return;
+  if (auto* all = Item<QRadioButton>(kAllBranches)) all->setChecked(false);
+  if (auto* one = Item<QRadioButton>(kOneBranch)) one->setChecked(true);
+  auto* branches = Item<QComboBox>(kBranchCombo);
+  if (!branches) return;
+  branches->clear();
+  branches->setEnabled(true);
+  const int count = std::max(1, plot->branchCount);
+  for (int b = 0; b < count; ++b) {
+    std::string title = plot->branchTitle ? plot->branchTitle(b) : std::string();
+    if (title.empty()) title = "Case " + std::to_string(b + 1);
+    branches->addItem(QString::fromStdString(title), b);
+  }
+  // The tag's case; without one the view's, else the first.
+  int chosen = branch_ >= 0 ? branch_ : plot->viewBranch;
+  if (chosen < 0 || chosen >= count) chosen = 0;
+  branches->setCurrentIndex(branches->findData(chosen));
+}
+
+void CPlotElementDlg::EditFormats() {
+  FormatSpec edited[2] = {formats_[0], formats_[1]};
+  // A tag on a point shows two values; a measure one, a difference in Y
+  // (vertical) or in X (horizontal).
+  bool accepted = false;
+  if (kind_ == kObjTag) {
+    CSpinEditDlg2 dialog(this, edited);
+    accepted = dialog.DoModal() == kIdOk;
+  } else {
+    CSpinEditDlg dialog(this, &edited[kind_ == kObjVerticalMeasure ? 1 : 0]);
+    accepted = dialog.DoModal() == kIdOk;
+  }
+  if (!accepted) return;
+  for (int i = 0; i < 2; ++i)
+    if (std::string(edited[i].text) != formats_[i].text) {
+      formats_[i] = edited[i];
+      changed_ = true;
+    }
+}
 
 bool CPlotElementDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -158,6 +292,7 @@ bool CPlotElementDlg::OnInitDialog() {
     ShowDlgItem(this, kStartPicker, false);
   }
   FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
+  if (IsTagKind(kind_)) ShowTagControls();
   if (auto* bound = Item<QCheckBox>(kBoundCheck)) {
     bound->setVisible(kind_ == kObjLine || kind_ == kObjPolygon || IsTagKind(kind_));
     bound->setChecked((style_.flags2 & kObjBoundToCurve) != 0);
@@ -165,6 +300,15 @@ bool CPlotElementDlg::OnInitDialog() {
   if (auto* first = Item<QCheckBox>(kFirstCheck)) {
     first->setChecked(first_ != 0);
     first->setEnabled(DrawnFirstApplies(documentKind));
+  }
+  if (kind_ == kObjRegionEnable) {
+    // A plot's region box has no enabling formula (that is an attribute of
+    // a schematic's box): only its corners are its own.
+    ShowDlgItem(this, kFormula, false);
+    ShowDlgItem(this, kRegionCheck, false);
+    for (QLabel* label : findChildren<QLabel*>())
+      if (label->text() == QStringLiteral("Formula:")) label->hide();
+    if (auto* rounded = Item<QCheckBox>(kRounded)) rounded->setChecked((style_.flags2 & kRoundedBit) != 0);
   }
   if (kind_ == kObjPolygon) {
     auto* bar = new QScrollBar(Qt::Vertical, this);
@@ -283,9 +427,21 @@ void CPlotElementDlg::Collect() {
   if (kind_ == kObjLine || kind_ == kObjPolygon || IsTagKind(kind_))
     if (auto* bound = Item<QCheckBox>(kBoundCheck))
       s.flags2 = (s.flags2 & ~kObjBoundToCurve) | (bound->isChecked() ? kObjBoundToCurve : 0);
+  if (kind_ == kObjRegionEnable)
+    if (auto* rounded = Item<QCheckBox>(kRounded))
+      s.flags2 = (s.flags2 & ~kRoundedBit) | (rounded->isChecked() ? kRoundedBit : 0);
   if (kind_ == kObjPolygon)
     if (auto* first = Item<QCheckBox>(kFirstCheck)) first_ = first->isChecked() ? 1 : 0;
   if (first_ != startFirst_) changed_ = true;
+  if (IsTagKind(kind_)) {
+    if (auto* curves = Item<QComboBox>(kCurveCombo); curves && curves->isVisible() && curves->currentIndex() >= 0)
+      curve_ = curves->currentData().toInt();
+    auto* one = Item<QRadioButton>(kOneBranch);
+    auto* branches = Item<QComboBox>(kBranchCombo);
+    branch_ = one && one->isChecked() && branches && branches->currentIndex() >= 0 ? branches->currentData().toInt()
+                                                                                    : -1;
+    if (curve_ != startCurve_ || branch_ != startBranch_) changed_ = true;
+  }
   if (s.width != start_.width || s.linePattern != start_.linePattern || s.fillPattern != start_.fillPattern ||
       s.flags2 != start_.flags2 || s.lineColour != start_.lineColour || s.fillColour != start_.fillColour ||
       !SameFont(s.font, start_.font))
@@ -299,11 +455,28 @@ bool CPlotElementDlg::OnCommand(int id) {
       applied_ = true;
       Collect();
       PutStyle(*object_, style_);
+      PutTagPlace(*object_);
       if (kind_ == kObjPolygon) {
         PutPoints(*object_, points_);
         object_->behindCurves = DrawnFirstApplies(documentKind) ? first_ : 0;
       }
       if (refresh) refresh();
+      return true;
+    case kAllBranches:
+      ChooseAllBranches();
+      return true;
+    case kOneBranch:
+      if (plot)
+        ChooseOneBranch();
+      else
+        ChooseAllBranches();
+      return true;
+    case kFormatButton:
+      if (IsTagKind(kind_)) EditFormats();
+      return true;
+    case kColourDialogButton:
+      // The full colour dialog on the text's colour.
+      if (IsTagKind(kind_)) ShowColorDialog(this, &style_.font.colour, false, false);
       return true;
     case kFontButton: {
       if (!IsTagKind(kind_)) return true;
@@ -344,18 +517,22 @@ void CPlotElementDlg::OnOK() {
   CDialog2::OnOK();
 }
 
-bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh) {
+bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh,
+                     const PlotElementPlot* plot) {
   if (!object || !PlotElementTemplate(object->objectKind)) return false;
   const PlotElementStyle before = StyleOf(*object);
   const PolygonPoints beforePoints = PointsOf(*object);
   const std::int32_t beforeFirst = object->behindCurves;
+  const TagPlace beforePlace = PlaceOf(*object);
   const bool polygon = object->objectKind == kObjPolygon;
   CPlotElementDlg dialog(object, parent);
   dialog.refresh = refresh;
+  dialog.plot = plot;
   dialog.documentKind = doc.kind;
   const bool ok = dialog.DoModal() == kIdOk;
   // The undo step holds the object as it was before the first Apply.
   PutStyle(*object, before);
+  PutPlace(*object, beforePlace);
   if (polygon) {
     PutPoints(*object, beforePoints);
     object->behindCurves = beforeFirst;
@@ -366,8 +543,11 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
   }
   doc.SaveObjectUndo(object, "Change Object");
   PutStyle(*object, dialog.Style());
+  dialog.PutTagPlace(*object);
   if (polygon && PutPoints(*object, dialog.Points()) != 0) ReportMessage(nullptr, 0, "dE", nullptr, kErrOutOfMemory);
   if (polygon) object->behindCurves = DrawnFirstApplies(doc.kind) ? dialog.DrawnFirst() : 0;
+  // The next object drawn starts in this one's style.
+  RememberPlotObjectStyle(doc, *object);
   if (doc.ownerDoc) doc.ownerDoc->NotifyChanged();
   if (refresh) refresh();
   return true;

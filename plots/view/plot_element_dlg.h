@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/analysis/documents/plot_graphic_object.h"
@@ -48,10 +49,27 @@ PlotElementStyle StyleOf(const PlotGraphicObject& object);
 // no fill and no hatch, and no line colour draws 0x800000.
 void PutStyle(PlotGraphicObject& object, const PlotElementStyle& style);
 
+// What the editor of a tag knows of the plot it stands on: the curves a
+// measure may belong to (those of its plot, by record index, named by
+// their Y expressions), the run's cases, the case the view shows, and how a
+// measure moved to another curve keeps its place on the screen.
+struct PlotElementPlot {
+  std::vector<int> curves;
+  std::vector<std::string> curveNames;
+  int branchCount = 0;
+  std::function<std::string(int branch)> branchTitle;
+  int viewBranch = -1;
+  std::function<void(PlotGraphicObject& object, int curve)> moveToCurve;
+};
+
 class CPlotElementDlg : public CDialog2 {
  public:
   CPlotElementDlg(PlotGraphicObject* object, QWidget* parent);
   std::function<void()> refresh;
+  // The plot of a tag (null: its curve and case are not offered).
+  const PlotElementPlot* plot = nullptr;
+  // Gives a tag the dialog's curve, case and formats.
+  void PutTagPlace(PlotGraphicObject& tag) const;
   // The plot document's kind: a polygon's drawn-first option (17560) does
   // not apply in Monte Carlo and 3D plots.
   int documentKind = 0;
@@ -79,7 +97,14 @@ class CPlotElementDlg : public CDialog2 {
   void ShowValueRows();
   void SetupValueScroll();
   void ReadValue(int id);
+  void ShowTagControls();
+  void ChooseAllBranches();
+  void ChooseOneBranch();
+  void EditFormats();
   PlotGraphicObject* object_;
+  int startCurve_ = 0, curve_ = 0;
+  int startBranch_ = -1, branch_ = -1;
+  FormatSpec formats_[2];
   PolygonPoints points_;
   int scroll_ = 0;
   int kind_;
@@ -90,6 +115,7 @@ class CPlotElementDlg : public CDialog2 {
 
 // Runs the editor on an object of the view's plot document; true when the
 // object changed (one undo step), false after Cancel (the object as it was).
-bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh);
+bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh,
+                     const PlotElementPlot* plot = nullptr);
 
 }  // namespace orvx

@@ -1,9 +1,11 @@
 #include "plots/view/plot_object_defaults.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/profile/palette.h"
 #include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/documents.h"
 #include "engine/analysis/documents/plot_graphic_object.h"
 
 namespace orvx {
@@ -15,9 +17,29 @@ PlotObjectDefaultsSource& Source() {
   return source;
 }
 
+PlotObjectStyleSink& Sink() {
+  static PlotObjectStyleSink sink;
+  return sink;
+}
+
 }  // namespace
 
 void SetPlotObjectDefaultsSource(PlotObjectDefaultsSource source) { Source() = std::move(source); }
+void SetPlotObjectStyleSink(PlotObjectStyleSink sink) { Sink() = std::move(sink); }
+
+void RememberPlotObjectStyle(CANDoc& doc, const PlotGraphicObject& object) {
+  if (!doc.ownerDoc) return;
+  GraphicStyle pen;
+  pen.lineColor = object.lineColour;
+  pen.fillColor = object.fillColour;
+  pen.width = static_cast<std::uint8_t>(std::clamp(object.width, 1, 10));
+  pen.pattern = object.style[1];
+  pen.fillPattern = object.fillPattern;
+  if (Sink()) Sink()(doc.ownerDoc, pen);
+  const int kind = object.objectKind;
+  if (kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure)
+    doc.ownerDoc->objectFont = object.font;
+}
 
 void StyleNewPlotObject(const CANDoc& doc, PlotGraphicObject& object, int kind) {
   PlotObjectDefaults d;

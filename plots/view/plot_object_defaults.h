@@ -22,6 +22,15 @@ struct PlotObjectDefaults {
 using PlotObjectDefaultsSource = std::function<bool(const CCTDoc* owner, PlotObjectDefaults* defaults)>;
 void SetPlotObjectDefaultsSource(PlotObjectDefaultsSource source);
 
+// Where an owner keeps the style the next new object takes: the element
+// editor's OK leaves the edited object's style there.
+using PlotObjectStyleSink = std::function<void(CCTDoc* owner, const GraphicStyle& pen)>;
+void SetPlotObjectStyleSink(PlotObjectStyleSink sink);
+// After an object was edited: its line, fill, width and patterns become the
+// owner's style of new objects, and a tag's text colour and font the
+// owner's object font.
+void RememberPlotObjectStyle(CANDoc& doc, const PlotGraphicObject& object);
+
 // The new object of that kind takes its line and fill from the owner's
 // defaults (a text its border and fill only when the record applies them
 // to texts); without a record, the built-in style of the kind.

@@ -165,7 +165,7 @@ bool CAPView::HitTestGraphicObject(CDrawContext* ctx, PlotGraphicObject& object,
     c.doc = doc;
     c.panel = panel;
     std::vector<RectI> region;
-    DrawPlotAnnotation(*this, *ctx, c, object, AnnotationFormat{}, &region);
+    DrawPlotAnnotation(*this, *ctx, c, object, AnnotationFormatOf(object), &region);
     for (const RectI& box : region)
       if (p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom) return true;
     return false;
@@ -176,6 +176,7 @@ bool CAPView::HitTestGraphicObject(CDrawContext* ctx, PlotGraphicObject& object,
     case kObjEllipse:
       return HitEllipse(p.x, p.y, ToRect(Normalised(r)), width, fill) != 0;
     case kObjRectangle:
+    case kObjRegionEnable:
       return HitRectangle(p.x, p.y, ToRect(Normalised(r)), width, fill) != 0;
     case kObjDiamond:
       return HitDiamond(p.x, p.y, ToRect(Normalised(r)), width, fill) != 0;
@@ -314,8 +315,7 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
     return;
   }
   if (kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure || kind == kObjPointTag) {
-    AnnotationFormat format;
-    format.branch = object.branch;
+    const AnnotationFormat format = AnnotationFormatOf(object);
     if (ObjectCurveValid(object)) DrawPlotAnnotation(*this, ctx, c, object, format);
     return;
   }
@@ -369,14 +369,15 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
       }
       break;
     case kObjEllipse:
+      dc.Ellipse({n.left, n.top, n.right + 1, n.bottom + 1});
+      break;
     case kObjRegionEnable:
-      if (kind == kObjEllipse)
-        dc.Ellipse({n.left, n.top, n.right + 1, n.bottom + 1});
+    case kObjRectangle:
+      // Rounded corners (the file's "Rounded") as a schematic draws them.
+      if (object.flags2 & 0x2)
+        dc.RoundRect({n.left, n.top, n.right + 1, n.bottom + 1}, 24, 24);
       else
         dc.Rectangle({n.left, n.top, n.right + 1, n.bottom + 1});
-      break;
-    case kObjRectangle:
-      dc.Rectangle({n.left, n.top, n.right + 1, n.bottom + 1});
       break;
     case kObjDiamond: {
       const int mx = n.left + (n.right - n.left) / 2, my = n.top + (n.bottom - n.top) / 2;

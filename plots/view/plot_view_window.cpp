@@ -928,9 +928,32 @@ PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
 bool CPlotViewWnd::EditElement(PlotGraphicObject* object, bool creating) {
   if (!object) return false;
   if (object->objectKind == kObjPointTag) return EditPerformanceTag(this, object, creating);
-  if (CANDoc* doc = AnalysisDoc(); doc && PlotElementTemplate(object->objectKind))
-    return EditPlotElement(*doc, object, this, [this] { update(); });
-  return false;
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || !PlotElementTemplate(object->objectKind)) return false;
+  // A tag's editor offers the curves of its plot and the run's cases.
+  PlotElementPlot plot;
+  for (int i = 0; i < doc->recordCount; ++i) {
+    const PlotWaveform& record = doc->plotRecords[i];
+    if (record.plotGroup != object->plotGroup) continue;
+    plot.curves.push_back(i);
+    plot.curveNames.push_back(record.expressionText[1]);
+  }
+  if (const auto* run = dynamic_cast<const CG2DDoc*>(doc))
+    plot.branchCount = std::max(1, static_cast<int>(run->branches.size()));
+  plot.branchTitle = [this](int branch) { return view.BranchTitle(branch).value_or(std::string()); };
+  plot.viewBranch = CursorBranchOf(std::max(0, object->recordIndex), 0);
+  plot.moveToCurve = [this, doc](PlotGraphicObject& o, int curve) {
+    const QRect place = ObjectDeviceRect(o);
+    const PlotWaveform* old = ObjectCurve(o);
+    const int levelAxis = o.objectKind == kObjVerticalMeasure ? 0 : 1;
+    const int levelPixel = old ? ValueToPixel(*old, view.panel, levelAxis, o.level) : 0;
+    o.recordIndex = o.recordIndex2 = curve;
+    doc->SetObjectCurveIds(o);
+    DeviceRectToObject(o, place, 0xF00);
+    if (old) o.level = ObjectLevelFromDevice(o, levelPixel);
+  };
+  const bool isPlot = dynamic_cast<CAPDoc*>(doc) != nullptr;
+  return EditPlotElement(*doc, object, this, [this] { update(); }, isPlot ? &plot : nullptr);
 }
 
 void CPlotViewWnd::PaintPlot(CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); }

@@ -1270,6 +1270,13 @@ int CCirWindowView::EditElement(GraphicObjectItem* object) {
     restore();
     document_->SaveObjectUndo(object, "Change Object");
     dialog.ApplyToObject();
+    // The next object drawn on the circuit starts in this one's style.
+    GraphicStyle& next = document_->fileSettings.defaultObjectPen;
+    next.lineColor = object->style.borderColour;
+    next.fillColor = object->style.fillColour;
+    next.width = static_cast<std::uint8_t>(std::clamp<int>(object->style.weight, 1, 10));
+    next.pattern = object->style.pattern;
+    next.fillPattern = object->style.fillPattern;
     document_->DocumentChanged();
     changed = 1;
   } else if (dialog.Applied()) {

@@ -8,7 +8,9 @@
 #include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
 #include "engine/analysis/documents/plot_graphic_object.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/style_combos.h"
 
@@ -17,7 +19,8 @@ namespace orvx {
 namespace {
 
 constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
-              kRounded = 18804, kEndPicker = 18814, kStartPicker = 18815, kFormula = 116, kRegionCheck = 15852, kApply = 12321;
+              kRounded = 18804, kEndPicker = 18814, kStartPicker = 18815, kFormula = 116, kRegionCheck = 15852, kApply = 12321,
+              kShowFormula = 15851, kFontButton = 18022, kColourButton = 31;
 constexpr std::uint32_t kFallbackLine = 0x800000;
 constexpr std::uint8_t kNoPattern = 10;
 // The markers of a line's two ends, as the painter and the file read them.
@@ -87,6 +90,21 @@ CEditElementDlg::CEditElementDlg(GraphicObjectItem* object, QWidget* parent)
       regionChecked_(object->checked != 0) {
   const char* formula = GetAttributeText(object, FormulaId());
   formula_ = formula ? formula : "";
+  // A box without its formula yet gets one that the page shows.
+  if (const AttributeNode* node = FindAttribute(object, FormulaId())) {
+    formulaFlags_ = node->displayFlags;
+    formulaFont_ = node->font;
+  } else {
+    formulaFlags_ = kAttrShowValue;
+    formulaFont_.SetDefault();
+  }
+}
+
+void CEditElementDlg::EnableRegionControls() {
+  // A checked region is on whatever the formula says: nothing to edit.
+  const bool on = !Checked(this, kRegionCheck);
+  for (int id : {kFormula, kFontButton, kColourButton, kShowFormula})
+    if (QWidget* control = GetDlgItem(id)) control->setEnabled(on);
 }
 
 bool CEditElementDlg::OnInitDialog() {
@@ -97,8 +115,7 @@ bool CEditElementDlg::OnInitDialog() {
   ShowDlgItem(this, kFillColour, filled);
   ShowDlgItem(this, kPattern, filled);
   ShowDlgItem(this, kRounded, type_ == 3 || region);
-  ShowDlgItem(this, kFormula, region);
-  ShowDlgItem(this, kRegionCheck, region);
+  for (int id : {kFormula, kRegionCheck, kShowFormula, kFontButton, kColourButton}) ShowDlgItem(this, id, region);
   if (type_ == 1) {
     auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
     auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
@@ -114,6 +131,11 @@ bool CEditElementDlg::OnInitDialog() {
   if (auto* box = Item<QAbstractButton>(kRounded)) box->setChecked(((style_.flags | flags_) & 0x2) != 0);
   if (auto* box = Item<QAbstractButton>(kRegionCheck)) box->setChecked(regionChecked_);
   if (auto* edit = Item<QLineEdit>(kFormula)) edit->setText(QString::fromStdString(formula_));
+  if (region) {
+    if (auto* box = Item<QAbstractButton>(kShowFormula)) box->setChecked((formulaFlags_ & kAttrShowValue) != 0);
+    EnableRegionControls();
+    if (QWidget* focus = GetDlgItem(regionChecked_ ? kRegionCheck : kFormula)) focus->setFocus();
+  }
   return false;
 }
 
@@ -148,6 +170,10 @@ void CEditElementDlg::Collect() {
     if (check != regionChecked_ || text != formula_) changed_ = true;
     regionChecked_ = check;
     formula_ = text;
+    const bool shown = Checked(this, kShowFormula);
+    const auto flags = static_cast<std::uint16_t>(shown ? formulaFlags_ | kAttrShowValue : formulaFlags_ & ~kAttrShowValue);
+    if (flags != formulaFlags_) changed_ = true;
+    formulaFlags_ = flags;
   }
 }
 
@@ -160,7 +186,8 @@ void CEditElementDlg::ApplyToObject() {
   if (type_ == 18) {
     if (AttributeNode* node =
             SetAttribute(object_, FormulaId(), RegionFormula(formula_, regionChecked_).c_str())) {
-      node->displayFlags |= kAttrShowValue;
+      node->displayFlags = formulaFlags_;
+      node->font = formulaFont_;
       if (flags_ & 0x2) node->offsetX = 8;
     }
     object_->checked = regionChecked_ ? 1 : 0;
@@ -176,6 +203,21 @@ bool CEditElementDlg::OnCommand(int id) {
       ApplyToObject();
       if (refresh) refresh();
       return true;
+    case kRegionCheck:
+      EnableRegionControls();
+      return true;
+    case kFontButton: {
+      FontDesc chosen = formulaFont_;
+      if (type_ == 18 && DialogHost().EditFont(this, &chosen) && !chosen.Equals(formulaFont_)) {
+        formulaFont_ = chosen;
+        changed_ = true;
+      }
+      return true;
+    }
+    case kColourButton: {
+      if (type_ == 18 && ShowColorDialog(this, &formulaFont_.colour, false, false)) changed_ = true;
+      return true;
+    }
     case kLineColour:
     case kFillColour: {
       std::uint32_t& c = id == kLineColour ? style_.borderColour : style_.fillColour;

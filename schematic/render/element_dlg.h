@@ -1,7 +1,8 @@
 // The element editor of a drawn schematic object (line, ellipse, rectangle,
 // diamond, arc, pie, braces, region-enable box): its line and fill colours,
 // width, pen style and fill pattern, the rounded corners of a rectangle and
-// a region box's enabling formula. Apply shows a change at once; Cancel
+// a region box's enabling formula (shown on the page or not, in its font
+// and colour). Apply shows a change at once; Cancel
 // after Apply puts the object back.
 #pragma once
 
@@ -47,6 +48,10 @@ class CEditElementDlg : public CDialog2 {
   std::uint16_t flags_;
   std::string formula_;
   bool regionChecked_;
+  // The formula attribute's display flags and font (its colour and size).
+  std::uint16_t formulaFlags_ = 0;
+  FontDesc formulaFont_{};
+  void EnableRegionControls();
   bool applied_ = false, changed_ = false;
 };
 

@@ -11,7 +11,6 @@
 
 #include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
-#include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/property_sheet2.h"
@@ -21,7 +20,7 @@ namespace orvx {
 namespace {
 
 constexpr int kWidth = 18811, kLineStyle = 18810, kPattern = 18809, kBorderToText = 18822,
-              kFillToText = 18823, kLineColour = 19800, kFillColour = 19866, kTextColour = 19932,
+              kFillToText = 18823, kLineColour = kColorGridFirstBase, kTextColour = kColorGridThirdBase,
               kDefaults = 1348, kSample = 1217;
 constexpr std::uint32_t kFallbackLine = 0x800000;
 
@@ -168,6 +167,9 @@ bool CObjPropPage::OnInitDialog() {
       connect(combo, &QComboBox::currentIndexChanged, this, [this](int) {
         if (sample_) sample_->update();
       });
+  palettes_[0].Attach(this, &working_.style.lineColor, kColorGridFirstBase, true);
+  palettes_[1].Attach(this, &working_.style.fillColor, kColorGridSecondBase, true);
+  palettes_[2].Attach(this, &working_.textColour, kColorGridThirdBase, true);
   Load();
   return false;
 }
@@ -178,24 +180,17 @@ void CObjPropPage::Load() {
   Select(Item<QComboBox>(kPattern), working_.style.fillPattern);
   if (auto* b = Item<QAbstractButton>(kBorderToText)) b->setChecked(working_.applyBorderToText != 0);
   if (auto* b = Item<QAbstractButton>(kFillToText)) b->setChecked(working_.applyFillToText != 0);
+  for (ColorButtonState& palette : palettes_) palette.Redraw();
   if (sample_) sample_->update();
 }
 
 bool CObjPropPage::OnCommand(int id) {
+  // A palette's button has put its colour in: the sample shows it.
+  if (id >= kLineColour && id < kTextColour + kColorGridButtons) {
+    if (sample_) sample_->update();
+    return true;
+  }
   switch (id) {
-    case kLineColour:
-    case kFillColour:
-    case kTextColour: {
-      std::uint32_t& c = id == kLineColour   ? working_.style.lineColor
-                         : id == kFillColour ? working_.style.fillColor
-                                             : working_.textColour;
-      ColorValue chosen = c;
-      if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
-                              id == kTextColour ? kColorPopupTextColour : kColorPopupFillColour))
-        c = chosen;
-      if (sample_) sample_->update();
-      return true;
-    }
     case kBorderToText:
     case kFillToText:
       if (sample_) sample_->update();

@@ -1,6 +1,6 @@
 // "Graphic Objects": the properties new lines, shapes and texts of a
-// circuit start from (line and fill colour, width, line style, fill
-// pattern, text colour, and whether new texts take the border and the
+// circuit start from (line, fill and text colour on three palettes, width,
+// line style, fill pattern, and whether new texts take the border and the
 // fill), with a sample drawn from the controls. OK keeps them, Cancel puts
 // them back, Defaults takes the program's.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "core/profile/font_faces.h"
 #include "core/profile/value_records.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/font_page.h"
 #include "ui/prefs/default_records.h"
@@ -60,6 +61,8 @@ class CObjPropPage : public CDialog2 {
   GraphicDefaults* record_;
   GraphicDefaults kept_, defaults_, working_;
   QWidget* sample_ = nullptr;
+  // The line, fill and text palettes, each on its colour in working_.
+  ColorButtonState palettes_[3];
 };
 
 // The graphic-object page: the font of new texts (face, style, size) over

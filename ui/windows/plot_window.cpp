@@ -535,6 +535,12 @@ void InstallPlotObjectDefaults() {
     }
     return false;
   });
+  SetPlotObjectStyleSink([](CCTDoc* owner, const GraphicStyle& pen) {
+    if (auto* run = dynamic_cast<CSchematicRunDoc*>(owner))
+      run->Schematic().fileSettings.defaultObjectPen = pen;
+    else if (auto* text = dynamic_cast<CTxtDoc*>(owner))
+      text->objectPen = pen;
+  });
 }
 
 bool CPlotHostView::OnCommand(int id) {

@@ -344,10 +344,10 @@ void CBrowsePanel::OnExpanded(QTreeWidgetItem* item, bool expanded) {
   if (tree_->busy || KindOf(item) != kGroupNodeKind) return;
   auto* group = static_cast<ComponentGroup*>(PointerOf(item));
   if (!Alive(group)) return;
-  group->expanded = expanded;
-  if (!expanded) return;
-  InsertComponents(this, item);
-  if (GetPanelSettings().singleExpand) tree_->CollapseOthers(nullptr);
+  OnLibraryGroupExpanded(*group, expanded, true, [&] {
+    InsertComponents(this, item);
+    if (GetPanelSettings().singleExpand) tree_->CollapseOthers(nullptr);
+  });
 }
 
 void CBrowsePanel::OnSelectionChanged(QTreeWidgetItem* item) {

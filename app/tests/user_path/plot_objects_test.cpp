@@ -273,6 +273,9 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
          },
          {"OK"});
     EXPECT_EQ(line->flags2 & 0xF00F, 0x2u);
+    // Drawn after the rectangle's editor closed with OK: its pen, not the
+    // one applied and cancelled.
+    EXPECT_EQ(line->width, 3);
 
     // A polygon's editor lists its points; a point inserted before the
     // first row is one more point of the polygon.
@@ -329,7 +332,16 @@ TEST_F(PlotObjectsPath, ATagsElementEditorChangesItsPen) {
     ASSERT_EQ(tag->objectKind, kObjTag);
     user.Pump(100);
     ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
-    bool shown = false, textColour = false;
+    bool shown = false, textColour = false, formatsShown = false, curveOffered = true;
+    int cases = 0;
+    // Format... opens the two number formats of the tag's point.
+    WhenShown formats("Number Formats", [&](QWidget* window) {
+      formatsShown = true;
+      auto* digits = window->findChild<QLineEdit*>("5805");
+      ASSERT_NE(digits, nullptr);
+      digits->setText("6");
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
     WhenShown editor("Tag", [&](QWidget* window) {
       shown = true;
       auto* second = window->findChild<QPushButton*>("19866");
@@ -338,6 +350,13 @@ TEST_F(PlotObjectsPath, ATagsElementEditorChangesItsPen) {
       auto* width = window->findChild<QComboBox*>("18811");
       ASSERT_NE(width, nullptr);
       width->setCurrentIndex(width->findData(4));
+      // A tag on a point keeps its curve; its case may be chosen.
+      curveOffered = window->findChild<QWidget*>("18816")->isVisible();
+      auto* one = window->findChild<QRadioButton*>("3503");
+      ASSERT_NE(one, nullptr);
+      QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(6, one->height() / 2));
+      cases = window->findChild<QComboBox*>("18813")->count();
+      QTest::mouseClick(Named<QPushButton>(window, "Format..."), Qt::LeftButton);
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     });
     // The tag's label box stands around its text end.
@@ -352,6 +371,54 @@ TEST_F(PlotObjectsPath, ATagsElementEditorChangesItsPen) {
     ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Tag"); }));
     EXPECT_TRUE(textColour);
     EXPECT_EQ(tag->width, 4);
+    EXPECT_FALSE(curveOffered);
+    EXPECT_EQ(cases, 1);  // one run: its one case, chosen
+    EXPECT_EQ(tag->branch, 0);
+    EXPECT_TRUE(formatsShown);
+    EXPECT_STREQ(tag->formats[0].text, "6");
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
+    // The next tag starts in this one's pen.
+    const int before = doc.graphicObjects.count;
+    for (int i = 0; i < 10; ++i) user.Key(Qt::Key_Left);
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_F8);
+    for (int i = 0; i < 10; ++i) user.Key(Qt::Key_Right);
+    user.Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    EXPECT_EQ(static_cast<PlotGraphicObject*>(doc.graphicObjects.tail)->width, 4);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A region box on a plot (the plot's tools draw none; a circuit file may
+// hold one, made here from a drawn rectangle): a double click opens its
+// "Region Enable" editor, whose rounded corners OK keeps as one step.
+TEST_F(PlotObjectsPath, ARegionBoxOnAPlotOpensItsEditor) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const QPoint c = plot->rect().center();
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
+    auto* box = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_EQ(box->objectKind, kObjRectangle);
+    box->objectKind = kObjRegionEnable;
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    const QRect r = plot->ObjectDeviceRect(*box);
+    bool shown = false, formula = true;
+    WhenShown editor("Region Enable", [&](QWidget* window) {
+      shown = true;
+      formula = window->findChild<QWidget*>("116")->isVisible();
+      auto* rounded = window->findChild<QCheckBox*>("18804");
+      ASSERT_NE(rounded, nullptr);
+      QTest::mouseClick(rounded, Qt::LeftButton, {}, QPoint(6, rounded->height() / 2));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
+    user.DoubleClick(plot, QPoint(r.left() + r.width() / 2, r.top()));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Region Enable"); }));
+    EXPECT_FALSE(formula);
+    EXPECT_EQ(box->flags2 & 0x2, 0x2u);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
   });
   EXPECT_EQ(status, 0);

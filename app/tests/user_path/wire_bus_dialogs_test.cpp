@@ -26,7 +26,9 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
+#include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/plot_window.h"
 
@@ -236,7 +238,8 @@ TEST_F(WireBusDialogsPath, ElementEditorApplyThenCancelRestoresTheObject) {
 }
 
 // A line's element editor picks the markers of its two ends; OK draws them
-// and a save writes both.
+// and a save writes both; the next line drawn starts with the ends and the
+// pen the editor closed with.
 TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   std::string text = ReadWholeFile(file);
@@ -259,6 +262,9 @@ TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
       EXPECT_TRUE(end->isVisible() && start->isVisible());
       end->setCurrentIndex(end->findData(0x2));
       start->setCurrentIndex(start->findData(0x1000));
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(3));
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
       done = true;
     });
@@ -276,12 +282,16 @@ TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
     ASSERT_NE(drawn, line);
     EXPECT_EQ(drawn->objectType, 1);
     EXPECT_EQ(drawn->displayFlags & 0xF00F, 0x1002);
+    // ... and the pen it closed with.
+    EXPECT_EQ(drawn->style.weight, 3);
   });
   EXPECT_EQ(status, 0);
 }
 
 // A region-enable box dragged out with its tool opens its editor at once:
-// checking the region there gives the box the formula "1".
+// checking the region there gives the box the formula "1" and locks the
+// formula's controls; the formula's colour and whether the page shows it
+// are kept.
 TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -295,12 +305,25 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
     }));
     user.Click(tool, tool->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolRegionEnable; }, 3000));
-    bool shown = false;
+    bool shown = false, showsFormula = false, lockedWhileOn = false;
+    // Text Color... opens the colour dialog on the formula's colour.
+    WhenShown colours("Color", [&](QWidget* window) {
+      QTest::mouseClick(window->findChild<QPushButton*>(QString::number(19800 + 12)), Qt::LeftButton);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
     WhenShown editor("Region Enable", [&](QWidget* window) {
       shown = true;
+      auto* show = window->findChild<QCheckBox*>("15851");
+      ASSERT_NE(show, nullptr);
+      showsFormula = show->isChecked();
+      QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(6, show->height() / 2));
+      QTest::mouseClick(Named<QPushButton>(window, "Text Color..."), Qt::LeftButton);
       auto* check = window->findChild<QCheckBox*>("15852");
       ASSERT_NE(check, nullptr);
-      check->setChecked(true);
+      QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+      lockedWhileOn = check->isChecked() && !window->findChild<QWidget*>("116")->isEnabled() &&
+                      !show->isEnabled() && !Named<QPushButton>(window, "Font...")->isEnabled() &&
+                      !Named<QPushButton>(window, "Text Color...")->isEnabled();
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     });
     const QPoint from = OnScreen(view, 480, 200), to = OnScreen(view, 600, 280);
@@ -318,13 +341,19 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
     EXPECT_EQ(box->objectType, kObjectFormulaBox);
     EXPECT_EQ(box->checked, 1);
     EXPECT_STREQ(GetAttributeText(box, LookupAttributeIndex("FORMULA")), "1");
+    EXPECT_TRUE(showsFormula);  // a new box's formula is shown on the page
+    EXPECT_TRUE(lockedWhileOn);
+    const AttributeNode* formula = FindAttribute(box, LookupAttributeIndex("FORMULA"));
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(formula->displayFlags & kAttrShowValue, 0);
+    EXPECT_EQ(formula->font.colour, PaletteColor(12));
   });
   EXPECT_EQ(status, 0);
 }
 
 // Edit > Default Properties...: the properties the circuit's new objects
-// start from, with a sample drawn; OK keeps a wider pen and the text border,
-// which a save writes.
+// start from, with a sample drawn; OK keeps a wider pen, the text border and
+// the colours clicked on the palettes, which a save writes.
 TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -340,11 +369,18 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
       auto* border = window->findChild<QCheckBox*>("18822");
       ASSERT_NE(border, nullptr);
       border->setChecked(true);
+      // Three palettes of 64 colours with None and More Colors each: a
+      // fill and a text colour chosen with a click.
+      for (int base : {19800, 19866, 19932})
+        for (int k : {0, 63, 64, 65}) EXPECT_NE(window->findChild<QPushButton*>(QString::number(base + k)), nullptr);
+      QTest::mouseClick(window->findChild<QPushButton*>(QString::number(19866 + 12)), Qt::LeftButton);
+      QTest::mouseClick(window->findChild<QPushButton*>(QString::number(19932 + 9)), Qt::LeftButton);
+      QApplication::processEvents();
       if (QWidget* sample = window->findChild<QWidget*>("sample")) {
         const QImage grab = sample->grab().toImage();
+        const QRgb fill = ToQColor(PaletteColor(12)).rgb();
         for (int y = 0; y < grab.height() && !painted; ++y)
-          for (int x = 0; x < grab.width() && !painted; ++x)
-            painted = grab.pixel(x, y) != qRgb(255, 255, 255);
+          for (int x = 0; x < grab.width() && !painted; ++x) painted = grab.pixel(x, y) == fill;
       }
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     });
@@ -353,6 +389,8 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
     EXPECT_TRUE(painted);
     EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.width, 3);
     EXPECT_EQ(view->Document()->fileSettings.applyBorderToText, 1);
+    EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.fillColor, PaletteColor(12));
+    EXPECT_EQ(view->Document()->fileSettings.defaultObjectFont.colour, PaletteColor(9));
     // A line drawn now takes the wider pen.
     DrawWithTool(user, view, kToolLine, QPoint(480, 320), QPoint(640, 320));
     auto* drawn = Last<GraphicObjectItem>(view, kItemGraphicObject);

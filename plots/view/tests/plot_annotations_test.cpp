@@ -56,6 +56,22 @@ TEST_F(PlotAnnotationsTest, DimensionValues) {
   EXPECT_EQ(DimensionValueText(*object, format), "3.5");
 }
 
+// The value is written in the object's own number formats (the tag
+// editor's Format...): X for a horizontal measure, Y for a vertical one; a
+// format never set writes as before.
+TEST_F(PlotAnnotationsTest, DimensionValuesTakeTheObjectsFormats) {
+  object->objectKind = kObjHorizontalMeasure;
+  object->x1 = 0, object->x2 = 1.23456;
+  object->formats[0] = object->formats[1] = FormatSpec{};
+  EXPECT_EQ(DimensionValueText(*object, AnnotationFormatOf(*object)), DimensionValueText(*object, AnnotationFormat{}));
+  SetFormatSpec(&object->formats[0], "2F");
+  EXPECT_EQ(DimensionValueText(*object, AnnotationFormatOf(*object)), "1.23");
+  object->objectKind = kObjVerticalMeasure;
+  object->y1 = 0, object->y2 = 1.23456;
+  SetFormatSpec(&object->formats[1], "4F");
+  EXPECT_EQ(DimensionValueText(*object, AnnotationFormatOf(*object)), "1.2346");
+}
+
 TEST_F(PlotAnnotationsTest, MissingTextAndNegativeCurveIndexAreStoredBack) {
   str_free(&object->text);
   EXPECT_STREQ(AnnotationText(*object), "No Value");

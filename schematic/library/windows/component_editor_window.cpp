@@ -636,8 +636,7 @@ void CCompEditorDlg::InsertComponentItems(QTreeWidgetItem* item) {
 void CCompEditorDlg::OnGroupExpanding(QTreeWidgetItem* item, bool expanded) {
   auto* group = reinterpret_cast<ComponentGroup*>(item->data(0, kRoleGroup).value<quintptr>());
   if (!group) return;
-  if (!treeGuard_) group->expanded = expanded;
-  if (expanded) InsertComponentItems(item);
+  OnLibraryGroupExpanded(*group, expanded, !treeGuard_, [&] { InsertComponentItems(item); });
 }
 
 void CCompEditorDlg::ExpandSavedGroups(QTreeWidgetItem* item) {

@@ -82,6 +82,16 @@ class CompPreviewFrame : public QFrame {
   static const FontDesc& AttributeFont() {
     return CircuitServices::Environment().schematicPageDefaults.attributeFont;
   }
+  // The colour of the pin names: the pin font's, as the schematic draws
+  // it (turned off a background of the same colour); the former dark blue
+  // when the setting gives none.
+  static QColor PinNameColour(ColorValue background) {
+    const FontDesc& desc = PinNameFont();
+    ColorValue colour = desc.colour;
+    if (desc.IsUnset() || (colour & 0xFF000000) != 0) return QColor(0, 0, 160);
+    NudgeColorOff(&colour, background);
+    return ToQColor(colour);
+  }
   // A schematic font at the preview's scale (its height is in drawing
   // units); the frame's own small font when the setting gives no height.
   QFont PreviewFont(const FontDesc& desc) const {
@@ -149,6 +159,7 @@ class CompPreviewFrame : public QFrame {
     DrawSymbol(qp, *def);
     if (owner_->PreviewMode() == kPreviewModePins) {
       qp.setFont(PreviewFont(PinNameFont()));
+      const QColor nameColour = PinNameColour(background);
       // Each pin: a small square at its point and its name at its offset.
       for (int i = 0; i < def->PinCount(); ++i) {
         const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
@@ -156,7 +167,7 @@ class CompPreviewFrame : public QFrame {
         qp.setPen(QPen(QColor(0, 0, 255), 1));
         qp.setBrush(i == pinHit_ ? QBrush(QColor(255, 0, 0)) : QBrush(QColor(0, 0, 255)));
         qp.drawRect(at.x() - 2, at.y() - 2, 4, 4);
-        qp.setPen(QColor(0, 0, 160));
+        qp.setPen(nameColour);
         qp.drawText(NameRect(*def, i), Qt::AlignLeft | Qt::AlignBottom, QString::fromLatin1(def->GetPinName(i).c_str()));
       }
     } else {

@@ -1,11 +1,14 @@
 // The Component Editor window offscreen as a user first sees it: the library
 // tree with the selected part, the panel of its fields and the symbol preview
-// with its pins (golden image).
+// with its pins; and the tree while a part is dragged into a group, with the
+// dragged picture, the lit target and the hint line (golden images).
 #include "schematic/library/windows/component_editor_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -129,6 +132,63 @@ TEST_F(ComponentEditorWindowTest, ShowsTreePanelAndPreviewOfTheSelectedPart) {
   EXPECT_TRUE(MatchesGolden(seen, "component_editor.png"));
   EXPECT_TRUE(RegionMatchesGolden(seen, rows, "component_editor.png"));
   EXPECT_TRUE(RegionMatchesGolden(seen, preview, "component_editor.png"));
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(to, &event);
+}
+
+TEST_F(ComponentEditorWindowTest, ShowsTheDragOfAPartIntoAGroup) {
+  GoldenStyleScope style;
+  CurrentPlacementComp() = FindComponentDef("R1");
+  CCompEditorDlg dialog(nullptr);
+  QImage seen;
+  QRect tree, hint;
+  QString hintText;
+  QTimer::singleShot(0, [&] {
+    dialog.resize(900, 560);
+    QApplication::processEvents();
+    dialog.Tree()->setFocus();
+    QTreeWidget* list = dialog.Tree();
+    QWidget* view = list->viewport();
+    QTreeWidgetItem* r2 = nullptr;
+    QTreeWidgetItem* digital = nullptr;
+    for (QTreeWidgetItemIterator it(list); *it; ++it) {
+      if ((*it)->text(0) == QStringLiteral("R2")) r2 = *it;
+      if ((*it)->text(0) == QStringLiteral("Digital (1)")) digital = *it;
+    }
+    if (!r2 || !digital) {
+      ADD_FAILURE() << "tree items missing";
+      return dialog.reject();
+    }
+    // R2 taken and held over the expand button of "Digital": into it.
+    const QPoint from = list->visualItemRect(r2).center();
+    const QRect target = list->visualItemRect(digital);
+    const QPoint over(target.left() - list->indentation() / 2, target.center().y());
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, from + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, over, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+    hintText = dialog.HintText();
+    seen = dialog.grab().toImage();
+    tree = QRect(view->mapTo(&dialog, QPoint(0, 0)), view->size());
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == hintText)
+        hint = QRect(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+    // Let go on itself: nothing moves.
+    SendMouse(view, QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    dialog.reject();
+  });
+  dialog.DoModal();
+  EXPECT_EQ(hintText, QStringLiteral("Move R2 Into Digital (1)"));
+  ASSERT_FALSE(hint.isEmpty());
+  EXPECT_TRUE(MatchesGolden(seen, "component_editor_drag.png"));
+  // The list (the dragged picture and the lit target) and the hint line are
+  // held to a few pixels: a wrong word or a missing picture fails them.
+  EXPECT_TRUE(RegionMatchesGolden(seen, tree, "component_editor_drag.png"));
+  EXPECT_TRUE(RegionMatchesGolden(seen, hint, "component_editor_drag.png"));
 }
 
 }  // namespace

@@ -144,5 +144,41 @@ TEST_F(ComponentPreviewTest, PinNamesTakeTheSchematicPinFontAtThePreviewScale) {
   EXPECT_TRUE(preview.PreviewFont(font).bold());
 }
 
+// The names are drawn in the pin font's colour, turned off a background of
+// that colour as on the schematic; an unset font keeps the dark blue.
+TEST_F(ComponentPreviewTest, PinNamesTakeThePinFontsColour) {
+  GoldenStyleScope style;  // text drawn without smoothing: its pixels in the pen's colour
+  ScopedCircuitServicesReset reset;
+  CCompEditorDlg editor(nullptr);
+  CompPreviewFrame preview(&editor);
+  preview.resize(240, 160);
+  editor.Editor().currentComp = &def_;
+  preview.FitScale();
+  auto& page = CircuitServices::Environment().schematicPageDefaults;
+  auto inkOfName = [&](QColor wanted) {
+    const QImage image = preview.grab().toImage();
+    const QRect box = preview.NameRect(def_, 1) & image.rect();
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const QColor seen = image.pixelColor(x, y);
+        count += std::abs(seen.red() - wanted.red()) < 24 && std::abs(seen.green() - wanted.green()) < 24 &&
+                 std::abs(seen.blue() - wanted.blue()) < 24;
+      }
+    return count;
+  };
+  page.pinConnectionFont.SetUnset();
+  page.background = 0xFFFFFF;
+  EXPECT_GT(inkOfName(QColor(0, 0, 160)), 0);
+  page.pinConnectionFont.SetDefault();
+  page.pinConnectionFont.height = -12;
+  page.pinConnectionFont.colour = 0x0000C0;  // dark red, in the program's 0x00BBGGRR
+  EXPECT_GT(inkOfName(QColor(0xC0, 0, 0)), 0);
+  EXPECT_EQ(inkOfName(QColor(0, 0, 160)), 0);
+  // The same colour as the background: its complement.
+  page.background = 0x0000C0;
+  EXPECT_GT(inkOfName(QColor(0x3F, 0xFF, 0xFF)), 0);
+}
+
 }  // namespace
 }  // namespace orvx
