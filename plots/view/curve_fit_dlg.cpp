@@ -22,6 +22,7 @@
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
 #include "plots/curvefit/curve_fit.h"
+#include "plots/view/plot_element_dlg.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/text_tags.h"
 
@@ -58,48 +59,6 @@ void NewLineLook(CurveFitItem& item) {
   FreePlotGraphicObject(&line);
 }
 
-// The line properties: pattern and colour of the fit's line.
-class CFitLineDlg : public CDialog2 {
- public:
-  CFitLineDlg(QWidget* parent, PlotGraphicObject& line)
-      : CDialog2(static_cast<PointI*>(nullptr)), line_(line) {
-    setParent(parent, windowFlags());
-  }
-
- protected:
-  bool OnInitDialog() override {
-    CDialog2::OnInitDialog();
-    setWindowTitle("Line");
-    setFixedSize(UnitsToPixelsX(170), UnitsToPixelsY(52));
-    pattern_ = new CPenStyleCombo(this);
-    pattern_->setGeometry(UnitsToPixelsX(7), UnitsToPixelsY(7), UnitsToPixelsX(90), UnitsToPixelsY(14));
-    FillStyleCombo(pattern_, line_.style[1]);
-    auto* colour = new QPushButton("Color...", this);
-    colour->setGeometry(UnitsToPixelsX(7), UnitsToPixelsY(28), UnitsToPixelsX(60), UnitsToPixelsY(14));
-    QObject::connect(colour, &QPushButton::clicked, this, [this] {
-      ColorValue value = colour_;
-      if (DialogHost().ChooseColour(this, &value)) colour_ = value;
-    });
-    for (const auto& [text, y, ok] : {std::tuple{"OK", 7, true}, {"Cancel", 28, false}}) {
-      auto* button = new QPushButton(text, this);
-      button->setGeometry(UnitsToPixelsX(113), UnitsToPixelsY(y), UnitsToPixelsX(50), UnitsToPixelsY(14));
-      button->setDefault(ok);
-      QObject::connect(button, &QPushButton::clicked, this, [this, ok = ok] { ok ? accept() : reject(); });
-    }
-    colour_ = line_.lineColour;
-    return true;
-  }
-  void OnOK() override {
-    if (pattern_->currentIndex() >= 0) line_.style[1] = static_cast<std::uint8_t>(ComboGetSelData(pattern_));
-    line_.lineColour = colour_;
-    CDialog2::OnOK();
-  }
-
- private:
-  PlotGraphicObject& line_;
-  CPenStyleCombo* pattern_ = nullptr;
-  ColorValue colour_ = 0;
-};
 
 }  // namespace
 
@@ -316,9 +275,10 @@ void CCurveFitDlg::OnLineProperties() {
   bool ok = false;
   if (editLine) {
     ok = editLine(line);
-  } else {
-    CFitLineDlg dialog(this, line);
-    ok = dialog.DoModal() == QDialog::Accepted;
+  } else if (doc_) {
+    // The element editor on the line alone: its look, not an object of the
+    // plot, so no undo step and nothing redrawn.
+    ok = EditPlotElement(*doc_, &line, this, nullptr, nullptr, true);
   }
   if (ok) {
     item->colour = line.lineColour;

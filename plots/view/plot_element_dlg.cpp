@@ -293,6 +293,9 @@ bool CPlotElementDlg::OnInitDialog() {
   }
   FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
   if (IsTagKind(kind_)) ShowTagControls();
+  if (quiet)
+    for (int id : {kAllBranches, kOneBranch, kApply, kBranchCombo})
+      if (QWidget* control = GetDlgItem(id)) control->setEnabled(false);
   if (auto* bound = Item<QCheckBox>(kBoundCheck)) {
     bound->setVisible(kind_ == kObjLine || kind_ == kObjPolygon || IsTagKind(kind_));
     bound->setChecked((style_.flags2 & kObjBoundToCurve) != 0);
@@ -518,7 +521,7 @@ void CPlotElementDlg::OnOK() {
 }
 
 bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh,
-                     const PlotElementPlot* plot) {
+                     const PlotElementPlot* plot, bool quiet) {
   if (!object || !PlotElementTemplate(object->objectKind)) return false;
   const PlotElementStyle before = StyleOf(*object);
   const PolygonPoints beforePoints = PointsOf(*object);
@@ -526,8 +529,9 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
   const TagPlace beforePlace = PlaceOf(*object);
   const bool polygon = object->objectKind == kObjPolygon;
   CPlotElementDlg dialog(object, parent);
-  dialog.refresh = refresh;
-  dialog.plot = plot;
+  dialog.refresh = quiet ? std::function<void()>() : refresh;
+  dialog.plot = quiet ? nullptr : plot;
+  dialog.quiet = quiet;
   dialog.documentKind = doc.kind;
   const bool ok = dialog.DoModal() == kIdOk;
   // The undo step holds the object as it was before the first Apply.
@@ -538,16 +542,17 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
     object->behindCurves = beforeFirst;
   }
   if (!ok || !dialog.Changed()) {
-    if (dialog.Applied() && refresh) refresh();
+    if (dialog.Applied() && refresh && !quiet) refresh();
     return false;
   }
-  doc.SaveObjectUndo(object, "Change Object");
+  if (!quiet) doc.SaveObjectUndo(object, "Change Object");
   PutStyle(*object, dialog.Style());
   dialog.PutTagPlace(*object);
   if (polygon && PutPoints(*object, dialog.Points()) != 0) ReportMessage(nullptr, 0, "dE", nullptr, kErrOutOfMemory);
   if (polygon) object->behindCurves = DrawnFirstApplies(doc.kind) ? dialog.DrawnFirst() : 0;
   // The next object drawn starts in this one's style.
   RememberPlotObjectStyle(doc, *object);
+  if (quiet) return true;
   if (doc.ownerDoc) doc.ownerDoc->NotifyChanged();
   if (refresh) refresh();
   return true;

@@ -66,6 +66,9 @@ class CPlotElementDlg : public CDialog2 {
  public:
   CPlotElementDlg(PlotGraphicObject* object, QWidget* parent);
   std::function<void()> refresh;
+  // A style edited for a tool (not an object of the plot): no case choice
+  // and no Apply, nothing redrawn and no undo step.
+  bool quiet = false;
   // The plot of a tag (null: its curve and case are not offered).
   const PlotElementPlot* plot = nullptr;
   // Gives a tag the dialog's curve, case and formats.
@@ -115,7 +118,9 @@ class CPlotElementDlg : public CDialog2 {
 
 // Runs the editor on an object of the view's plot document; true when the
 // object changed (one undo step), false after Cancel (the object as it was).
+// Quiet: a tool's temporary object whose style alone is edited (no undo
+// step, no refresh).
 bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh,
-                     const PlotElementPlot* plot = nullptr);
+                     const PlotElementPlot* plot = nullptr, bool quiet = false);
 
 }  // namespace orvx

@@ -31,6 +31,7 @@
 
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/curvefit/curve_fit.h"
+#include "plots/view/plot_element_dlg.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/tests/plot_fixture.h"
 
@@ -159,6 +160,34 @@ TEST_F(CurveFitDlgTest, AddAndOkMakeALineFitAndItsLabelInOneUndoStep) {
   ASSERT_NE(Objects(kObjLine)[0]->curveFit, nullptr);
   EXPECT_EQ(Objects(kObjLine)[0]->curveFit->curveId, 40);
   EXPECT_EQ(Objects(kObjText).size(), 1u);
+}
+
+// Line Properties opens the element editor on the fit's line in quiet
+// mode: no case choice and no Apply; its pen style goes to the fit, and no
+// "Change Object" step is left behind.
+TEST_F(CurveFitDlgTest, LinePropertiesEditTheFitsLookInTheElementEditor) {
+  ASSERT_TRUE(Run([](CCurveFitDlg& d) {
+    d.OnCommand(kFitAddButton);
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+      auto* editor = dynamic_cast<CPlotElementDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      seen = true;
+      for (int id : {3502, 3503, 12321, 18813})
+        if (QWidget* control = editor->GetDlgItem(id)) EXPECT_FALSE(control->isEnabled()) << id;
+      auto* pen = editor->Item<QComboBox>(18810);
+      ASSERT_NE(pen, nullptr);
+      ASSERT_GT(pen->count(), 2);
+      pen->setCurrentIndex(2);
+      editor->accept();
+    });
+    d.OnCommand(kFitLineProperties);
+    EXPECT_TRUE(seen);
+    d.accept();
+  }));
+  PlotGraphicObject* fit = Objects(kObjLine).at(0);
+  EXPECT_NE(fit->style[1], 0);
+  EXPECT_STREQ(doc.CurrentUndoRecord()->label, "Tread Lines");
 }
 
 TEST_F(CurveFitDlgTest, AFitBecomesAPolynomialLosesItsLabelAndGoes) {
