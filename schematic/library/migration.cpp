@@ -1105,7 +1105,8 @@ void MigrationEngine::MergeComponentItem(int index) {
     if (!group && !created && !existing) made->group = into.MapMergedGroup(&scratch.root);
     if (!newName.empty()) made->name = newName;
     into.FreeNameIndex();
-    item.log.push_back(line);
+    // A new library file is reported by its count alone, as for shapes.
+    if (!created) item.log.push_back(line);
   }
   into.header.changed = 1;
   if (created) {
