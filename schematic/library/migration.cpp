@@ -212,7 +212,9 @@ int InstallationList::Add(std::string path, int searchSubfolders, int version) {
   if (!dataRoot_.empty() && str_equal_nocase(path, dataRoot_)) return -1;
   for (std::size_t i = 0; i < entries_.size(); ++i)
     if (str_equal_nocase(entries_[i].path, path)) return static_cast<int>(i);
-  if (version == 0) version = VersionFromPathDigits(path);
+  // Only the folder's own name: the folders above it (a user's or a mount's
+  // name) say nothing of the installation's version.
+  if (version == 0) version = VersionFromPathDigits(GetFileName(path));
   entries_.push_back({std::move(path), searchSubfolders, version});
   return static_cast<int>(entries_.size()) - 1;
 }
@@ -552,9 +554,19 @@ void MigrationEngine::AddModelLibraryItems() {
     SetPathSetting(kPathLibrary, current);
     ResetPathCache();
   };
+  // Only what lies along the older folders counts: the search's last resort,
+  // the current folder, belongs to neither installation.
+  const std::vector<std::string> folders = SplitFolders(olderFolders);
+  auto findAlongOlder = [&](std::string& name) {
+    if (!name.empty() && name[0] == '/') return Exists(name);
+    if (FindFileInPaths(name, kPathLibrary) != 0 || !Exists(name)) return false;
+    for (const std::string& folder : folders)
+      if (!RelativeTo(name, folder).empty()) return true;
+    return false;
+  };
   useOlder();
   std::string nomLib = kMasterLibraryName;
-  const bool haveNomLib = !olderFolders.empty() && FindFileInPaths(nomLib, kPathLibrary) == 0;
+  const bool haveNomLib = !folders.empty() && findAlongOlder(nomLib);
   std::vector<std::string> names;
   if (haveNomLib) names = LibraryLines(nomLib);
   bool headerAdded = false;
@@ -564,7 +576,7 @@ void MigrationEngine::AddModelLibraryItems() {
   };
   for (const std::string& name : names) {
     std::string found = name;
-    if (FindFileInPaths(found, kPathLibrary) != 0 || !Exists(found)) {
+    if (!findAlongOlder(found)) {
       header();
       const int index = AddItem(12, 0, name, {});
       items[static_cast<std::size_t>(index)].error = 1;

@@ -71,7 +71,7 @@ class InstallationList {
   explicit InstallationList(std::string dataRoot = {}) : dataRoot_(std::move(dataRoot)) {}
   // The entry's index (an existing one of the same path, case ignored), or -1
   // when the path is the current data root. Version 0 is taken from the
-  // path's first run of digits worth at most 11.
+  // first run of digits worth at most 11 in the path's last name.
   int Add(std::string path, int searchSubfolders, int version);
   const std::vector<InstallationEntry>& Entries() const { return entries_; }
   void Clear() { entries_.clear(); }

@@ -119,7 +119,7 @@ TEST(InstallationListTest, VersionsFromPathsAndNames) {
   EXPECT_EQ(list.Add("/d/Tools2019/ov9", 0, 0), 1);
   EXPECT_EQ(list.Add("/home/u/.local/share/ORVX//", 0, 0), -1);  // the data root is never listed
   EXPECT_EQ(list.Add("/MNT/ov10", 0, 7), 0);                       // listed once, unchanged
-  EXPECT_EQ(list.Add("/opt/tools", 0, 0), 2);
+  EXPECT_EQ(list.Add("/home/user2/tools", 0, 0), 2);  // digits above the folder say nothing
   ASSERT_EQ(list.Entries().size(), 3u);
   EXPECT_EQ(list.Entries()[0].path, "/mnt/OV10");
   EXPECT_EQ(list.Entries()[0].version, 10);
@@ -134,11 +134,7 @@ TEST(InstallationListTest, VersionsFromPathsAndNames) {
 }
 
 TEST_F(MigrationTest, SearchOffersSettingsFilesByVersionAndSkipsDataLinksAndCurrent) {
-  // Searched by a relative name: the scratch folder's own name may hold digits,
-  // which would count as a version.
-  const fs::path before = fs::current_path();
-  fs::current_path(root_.dir.Dir());
-  const std::string place = "place";
+  const std::string place = root_.dir.Path("place");
   fs::create_directories(place + "/OV8/deep/er");
   fs::create_directories(place + "/Orvane7/Data");
   fs::create_directories(place + "/Orvane7/Library");
@@ -150,7 +146,7 @@ TEST_F(MigrationTest, SearchOffersSettingsFilesByVersionAndSkipsDataLinksAndCurr
   root_.dir.Write("place/Quorbel/x/orvx.dat", "[Main]\r\nVersion=10.0\r\n");
   root_.dir.Write("place/Quorbel/orvx.dat", "[Main]\r\nVersion=11.00\r\n");  // the current release
   root_.dir.Write("place/Quorbel/x/ORVX.DAT.bak", "");
-  fs::create_directory_symlink(fs::absolute(place), place + "/OV8/deep/loop");  // a loop back up the tree
+  fs::create_directory_symlink(place, place + "/OV8/deep/loop");  // a loop back up the tree
   MigrationEngine engine;
   std::vector<std::string> shown;
   engine.hooks.status = [&](const std::string& text) { shown.push_back(text); };
@@ -164,7 +160,6 @@ TEST_F(MigrationTest, SearchOffersSettingsFilesByVersionAndSkipsDataLinksAndCurr
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), "Searching " + place);
   EXPECT_EQ(shown.back(), "");
-  fs::current_path(before);
 }
 
 TEST_F(MigrationTest, ItemListOfAnOlderInstallation) {
