@@ -180,7 +180,11 @@ void CMigrateSheet::ShowPage(int page) {
   finish_->setEnabled(page == 3);
   cancel_->setVisible(page < 3);
   if (page == 1) QTimer::singleShot(0, this, [this] { OnSearch(); });
-  if (page == 2) FillItemList();
+  if (page == 2) {
+    WaitCursor wait;
+    engine_.BuildItems();
+    ShowItemLines();
+  }
   if (page == 3) {
     doneList_->clear();
     for (const std::string& line : engine_.FinishedLines()) doneList_->addItem(ToQt(line));
@@ -230,9 +234,15 @@ void CMigrateSheet::OnBack() {
   if (page_ > 0) ShowPage(page_ - 1);
 }
 
-void CMigrateSheet::FillItemList() {
-  WaitCursor wait;
-  engine_.BuildItems();
+void CMigrateSheet::ShowItemLines() {
+  if (page_ != 2) {
+    page_ = 2;
+    pages_->setCurrentIndex(2);
+    back_->setEnabled(true);
+    next_->setEnabled(true);
+    finish_->setEnabled(false);
+    cancel_->setVisible(true);
+  }
   filling_ = true;
   itemsList_->clear();
   for (std::size_t i = 0; i < engine_.items.size(); ++i) {

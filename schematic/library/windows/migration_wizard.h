@@ -24,6 +24,8 @@ class CMigrateSheet : public QDialog {
  public:
   explicit CMigrateSheet(QWidget* parent);
   MigrationEngine& Engine() { return engine_; }
+  // Page 3 with the engine's items as they are (showing the page builds them first).
+  void ShowItemLines();
 
  private:
   void ShowPage(int page);
@@ -31,7 +33,6 @@ class CMigrateSheet : public QDialog {
   void OnBack();
   void OnSearch();
   void OnBrowse();
-  void FillItemList();
   void OnCheckChange(QListWidgetItem* line);
   void ApplyChecks(const std::vector<bool>& checks);
   std::vector<bool> Checks() const;
