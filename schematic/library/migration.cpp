@@ -459,7 +459,8 @@ void MigrationEngine::AddToleranceItem() {
 }
 
 namespace {
-// The folders of a ";"-separated list; quoted items may hold ";".
+// The folders of a ";"-separated list; quoted items may hold ";". An item
+// that begins with a blank is passed over, the others lose their blanks.
 std::vector<std::string> SplitFolders(const std::string& list) {
   std::vector<std::string> folders;
   std::string current;
@@ -475,10 +476,9 @@ std::vector<std::string> SplitFolders(const std::string& list) {
   for (char c : list) {
     if (c == '"') quoted = !quoted;
     else if (c == ';' && !quoted) flush();
-    else if (!(current.empty() && c == ' ' && false)) current += c;
+    else current += c;
   }
   flush();
-  // Surrounding blanks go; an item that began with a blank was passed over above.
   return folders;
 }
 }  // namespace
