@@ -769,6 +769,9 @@ void MigrationEngine::CarryOver(const std::vector<bool>& checks) {
   for (const std::string& name : forNomLib) {
     int error = 0;
     AddPathToNomLib(name, &error, kNomLibAppend);
+    // The append reports nothing itself: a line that did not reach the file
+    // leaves the library unreachable.
+    if (!error && !AddPathToNomLib(name, &error, kNomLibCheck)) error = kMigrateCopyFailed;
     if (error) {
       AddNote("Error can't write", kMasterLibraryName, "Error writing file", kMigrateCopyFailed);
       items.back().selected = 1;

@@ -349,6 +349,34 @@ TEST_F(MigrationTest, ClashingShapesAndPartsAreAddedRenamed) {
   EXPECT_NE(ReadBytes(Cur("mine.shp")).find("Name=Opamp_1"), std::string::npos);
 }
 
+TEST_F(MigrationTest, PackagesEqualToLoadedOnesAreLeftOutOthersAreAddedBeside) {
+  const std::string head = "[Main]\r\nFileType=PKG\r\nVersion=2.00\r\nProgram=Orvane\r\n\r\n[Data]\r\n";
+  const std::string axial = "M=AXIAL0.4\r\nPinCnt=2\r\nComp=Resistor\r\nP0=0\r\nP1=1\r\n\r\n";
+  const std::string cur = root_.dir.Write("cur.pkg", head + axial);
+  ASSERT_EQ(LoadPackageFile(*GetPackageLibrary(AddPackageLibrary(cur.c_str()))), 0);
+  root_.dir.Write("mine.pkg", head + "M=TO92\r\nPinCnt=3\r\nComp=NPN\r\nP0=0\r\nP1=1\r\nP2=2\r\n");
+  Old("mine.pkg", head + axial + "M=AXIAL0.4\r\nPinCnt=2\r\nComp=Resistor\r\nP0=1\r\nP1=0\r\n\r\n" +
+                      "M=RAD0.2\r\nPinCnt=2\r\nComp=Capacitor\r\nP0=0\r\nP1=1\r\n");
+  Old("pkg.dat", "[Main]\r\nFileType=ORVX.DAT\r\nVersion=9.00\r\n\r\n[Package Files]\r\nPACKAGE_FILE=" + old_ +
+                     "/mine.pkg\r\nPACKAGE_FILE=" + cur + "\r\n");
+  MigrationEngine engine;
+  ASSERT_EQ(engine.ReadOlderSettings(old_ + "/pkg.dat"), 0);
+  engine.BuildItems();
+  ASSERT_GE(engine.items.size(), 4u);
+  EXPECT_EQ(engine.items[2].source, "---Packages---");
+  ASSERT_NE(engine.items[4].kind, 11);  // the loaded cur.pkg is not offered
+  EXPECT_EQ(engine.DescribeItem(3, false), "Merge " + old_ + "/mine.pkg into " + Cur("mine.pkg"));
+  std::vector<bool> checks(engine.items.size(), false);
+  checks[3] = true;
+  engine.CarryOver(checks);
+  EXPECT_EQ(engine.items[3].note, "Merged 2 out of 3 packages");
+  EXPECT_EQ(engine.items[3].log, (std::vector<std::string>{"Added Package AXIAL0.4", "Added Package RAD0.2"}));
+  const std::string written = ReadBytes(Cur("mine.pkg"));
+  EXPECT_NE(written.find("M=TO92"), std::string::npos);
+  EXPECT_NE(written.find("M=RAD0.2"), std::string::npos);
+  EXPECT_NE(written.find("M=AXIAL0.4"), std::string::npos);
+}
+
 TEST_F(MigrationTest, AFailedCopyIsAnErrorLine) {
   MigrationEngine engine;
   ASSERT_EQ(engine.ReadOlderSettings(old_ + "/orvx.dat"), 0);
