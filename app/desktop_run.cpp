@@ -8,6 +8,7 @@
 #include "plots/workbook/excel_workbook.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
+#include "schematic/library/windows/migration_wizard.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/orvane_app.h"
 #include "ui/windows/window_hosts.h"
@@ -18,6 +19,7 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   std::optional<QApplication> qt;
   if (!QApplication::instance()) qt.emplace(argc, argv);
   InstallComponentEditorDialogs();
+  InstallMigrationWizard();
   // The named clipboard list as the edit fields and rich-edit controls use it.
   CClipboardTextList textEntries;
   SetTextEntryList(&textEntries);

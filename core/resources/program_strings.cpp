@@ -269,6 +269,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10143, "IBIS Files (*.ibs)|*.ibs|"},
     {10144, "State Variables Files (*.top)|*.top|"},
     {10147, "Subcircuit Files (*.ckt;*.lib;*.sub)|*.ckt;*.lib;*.sub|"},
+    {10148, "Settings Files (*.dat)|*.dat|All Files (*.*)|*.*|"},
     {10149, "Logic Array Files (*.jed)|*.jed|"},
     {10150, "%EThe program cannot go on: %s"},
     {10151, "Upper Time Limit"},

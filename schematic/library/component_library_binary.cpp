@@ -13,6 +13,7 @@
 #include "core/str/str.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/library_file_io.h"
+#include "schematic/library/migration.h"
 #include "schematic/library/pin_text_binary.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_binary.h"
@@ -350,7 +351,10 @@ int ReadBinaryComponentLibrary(ComponentLibrary& library, const std::string& pat
   ctx.untagged = !str_equal_nocase(GetExtension(path), ".cmp");
   ctx.oldShapes = extraShapes;
   ctx.applyPalettes = applyPalettes;
-  if (ctx.untagged && !ctx.oldShapes) ctx.oldShapes = FindOldShapeLibrary(path);
+  // While a migration carries an older installation over, its shape file is
+  // merged as a line of its own: the parts take the loaded shapes of their
+  // names, and no other shape library is loaded into the program for them.
+  if (ctx.untagged && !ctx.oldShapes && !MigrationRunning()) ctx.oldShapes = FindOldShapeLibrary(path);
   const int rc = ReadBody(file, library, ctx, report, path);
   file.Close();
   return rc;

@@ -68,8 +68,10 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/component_find.h"
+#include "schematic/library/migration.h"
 #include "schematic/library/package_editor_model.h"
 #include "schematic/library/shape_editor_session.h"
+#include "schematic/library/shape_library_list.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/in_place_text_edit.h"
@@ -92,6 +94,7 @@
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
+#include "ui/shell/component_menus.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
@@ -948,6 +951,32 @@ bool CMainFrame::OnCommand(int id, int code) {
       FillComponentPalettes();
       for (QMdiSubWindow* window : mdi_->subWindowList()) window->update();
       return true;
+    case kCmdFileMigrate: {
+      if (!CommandEnabled(id) || !HasMigrationWizardRunner()) return true;
+      // Component libraries may be replaced: the menus let go of them, and
+      // the settings are saved so that Cancel can put them back.
+      ClearComponentMenus(0);
+      SaveSettings();
+      MigrationMainWindowRefresh() = [this] { UpdateMainToolBars(*this); };
+      ClearPanels();
+      SetPanelSuspend(true);
+      SetMigrationRunning(true);
+      const bool finished = RunMigrationWizard();
+      SetMigrationRunning(false);
+      MigrationMainWindowRefresh() = nullptr;
+      if (finished)
+        SaveSettings();
+      else
+        LoadSettings(nullptr);
+      ResolveAllShapeReferences(ShapeLibraries());
+      ResolveComponentShapes();
+      SetPanelSuspend(false);
+      RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
+      FillComponentPalettes();
+      UpdateMainToolBars(*this);
+      for (QMdiSubWindow* window : mdi_->subWindowList()) window->update();
+      return true;
+    }
     case kCmdPackageEditor:
       if (!CommandEnabled(id)) return true;
       RunPackageEditor();
@@ -1031,6 +1060,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
   if (id == kCmdPackageEditor) return HasPackageEditorRunner();
+  if (id == kCmdFileMigrate) return HasMigrationWizardRunner();
   if (id >= kRecentComponentFirst && id < kRecentComponentFirst + kRecentListMaximum) return true;
   if (id == kCmdFindComponent) return HasFindComponentRunner();
   if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
@@ -1268,6 +1298,11 @@ bool CMainFrame::CommandEnabled(int id) {
       // Not while a live analysis is shown or a modeless tool dialog is
       // open; a still analysis window is no hindrance.
       return !ViewHost().DynamicAnalysisMode() && !ViewHost().PathDelayDialogOpen() && !CurrentToolDialog();
+    case kCmdFileMigrate:
+      // Not while a fit, the path-delay dialog or a live display holds the
+      // libraries and settings the wizard replaces.
+      return !ViewHost().ModelProgramBusy() && !ViewHost().PathDelayDialogOpen() &&
+             !ViewHost().DynamicAnalysisMode() && !DynamicModes().On();
     case kCmdPackageEditor:
       return !analysis.AnalysisShown();
     case kCmdFindComponent: {
