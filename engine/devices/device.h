@@ -90,6 +90,15 @@ struct RecordTerminals {
   bool hasCore = false;  // an inductor with a magnetic core
 };
 
+// The node fields of one of a record's pins, for a current probe moved in
+// front of it: the terminal, and the internal nodes behind it, which move
+// with the terminal where they are its node (the record then has no series
+// resistance there).
+struct RecordPinFields {
+  std::int32_t* terminal = nullptr;
+  std::int32_t* inner[2] = {nullptr, nullptr};
+};
+
 class CDevice {
  public:
   CDevice() = default;
@@ -134,6 +143,9 @@ class CDevice {
   virtual bool ExpressionValue(RecordRead read, std::string_view name, void** address);
   // The record's terminals; none (count 0) unless its class names them.
   virtual void ExpressionTerminals(RecordTerminals& terminals) const;
+  // The node fields of pin `pin`; false when the record's pins cannot take
+  // a current probe.
+  virtual bool ProbePinFields(int pin, RecordPinFields& fields);
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into
@@ -149,6 +161,7 @@ DrawingItem* PartItemOf(const CDevice* device);
 class CTwoTerminalDevice : public CDevice {
  public:
   void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t node1 = 0;
   std::int32_t node2 = 0;
 };

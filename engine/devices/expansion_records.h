@@ -347,6 +347,7 @@ class CDiodeRecord : public CJunctionDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   double area = 1, multiplier = 1;
   double initialVoltage = 0;
   std::int32_t innerCathode = 0;
@@ -364,6 +365,7 @@ class CBipolarRecord : public CDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
   double initialVbe = 0, initialVce = 0;
@@ -382,6 +384,7 @@ class CJfetRecord : public CDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
   double initialVds = 0, initialVgs = 0;

@@ -2,6 +2,7 @@
 // name and its terminals. The expression binding asks the record itself,
 // so that it names no record class; the value blocks several classes share
 // (outputs, small-signal fields, generated fields) it reads on its own.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -41,14 +42,29 @@ void SetTerminals(RecordTerminals& t, std::initializer_list<std::pair<std::int32
   }
 }
 
+// The fields of pin `pin` among a record's pins; false past the last.
+bool PinOf(int pin, RecordPinFields& f, std::initializer_list<RecordPinFields> pins) {
+  if (pin < 0 || static_cast<std::size_t>(pin) >= pins.size()) return false;
+  f = pins.begin()[pin];
+  return true;
+}
+
 }  // namespace
 
 bool CDevice::ExpressionValue(RecordRead, std::string_view, void**) { return false; }
+
+bool CDevice::ProbePinFields(int, RecordPinFields&) { return false; }
 
 void CDevice::ExpressionTerminals(RecordTerminals&) const {}
 
 void CTwoTerminalDevice::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{node1, node1}, {node2, node2}});
+}
+
+bool CTwoTerminalDevice::ProbePinFields(int pin, RecordPinFields& f) {
+  if (pin < 0 || pin > 1) return false;
+  f.terminal = pin == 0 ? &node1 : &node2;
+  return true;
 }
 
 // A dependent source keeps the power it generates and its current.
@@ -127,6 +143,10 @@ void CDiodeRecord::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{anode, anode}, {cathode, innerCathode}});
 }
 
+bool CDiodeRecord::ProbePinFields(int pin, RecordPinFields& f) {
+  return PinOf(pin, f, {{&anode, {}}, {&cathode, {&innerCathode}}});
+}
+
 // The terminal currents of the transistors, kept while they are marked.
 bool CBipolarRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
   if (read != RecordRead::kTerminalCurrent) return false;
@@ -139,6 +159,14 @@ void CBipolarRecord::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{base, innerBase}, {collector, innerCollector}, {emitter, innerEmitter}, {substrate, substrate}});
 }
 
+bool CBipolarRecord::ProbePinFields(int pin, RecordPinFields& f) {
+  return PinOf(pin, f,
+               {{&base, {&innerBase}},
+                {&collector, {&innerCollector, &secondCollector}},
+                {&emitter, {&innerEmitter}},
+                {&substrate, {}}});
+}
+
 bool CJfetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address, {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}});
@@ -146,6 +174,10 @@ bool CJfetRecord::ExpressionValue(RecordRead read, std::string_view name, void**
 
 void CJfetRecord::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{gate, gate}, {drain, innerDrain}, {source, innerSource}});
+}
+
+bool CJfetRecord::ProbePinFields(int pin, RecordPinFields& f) {
+  return PinOf(pin, f, {{&gate, {}}, {&drain, {&innerDrain}}, {&source, {&innerSource}}});
 }
 
 bool CGaAsFetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
