@@ -99,6 +99,10 @@ struct RecordPinFields {
   std::int32_t* inner[2] = {nullptr, nullptr};
 };
 
+// The source a DC sweep takes a part for: a DC source, or the pulse, sine
+// or file source whose value it holds instead of its waveform.
+enum class SweptSource : int { kDc, kPulse, kSine, kFile };
+
 class CDevice {
  public:
   CDevice() = default;
@@ -146,6 +150,9 @@ class CDevice {
   // The node fields of pin `pin`; false when the record's pins cannot take
   // a current probe.
   virtual bool ProbePinFields(int pin, RecordPinFields& fields);
+  // The value a DC sweep writes when it sweeps the record as that source;
+  // null when the record is no such source.
+  virtual double* SweptCell(SweptSource source);
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into

@@ -165,6 +165,7 @@ class CInductorRecord : public CTwoTerminalDevice,
 // A SPICE source: kind 30 voltage, 11 current.
 class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  double* SweptCell(SweptSource source) override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t sourceKind = 30;
   double value = 0;

@@ -1,7 +1,8 @@
-// What an expression reads of each record class: the values it keeps by
-// name and its terminals. The expression binding asks the record itself,
-// so that it names no record class; the value blocks several classes share
-// (outputs, small-signal fields, generated fields) it reads on its own.
+// What the engine asks a record of its own class: the values an expression
+// reads by name and its terminals, the pin fields a current probe moves,
+// the value a DC sweep writes. The askers name no record class; the value
+// blocks several classes share (outputs, small-signal fields, generated
+// fields) the expression binding reads on its own.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/source_records.h"
 
 namespace orvx {
 namespace {
@@ -54,6 +56,8 @@ bool PinOf(int pin, RecordPinFields& f, std::initializer_list<RecordPinFields> p
 bool CDevice::ExpressionValue(RecordRead, std::string_view, void**) { return false; }
 
 bool CDevice::ProbePinFields(int, RecordPinFields&) { return false; }
+
+double* CDevice::SweptCell(SweptSource) { return nullptr; }
 
 void CDevice::ExpressionTerminals(RecordTerminals&) const {}
 
@@ -123,6 +127,23 @@ bool CSpiceSourceRecord::ExpressionValue(RecordRead read, std::string_view name,
   if (read != RecordRead::kPower) return false;
   return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
 }
+
+double* CSpiceSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kDc ? &value : nullptr; }
+
+// A swept source is a DC source: a transient function's value at 0 no
+// longer stands in for it.
+double* CIndependentSourceRecord::SweptCell(SweptSource source) {
+  if (source != SweptSource::kDc) return nullptr;
+  description.dcGiven = 1;
+  return &description.dc;
+}
+
+double* CPulseSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kPulse ? &value : nullptr; }
+
+double* CSineSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kSine ? &value : nullptr; }
+
+// A swept file source holds the swept value instead of its waveform.
+double* CWaveUserSource::SweptCell(SweptSource source) { return source == SweptSource::kFile ? &value : nullptr; }
 
 // Function sources with a current output keep the output of their last
 // load: the current from their + node through them to -.
