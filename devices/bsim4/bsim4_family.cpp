@@ -36,11 +36,11 @@ const FamilyDescriptor& Bsim4Family() {
             return running;
           },
       .historyShift = ShiftBSIM4History,
+      .initialConditions = BSIM4ICFromSolution,
       .opListing =
           [](LoadContext& c, OperatingPointListing& out) {
             for (int type : listing::ListedTypes(out, {39, 40})) ListBsim4s(c, out, type);
           },
-      .run = {.bsim4InitialConditions = BSIM4ICFromSolution},
       .prepareNewDevice = PrepareNewBsim4Device,
   };
   return family;

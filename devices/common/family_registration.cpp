@@ -30,7 +30,6 @@ void RegisterRunServices(const FamilyRunServices& services) {
   Fill(run.updateSourceValues, services.updateSourceValues);
   Fill(run.prepareSources, services.prepareSources);
   Fill(run.maxSourceStep, services.maxSourceStep);
-  Fill(run.bsim4InitialConditions, services.bsim4InitialConditions);
   Fill(run.lineAccept, services.lineAccept);
   Fill(run.lineTruncate, services.lineTruncate);
   Fill(run.lineFree, services.lineFree);

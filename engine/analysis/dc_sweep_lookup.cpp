@@ -20,7 +20,6 @@
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/define_table.h"
@@ -63,25 +62,14 @@ double* ComponentCell(CThread& context, const std::string& partName, int* device
       return nullptr;
     case kKindCurrentSource:
     case kKindVoltageSource:
-      if (auto* s = DeviceCast<CIndependentSourceRecord>(device)) {
-        // A swept source is a DC source: a transient function's value at 0
-        // no longer stands in for it.
-        s->description.dcGiven = 1;
-        return &s->description.dc;
-      }
-      if (auto* s = DeviceCast<CSpiceSourceRecord>(device)) return &s->value;
-      return nullptr;
+      return device->SweptCell(SweptSource::kDc);
     case kKindPulse:
-      if (auto* s = DeviceCast<CPulseSourceRecord>(device)) return &s->value;
-      return nullptr;
+      return device->SweptCell(SweptSource::kPulse);
     case kKindSine:
-      if (auto* s = DeviceCast<CSineSourceRecord>(device)) return &s->value;
-      return nullptr;
+      return device->SweptCell(SweptSource::kSine);
     case kKindUserSource:
     case kKindWavSource:
-      // A swept file source holds the swept value instead of its waveform.
-      if (auto* s = DeviceCast<CWaveUserSource>(device)) return &s->value;
-      return nullptr;
+      return device->SweptCell(SweptSource::kFile);
     default:
       return nullptr;
   }

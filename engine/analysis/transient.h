@@ -85,8 +85,6 @@ struct TransientHooks {
   int (*updateSourceValues)(TransientContext&) = nullptr;  // source values at T
   int (*prepareSources)(TransientContext&) = nullptr;      // sources for the run (rewound)
   double (*maxSourceStep)(const TransientContext&) = nullptr;
-  // BSIM4 vds, vgs, vbs from the solution where not given.
-  void (*bsim4InitialConditions)(LoadContext&) = nullptr;
   int (*acceptHistories)(TransientContext&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
   void (*stepBackHistories)(TransientContext&) = nullptr;  // ... and step back on a rejected point
   void (*resetHistories)(TransientContext&) = nullptr;  // ... and start afresh (a case that keeps no states)

@@ -23,6 +23,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
@@ -388,7 +389,8 @@ void ApplyInitialConditions(CThread& t) {
   for (CDevice* d = t.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
     if (auto* diode = DeviceCast<CDiodeRecord>(d); diode && !diode->initialGiven)
       diode->initialVoltage = at(diode->anode) - at(diode->innerCathode);
-  if (g_hooks.bsim4InitialConditions) g_hooks.bsim4InitialConditions(t.loadContext);
+  // The families' own devices (the BSIM4 voltages not given).
+  TakeFamilyInitialConditions(t.loadContext);
 }
 
 int PrepareCaseTemperature(CThread& t) {

@@ -46,10 +46,8 @@ void* ACPowerField(CDevice* record, char which) {
   if (which != 'D' && which != 'S' && which != 'G') return nullptr;
   // Records that keep one part (a dependent source generates, a switch
   // dissipates); their other parts are 0.
-  if (auto* s = DeviceCast<CDependentSourceRecord>(record))
-    return which == 'G' ? &s->generatedAc : nullptr;
-  if (auto* s = DeviceCast<CSwitchRecord>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
-  if (auto* s = DeviceCast<CSwitchSWRecord>(record)) return which == 'D' ? &s->dissipatedAc : nullptr;
+  if (void* value = nullptr; record->ExpressionValue(RecordRead::kAcPower, std::string_view(&which, 1), &value))
+    return value;
   if (auto* f = DeviceCast<SmallSignalFields>(record))
     return which == 'D' ? &f->acDissipated : which == 'S' ? &f->acStored : &f->acGenerated;
   if (CDeviceOutputs* o = OutputsOf(record))
@@ -65,8 +63,8 @@ void* ACPowerField(CDevice* record, char which) {
 void* PowerField(CDevice* record, char which) {
   if (which != 'D' && which != 'S' && which != 'G') return nullptr;
   // Sources keep the power they generate (their loads, while marked).
-  if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
-  if (auto* s = DeviceCast<CSpiceSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
+  if (void* value = nullptr; record->ExpressionValue(RecordRead::kPower, std::string_view(&which, 1), &value))
+    return value;
   if (CDeviceOutputs* o = OutputsOf(record))
     return which == 'D' ? &o->powerDissipated : which == 'S' ? &o->reactivePower : &o->powerGenerated;
   if (CGeneratedFields* g = GeneratedFieldsOf(record)) {
@@ -366,15 +364,6 @@ ExprFamily FamilyOfIndex(int index) {
   return ExprFamily::kOther;
 }
 
-void SetPins(ExprDevice& d, std::initializer_list<std::pair<int, int>> pins) {
-  int i = 0;
-  for (auto [node, inner] : pins) {
-    d.nodes[i] = node;
-    d.internal[i] = inner;
-    ++i;
-  }
-}
-
 // The record a part was generated for: its own, not an auxiliary one.
 bool IsMainDevice(CDevice* device) {
   CGeneratedFields* fields = GeneratedFieldsOf(device);
@@ -416,26 +405,14 @@ ExprDevice DescribeDevice(CDevice& device) {
   d.diodeFamily = d.family == ExprFamily::kDiode;
   d.firstState = device.firstState;
   if (CBranchRecord* branch = BranchOf(&device)) d.branch = branch->branch;
-  if (auto* two = DeviceCast<CTwoTerminalDevice>(&device)) {
-    SetPins(d, {{two->node1, two->node1}, {two->node2, two->node2}});
-  } else if (auto* diode = DeviceCast<CDiodeRecord>(&device)) {
-    SetPins(d, {{diode->anode, diode->anode}, {diode->cathode, diode->innerCathode}});
-  } else if (auto* q = DeviceCast<CBipolarRecord>(&device)) {
-    SetPins(d, {{q->base, q->innerBase},
-                {q->collector, q->innerCollector},
-                {q->emitter, q->innerEmitter},
-                {q->substrate, q->substrate}});
-  } else if (auto* j = DeviceCast<CJfetRecord>(&device)) {
-    SetPins(d, {{j->gate, j->gate}, {j->drain, j->innerDrain}, {j->source, j->innerSource}});
-  } else if (auto* g = DeviceCast<CGaAsFetRecord>(&device)) {
-    SetPins(d, {{g->gate, g->innerGate}, {g->drain, g->innerDrain}, {g->source, g->innerSource}});
-  } else if (auto* z = DeviceCast<CIgbtRecord>(&device)) {
-    SetPins(d, {{z->pins[0], z->pins[0]}, {z->pins[1], z->pins[1]}, {z->pins[2], z->pins[2]}});
+  RecordTerminals terminals;
+  device.ExpressionTerminals(terminals);
+  for (int i = 0; i < terminals.count; ++i) {
+    d.nodes[i] = terminals.outer[i];
+    d.internal[i] = terminals.inner[i];
   }
-  if (auto* inductor = DeviceCast<CInductorRecord>(&device)) {
-    d.coupled = DeviceCast<CMutualInductorRecord>(inductor->related) != nullptr;
-    d.hasCore = DeviceCast<CCoreRecord>(inductor->related) != nullptr;
-  }
+  d.coupled = terminals.coupled;
+  d.hasCore = terminals.hasCore;
   return d;
 }
 
@@ -569,9 +546,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   if (complex && kind == ExprValue::kCurrent) {
     if (name == "I") {
       if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
-      if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return &s->currentAc;
-      if (auto* s = DeviceCast<CSwitchRecord>(record)) return &s->currentAc;
-      if (auto* s = DeviceCast<CSwitchSWRecord>(record)) return &s->currentAc;
+      if (void* value = nullptr; record->ExpressionValue(RecordRead::kAcCurrent, name, &value)) return value;
     }
     // The semiconductors keep their terminal currents as phasors, in their
     // family's terminal order.
@@ -581,65 +556,22 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     }
   }
   if (kind == ExprValue::kCurrent && name == "I") {
-    if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return &s->current;
-    if (auto* s = DeviceCast<CSwitchRecord>(record)) return &s->current;
-    if (auto* s = DeviceCast<CSwitchSWRecord>(record)) return &s->current;
+    // Sources, switches, diodes, function and table sources keep their own
+    // current (no class of them keeps the shared outputs).
+    if (void* value = nullptr; record->ExpressionValue(RecordRead::kCurrent, name, &value)) return value;
     // Resistors, capacitors, inductors and op-amps keep their terminal
     // current while they are marked for it (MarkNeeds).
     if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->current;
-    // A diode's current is its junction current, kept while it is marked.
-    if (auto* d = DeviceCast<CDiodeRecord>(record)) return &d->currents[0];
-    // Function and table sources with a current output keep the output of
-    // their last load: the current from their + node through them to -.
-    if (auto* f = DeviceCast<CFunctionSourceRecord>(record); f && f->typeNumber == 35) return &f->lastValue;
-    if (auto* t = DeviceCast<CTableSourceRecord>(record)) return &t->lastOutput;
     return nullptr;
   }
   // The terminal currents of the transistors, kept while they are marked.
   if (kind == ExprValue::kCurrent) {
-    if (auto* q = DeviceCast<CBipolarRecord>(record)) {
-      if (name == "IB") return &q->baseCurrent;
-      if (name == "IC") return &q->collectorCurrent;
-      if (name == "IE") return &q->emitterCurrent;
-      if (name == "IS") return &q->substrateCurrent;
-      return nullptr;
-    }
-    if (auto* j = DeviceCast<CJfetRecord>(record)) {
-      if (name == "IG") return &j->gateCurrent;
-      if (name == "ID") return &j->drainCurrent;
-      if (name == "IS") return &j->sourceCurrent;
-      return nullptr;
-    }
-    if (auto* g = DeviceCast<CGaAsFetRecord>(record)) {
-      if (name == "IG") return &g->gateCurrent;
-      if (name == "ID") return &g->drainCurrent;
-      if (name == "IS") return &g->sourceCurrent;
-      return nullptr;
-    }
-    // A BSIM4 device keeps its terminal currents in its statistics
-    // blocks' present values: gate, drain, source, bulk.
-    if (auto* b = DeviceCast<CBSim4Device>(record)) {
-      static constexpr const char* kTerminals[] = {"IG", "ID", "IS", "IB"};
-      for (int k = 0; k < 4; ++k)
-        if (name == kTerminals[k]) return &b->statistics[k].present;
-      return nullptr;
-    }
-    if (auto* m = DeviceCast<CMosfetRecord>(record)) {
-      if (name == "IG") return &m->gateCurrent;
-      if (name == "ID") return &m->drainCurrent;
-      if (name == "IS") return &m->sourceCurrent;
-      if (name == "IB") return &m->bulkCurrent;
-      return nullptr;
-    }
-    return nullptr;
+    void* value = nullptr;
+    return record->ExpressionValue(RecordRead::kTerminalCurrent, name, &value) ? value : nullptr;
   }
   if (kind != ExprValue::kField) return nullptr;
-  if (auto* r = DeviceCast<CResistorRecord>(record); r && name == "R") return &r->resistance;
-  if (auto* c = DeviceCast<CCapacitorRecord>(record); c && name == "C") return &c->capacitance;
-  if (auto* l = DeviceCast<CInductorRecord>(record); l && name == "L") return &l->inductance;
-  if (auto* s = DeviceCast<CSwitchSWRecord>(record); s && name == "RSWITCH") return &s->previousResistance;
-  if (auto* s = DeviceCast<CSwitchRecord>(record); s && name == "R") return &s->resistance;
-  return nullptr;
+  void* value = nullptr;
+  return record->ExpressionValue(RecordRead::kField, name, &value) ? value : nullptr;
 }
 
 void CThreadExprCircuit::MarkNeeds(const ExprDevice& device, uint64_t mask) {

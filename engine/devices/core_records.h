@@ -57,6 +57,7 @@ inline CPassiveValue* PassiveOf(CDevice* device) { return device ? device->AsPas
 // H the zero-volt sense branch between them), output nodes d, e.
 class CDependentSourceRecord : public CDevice, public CBranchRecord {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t controlPlus = 0, controlMinus = 0, outputPlus = 0, outputMinus = 0;
   double gain = 0;
   double outputValue = 0;
@@ -73,6 +74,7 @@ inline constexpr int kSwitchTransition = 8;
 // A switch controlled by time (1), a voltage (2) or an inductor current (3).
 class CSwitchRecord : public CDevice {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t node1 = 0, node2 = 0;
   std::int32_t controlKind = 2;
   std::int32_t controlPlus = 0, controlMinus = 0;
@@ -98,6 +100,7 @@ struct SwitchModel {
 // the off one.
 class CSwitchSWRecord : public CDevice {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t nodePlus = 0, nodeMinus = 0;
   std::int32_t controlPlus = 0, controlMinus = 0;  // S only
   CDevice* controlSource = nullptr;                // W only: its branch is the control

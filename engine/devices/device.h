@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace orvx {
 
@@ -65,6 +66,43 @@ inline constexpr std::uint8_t kMarkExpressionReads = 2;
 // for no AC device values.
 inline constexpr std::uint8_t kMarkOperatingPointReport = 0x80;
 
+// What an expression reads of a record by name, in the order the
+// expression binding asks: each read goes first to the record's own class
+// (CDevice::ExpressionValue), then to the value blocks classes share.
+enum class RecordRead : int {
+  kAcPower,          // a power part of the last AC point, by its letter (D, S, G)
+  kPower,            // a power part of the real run, by its letter
+  kAcCurrent,        // the complex current I of the last AC point
+  kCurrent,          // the current I
+  kTerminalCurrent,  // a terminal current by its name (IB, IC, ID, ...)
+  kField,            // a value of the record by its name (R, C, L, RSWITCH)
+};
+
+// A record's terminals as an expression's device functions see them: the
+// node each terminal connects to and the node inside its series
+// resistance, in the family's terminal order; and for an inductor, what
+// its current is tied to.
+struct RecordTerminals {
+  int count = 0;
+  std::int32_t outer[4] = {};
+  std::int32_t inner[4] = {};
+  bool coupled = false;  // an inductor coupled to another: its current is the coupling's
+  bool hasCore = false;  // an inductor with a magnetic core
+};
+
+// The node fields of one of a record's pins, for a current probe moved in
+// front of it: the terminal, and the internal nodes behind it, which move
+// with the terminal where they are its node (the record then has no series
+// resistance there).
+struct RecordPinFields {
+  std::int32_t* terminal = nullptr;
+  std::int32_t* inner[2] = {nullptr, nullptr};
+};
+
+// The source a DC sweep takes a part for: a DC source, or the pulse, sine
+// or file source whose value it holds instead of its waveform.
+enum class SweptSource : int { kDc, kPulse, kSine, kFile };
+
 class CDevice {
  public:
   CDevice() = default;
@@ -100,6 +138,22 @@ class CDevice {
   // CPassiveValue overrides it.
   virtual CPassiveValue* AsPassive() { return nullptr; }
 
+  // The address of the value named `name` an expression reads of the
+  // record: true with *address (null when the record keeps none by that
+  // name) when the record's own class answers, false to leave the read to
+  // the value blocks classes share. Asked when an expression is bound, not
+  // per evaluation, so a virtual call replaces the cross-casts to each
+  // record class.
+  virtual bool ExpressionValue(RecordRead read, std::string_view name, void** address);
+  // The record's terminals; none (count 0) unless its class names them.
+  virtual void ExpressionTerminals(RecordTerminals& terminals) const;
+  // The node fields of pin `pin`; false when the record's pins cannot take
+  // a current probe.
+  virtual bool ProbePinFields(int pin, RecordPinFields& fields);
+  // The value a DC sweep writes when it sweeps the record as that source;
+  // null when the record is no such source.
+  virtual double* SweptCell(SweptSource source);
+
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into
   // buffer[cursor], any other only counts; the cursor advances per slot.
@@ -113,6 +167,8 @@ DrawingItem* PartItemOf(const CDevice* device);
 // Two-terminal records continue with their terminal node numbers.
 class CTwoTerminalDevice : public CDevice {
  public:
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t node1 = 0;
   std::int32_t node2 = 0;
 };

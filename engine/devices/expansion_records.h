@@ -123,6 +123,7 @@ class CResistorRecord : public CTwoTerminalDevice,
                         public ResistorFields,
                         public CLotTolerance {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   CPassiveValue* AsPassive() override { return this; }
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
@@ -137,6 +138,7 @@ class CCapacitorRecord : public CTwoTerminalDevice,
                          public CapacitorFields,
                          public CLotTolerance {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   CPassiveValue* AsPassive() override { return this; }
   double capacitance = 0;
   PassiveInstance instance;
@@ -150,6 +152,8 @@ class CInductorRecord : public CTwoTerminalDevice,
                         public InductorFields,
                         public CLotTolerance {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
   CPassiveValue* AsPassive() override { return this; }
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
@@ -161,6 +165,8 @@ class CInductorRecord : public CTwoTerminalDevice,
 // A SPICE source: kind 30 voltage, 11 current.
 class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  double* SweptCell(SweptSource source) override;
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t sourceKind = 30;
   double value = 0;
   std::int32_t probePin = -1;  // a current probe: the pin of its owner whose current it carries
@@ -187,6 +193,7 @@ class CFunctionSourceRecord : public CDevice,
                               public CGeneratedFields,
                               public CBranchRecord {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t plus = 0, minus = 0;
   std::int32_t typeNumber = 35;
   std::int32_t derivative = 0;
@@ -220,6 +227,7 @@ class CFunctionSourceRecord : public CDevice,
 // output, or the part's own 39 to 42) is the record kind.
 class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   std::int32_t outputPlus = 0, outputMinus = 0;
   SmoothingSettings smoothing;
   // What the load leaves: the segment and input it used, the slope it
@@ -338,6 +346,9 @@ class CDiodeRecord : public CJunctionDevice,
                      public CSemiconductorInstance,
                      public SmallSignalFields {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   double area = 1, multiplier = 1;
   double initialVoltage = 0;
   std::int32_t innerCathode = 0;
@@ -353,6 +364,9 @@ class CBipolarRecord : public CDevice,
                        public BipolarFields,
                        public SmallSignalFields {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
   double initialVbe = 0, initialVce = 0;
@@ -369,6 +383,9 @@ class CJfetRecord : public CDevice,
                     public JfetFields,
                     public SmallSignalFields {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
   double area = 1;
   double initialVds = 0, initialVgs = 0;
@@ -383,6 +400,8 @@ class CGaAsFetRecord : public CDevice,
                        public GaAsFetFields,
                        public SmallSignalFields {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t serial = 0;
   double area = 1;
   double initialVds = 0, initialVgs = 0;
@@ -396,6 +415,7 @@ class CIgbtRecord : public CDevice,
                     public IgbtFields,
                     public SmallSignalFields {
  public:
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
   double initial[4] = {0, 0, 0, 0};
@@ -413,6 +433,7 @@ class CMosfetRecord : public CDevice,
                       public SpiceMosFields,
                       public SmallSignalFields {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
   // NRD, NRS.
@@ -580,6 +601,7 @@ struct Bsim4JunctionLimits {
 // value given, every selector 0, no internal node.
 class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   // The external nodes are the pins: drain, gate, source, bulk.
   std::int32_t& dNode() { return pins[0]; }
   std::int32_t& gNodeExt() { return pins[1]; }

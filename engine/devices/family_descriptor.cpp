@@ -36,5 +36,6 @@ const FamilyDescriptor* GetFamilyDescriptor(int family) {
 void AcceptFamilyHistories(LoadContext& context) { RunSlots(context, &FamilyDescriptor::acceptPoint); }
 void StepBackFamilyHistories(LoadContext& context) { RunSlots(context, &FamilyDescriptor::stepBack); }
 void ResetFamilyHistories(LoadContext& context) { RunSlots(context, &FamilyDescriptor::resetHistory); }
+void TakeFamilyInitialConditions(LoadContext& context) { RunSlots(context, &FamilyDescriptor::initialConditions); }
 
 }  // namespace orvx

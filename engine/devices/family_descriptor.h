@@ -140,7 +140,6 @@ struct FamilyRunServices {
   int (*updateSourceValues)(TransientContext&) = nullptr;  // source values at T
   int (*prepareSources)(TransientContext&) = nullptr;      // sources for the run (rewound)
   double (*maxSourceStep)(const TransientContext&) = nullptr;
-  void (*bsim4InitialConditions)(LoadContext&) = nullptr;
   int (*lineAccept)(TransientContext&) = nullptr;
   int (*lineTruncate)(TransientContext&, double* step) = nullptr;
   void (*lineFree)(TransientContext&) = nullptr;
@@ -197,6 +196,10 @@ struct FamilyDescriptor {
   void (*acceptPoint)(LoadContext& context) = nullptr;
   void (*stepBack)(LoadContext& context) = nullptr;
   void (*resetHistory)(LoadContext& context) = nullptr;
+  // What the family's records without initial values of their own take
+  // from the solution the operating point left, before a transient run's
+  // first step (run over every family in the order of the install list).
+  void (*initialConditions)(LoadContext& context) = nullptr;
   // The family's blocks of the operating-point listing: every model type it
   // lists, in report order, or in single-device mode that device's only.
   void (*opListing)(LoadContext& context, OperatingPointListing& listing) = nullptr;
@@ -244,5 +247,7 @@ const FamilyDescriptor* GetFamilyDescriptor(int family);
 void AcceptFamilyHistories(LoadContext& context);
 void StepBackFamilyHistories(LoadContext& context);
 void ResetFamilyHistories(LoadContext& context);
+// The initial-condition slots of every recorded family, in install order.
+void TakeFamilyInitialConditions(LoadContext& context);
 
 }  // namespace orvx

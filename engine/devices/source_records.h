@@ -75,6 +75,7 @@ struct SourceDescription {
 // are plain CSpiceSourceRecords).
 class CIndependentSourceRecord : public CSpiceSourceRecord {
  public:
+  double* SweptCell(SweptSource source) override;
   SourceDescription description;
   // What a run builds of a PWL or NOISE function: the table (its times also
   // serve as breakpoints), the lookup cursor and the trigger state.
@@ -95,10 +96,12 @@ class CIndependentSourceRecord : public CSpiceSourceRecord {
 // internal node), node2 the minus node.
 class CPulseSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  double* SweptCell(SweptSource source) override;
   double value = 0;
 };
 class CSineSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  double* SweptCell(SweptSource source) override;
   CDevice* seriesResistor = nullptr;  // RS of the model, when not zero
   double value = 0;
 };
@@ -159,6 +162,7 @@ class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
 // Their branch current is the unknown `branch`.
 class CWaveUserSource : public CUserSourceRecord, public CBranchRecord {
  public:
+  double* SweptCell(SweptSource source) override;
   std::int32_t pointCount = 0;
   std::int32_t searchIndex = 0;   // the segment where the next lookup starts
   std::int32_t segmentIndex = 0;  // the segment the last lookup found

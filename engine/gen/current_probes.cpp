@@ -26,40 +26,6 @@ CDevice* OwnedDevice(CThread& context, int family, const CDevice* owner, std::st
   return nullptr;
 }
 
-// The node fields of a device pin: the terminal, and the internal nodes
-// behind it, which are moved with the terminal where they are its node (the
-// device then has no series resistance there). False when the device's pins
-// cannot take a probe.
-struct PinFields {
-  std::int32_t* terminal = nullptr;
-  std::int32_t* inner[2] = {nullptr, nullptr};
-};
-bool PinFieldsOf(CDevice* device, int pin, PinFields* f) {
-  if (auto* two = DeviceCast<CTwoTerminalDevice>(device)) {
-    if (pin < 0 || pin > 1) return false;
-    f->terminal = pin == 0 ? &two->node1 : &two->node2;
-    return true;
-  }
-  PinFields pins[4];
-  std::size_t count = 0;
-  if (auto* d = DeviceCast<CDiodeRecord>(device)) {
-    pins[count++] = {&d->anode, {}};
-    pins[count++] = {&d->cathode, {&d->innerCathode}};
-  } else if (auto* q = DeviceCast<CBipolarRecord>(device)) {
-    pins[count++] = {&q->base, {&q->innerBase}};
-    pins[count++] = {&q->collector, {&q->innerCollector, &q->secondCollector}};
-    pins[count++] = {&q->emitter, {&q->innerEmitter}};
-    pins[count++] = {&q->substrate, {}};
-  } else if (auto* j = DeviceCast<CJfetRecord>(device)) {
-    pins[count++] = {&j->gate, {}};
-    pins[count++] = {&j->drain, {&j->innerDrain}};
-    pins[count++] = {&j->source, {&j->innerSource}};
-  }
-  if (pin < 0 || static_cast<std::size_t>(pin) >= count) return false;
-  *f = pins[pin];
-  return true;
-}
-
 }  // namespace
 
 int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
@@ -75,8 +41,8 @@ int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int
   }
   if (!insert) return 0;
 
-  PinFields fields;
-  if (!PinFieldsOf(device, pin, &fields)) return -1;
+  RecordPinFields fields;
+  if (!device->ProbePinFields(pin, fields)) return -1;
   std::int32_t& terminal = *fields.terminal;
   int code = 0;
   const int node = NewInternalNode(context, part ? part : device->part, suffix, &code);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/files/spice_dialect.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
@@ -30,7 +31,7 @@ std::string Formatted(const char* format, double value) {
 }  // namespace
 
 const char* ExportAnalysisKeyword(int analysis) {
-  return analysis == 1 ? "AC" : analysis == 2 ? "DC" : "TRAN";
+  return analysis == kAnalysisAC ? "AC" : analysis == kAnalysisDC ? "DC" : "TRAN";
 }
 
 std::string ExportTemperatureLine(const ExportAnalysisLimits& limits, int dialect) {

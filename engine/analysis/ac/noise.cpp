@@ -14,6 +14,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
@@ -63,7 +64,7 @@ bool DefaultLookup(CThread& context, const std::string& name, NoiseInputPart& ou
       out.kind = kind;
       out.branch = 0;
       if (auto* s = DeviceCast<CSpiceSourceRecord>(d)) out.kind = s->sourceKind;
-      if (auto* b = dynamic_cast<CBranchRecord*>(d); b && out.kind != 11) out.branch = b->branch;
+      if (CBranchRecord* b = BranchOf(d); b && out.kind != 11) out.branch = b->branch;
       return true;
     }
   // A part of another kind: found, but no accepted source.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
 #include "core/files/file_system.h"
 #include "core/numbers/engineering_numbers.h"
@@ -278,7 +279,7 @@ int ResultListOf(int kind) {
 void CCTDoc::AddResultDocument(CANDoc* document, bool probeList) {
   const int list = document ? ResultListOf(document->kind) : -1;
   const int analysis = document ? document->analysisKind : -1;
-  if (list < 0 || analysis < 0 || analysis >= 6) return;
+  if (list < 0 || analysis < kAnalysisTransient || analysis > kAnalysisStability) return;
   std::erase((probeList ? resultDocs : probeResultDocs)[analysis][list], document);
   std::vector<CANDoc*>& docs = (probeList ? probeResultDocs : resultDocs)[analysis][list];
   if (std::find(docs.begin(), docs.end(), document) == docs.end()) docs.push_back(document);

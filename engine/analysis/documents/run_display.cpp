@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "catalog/analysis_kinds.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -99,7 +100,8 @@ void RunDisplayStep(CG2DDoc& doc, CThread* context, int forced, RunDisplayHost& 
 
 std::string AnimationVariableName(int analysisKind, const std::string& sweepName, const char* designatorPrefix) {
   std::string name;
-  if (analysisKind == kAnalysisTransient || analysisKind == 3 || analysisKind == 4) {
+  if (analysisKind == kAnalysisTransient || analysisKind == kAnalysisHmDistortion ||
+      analysisKind == kAnalysisImDistortion) {
     name = "T";
   } else if (analysisKind == kAnalysisAC || analysisKind == kAnalysisStability) {
     name = "F";

@@ -159,7 +159,7 @@ void ReportSingularMatrix(CThread* context, CMDIView* view) {
   }
   for (int f = 0; row > 0 && f < context->allFamilyCount; ++f)
     for (CDevice* d = context->allFamilies[f]->First(); d; d = CDeviceHeader::Next(d))
-      if (auto* b = dynamic_cast<CBranchRecord*>(d);
+      if (CBranchRecord* b = BranchOf(d);
           b && d->part && (b->branch == row || b->branch2 == row)) {
         ReportMessage(context, 0, "dNE", view, d->part, kErrSingularMatrix);
         return;

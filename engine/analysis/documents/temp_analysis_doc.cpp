@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
@@ -55,7 +56,7 @@ bool CanMakeTempAnalysisDoc(const CCTDoc* circuit) {
 int MakeTempAnalysisDoc(CCTDoc* circuit, int analysis, CCTDoc** tempDoc) {
   *tempDoc = nullptr;
   CThread* source = GetDocThread(circuit);
-  if (!source || analysis < 0 || analysis >= 8) return kErrInvalidArgument;
+  if (!source || analysis < 0 || analysis >= kAnalysisKindCount) return kErrInvalidArgument;
   const bool copied = g_makers.copies && g_makers.copy && g_makers.copies(*circuit);
   int made = 0;
   CCTDoc* temp = copied            ? g_makers.copy(*circuit, &made)

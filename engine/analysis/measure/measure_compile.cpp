@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "catalog/analysis_kinds.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/analysis/measure/measure_points.h"
@@ -95,7 +96,7 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
   {
     CExpr e(&context);
     e.Init(0, context.ownerDocument, expanded, &target, (1 << analysis) | kModeBase, kContextValue);
-    e.acType = analysis == 1 || analysis == 5;
+    e.acType = analysis == kAnalysisAC || analysis == kAnalysisStability;
     e.measureMode = true;
     e.measureSelector = kind;
     e.measureFallback = keep;

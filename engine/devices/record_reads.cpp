@@ -1,0 +1,234 @@
+// What the engine asks a record of its own class: the values an expression
+// reads by name and its terminals, the pin fields a current probe moves,
+// the value a DC sweep writes. The askers name no record class; the value
+// blocks several classes share (outputs, small-signal fields, generated
+// fields) the expression binding reads on its own.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "engine/devices/core_records.h"
+#include "engine/devices/device.h"
+#include "engine/devices/device_cast.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/source_records.h"
+
+namespace orvx {
+namespace {
+
+// The letter of a power part (D dissipated, S stored, G generated).
+char PartLetter(std::string_view name) { return name.empty() ? '\0' : name[0]; }
+
+bool Answer(void** address, void* value) {
+  *address = value;
+  return true;
+}
+
+// A transistor's terminal currents by name: an answer for every name, null
+// for one it does not keep.
+bool TerminalCurrent(std::string_view name, void** address,
+                     std::initializer_list<std::pair<std::string_view, double*>> kept) {
+  for (const auto& [terminal, value] : kept)
+    if (name == terminal) return Answer(address, value);
+  return Answer(address, nullptr);
+}
+
+void SetTerminals(RecordTerminals& t, std::initializer_list<std::pair<std::int32_t, std::int32_t>> pins) {
+  t.count = 0;
+  for (auto [outer, inner] : pins) {
+    t.outer[t.count] = outer;
+    t.inner[t.count] = inner;
+    ++t.count;
+  }
+}
+
+// The fields of pin `pin` among a record's pins; false past the last.
+bool PinOf(int pin, RecordPinFields& f, std::initializer_list<RecordPinFields> pins) {
+  if (pin < 0 || static_cast<std::size_t>(pin) >= pins.size()) return false;
+  f = pins.begin()[pin];
+  return true;
+}
+
+}  // namespace
+
+bool CDevice::ExpressionValue(RecordRead, std::string_view, void**) { return false; }
+
+bool CDevice::ProbePinFields(int, RecordPinFields&) { return false; }
+
+double* CDevice::SweptCell(SweptSource) { return nullptr; }
+
+void CDevice::ExpressionTerminals(RecordTerminals&) const {}
+
+void CTwoTerminalDevice::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{node1, node1}, {node2, node2}});
+}
+
+bool CTwoTerminalDevice::ProbePinFields(int pin, RecordPinFields& f) {
+  if (pin < 0 || pin > 1) return false;
+  f.terminal = pin == 0 ? &node1 : &node2;
+  return true;
+}
+
+// A dependent source keeps the power it generates and its current.
+bool CDependentSourceRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  switch (read) {
+    case RecordRead::kAcPower: return Answer(address, PartLetter(name) == 'G' ? &generatedAc : nullptr);
+    case RecordRead::kPower: return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
+    case RecordRead::kAcCurrent: return Answer(address, &currentAc);
+    case RecordRead::kCurrent: return Answer(address, &current);
+    default: return false;
+  }
+}
+
+// A switch dissipates; its resistance is its value R.
+bool CSwitchRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  switch (read) {
+    case RecordRead::kAcPower: return Answer(address, PartLetter(name) == 'D' ? &dissipatedAc : nullptr);
+    case RecordRead::kAcCurrent: return Answer(address, &currentAc);
+    case RecordRead::kCurrent: return Answer(address, &current);
+    case RecordRead::kField: return name == "R" && Answer(address, &resistance);
+    default: return false;
+  }
+}
+
+// An S or W switch dissipates; RSWITCH is the resistance of its last load.
+bool CSwitchSWRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  switch (read) {
+    case RecordRead::kAcPower: return Answer(address, PartLetter(name) == 'D' ? &dissipatedAc : nullptr);
+    case RecordRead::kAcCurrent: return Answer(address, &currentAc);
+    case RecordRead::kCurrent: return Answer(address, &current);
+    case RecordRead::kField: return name == "RSWITCH" && Answer(address, &previousResistance);
+    default: return false;
+  }
+}
+
+bool CResistorRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  return read == RecordRead::kField && name == "R" && Answer(address, &resistance);
+}
+
+bool CCapacitorRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  return read == RecordRead::kField && name == "C" && Answer(address, &capacitance);
+}
+
+bool CInductorRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  return read == RecordRead::kField && name == "L" && Answer(address, &inductance);
+}
+
+void CInductorRecord::ExpressionTerminals(RecordTerminals& t) const {
+  CTwoTerminalDevice::ExpressionTerminals(t);
+  t.coupled = DeviceCast<CMutualInductorRecord>(related) != nullptr;
+  t.hasCore = DeviceCast<CCoreRecord>(related) != nullptr;
+}
+
+// SPICE sources keep the power they generate (their loads, while marked).
+bool CSpiceSourceRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kPower) return false;
+  return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
+}
+
+double* CSpiceSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kDc ? &value : nullptr; }
+
+// A swept source is a DC source: a transient function's value at 0 no
+// longer stands in for it.
+double* CIndependentSourceRecord::SweptCell(SweptSource source) {
+  if (source != SweptSource::kDc) return nullptr;
+  description.dcGiven = 1;
+  return &description.dc;
+}
+
+double* CPulseSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kPulse ? &value : nullptr; }
+
+double* CSineSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kSine ? &value : nullptr; }
+
+// A swept file source holds the swept value instead of its waveform.
+double* CWaveUserSource::SweptCell(SweptSource source) { return source == SweptSource::kFile ? &value : nullptr; }
+
+// Function sources with a current output keep the output of their last
+// load: the current from their + node through them to -.
+bool CFunctionSourceRecord::ExpressionValue(RecordRead read, std::string_view, void** address) {
+  return read == RecordRead::kCurrent && typeNumber == 35 && Answer(address, &lastValue);
+}
+
+bool CTableSourceRecord::ExpressionValue(RecordRead read, std::string_view, void** address) {
+  return read == RecordRead::kCurrent && Answer(address, &lastOutput);
+}
+
+// A diode's current is its junction current, kept while it is marked.
+bool CDiodeRecord::ExpressionValue(RecordRead read, std::string_view, void** address) {
+  return read == RecordRead::kCurrent && Answer(address, &currents[0]);
+}
+
+void CDiodeRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{anode, anode}, {cathode, innerCathode}});
+}
+
+bool CDiodeRecord::ProbePinFields(int pin, RecordPinFields& f) {
+  return PinOf(pin, f, {{&anode, {}}, {&cathode, {&innerCathode}}});
+}
+
+// The terminal currents of the transistors, kept while they are marked.
+bool CBipolarRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  return TerminalCurrent(name, address,
+                         {{"IB", &baseCurrent}, {"IC", &collectorCurrent}, {"IE", &emitterCurrent},
+                          {"IS", &substrateCurrent}});
+}
+
+void CBipolarRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{base, innerBase}, {collector, innerCollector}, {emitter, innerEmitter}, {substrate, substrate}});
+}
+
+bool CBipolarRecord::ProbePinFields(int pin, RecordPinFields& f) {
+  return PinOf(pin, f,
+               {{&base, {&innerBase}},
+                {&collector, {&innerCollector, &secondCollector}},
+                {&emitter, {&innerEmitter}},
+                {&substrate, {}}});
+}
+
+bool CJfetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  return TerminalCurrent(name, address, {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}});
+}
+
+void CJfetRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{gate, gate}, {drain, innerDrain}, {source, innerSource}});
+}
+
+bool CJfetRecord::ProbePinFields(int pin, RecordPinFields& f) {
+  return PinOf(pin, f, {{&gate, {}}, {&drain, {&innerDrain}}, {&source, {&innerSource}}});
+}
+
+bool CGaAsFetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  return TerminalCurrent(name, address, {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}});
+}
+
+void CGaAsFetRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{gate, innerGate}, {drain, innerDrain}, {source, innerSource}});
+}
+
+void CIgbtRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{pins[0], pins[0]}, {pins[1], pins[1]}, {pins[2], pins[2]}});
+}
+
+bool CMosfetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  return TerminalCurrent(name, address,
+                         {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}, {"IB", &bulkCurrent}});
+}
+
+// A BSIM4 device keeps its terminal currents in its statistics blocks'
+// present values: gate, drain, source, bulk.
+bool CBSim4Device::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  // Reaching a block allocates them all: only the one named is reached.
+  static constexpr std::string_view kTerminals[] = {"IG", "ID", "IS", "IB"};
+  for (int k = 0; k < 4; ++k)
+    if (name == kTerminals[k]) return Answer(address, &statistics[k].present);
+  return Answer(address, nullptr);
+}
+
+}  // namespace orvx
