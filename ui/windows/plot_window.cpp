@@ -366,6 +366,7 @@ void ApplyUserPlotDefaults(CG2DDoc& doc) {
   axes.xDivisions = scaling[kGridsX];
   axes.yDivisions = scaling[kGridsY];
   doc.displayOptions = NewPlotDisplayOptions(doc.analysisKind);
+  ApplyPlotWindowDefaults(doc, NewPlotWindowColours());
 }
 
 bool MakePlotFrame(CG2DDoc& doc, int type) {
