@@ -1683,7 +1683,7 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
   const bool hadCurves = ListedCurveCount(*document) > 0;
   // A window without curves has them built from its limits first.
   if (ListedCurveCount(*document) == 0 && !probe_ && limits && document->recordCount == 0)
-    BuildCurvesFromLimits(*limits);
+    builtCurves_ = BuildCurvesFromLimits(*limits);
   copies_.listedCount = ListedCurveCount(*document);
   if (copies_.listedCount > 0) {
     plot_ = new CG2DPlotPage(this, probe_ ? kPlotPageProbeTemplate : kPlotPageTemplate);
@@ -1762,7 +1762,11 @@ void CG2DPropSheet::UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour
   toolBar_ = toolBar;
 }
 
-CG2DPropSheet::~CG2DPropSheet() = default;
+CG2DPropSheet::~CG2DPropSheet() {
+  // Curves made for the sheet, before anything was run, go again: the next
+  // run builds its own from the rows.
+  if (builtCurves_ && doc_) ReleaseRunDataIfIdle(*doc_);
+}
 
 bool CG2DPropSheet::OnInitDialog() {
   if (doc_) {

@@ -457,6 +457,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   int initialSelection_ = 0;
   bool rowsWritten_ = false;
   bool allCurvesListed_ = false;
+  bool builtCurves_ = false;  // the sheet built the curves from the limits
   PlotSheetCopies copies_;
   CG2DPlotPage* plot_ = nullptr;
   CG2DFormatPage* format_ = nullptr;

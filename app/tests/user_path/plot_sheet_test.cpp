@@ -400,6 +400,64 @@ TEST_F(PlotSheetTest, TheWindowsOwnColoursDrawAndComeBackWithTheCircuit) {
   EXPECT_EQ(status, 0);
 }
 
+// Before any run the plot window of a chosen analysis has no curves: its
+// sheet builds them from the limits as a run would set them up (the AC
+// sweep read, the DC sweep's second variable walked, the temperature
+// list parsed), lists them, and lets them go again when it closes.
+TEST_F(PlotSheetTest, BeforeARunTheSheetBuildsItsCurvesFromTheLimits) {
+  struct Case {
+    const char* name;
+    const char* deck;
+    const char* menu;
+    const char* limits;
+  };
+  const Case cases[] = {
+      {"ac", "RC\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.AC DEC 5 10 100k\n.PLOT AC V(OUT)\n.END\n",
+       "AC...", "AC Analysis Limits"},
+      {"dc",
+       "DIV\nV1 IN 0 DC 1\nV2 B 0 DC 0\nR1 IN OUT 1k\nR2 OUT B 1k\n.DC V1 0 5 1 V2 0 2 1\n.TEMP 27 50\n"
+       ".PLOT DC V(OUT)\n.END\n",
+       "DC...", "DC Analysis Limits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir_.Write(std::string(c.name) + ".cir", c.deck);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(c.name) != nullptr; }));
+      ASSERT_TRUE(user.ChooseMenu("Analysis", c.menu));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(c.limits) != nullptr; }));
+      PlotWindow w;
+      ASSERT_TRUE(user.WaitUntil([&] { return (w = FindPlotWindow(user)).doc != nullptr; }));
+      ASSERT_EQ(w.doc->recordCount, 0) << "nothing was run";
+      QStringList listed;
+      int records = -1;
+      SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                          [&](QWidget* sheet) {
+                            auto* curves = sheet->findChild<QListWidget*>("20202");
+                            if (!curves) return false;
+                            for (int i = 0; i < curves->count(); ++i) listed << curves->item(i)->text();
+                            records = w.doc->recordCount;
+                            QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                            return true;
+                          }});
+      user.DoubleClick(w.plot, w.plot->rect().center());
+      ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+      EXPECT_TRUE(listed.contains("V(OUT)")) << listed.join(",").toStdString();
+      EXPECT_GE(records, 1);
+      // What the set-up read stays with the document; the curves go.
+      EXPECT_EQ(w.doc->recordCount, 0);
+      if (std::string(c.name) == "ac") {
+        EXPECT_DOUBLE_EQ(w.doc->lower, 10);
+        EXPECT_DOUBLE_EQ(w.doc->upper, 100e3);
+      } else {
+        EXPECT_EQ(w.doc->outerValues, (std::vector<double>{0, 1, 2}));
+        EXPECT_EQ(w.doc->temperatures.values, (std::vector<double>{27, 50}));
+      }
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
 // After an AC run of an RC stage the plot page turns V(OUT)'s plot into
 // a polar one: its points are then the real and imaginary parts of V(OUT),
 // which lie on the circle x*x + y*y = x; back to rectangular, its points
