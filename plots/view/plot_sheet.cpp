@@ -39,6 +39,7 @@
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/probe/probe_mode.h"
+#include "plots/view/distortion_labels.h"
 #include "plots/view/fft_page.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
@@ -829,8 +830,19 @@ FontDesc FontOfItem(const PlotColorItem& item) {
 const char* const kFixedItemNames[CG2DColorPage::kCommonItems] = {
     "Analysis Text", "Grid",         "Graph Background", "Baseline", "Curve Fit",
     "Window Background", "Selection", "Select Box",      "Anchor",   "Tracker"};
-const char* const kOptionalItemNames[] = {"Primary Cursor", "Secondary Cursor", "Data Point Labels",
-                                          "Margin Line",    "Margin Arrow",     "Margin Text"};
+const char* const kOptionalItemNames[CG2DColorPage::kOptionalCount] = {
+    "Distortion Labels", "Primary Cursor", "Secondary Cursor", "Data Point Labels",
+    "Margin Line",       "Margin Arrow",   "Margin Text"};
+
+// A performance plot of a distortion analysis (its labels' background is
+// an item of the page).
+CPMDoc* DistortionPlot(CG2DDoc* doc) {
+  auto* pm = dynamic_cast<CPMDoc*>(doc);
+  return pm && pm->kind == kKindPerformance &&
+                 (pm->analysisKind == kAnalysisHmDistortion || pm->analysisKind == kAnalysisImDistortion)
+             ? pm
+             : nullptr;
+}
 
 }  // namespace
 
@@ -938,13 +950,16 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
   const PlotStyle s = doc ? doc->plotStyle : DefaultPlotStyle();
   const std::vector<CurveStyle> defaults = doc ? std::vector<CurveStyle>{} : DefaultCurveStyles();
-  curveCount_ = doc ? sheet_->Copies().listedCount : kDefaultCurveStyles;
+  // Only curves the copies hold have items (a performance plot's rows may
+  // not have been built into curves yet).
+  curveCount_ = doc ? std::min(sheet_->Copies().listedCount, static_cast<int>(curves.size())) : kDefaultCurveStyles;
   // A 2D plot (and its defaults) lists its cursors and data-point labels,
   // a stability plot (and the defaults) its margin marks.
   const bool plot2D = !doc || doc->kind == kKindPlot2D;
   const bool stability = !doc || (plot2D && doc->analysisKind == kAnalysisStability);
   int next = kCommonItems;
   std::fill(std::begin(optional_), std::end(optional_), -1);
+  if (DistortionPlot(doc)) optional_[kDistortion] = next++;
   if (plot2D)
     for (const Optional o : {kCursorPrimary, kCursorSecondary, kDataPointLabels}) optional_[o] = next++;
   if (stability)
@@ -957,6 +972,8 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   items_[kAnalysisText] = FontItem(text, 0x0F000000);
   LoadStyleItems(s);
   LoadWindowItems(DocumentWindowColours());
+  if (const CPMDoc* pm = DistortionPlot(doc))
+    items_[static_cast<std::size_t>(optional_[kDistortion])] = ColourItem(pm->labelBackground);
   if (curveCount_ == 0) return;
   PlotColorItem all;
   all.colour = all.background = 0;
@@ -1057,7 +1074,7 @@ void CG2DColorPage::OnSaveAsDefaults() {
 
 QString CG2DColorPage::ItemName(int i) const {
   if (i < kCommonItems) return QString::fromLatin1(kFixedItemNames[i]);
-  for (int o = 0; o < 6; ++o)
+  for (int o = 0; o < kOptionalCount; ++o)
     if (optional_[o] == i) return QString::fromLatin1(kOptionalItemNames[o]);
   if (i == AllCurvesItem()) return QStringLiteral("All Curves");
   if (DefaultsMode()) return QStringLiteral("Curve %1").arg(i - FirstCurveItem() + 1);
@@ -1495,6 +1512,12 @@ void CG2DColorPage::ApplyColors(bool apply) {
     return;
   }
   StoreDocumentWindowColours(window);
+  if (CPMDoc* pm = DistortionPlot(doc)) {
+    const auto label = static_cast<std::uint32_t>(from[static_cast<std::size_t>(optional_[kDistortion])].colour);
+    if (apply && label != pm->labelBackground) pm->labelBackgroundChanged = 1;
+    pm->labelBackground = label;
+    RefreshDistortionLabelColours(*pm);
+  }
   // Curves the sheet added have no record of the opening to go back to.
   const int itemCurves = static_cast<int>(from.size()) - FirstCurveItem();
   for (int k = 0; k < curveCount_ && k < itemCurves && k < doc->recordCount; ++k) {

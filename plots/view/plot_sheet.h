@@ -274,7 +274,16 @@ class CG2DColorPage : public CFontPage {
     kTracker,
     kCommonItems
   };
-  enum Optional { kCursorPrimary, kCursorSecondary, kDataPointLabels, kMarginLine, kMarginArrow, kMarginText };
+  enum Optional {
+    kDistortion,  // a distortion performance plot's label background, at index 10
+    kCursorPrimary,
+    kCursorSecondary,
+    kDataPointLabels,
+    kMarginLine,
+    kMarginArrow,
+    kMarginText,
+    kOptionalCount
+  };
   // The list index of an optional item; -1 when the page has none.
   int ItemOf(Optional item) const;
   int FixedCount() const { return fixedCount_; }
@@ -351,7 +360,7 @@ class CG2DColorPage : public CFontPage {
   int curveCount_ = 0;
   // The fixed items' count and the index of each optional one (-1: none).
   int fixedCount_ = kCommonItems;
-  int optional_[6] = {-1, -1, -1, -1, -1, -1};
+  int optional_[kOptionalCount] = {-1, -1, -1, -1, -1, -1, -1};
   int fontItem_ = -1;  // the item whose font the font controls show
   QListWidget* list_ = nullptr;
   QCheckBox* check_ = nullptr;
