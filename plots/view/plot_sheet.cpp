@@ -1123,14 +1123,6 @@ CurveStyle CG2DColorPage::CurveItemStyle(int curve, bool edited) const {
   return style;
 }
 
-FontDesc CG2DColorPage::EditedFont() const {
-  if (items_.empty()) return {};
-  FontDesc font = items_[kAnalysisText].font;
-  if (fontItem_ == kAnalysisText) StoreFont(font);
-  font.colour = static_cast<ColorValue>(items_[kAnalysisText].colour);
-  return font;
-}
-
 void CG2DColorPage::KeepEditedFont() {
   if (fontItem_ < 0 || fontItem_ >= ItemCount()) return;
   PlotColorItem& item = items_[static_cast<std::size_t>(fontItem_)];

@@ -310,8 +310,6 @@ class CG2DColorPage : public CFontPage {
   // The font dialog the button opens (the program's by default): true
   // when confirmed.
   std::function<bool(FontDesc&)> editFont;
-  // The "Analysis Text" item's font as edited.
-  FontDesc EditedFont() const;
   QComboBox* Combo(int id) const;
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
