@@ -1072,6 +1072,22 @@ void CG2DColorPage::OnSaveAsDefaults() {
   if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
 }
 
+int CG2DColorPage::ItemHint(int i) const {
+  static constexpr int kFixedHints[kCommonItems] = {19128, 19125, 19127, 19126, 19134,
+                                                    19156, 19113, 19122, 19116, 19188};
+  static constexpr int kOptionalHints[kOptionalCount] = {19242, 19186, 19187, 19189, 19208, 19209, 19243};
+  if (i < 0 || i >= ItemCount()) return 0;
+  if (i < kCommonItems) return kFixedHints[i];
+  for (int o = 0; o < kOptionalCount; ++o)
+    if (optional_[o] == i) return kOptionalHints[o];
+  return i == AllCurvesItem() ? 19190 : 19132;
+}
+
+int CG2DColorPage::HintOf(int controlId) const {
+  if (controlId == kColorItemList) return ItemHint(list_ ? list_->currentRow() : -1);
+  return PromptOf(controlId);
+}
+
 QString CG2DColorPage::ItemName(int i) const {
   if (i < kCommonItems) return QString::fromLatin1(kFixedItemNames[i]);
   for (int o = 0; o < kOptionalCount; ++o)
@@ -1218,8 +1234,10 @@ bool CG2DColorPage::OnInitDialog() {
   for (int which = 0; which < 2; ++which) {
     auto* palette = new QGridLayout;
     palette->setSpacing(1);
-    palette->addWidget(new QLabel(which ? QStringLiteral("Text") : QStringLiteral("Color"), this), 0, 0, 1,
-                       8);
+    // Named after what the chosen item's two colours are (UpdateControls).
+    auto* label = new QLabel(this);
+    label->setObjectName(Id(which ? kColorBackLabel : kColorLabel));
+    palette->addWidget(label, 0, 0, 1, 8);
     for (int i = 0; i < kPaletteSize; ++i) {
       auto* button = new QToolButton(this);
       button->setObjectName(Id((which ? kColorBackPaletteFirst : kColorPaletteFirst) + i));
@@ -1389,6 +1407,17 @@ void CG2DColorPage::UpdateControls() {
   Combo(kColorStyleCombo)->setEnabled(curve);
   if (auto* font = findChild<QPushButton*>(Id(kColorFontButton)))
     font->setEnabled(items_[static_cast<std::size_t>(s)].hasFont);
+  // Over the palettes: the item's name (a curve's "Line Color", a font
+  // item's "Text Color"), and what its second colour is.
+  const bool fontItem = s == kTracker || s == ItemOf(kDataPointLabels) || s == ItemOf(kMarginText);
+  if (auto* first = findChild<QLabel*>(Id(kColorLabel)))
+    first->setText(curve      ? QString::fromLatin1(ResourceText(15695).c_str())
+                   : fontItem ? QString::fromLatin1(ResourceText(15698).c_str())
+                              : ItemName(s));
+  if (auto* second = findChild<QLabel*>(Id(kColorBackLabel)))
+    second->setText(curve      ? QString::fromLatin1(ResourceText(15696).c_str())
+                    : fontItem ? QString::fromLatin1(ResourceText(15697).c_str())
+                               : QString());
   if (fontItem_ != s) ShowItemFont();
   showing_ = false;
   RepaintSample();
@@ -1809,6 +1838,7 @@ int CG2DPropSheet::HintFor(const QWidget* control) const {
   if (!page || !control || !page->isAncestorOf(control)) return 0;
   const int id = page->GetHintID(control);
   if (page == plot_) return plot_->HintOf(id);
+  if (page == colour_) return colour_->HintOf(id);
   return page->PromptOf(id);
 }
 

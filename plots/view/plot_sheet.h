@@ -72,6 +72,8 @@ inline constexpr int kColorItemList = 20201, kColorWidthCombo = 20205, kColorPat
 inline constexpr int kColorMarkerCombo = 15685, kColorStyleCombo = 15688, kColorCheckBox = 20206;
 inline constexpr int kColorPaletteFirst = 19800, kColorBackPaletteFirst = 19866;
 inline constexpr int kColorPreview = 1328;
+// The labels over the colour and the background palettes.
+inline constexpr int kColorLabel = 20200, kColorBackLabel = 20209;
 inline constexpr int kColorFontButton = 15689;
 // Scope page: the radio button that keeps the window's tool at a run's end.
 inline constexpr int kScopeNoTool = 17802;
@@ -313,6 +315,10 @@ class CG2DColorPage : public CFontPage {
   QComboBox* Combo(int id) const;
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
+  // The status-bar hint of a control of the page: for the item list the
+  // hint of the chosen item.
+  int HintOf(int controlId) const;
+  int ItemHint(int item) const;
   void Refresh();
   // The sheet's working curves grew by a copy of curve `from` (or by a
   // curve of the style given) or lost curve `curve`: the curve items

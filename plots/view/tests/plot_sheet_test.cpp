@@ -310,6 +310,13 @@ TEST_F(PlotSheetTest, TheWindowItemsEditTheDocumentsColoursAndFonts) {
   EXPECT_GE(colour.ItemOf(CG2DColorPage::kDataPointLabels), CG2DColorPage::kCommonItems);
   EXPECT_EQ(colour.ItemOf(CG2DColorPage::kMarginLine), -1) << "a transient plot has no margins";
   colour.SelectItem(CG2DColorPage::kTracker);
+  // The hint line names the chosen item; the palettes' labels say which
+  // of its colours they set.
+  for (int i = 0; i < sheet.PageCount(); ++i)
+    if (sheet.Page(i) == &colour) sheet.SetActivePage(i);
+  EXPECT_EQ(sheet.HintFor(colour.ItemList()), 19188);
+  EXPECT_EQ(colour.findChild<QLabel*>("20200")->text(), "Text Color");
+  EXPECT_EQ(colour.findChild<QLabel*>("20209")->text(), "Background Color");
   QComboBox* size = colour.Combo(kFontSizeCombo);
   ASSERT_TRUE(size->isEnabled());
   EXPECT_FALSE(colour.Combo(kColorWidthCombo)->isEnabled());
@@ -320,6 +327,9 @@ TEST_F(PlotSheetTest, TheWindowItemsEditTheDocumentsColoursAndFonts) {
   // A colour-only item has no font.
   colour.SelectItem(CG2DColorPage::kSelectBox);
   EXPECT_FALSE(colour.Combo(kFontSizeCombo)->isEnabled());
+  EXPECT_EQ(sheet.HintFor(colour.ItemList()), 19122);
+  EXPECT_EQ(colour.findChild<QLabel*>("20200")->text(), "Select Box");
+  EXPECT_EQ(colour.findChild<QLabel*>("20209")->text(), "");
   colour.OnPaletteColour(4, false);
   sheet.OnApplyNow();
   EXPECT_EQ(FontHeightToPoints(doc.windowColours.trackerFont.height), 20);
