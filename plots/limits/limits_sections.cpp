@@ -408,6 +408,9 @@ void TakePlotColours(const PlotWindowSettings& w, CAnalysisLimitsDoc& doc) {
   if (w.baselineColor != kNoColor) style.zeroLine = {w.baselineColor, w.baselineWeight, w.baselinePattern};
   if (w.curveFitColor != kNoColor) style.extraPen = {w.curveFitColor, w.curveFitWeight, w.curveFitPattern};
   if (w.font.height != 0) doc.documentFont = w.font;
+  const FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
+  for (int i = 0; i < 3; ++i)
+    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
   doc.plotStyleAsRead = style;
   doc.plotFontAsRead = doc.documentFont;
   TakeWindowColours(w, doc);
@@ -477,6 +480,10 @@ void GivePlotColours(const CAnalysisLimitsDoc& doc, PlotWindowSettings& w) {
   }
   if (doc.documentFont.height != 0 && (!read || !doc.documentFont.Equals(doc.plotFontAsRead)))
     w.font = doc.documentFont;
+  FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
+  for (int i = 0; i < 3; ++i)
+    if (!read || std::string_view(style.numberFormats[i].text) != std::string_view(read->numberFormats[i].text))
+      *formats[i] = style.numberFormats[i];
   GiveWindowColours(doc, w);
 }
 

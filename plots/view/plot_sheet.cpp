@@ -1045,7 +1045,10 @@ void CG2DColorPage::StoreWindowItems(const std::vector<PlotColorItem>& from, Plo
 
 void CG2DColorPage::OnResetToDefaults() {
   const bool builtIn = DefaultsMode() && Defaults2D().builtInPlotStyle && Defaults2D().builtInCurveStyles;
-  LoadStyleItems(builtIn ? Defaults2D().builtInPlotStyle() : DefaultPlotStyle());
+  const PlotStyle style = builtIn ? Defaults2D().builtInPlotStyle() : DefaultPlotStyle();
+  LoadStyleItems(style);
+  std::copy(std::begin(style.numberFormats), std::end(style.numberFormats), std::begin(formats_));
+  ShowFormatLabels();
   LoadWindowItems(builtIn && Defaults2D().builtInWindowColours ? Defaults2D().builtInWindowColours()
                                                                : DefaultWindowColours());
   std::vector<CurveStyle> styles = builtIn ? Defaults2D().builtInCurveStyles() : DefaultCurveStyles();
@@ -1062,6 +1065,7 @@ void CG2DColorPage::OnSaveAsDefaults() {
   KeepEditedFont();
   PlotStyle style = DefaultPlotStyle();
   StoreStyleItems(items_, style);
+  std::copy(std::begin(formats_), std::end(formats_), std::begin(style.numberFormats));
   PlotWindowDefaults window = DefaultWindowColours();
   StoreWindowItems(items_, window);
   std::vector<CurveStyle> styles = DefaultCurveStyles();
@@ -1172,6 +1176,22 @@ bool CG2DColorPage::OnInitDialog() {
     items_ = edited;
   }
   if (!editFont) editFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
+  if (!editTagFormats)
+    editTagFormats = [this](FormatSpec* tags) {
+      CSpinEditDlg2 dialog(this, tags);
+      return dialog.DoModal() == 1 && dialog.Changed != 0;
+    };
+  if (!editFormulaFormat)
+    editFormulaFormat = [this](FormatSpec& formula) {
+      CSpinEditDlg dialog(this, &formula);
+      return dialog.DoModal() == 1 && dialog.Changed != 0;
+    };
+  {
+    CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
+    const PlotStyle style = doc ? doc->plotStyle : DefaultPlotStyle();
+    std::copy(std::begin(style.numberFormats), std::end(style.numberFormats), std::begin(formats_));
+    std::copy(std::begin(formats_), std::end(formats_), std::begin(restoreFormats_));
+  }
   SetHasStyleList(true);
   CFontPage::OnInitDialog();
   // The font controls lie along the top; the items and their controls
@@ -1207,6 +1227,25 @@ bool CG2DColorPage::OnInitDialog() {
   font->setObjectName(Id(kColorFontButton));
   controls->addWidget(font, 5, 0);
   connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
+  // The number formats, each button beside what it edits.
+  auto* formats = new QGridLayout;
+  for (int i = 0; i < 3; ++i) {
+    auto* label = new QLineEdit(this);
+    label->setObjectName(Id(kColorFormatLabels[i]));
+    label->setReadOnly(true);
+    label->setMinimumWidth(160);
+    formats->addWidget(label, i, 1);
+  }
+  auto* tagFormat = new QPushButton(QStringLiteral("Tag Format..."), this);
+  tagFormat->setObjectName(Id(kColorTagFormatButton));
+  formats->addWidget(tagFormat, 0, 0, 2, 1);
+  auto* formulaFormat = new QPushButton(QStringLiteral("Formula Format..."), this);
+  formulaFormat->setObjectName(Id(kColorFormulaFormatButton));
+  formats->addWidget(formulaFormat, 2, 0);
+  connect(tagFormat, &QPushButton::clicked, this, [this] { OnFormatButton(false); });
+  connect(formulaFormat, &QPushButton::clicked, this, [this] { OnFormatButton(true); });
+  grid->addLayout(formats, 2, 3, 3, 1);
+  ShowFormatLabels();
   auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
   defaults->setObjectName(Id(1348));
   connect(defaults, &QPushButton::clicked, this, [this] { OnResetToDefaults(); });
@@ -1267,6 +1306,23 @@ bool CG2DColorPage::OnInitDialog() {
   const int selected = sheet_ ? sheet_->selectedCurve : 0;
   SelectItem(curveCount_ > 0 ? FirstCurveItem() + std::clamp(selected, 0, curveCount_ - 1) : 0);
   return true;
+}
+
+void CG2DColorPage::ShowFormatLabels() {
+  for (int i = 0; i < 3; ++i)
+    if (auto* label = findChild<QLineEdit*>(Id(kColorFormatLabels[i])))
+      label->setText(QString::fromStdString(formats_[i].GetLabel()));
+}
+
+void CG2DColorPage::OnFormatButton(bool formula) {
+  FormatSpec edited[3];
+  std::copy(std::begin(formats_), std::end(formats_), std::begin(edited));
+  const bool confirmed = formula ? editFormulaFormat && editFormulaFormat(edited[2])
+                                 : editTagFormats && editTagFormats(edited);
+  if (!confirmed) return;
+  std::copy(std::begin(edited), std::end(edited), std::begin(formats_));
+  setWindowModified(true);
+  ShowFormatLabels();
 }
 
 void CG2DColorPage::DrawPreview(QPainter& p, const QRect& r) const {
@@ -1521,6 +1577,8 @@ void CG2DColorPage::ApplyColors(bool apply) {
   if (doc) doc->documentFont = FontOfItem(from[kAnalysisText]);
   PlotStyle& s = doc ? doc->plotStyle : defaults;
   StoreStyleItems(from, s);
+  const FormatSpec* formats = apply ? formats_ : restoreFormats_;
+  std::copy(formats, formats + 3, std::begin(s.numberFormats));
   PlotWindowDefaults window = DocumentWindowColours();
   StoreWindowItems(from, window);
   if (!doc) {

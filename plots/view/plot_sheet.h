@@ -74,6 +74,10 @@ inline constexpr int kColorPaletteFirst = 19800, kColorBackPaletteFirst = 19866;
 inline constexpr int kColorPreview = 1328;
 // The labels over the colour and the background palettes.
 inline constexpr int kColorLabel = 20200, kColorBackLabel = 20209;
+// The number formats of the plot's point tags (X and Y, one dialog) and of
+// its formula texts, with their labels.
+inline constexpr int kColorTagFormatButton = 15690, kColorFormulaFormatButton = 15693;
+inline constexpr int kColorFormatLabels[3] = {15691, 15692, 15694};
 inline constexpr int kColorFontButton = 15689;
 // Scope page: the radio button that keeps the window's tool at a run's end.
 inline constexpr int kScopeNoTool = 17802;
@@ -312,6 +316,13 @@ class CG2DColorPage : public CFontPage {
   // The font dialog the button opens (the program's by default): true
   // when confirmed.
   std::function<bool(FontDesc&)> editFont;
+  // The point tags' X and Y formats (15690) and the formula texts' format
+  // (15693) in their dialogs (the spin-edit dialogs by default): true when
+  // confirmed.
+  void OnFormatButton(bool formula);
+  std::function<bool(FormatSpec* tagFormats)> editTagFormats;
+  std::function<bool(FormatSpec& formula)> editFormulaFormat;
+  const FormatSpec& Format(int i) const { return formats_[i]; }
   QComboBox* Combo(int id) const;
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
@@ -361,6 +372,9 @@ class CG2DColorPage : public CFontPage {
   // the all-curves item).
   std::vector<int> Targets() const;
   std::vector<PlotColorItem> items_, restore_;
+  // The plot's three number formats as edited and as the sheet opened.
+  FormatSpec formats_[3], restoreFormats_[3];
+  void ShowFormatLabels();
   int curveCount_ = 0;
   // The fixed items' count and the index of each optional one (-1: none).
   int fixedCount_ = kCommonItems;

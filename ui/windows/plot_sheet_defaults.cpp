@@ -41,6 +41,10 @@ PlotStyle StyleOf(const PlotFormat& d) {
   style.backgroundColour = d.graphBackground.colour;
   style.zeroLine = {d.baseline.color, d.baseline.weight, d.baseline.pattern};
   style.extraPen = {d.curveFit.color, d.curveFit.weight, d.curveFit.pattern};
+  // The point tags' and the formula texts' formats.
+  const FormatSpec* formats[3] = {&d.tagX, &d.tagY, &d.formula};
+  for (int i = 0; i < 3; ++i)
+    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
   return style;
 }
 
@@ -66,6 +70,9 @@ void StyleToDefaults(const PlotStyle& style) {
   d.graphBackground.colour = style.backgroundColour;
   d.baseline = {style.zeroLine.colour, style.zeroLine.width, style.zeroLine.style};
   d.curveFit = {style.extraPen.colour, style.extraPen.width, style.extraPen.style};
+  d.tagX = style.numberFormats[0];
+  d.tagY = style.numberFormats[1];
+  d.formula = style.numberFormats[2];
 }
 
 // The anchor colour has no key in the preferences file: it lasts while

@@ -340,6 +340,32 @@ TEST_F(PlotSheetTest, TheWindowItemsEditTheDocumentsColoursAndFonts) {
   EXPECT_EQ(doc.windowColours, opened);
 }
 
+// The page's format buttons edit the point tags' X and Y formats together
+// and the formula texts' format; the labels show them, Cancel puts them
+// back.
+TEST_F(PlotSheetTest, TheColourPagesFormatButtonsEditThePlotsNumberFormats) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  colour.editTagFormats = [](FormatSpec* tags) {
+    SetFormatSpec(&tags[0], "5E");
+    SetFormatSpec(&tags[1], "2F");
+    return true;
+  };
+  colour.editFormulaFormat = [](FormatSpec& formula) { return SetFormatSpec(&formula, "7"), true; };
+  colour.OnFormatButton(false);
+  colour.OnFormatButton(true);
+  EXPECT_EQ(colour.findChild<QLineEdit*>("15691")->text().toStdString(), colour.Format(0).GetLabel());
+  EXPECT_EQ(colour.findChild<QLineEdit*>("15694")->text().toStdString(), colour.Format(2).GetLabel());
+  sheet.OnApplyNow();
+  EXPECT_STREQ(doc.plotStyle.numberFormats[0].text, "5E");
+  EXPECT_STREQ(doc.plotStyle.numberFormats[1].text, "2F");
+  EXPECT_STREQ(doc.plotStyle.numberFormats[2].text, "7");
+  sheet.reject();
+  EXPECT_STREQ(doc.plotStyle.numberFormats[2].text, "3");
+}
+
 TEST_F(PlotSheetTest, AStabilityPlotsMarginItemsSetItsMarginStyle) {
   MakeCurves(kAnalysisStability);
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
