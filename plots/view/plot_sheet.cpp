@@ -1454,13 +1454,20 @@ void CG2DColorPage::UpdateControls() {
   select(Combo(kColorPatternCombo), line ? shown.pattern : -1);
   select(Combo(kColorMarkerCombo), curve ? shown.marker : -1);
   select(Combo(kColorStyleCombo), curve ? shown.style : -1);
-  check_->setChecked(curve && shown.check);
+  // The check option is offered except on an attribute dialog's plot; a
+  // digital curve keeps its own plot style (an FFT window's curves do not).
+  CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
+  const bool offered = !doc || doc->kind != kKindAttributePlot;
+  const bool digital = IsCurveItem(s) && doc && doc->kind != kKindFFT &&
+                       static_cast<std::size_t>(s - FirstCurveItem()) < sheet_->Copies().work.size() &&
+                       sheet_->Copies().work[static_cast<std::size_t>(s - FirstCurveItem())].digital;
+  check_->setChecked(curve && offered && shown.check);
   Combo(kColorWidthCombo)->setEnabled(line);
   Combo(kColorPatternCombo)->setEnabled(line);
-  check_->setEnabled(curve);
+  check_->setEnabled(curve && offered);
   // A curve drawn as arrows has no point markers.
   Combo(kColorMarkerCombo)->setEnabled(curve && shown.style != 3);
-  Combo(kColorStyleCombo)->setEnabled(curve);
+  Combo(kColorStyleCombo)->setEnabled(curve && !digital);
   if (auto* font = findChild<QPushButton*>(Id(kColorFontButton)))
     font->setEnabled(items_[static_cast<std::size_t>(s)].hasFont);
   // Over the palettes: the item's name (a curve's "Line Color", a font

@@ -366,6 +366,20 @@ TEST_F(PlotSheetTest, TheColourPagesFormatButtonsEditThePlotsNumberFormats) {
   EXPECT_STREQ(doc.plotStyle.numberFormats[2].text, "3");
 }
 
+TEST_F(PlotSheetTest, ADigitalCurveKeepsItsPlotStyle) {
+  MakeCurves();
+  doc.plotRecords[1].digital = 1;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  colour.SelectItem(colour.FirstCurveItem());
+  EXPECT_TRUE(colour.Combo(kColorStyleCombo)->isEnabled());
+  EXPECT_TRUE(colour.CheckBox()->isEnabled());
+  colour.SelectItem(colour.FirstCurveItem() + 1);
+  EXPECT_FALSE(colour.Combo(kColorStyleCombo)->isEnabled());
+  EXPECT_TRUE(colour.Combo(kColorMarkerCombo)->isEnabled());
+}
+
 TEST_F(PlotSheetTest, AStabilityPlotsMarginItemsSetItsMarginStyle) {
   MakeCurves(kAnalysisStability);
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
