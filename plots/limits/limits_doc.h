@@ -83,6 +83,16 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // saves again as it was read.
   std::optional<PlotStyle> plotStyleAsRead;
   FontDesc plotFontAsRead{};
+  // The same of the window's other colours: its background, selection,
+  // tracker and data-point label colours, the cursors' and the margin
+  // marks'.
+  struct WindowColoursRead {
+    std::uint32_t background = 0;
+    PlotWindowColours colours;
+    std::uint32_t cursors[2] = {0, 0};
+    StabilityMarginStyle margins;
+  };
+  std::optional<WindowColoursRead> windowColoursAsRead;
 
   // Makes this document the dialog's source of fields; the strings (null
   // for an unknown type) and, when asked, the field count.

@@ -366,6 +366,34 @@ void GiveLimitsOptions(const CAnalysisLimitsDoc& doc, int kind, AnalysisSettings
   }
 }
 
+// The window's other colours: what the file held replaces the document's
+// defaults.
+void TakeWindowColours(const PlotWindowSettings& w, CAnalysisLimitsDoc& doc) {
+  const auto colour = [](std::uint32_t from, std::uint32_t& to) {
+    if (from != kNoColor) to = from;
+  };
+  std::uint32_t background = doc.BkColor();
+  colour(w.background, background);
+  doc.fonts[0].colour = static_cast<ColorValue>(background);
+  PlotWindowColours& c = doc.windowColours;
+  colour(w.selectColor, c.selectColour);
+  colour(w.selectBoxColor, c.selectBoxColour);
+  colour(w.anchorColor, c.anchorColour);
+  if (w.trackerForeground.height != 0) c.trackerFont = w.trackerForeground;
+  colour(w.trackerBackground, c.trackerBackground);
+  colour(w.cursorPrimary, doc.cursorColours[0]);
+  colour(w.cursorSecondary, doc.cursorColours[1]);
+  if (w.dataPointLabelsFore.height != 0) c.dataLabelFont = w.dataPointLabelsFore;
+  colour(w.dataPointLabelsBack, c.dataLabelBackground);
+  StabilityMarginStyle& m = doc.marginStyle;
+  if (w.marginLineColor != kNoColor) m.referencePen = {w.marginLineColor, w.marginLineWeight, w.marginLinePattern};
+  if (w.marginArrowColor != kNoColor) m.arrowPen = {w.marginArrowColor, w.marginArrowWeight, w.marginArrowPattern};
+  if (w.marginTextFont.height != 0) m.textFont = w.marginTextFont;
+  colour(w.marginTextBack, m.textBackground);
+  doc.windowColoursAsRead = CAnalysisLimitsDoc::WindowColoursRead{
+      doc.BkColor(), c, {doc.cursorColours[0], doc.cursorColours[1]}, m};
+}
+
 // The plot's colours and pens as the colour page edits them live in the
 // plot document; the analysis section keeps them under its window keys.
 // A key the file did not hold leaves the document's default.
@@ -380,12 +408,52 @@ void TakePlotColours(const PlotWindowSettings& w, CAnalysisLimitsDoc& doc) {
   if (w.baselineColor != kNoColor) style.zeroLine = {w.baselineColor, w.baselineWeight, w.baselinePattern};
   if (w.curveFitColor != kNoColor) style.extraPen = {w.curveFitColor, w.curveFitWeight, w.curveFitPattern};
   if (w.font.height != 0) doc.documentFont = w.font;
+  const FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
+  for (int i = 0; i < 3; ++i)
+    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
   doc.plotStyleAsRead = style;
   doc.plotFontAsRead = doc.documentFont;
+  TakeWindowColours(w, doc);
 }
 
 bool SamePen(const PlotPen& a, const PlotPen& b) {
   return a.colour == b.colour && a.width == b.width && a.style == b.style;
+}
+
+bool SameFont(const FontDesc& a, const FontDesc& b) { return !a.DiffersWithColour(b); }
+
+void GiveWindowColours(const CAnalysisLimitsDoc& doc, PlotWindowSettings& w) {
+  const auto& read = doc.windowColoursAsRead;
+  const PlotWindowColours& c = doc.windowColours;
+  const StabilityMarginStyle& m = doc.marginStyle;
+  // A colour goes back when it changed since reading (all of a window that
+  // was never read).
+  const auto give = [&](std::uint32_t now, std::uint32_t then, std::uint32_t& to) {
+    if (!read || now != then) to = now;
+  };
+  const CAnalysisLimitsDoc::WindowColoursRead r = read.value_or(CAnalysisLimitsDoc::WindowColoursRead{});
+  give(doc.BkColor(), r.background, w.background);
+  give(c.selectColour, r.colours.selectColour, w.selectColor);
+  give(c.selectBoxColour, r.colours.selectBoxColour, w.selectBoxColor);
+  give(c.anchorColour, r.colours.anchorColour, w.anchorColor);
+  if (!read || !SameFont(c.trackerFont, r.colours.trackerFont)) w.trackerForeground = c.trackerFont;
+  give(c.trackerBackground, r.colours.trackerBackground, w.trackerBackground);
+  give(doc.cursorColours[0], r.cursors[0], w.cursorPrimary);
+  give(doc.cursorColours[1], r.cursors[1], w.cursorSecondary);
+  if (!read || !SameFont(c.dataLabelFont, r.colours.dataLabelFont)) w.dataPointLabelsFore = c.dataLabelFont;
+  give(c.dataLabelBackground, r.colours.dataLabelBackground, w.dataPointLabelsBack);
+  if (!read || !SamePen(m.referencePen, r.margins.referencePen)) {
+    w.marginLineColor = m.referencePen.colour;
+    w.marginLineWeight = m.referencePen.width;
+    w.marginLinePattern = m.referencePen.style;
+  }
+  if (!read || !SamePen(m.arrowPen, r.margins.arrowPen)) {
+    w.marginArrowColor = m.arrowPen.colour;
+    w.marginArrowWeight = m.arrowPen.width;
+    w.marginArrowPattern = m.arrowPen.style;
+  }
+  if (!read || !SameFont(m.textFont, r.margins.textFont)) w.marginTextFont = m.textFont;
+  give(m.textBackground, r.margins.textBackground, w.marginTextBack);
 }
 
 // Only what changed since the file was read (everything of a plot that was
@@ -412,6 +480,11 @@ void GivePlotColours(const CAnalysisLimitsDoc& doc, PlotWindowSettings& w) {
   }
   if (doc.documentFont.height != 0 && (!read || !doc.documentFont.Equals(doc.plotFontAsRead)))
     w.font = doc.documentFont;
+  FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
+  for (int i = 0; i < 3; ++i)
+    if (!read || std::string_view(style.numberFormats[i].text) != std::string_view(read->numberFormats[i].text))
+      *formats[i] = style.numberFormats[i];
+  GiveWindowColours(doc, w);
 }
 
 void GiveLimitsDocumentsBack(CircuitFileContext& file) {

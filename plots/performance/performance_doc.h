@@ -150,6 +150,10 @@ class CPMDoc : public CPDDoc {
 
   // The start page of the property sheet.
   std::int32_t sheetStartPage = 0;
+  // A distortion plot's compression and intercept labels are boxed in this
+  // colour; set when the colour page changed it.
+  std::uint32_t labelBackground = 0xFFFFFF;
+  std::int32_t labelBackgroundChanged = 0;
   // Messages of the last build (shown in the plot's message object).
   std::string messageText;
   PerformanceRowEvaluator* evaluator = &StandardRowEvaluator();

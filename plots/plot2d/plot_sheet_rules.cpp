@@ -11,7 +11,10 @@
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
+#include "engine/analysis/dc_sweep_state.h"
 #include "engine/context/documents.h"
+#include "plots/limits/limit_fields.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
@@ -90,18 +93,61 @@ int ListedCurveCount(const CG2DDoc& doc) {
   return n;
 }
 
+namespace {
+
+// The AC sweep as a run reads it: its method, range, list and points.
+int SetupACSweep(CAnalysisLimitsDoc& doc, CThread& context) {
+  doc.activeMethod = doc.chosenMethod;
+  int code = doc.ACSweepLimits::Read(context);
+  if (!code) code = doc.PrepareFrequencySweep(context);
+  return code;
+}
+
+// The DC sweep's cases walked once, as a run steps through them: both
+// variables set up, then each value of the second from its first to its
+// last, so that what the titles and labels read of them holds.
+int WalkDCSweep(CAnalysisLimitsDoc& doc, CThread& context) {
+  int code = SetupSweepVariable(doc, context, 0, true);
+  if (!code) code = SetupSweepVariable(doc, context, 1, true);
+  if (code) return kErrAlreadyReported;
+  DCSweepState& s = SweepStateOf(doc, context);
+  const int cases = std::max(1, doc.sweepCount[1]);
+  for (int v2 = 0; v2 < cases; ++v2) {
+    s.index[1] = v2;
+    if (v2 == 0) {
+      FirstSweepValue(doc, context, 1);
+    } else {
+      NextSweepValue(doc, context, 1);
+      ClampSweepValue(doc, context, 1);
+    }
+    if (!SweepHasNext(doc, context, 1)) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc) {
   if (doc.probeMode || doc.recordCount > 0) return doc.recordCount > 0;
   CThread* context = doc.Context();
-  // The rows as a run would set them up, without running: the time range
-  // checked, the stability plots' rows, the distortion rows and ranges.
+  // The limits as a run would set them up, without running: the time
+  // range checked, the AC sweep (with the stability plots' rows), the DC
+  // sweep's cases, the distortion rows and ranges.
   int setup = 0;
   switch (doc.analysisKind) {
     case kAnalysisTransient:
       setup = doc.EvalLimitField(0, nullptr, nullptr, nullptr, nullptr);
       break;
+    case kAnalysisAC:
+      setup = context ? SetupACSweep(doc, *context) : kErrInvalidArgument;
+      break;
     case kAnalysisStability:
-      setup = SetupStabilityPlots(doc);
+      setup = context ? SetupACSweep(doc, *context) : kErrInvalidArgument;
+      // The loop-gain rows are set up even when the sweep is refused.
+      if (const int plots = SetupStabilityPlots(doc); !setup) setup = plots;
+      break;
+    case kAnalysisDC:
+      setup = context ? WalkDCSweep(doc, *context) : kErrInvalidArgument;
       break;
     case kAnalysisHmDistortion:
     case kAnalysisImDistortion:
@@ -110,7 +156,16 @@ bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc) {
     default:
       break;
   }
-  if (!context || doc.SetupCurves(context, false, 0, true) != 0 || setup != 0) {
+  // A DC sweep that failed builds no curves.
+  const bool built = setup == 0 && context && doc.SetupCurves(context, false, 0, true) == 0;
+  if (context) {
+    // The run's temperatures and stepped parameters, so that the pages'
+    // case choices list them; every stepped record starts at its first
+    // value.
+    if (const int field = TempFieldIndex(doc.analysisKind); field >= 0) doc.ParseTempList(context, field);
+    doc.SetupSteps(context, 0);
+  }
+  if (!built) {
     doc.FreeAnalysisData();
     return false;
   }

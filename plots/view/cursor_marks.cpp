@@ -32,12 +32,14 @@ bool PlainDevice(const CDrawContext& ctx) {
 // what was there is put back when the scope ends.
 class MarkPen {
  public:
-  MarkPen(CDrawContext& ctx, int dash) : dc_(*ctx.dc) {
+  // On a screen the pen is the cursor's colour XOR the plot's background,
+  // so that the mark shows in the cursor's colour there.
+  MarkPen(CDrawContext& ctx, int dash, ColorValue xorColour) : dc_(*ctx.dc) {
     const bool plain = PlainDevice(ctx);
     PenSpec pen;
     pen.dash = dash;
     pen.width = 1;
-    pen.colour = plain ? 0x000000 : 0xFFFFFF;
+    pen.colour = plain ? 0x000000 : xorColour & 0xFFFFFF;
     BrushSpec hollow;
     hollow.kind = BrushSpec::Hollow;
     oldPen_ = dc_.SelectPen(pen);
@@ -76,6 +78,15 @@ PointI CAPView::CursorPixel(int curve, int cursor) const {
   return {ValueToPixel(c, panel, 0, values[0]), ValueToPixel(c, panel, 1, values[1])};
 }
 
+ColorValue CAPView::CursorMarkXor(int cursor) const {
+  // Without colours of its own (0, or no document that keeps them) a mark
+  // inverts what it crosses.
+  std::uint32_t* colours = doc ? doc->CursorColours() : nullptr;
+  const ColorValue own = colours && cursor >= 0 && cursor < 2 ? colours[cursor] & 0xFFFFFF : 0;
+  if (own == 0) return 0xFFFFFF;
+  return own ^ (doc->plotStyle.backgroundColour & 0xFFFFFF);
+}
+
 void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool square) {
   if (!ctx.dc || !doc || curve < 0 || curve >= doc->recordCount) return;
   const PlotWaveform& f = Curve(curve);
@@ -92,7 +103,7 @@ void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool squa
   const double* values = cursor == 0 ? f.cursorLeft : f.cursorRight;
   const std::complex<double> gamma(values[0], values[1]);
   {
-    const MarkPen pen(ctx, dash);
+    const MarkPen pen(ctx, dash, CursorMarkXor(cursor));
     // Along X: the vertical line, or on a polar chart the circle through
     // the point.
     if (q.x >= plot.left && q.x <= plot.right) {
@@ -164,7 +175,7 @@ void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool squa
                      plot.bottom + (h - cursor)};
     if (q.x >= near.left && q.x <= near.right && q.y >= near.top && q.y <= near.bottom) {
       const int s = cursor == 0 ? h + 1 : h;
-      const MarkPen pen(ctx, kPenSolid);
+      const MarkPen pen(ctx, kPenSolid, CursorMarkXor(cursor));
       dc.Rectangle({q.x - s - 1, q.y - s - 1, q.x + s + 2, q.y + s + 2});
     }
   }
@@ -181,7 +192,15 @@ void CAPView::DrawCursorTrackers(CDrawContext& ctx, int curve, int cursor) {
   const PointI q = CursorPixel(curve, cursor);
   const double* values = cursor == 0 ? f.cursorLeft : f.cursorRight;
   CDC& dc = *ctx.dc;
+  // The boxes in the tracker's font, text colour and background.
+  const PlotWindowColours& colours = doc->windowColours;
+  LogFont font{};
+  colours.trackerFont.ToLogFont(&font);
+  font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * deviceScale));
+  const LogFont oldFont = dc.SelectFont(font);
   const int height = ctx.GetLineHeight() + 2;
+  const ColorValue back = ctx.MapColor(colours.trackerBackground & 0xFFFFFF, false);
+  const ColorValue ink = ctx.MapColor(colours.trackerFont.colour & 0xFFFFFF, true);
   // A framed box of the text with its top left at (x, y), moved to lie
   // inside the plot.
   auto box = [&](const std::string& text, int x, int y) {
@@ -191,9 +210,9 @@ void CAPView::DrawCursorTrackers(CDrawContext& ctx, int curve, int cursor) {
     r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     if (r.left < plot.left) r = {plot.left, r.top, plot.left + (r.right - r.left), r.bottom};
     if (r.top < plot.top) r = {r.left, plot.top, r.right, plot.top + (r.bottom - r.top)};
-    ctx.FillFramedRect(r, 0x000000, 0xE1FFFF);
+    ctx.FillFramedRect(r, ink, back);
     const int mode = dc.SetBkMode(kBkTransparent);
-    const ColorValue colour = ctx.SetTextColor(0x000000);
+    const ColorValue colour = ctx.SetTextColor(ink);
     dc.TextOut(r.left + 2, r.top + 1, text);
     ctx.SetTextColor(colour);
     dc.SetBkMode(mode);
@@ -225,6 +244,7 @@ void CAPView::DrawCursorTrackers(CDrawContext& ctx, int curve, int cursor) {
     }
     box(text, q.x + 8, q.y + 1);
   }
+  dc.SelectFont(oldFont);
 }
 
 void CAPView::DrawCursorMarks(CDrawContext& ctx, int plot) {

@@ -38,6 +38,7 @@ void AddLabel(CPMDoc& doc, int curve, const DistLabel& label) {
   tag->subKind = kDistortionLabelText;
   tag->flags2 |= kObjBoundToCurve | label.tagFlags;
   tag->recordIndex2 = label.column;
+  tag->fillColour = doc.labelBackground;
   if (static_cast<std::size_t>(curve) < doc.rows.size()) {
     tag->font = doc.rows[static_cast<std::size_t>(curve)].valueFont;
     tag->font.colour = c.style.textColor;
@@ -80,6 +81,11 @@ DistSweepRecord DistSweepRecordOf(CPMDoc& doc, int curve) {
     record.columns.push_back(std::move(points));
   }
   return record;
+}
+
+void RefreshDistortionLabelColours(CPMDoc& doc) {
+  for (CNode* n = doc.graphicObjects.head; n; n = n->next)
+    if (auto* o = static_cast<PlotGraphicObject*>(n); IsDistortionLabel(*o)) o->fillColour = doc.labelBackground;
 }
 
 int AddDistortionLabels(CPMDoc& doc) {

@@ -29,6 +29,8 @@ DistSweepRecord DistSweepRecordOf(CPMDoc& doc, int curve);
 // record index, in the row's value font. Marks the circuit modified when a
 // label was made; the number of labels.
 int AddDistortionLabels(CPMDoc& doc);
+// The labels already made take the document's label background.
+void RefreshDistortionLabelColours(CPMDoc& doc);
 // Makes the labels after every build of a distortion plot.
 void InstallDistortionLabels();
 

@@ -515,11 +515,13 @@ void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const
   // turns it about the anchor.
   if (selected && !ctx.DrawsForPrint() && !ctx.IsMetafile()) {
     const int k = kTextHandleHalf;
-    PenSpec pen = CreateSolidPenForDC(&ctx, ctx.MapColor(selectionColour, true));
-    const PenSpec oldPen = dc.SelectPen(pen);
-    BrushSpec solid = CreateColorBrush(ctx.MapColor(selectionColour, false));
+    PenSpec anchorPen = CreateSolidPenForDC(&ctx, ctx.MapColor(anchorColour, true));
+    const PenSpec oldPen = dc.SelectPen(anchorPen);
+    BrushSpec solid = CreateColorBrush(ctx.MapColor(anchorColour, false));
     const BrushSpec oldBrush = dc.SelectBrush(solid);
     dc.Rectangle({r.left - 2, r.top - 2, r.left + 3, r.top + 3});
+    PenSpec pen = CreateSolidPenForDC(&ctx, ctx.MapColor(selectionColour, true));
+    dc.SelectPen(pen);
     BrushSpec hollow;
     hollow.kind = BrushSpec::Hollow;
     dc.SelectBrush(hollow);
@@ -542,11 +544,23 @@ void CAPView::DrawDataPointLabels(CDrawContext& ctx, int plot) {
     const std::int32_t* r = c.panelRects[panel < 0 || panel >= kPlotPanels ? 0 : panel];
     if (r[1] > r[3] || r[0] > r[2]) continue;
     if (!ctx.IsMetafile()) ctx.SetClipRect(r[0], r[1], r[2] + 1, r[3] + 1);
-    const LogFont oldFont = dc.SelectFont(labelFont);
-    const ColorValue ink = ctx.MapColor(c.style.lineColor, true);
+    // A 2D plot's labels are in its data-point label font and colours
+    // (the circle in the curve's colour); other plots' in the label font
+    // and the curve's colour on white.
+    const bool own = doc->kind == kKindPlot2D;
+    const PlotWindowColours& colours = doc->windowColours;
+    LogFont font = labelFont;
+    if (own) {
+      colours.dataLabelFont.ToLogFont(&font);
+      font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * deviceScale));
+    }
+    const LogFont oldFont = dc.SelectFont(font);
+    const ColorValue ring = ctx.MapColor(c.style.lineColor, true);
+    const ColorValue ink = own ? ctx.MapColor(colours.dataLabelFont.colour & 0xFFFFFF, true) : ring;
+    const ColorValue boxFill = ctx.MapColor(own ? colours.dataLabelBackground & 0xFFFFFF : 0xFFFFFF, false);
     const ColorValue oldText = ctx.SetTextColor(ink);
     const int oldMode = dc.SetBkMode(kBkTransparent);
-    PenSpec pen = CreateSolidPenForDC(&ctx, ink);
+    PenSpec pen = CreateSolidPenForDC(&ctx, ring);
     const PenSpec oldPen = dc.SelectPen(pen);
     BrushSpec hollow;
     hollow.kind = BrushSpec::Hollow;
@@ -567,7 +581,7 @@ void CAPView::DrawDataPointLabels(CDrawContext& ctx, int plot) {
         RectI box{x, y + 5, x + w, y + 5 + h};
         // Left of and above the point when it would leave the plot.
         if (box.right > r[2] - 2 || box.bottom > r[3] - 2) box = {x - w - 2, y - h - 2, x - 2, y - 2};
-        dc.SelectBrush(CreateColorBrush(ctx.MapColor(0xFFFFFF, false)));
+        dc.SelectBrush(CreateColorBrush(boxFill));
         dc.Rectangle(box);
         ctx.DrawText(text, {box.left + 1, box.top, box.right, box.bottom}, kDtSingleLine | kDtNoPrefix | kDtNoClip);
       }

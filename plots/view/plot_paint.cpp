@@ -415,6 +415,7 @@ void CAPView::Paint(CDrawContext& ctx) {
 
 void CAPView::OnDraw(CDrawContext& ctx, const RectI& client) {
   if (!doc || doc->noDraw) return;
+  TakeDocumentColours();
   // The thumbnail shows a copy of the main plot, taken afresh each paint.
   if (!printJobRunning && thumbnail) CopyMainPlot();
   if (!cursorMode && HoldsCachedPens()) FreeCachedPens();

@@ -14,7 +14,9 @@
 
 #include "catalog/program_globals_records.h"
 #include "engine/analysis/documents/plot_settings.h"
+#include "engine/analysis/documents/plot_states.h"
 #include "platform/gui/dialog_host.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/property_sheet2.h"
 #include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/view/plot_pages.h"
@@ -70,10 +72,29 @@ inline constexpr int kColorItemList = 20201, kColorWidthCombo = 20205, kColorPat
 inline constexpr int kColorMarkerCombo = 15685, kColorStyleCombo = 15688, kColorCheckBox = 20206;
 inline constexpr int kColorPaletteFirst = 19800, kColorBackPaletteFirst = 19866;
 inline constexpr int kColorPreview = 1328;
+// The labels over the colour and the background palettes.
+inline constexpr int kColorLabel = 20200, kColorBackLabel = 20209;
+// The number formats of the plot's point tags (X and Y, one dialog) and of
+// its formula texts, with their labels.
+inline constexpr int kColorTagFormatButton = 15690, kColorFormulaFormatButton = 15693;
+inline constexpr int kColorFormatLabels[3] = {15691, 15692, 15694};
 inline constexpr int kColorFontButton = 15689;
 // Scope page: the radio button that keeps the window's tool at a run's end.
 inline constexpr int kScopeNoTool = 17802;
 inline constexpr int kScopeStabilityFirst = 18415, kScopeStabilityLast = 18418;
+
+// The colours of a new 2D plot's window besides its plot style: the
+// window background, selection, anchor, tracker and data-point label
+// colours, the two cursors' and a stability plot's margin marks.
+struct PlotWindowDefaults {
+  std::uint32_t windowBackground = 0xFFFFFF;
+  PlotWindowColours colours;
+  std::uint32_t cursors[2] = {0xC0C0C0, 0x0000FF};
+  StabilityMarginStyle margins;
+};
+// A plot document takes them (the window background is its first font's
+// colour, the margin marks' its stability style).
+void ApplyPlotWindowDefaults(CG2DDoc& doc, const PlotWindowDefaults& defaults);
 
 // The 2D plot defaults the scope page's Defaults and Set As Default
 // buttons and its page in the preferences use; the settings layer
@@ -99,6 +120,11 @@ struct PlotSheetDefaults {
   // The program's own colours and curve styles, before the user's.
   std::function<PlotStyle()> builtInPlotStyle;
   std::function<std::vector<CurveStyle>()> builtInCurveStyles;
+  // The window's other colours (the colour page's items after the curve
+  // fit), stored and built in.
+  std::function<PlotWindowDefaults()> windowColours;
+  std::function<void(const PlotWindowDefaults&)> storeWindowColours;
+  std::function<PlotWindowDefaults()> builtInWindowColours;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
@@ -225,19 +251,50 @@ struct PlotColorItem {
   std::int32_t style = 0;
   std::uint8_t pattern = 0;
   bool line = false;  // width and pattern apply
+  // The item's text font (its colour is the item's colour): the font
+  // controls edit it.
+  bool hasFont = false;
+  FontDesc font;
 };
 
-class CG2DColorPage : public CPropertyPage2 {
+class CG2DColorPage : public CFontPage {
  public:
   // Without a sheet the page edits the 2D plot defaults (the preferences'
   // page): the fixed items and ten curve items "Curve 1" to "Curve 10".
   explicit CG2DColorPage(CG2DPropSheet* sheet);
   bool DefaultsMode() const { return sheet_ == nullptr; }
-  // The fixed items the document keeps, then (with curves) the all-curves
-  // item, then one item per curve.
-  enum Fixed { kAnalysisText, kGrid, kGraphBackground, kBaseline, kCurveFit, kFixedCount };
-  int AllCurvesItem() const { return curveCount_ > 0 ? kFixedCount : -1; }
-  int FirstCurveItem() const { return kFixedCount + 1; }
+  // The fixed items every window lists, then those of some windows (a 2D
+  // plot's cursors and data-point labels, a stability plot's margin
+  // marks), then (with curves) the all-curves item, then one item per
+  // curve.
+  enum Fixed {
+    kAnalysisText,
+    kGrid,
+    kGraphBackground,
+    kBaseline,
+    kCurveFit,
+    kWindowBackground,
+    kSelect,
+    kSelectBox,
+    kAnchor,
+    kTracker,
+    kCommonItems
+  };
+  enum Optional {
+    kDistortion,  // a distortion performance plot's label background, at index 10
+    kCursorPrimary,
+    kCursorSecondary,
+    kDataPointLabels,
+    kMarginLine,
+    kMarginArrow,
+    kMarginText,
+    kOptionalCount
+  };
+  // The list index of an optional item; -1 when the page has none.
+  int ItemOf(Optional item) const;
+  int FixedCount() const { return fixedCount_; }
+  int AllCurvesItem() const { return curveCount_ > 0 ? fixedCount_ : -1; }
+  int FirstCurveItem() const { return fixedCount_ + 1; }
   int ItemCount() const { return static_cast<int>(items_.size()); }
   const PlotColorItem& Item(int i) const { return items_[static_cast<std::size_t>(i)]; }
   void SelectItem(int i);
@@ -254,15 +311,25 @@ class CG2DColorPage : public CPropertyPage2 {
   // defaults at once (curve k the defaults' style k).
   void OnResetToDefaults();
   void OnSaveAsDefaults();
-  // The font button of the "Analysis Text" item: the plot's text font.
+  // The font button: the selected item's font in the font dialog.
   void OnFontButton();
   // The font dialog the button opens (the program's by default): true
   // when confirmed.
   std::function<bool(FontDesc&)> editFont;
-  const FontDesc& EditedFont() const { return font_; }
+  // The point tags' X and Y formats (15690) and the formula texts' format
+  // (15693) in their dialogs (the spin-edit dialogs by default): true when
+  // confirmed.
+  void OnFormatButton(bool formula);
+  std::function<bool(FormatSpec* tagFormats)> editTagFormats;
+  std::function<bool(FormatSpec& formula)> editFormulaFormat;
+  const FormatSpec& Format(int i) const { return formats_[i]; }
   QComboBox* Combo(int id) const;
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
+  // The status-bar hint of a control of the page: for the item list the
+  // hint of the chosen item.
+  int HintOf(int controlId) const;
+  int ItemHint(int item) const;
   void Refresh();
   // The sheet's working curves grew by a copy of curve `from` (or by a
   // curve of the style given) or lost curve `curve`: the curve items
@@ -288,14 +355,31 @@ class CG2DColorPage : public CPropertyPage2 {
   void LoadItems(const PlotRecordCopy& curves);
   void LoadStyleItems(const PlotStyle& s);
   void StoreStyleItems(const std::vector<PlotColorItem>& from, PlotStyle& s) const;
+  void LoadWindowItems(const PlotWindowDefaults& w);
+  void StoreWindowItems(const std::vector<PlotColorItem>& from, PlotWindowDefaults& w) const;
+  // What the document holds of the window items, and back into it.
+  PlotWindowDefaults DocumentWindowColours() const;
+  void StoreDocumentWindowColours(const PlotWindowDefaults& w) const;
+  QString ItemName(int i) const;
+  // The font controls take the selected item's font (after the edited
+  // one was kept in its item).
+  void ShowItemFont();
+  void KeepEditedFont();
+  void DrawPreview(QPainter& p, const QRect& r) const;
   void UpdateControls();
   bool IsCurveItem(int i) const { return i >= FirstCurveItem() && i < ItemCount(); }
   // Curve items a change of the selected item goes to (all of them for
   // the all-curves item).
   std::vector<int> Targets() const;
   std::vector<PlotColorItem> items_, restore_;
-  FontDesc font_, restoreFont_;
+  // The plot's three number formats as edited and as the sheet opened.
+  FormatSpec formats_[3], restoreFormats_[3];
+  void ShowFormatLabels();
   int curveCount_ = 0;
+  // The fixed items' count and the index of each optional one (-1: none).
+  int fixedCount_ = kCommonItems;
+  int optional_[kOptionalCount] = {-1, -1, -1, -1, -1, -1, -1};
+  int fontItem_ = -1;  // the item whose font the font controls show
   QListWidget* list_ = nullptr;
   QCheckBox* check_ = nullptr;
   QWidget* preview_ = nullptr;
@@ -400,6 +484,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   int initialSelection_ = 0;
   bool rowsWritten_ = false;
   bool allCurvesListed_ = false;
+  bool builtCurves_ = false;  // the sheet built the curves from the limits
   PlotSheetCopies copies_;
   CG2DPlotPage* plot_ = nullptr;
   CG2DFormatPage* format_ = nullptr;

@@ -215,8 +215,16 @@ class CAPView {
   // page, its curve present and laid out, not orphaned.
   bool ObjectShownHere(const PlotGraphicObject& object, int plot) const;
   bool ObjectCurveValid(const PlotGraphicObject& object) const;
-  // The colour selected objects are drawn in.
+  // The colour selected objects are drawn in, and a selected text's anchor
+  // mark (a 2D plot's own colours, TakeDocumentColours).
   ColorValue selectionColour = 0x0000FF;
+  ColorValue anchorColour = 0x0000FF;
+  // A 2D plot view takes its window background, selection and anchor
+  // colours from its document before it paints.
+  void TakeDocumentColours();
+  // The pen colour a cursor's mark is drawn in (XOR): the cursor's colour
+  // XOR the plot background, or white when the cursor has none.
+  ColorValue CursorMarkXor(int cursor) const;
 
   // What a full paint asks of the layers around the view (each a no-op
   // until its layer overrides it): the thumbnail refresh (which does

@@ -301,6 +301,17 @@ bool CAPView::DrawDropLine(CDrawContext& ctx, int x, int y, int record) {
 
 // ---- colours
 
+void CAPView::TakeDocumentColours() {
+  if (!doc || thumbnail || doc->kind != kKindPlot2D) return;
+  // "No colour" keeps the view's own.
+  const auto colour = [](std::uint32_t c, ColorValue& to) {
+    if ((c & 0xFF000000u) == 0) to = c;
+  };
+  colour(doc->BkColor(), backgroundColour);
+  colour(doc->windowColours.selectColour, selectionColour);
+  colour(doc->windowColours.anchorColour, anchorColour);
+}
+
 ColorValue CAPView::BackgroundColor(const CDrawContext& ctx) const {
   if (!useColor) return 0xFFFFFF;
   return ctx.MapColor(backgroundColour, false);

@@ -1135,6 +1135,7 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
   const PaintScope painting;
   QPainter painter(this);
   CPainterDC device(&painter);
+  view.TakeDocumentColours();
   if (view.doc) {
     auto* plot = dynamic_cast<CG2DDoc*>(view.doc);
     // The probe's state: only its collection run shows nothing but the background.
@@ -1183,9 +1184,15 @@ void CPlotViewWnd::DrawTrackedRect(QPainter& painter) {
   const int r = band ? d->selectionRect.right : trackerRect.right,
             b = band ? d->selectionRect.bottom : trackerRect.bottom;
   if (l == r && t == b) return;
-  // Inverted, so that it shows on any background.
-  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+  // The selection band in the plot's select-box colour; the other
+  // rectangles inverted, so that they show on any background.
+  const auto* plot = dynamic_cast<const CAPDoc*>(d);
+  if (band && plot && plot->kind == kKindPlot2D) {
+    painter.setPen(QPen(ToQColor(plot->windowColours.selectBoxColour & 0xFFFFFF), 1, Qt::DashLine));
+  } else {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+  }
   painter.setBrush(Qt::NoBrush);
   const QRect box(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b)));
   // A new shape shows its outline as it will be drawn.

@@ -82,7 +82,10 @@ bool IsMarginText(const PlotGraphicObject& object) {
 
 void RefreshMarginTextFonts(CG2DDoc& doc) {
   for (CNode* node = doc.graphicObjects.head; node; node = node->next)
-    if (IsMarginText(*AsObject(node))) AsObject(node)->font = doc.marginStyle.textFont;
+    if (IsMarginText(*AsObject(node))) {
+      AsObject(node)->font = doc.marginStyle.textFont;
+      AsObject(node)->fillColour = doc.marginStyle.textBackground;
+    }
 }
 
 bool RemoveHiddenMarginTexts(CG2DDoc& doc) {
@@ -131,6 +134,7 @@ PlotGraphicObject* PlaceMarginText(CG2DDoc& doc, PlotGraphicObject* existing, co
     if (!text) return nullptr;
   }
   text->font = doc.marginStyle.textFont;
+  text->fillColour = doc.marginStyle.textBackground;
   std::snprintf(text->bracket, sizeof text->bracket, "[]");
   text->flags2 |= kObjEvaluateFormulas;
   if (view && measure && curve >= 0 && curve < doc.recordCount) {
@@ -333,9 +337,8 @@ void CAPView::DrawStabilityMarkers(CDrawContext& ctx, int plot) {
     else if (y1 < y0)
       y1 += half;
     clipTo(i);
-    const ColorValue colour = ctx.MapColor(style.arrowColour, true);
-    PenSpec pen;
-    pen.width = std::max(1, static_cast<int>(std::lround(kMarginArrowWidth * deviceScale)));
+    const ColorValue colour = ctx.MapColor(style.arrowPen.colour, true);
+    PenSpec pen = PenOf(style.arrowPen, deviceScale);
     pen.colour = colour;
     ctx.dc->SelectPen(pen);
     ctx.dc->SelectBrush(BrushSpec{BrushSpec::Solid, colour});

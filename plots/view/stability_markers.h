@@ -24,9 +24,9 @@ inline constexpr const char* kMarginFormulas[5] = {
 inline constexpr double kNyquistTextX = 300, kNyquistGainTextY = 300, kNyquistPhaseTextY = 600;
 // A Bode text starts this many arrow sizes right of its arrow.
 inline constexpr int kMarginTextOffset = 5;
-// The Nyquist marks are circles of 7 x 7 pixels; arrows are 4 wide.
+// The Nyquist marks are circles of 7 x 7 pixels; arrows are drawn in the
+// margin style's arrow pen.
 inline constexpr int kNyquistMarkSize = 7;
-inline constexpr int kMarginArrowWidth = 4;
 
 // A text object made for a stability margin (sub-kind 1 to 4).
 bool IsMarginText(const PlotGraphicObject& object);

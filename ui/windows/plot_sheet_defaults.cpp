@@ -41,6 +41,10 @@ PlotStyle StyleOf(const PlotFormat& d) {
   style.backgroundColour = d.graphBackground.colour;
   style.zeroLine = {d.baseline.color, d.baseline.weight, d.baseline.pattern};
   style.extraPen = {d.curveFit.color, d.curveFit.weight, d.curveFit.pattern};
+  // The point tags' and the formula texts' formats.
+  const FormatSpec* formats[3] = {&d.tagX, &d.tagY, &d.formula};
+  for (int i = 0; i < 3; ++i)
+    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
   return style;
 }
 
@@ -66,6 +70,70 @@ void StyleToDefaults(const PlotStyle& style) {
   d.graphBackground.colour = style.backgroundColour;
   d.baseline = {style.zeroLine.colour, style.zeroLine.width, style.zeroLine.style};
   d.curveFit = {style.extraPen.colour, style.extraPen.width, style.extraPen.style};
+  d.tagX = style.numberFormats[0];
+  d.tagY = style.numberFormats[1];
+  d.formula = style.numberFormats[2];
+}
+
+// The anchor colour has no key in the preferences file: it lasts while
+// the program runs.
+std::uint32_t& StoredAnchorColour() {
+  static std::uint32_t colour = PlotWindowColours{}.anchorColour;
+  return colour;
+}
+
+PlotPen PenOf(const LineStyle& line) { return {line.color, line.weight, line.pattern}; }
+LineStyle LineOf(const PlotPen& pen) { return {pen.colour, pen.width, pen.style}; }
+
+PlotWindowDefaults WindowOf(const G2DDefaults& g) {
+  PlotWindowDefaults w;
+  const PlotFormat& f = g.format;
+  w.windowBackground = f.windowFonts[kWindowBackground].colour;
+  w.colours.selectColour = f.windowFonts[kWindowSelect].colour;
+  w.colours.selectBoxColour = f.windowFonts[kWindowSelectBox].colour;
+  w.colours.anchorColour = StoredAnchorColour();
+  w.colours.trackerFont = f.trackerFore;
+  w.colours.trackerBackground = f.trackerBack;
+  const CursorStyles& c = g.cursors;
+  w.cursors[0] = c.primary;
+  w.cursors[1] = c.secondary;
+  w.colours.dataLabelFont = c.dataLabel;
+  w.colours.dataLabelBackground = c.dataLabelBack;
+  w.margins.referencePen = PenOf(c.marginLine);
+  w.margins.arrowPen = PenOf(c.marginArrow);
+  w.margins.textFont = c.marginText;
+  w.margins.textBackground = c.marginTextBack;
+  return w;
+}
+
+PlotWindowDefaults WindowFromDefaults() { return WindowOf(Defaults().g2d); }
+
+PlotWindowDefaults BuiltInWindow() {
+  G2DDefaults built;
+  G2DDefaults::SetDefaultColors(built);
+  PlotWindowDefaults w = WindowOf(built);
+  w.colours.anchorColour = PlotWindowColours{}.anchorColour;
+  return w;
+}
+
+void WindowToDefaults(const PlotWindowDefaults& w) {
+  G2DDefaults& g = Defaults().g2d;
+  PlotFormat& f = g.format;
+  f.windowFonts[kWindowBackground].colour = w.windowBackground;
+  f.windowFonts[kWindowSelect].colour = w.colours.selectColour;
+  f.windowFonts[kWindowSelectBox].colour = w.colours.selectBoxColour;
+  StoredAnchorColour() = w.colours.anchorColour;
+  f.trackerFore = w.colours.trackerFont;
+  f.trackerBack = w.colours.trackerBackground;
+  CursorStyles& c = g.cursors;
+  c.primary = w.cursors[0];
+  c.secondary = w.cursors[1];
+  c.dataLabel = w.colours.dataLabelFont;
+  c.dataLabelBack = w.colours.dataLabelBackground;
+  c.marginLine = LineOf(w.margins.referencePen);
+  c.marginArrow = LineOf(w.margins.arrowPen);
+  c.marginText = w.margins.textFont;
+  c.marginTextBack = w.margins.textBackground;
 }
 
 std::vector<CurveStyle> CurvesFromDefaults() {
@@ -130,10 +198,13 @@ PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
   return block;
 }
 
+PlotWindowDefaults NewPlotWindowColours() { return WindowFromDefaults(); }
+
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
                         &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
-                        &NumericFormatsToDefaults, &BuiltInStyle, &BuiltInCurves});
+                        &NumericFormatsToDefaults, &BuiltInStyle, &BuiltInCurves, &WindowFromDefaults,
+                        &WindowToDefaults, &BuiltInWindow});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {

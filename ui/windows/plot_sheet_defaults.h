@@ -16,6 +16,11 @@ class CPropertySheet2;
 // stability plot.
 PlotDisplayOptions NewPlotDisplayOptions(int analysisType);
 
+// The window colours of the user's 2D plot defaults (a new plot document
+// takes them with ApplyPlotWindowDefaults).
+struct PlotWindowDefaults;
+PlotWindowDefaults NewPlotWindowColours();
+
 // Registers the user's defaults with the plot sheet's pages.
 void InstallPlotSheetDefaults();
 // The preferences' pages of the 2D plot colours and display switches (the

@@ -357,6 +357,9 @@ void ApplyUserPlotDefaults(CG2DDoc& doc) {
   style.frameColour = defaults.grid.color;
   style.frameWidth = defaults.grid.weight;
   style.zeroLine = {defaults.baseline.color, defaults.baseline.weight, defaults.baseline.pattern};
+  const FormatSpec* formats[3] = {&defaults.tagX, &defaults.tagY, &defaults.formula};
+  for (int i = 0; i < 3; ++i)
+    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
   const auto& scaling = defaults.scaling.values;
   PlotAxisOptions& axes = doc.axisOptions;
   axes.xZoomable = scaling[kEnableX];
@@ -366,6 +369,7 @@ void ApplyUserPlotDefaults(CG2DDoc& doc) {
   axes.xDivisions = scaling[kGridsX];
   axes.yDivisions = scaling[kGridsY];
   doc.displayOptions = NewPlotDisplayOptions(doc.analysisKind);
+  ApplyPlotWindowDefaults(doc, NewPlotWindowColours());
 }
 
 bool MakePlotFrame(CG2DDoc& doc, int type) {

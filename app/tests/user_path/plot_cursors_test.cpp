@@ -27,6 +27,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "platform/gui/painter_dc.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
@@ -144,10 +145,12 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
       }
       EXPECT_GT(marked, (r[3] - r[1]) / 4) << "beside " << beside;
       EXPECT_LT(beside, marked / 3);
-      // The cursor tracker (on by default): a pale box 8 pixels right of
-      // and 1 below the point, its text starting 2 pixels into it.
-      EXPECT_EQ(shown.pixelColor(q.x + 9, q.y + 3), QColor(255, 255, 225));
-      EXPECT_EQ(shown.pixelColor(q.x + 8, q.y + 3), QColor(0, 0, 0));  // its frame
+      // The cursor tracker (on by default): a box in the plot's tracker
+      // background 8 pixels right of and 1 below the point, its text
+      // starting 2 pixels into it, framed in the tracker's text colour.
+      const PlotWindowColours& tracker = plot->view.doc->windowColours;
+      EXPECT_EQ(shown.pixelColor(q.x + 9, q.y + 3), ToQColor(tracker.trackerBackground & 0xFFFFFF));
+      EXPECT_EQ(shown.pixelColor(q.x + 8, q.y + 3), ToQColor(tracker.trackerFont.colour & 0xFFFFFF));
     }
 
     // The arrow keys in NEXT mode: one stored point each.

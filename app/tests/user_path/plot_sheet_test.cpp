@@ -27,6 +27,7 @@
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
@@ -312,6 +313,149 @@ TEST_F(PlotSheetTest, TheColourPagesSetAsDefaultAndDefaultsCarryColoursBetweenSh
         << "the plot area is drawn green";
   });
   EXPECT_EQ(status, 0);
+}
+
+// On the colour page a user gives the window a background of its own,
+// the selection and the cursor trackers their colours and the trackers a
+// larger font (in the page's own font controls); the plot window is drawn
+// in the background at once, and the circuit saved and opened again draws
+// its plot window the same, its keys in the analysis's window section.
+TEST_F(PlotSheetTest, TheWindowsOwnColoursDrawAndComeBackWithTheCircuit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue window = ProgramPalette()[38], selection = ProgramPalette()[21],
+                   tracker = ProgramPalette()[40];
+  std::int16_t trackerHeight = 0;
+  // The item chosen in the colour page's list, then a swatch of its colour
+  // (or, with back, its background) palette.
+  const auto pick = [](const char* item, int swatch, bool back) {
+    return [=](QWidget* sheet) {
+      auto* items = sheet->findChild<QListWidget*>("20201");
+      auto* button = sheet->findChild<QToolButton*>(QString::number((back ? 19866 : 19800) + swatch));
+      const QList<QListWidgetItem*> found =
+          items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+      if (found.isEmpty() || !button) return false;
+      QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        items->visualItemRect(found.front()).center());
+      QTest::mouseClick(button, Qt::LeftButton);
+      return items->currentItem() == found.front();
+    };
+  };
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    user.Pump(200);
+    ASSERT_LT(PixelsOf(w.plot, ToQColor(window).rgb()), 20);
+    const std::int16_t heightBefore = w.doc->windowColours.trackerFont.height;
+    SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); },
+                        pick("Window Background", 38, false), pick("Selection", 21, false),
+                        pick("Tracker", 40, true),
+                        [](QWidget* sheet) {
+                          // The tracker's font, 16 points, typed into the size box.
+                          auto* size = sheet->findChild<QComboBox*>("1003");
+                          if (!size || !size->isEnabled() || !size->lineEdit()) return false;
+                          QTest::mouseClick(size->lineEdit(), Qt::LeftButton);
+                          size->lineEdit()->setFocus();
+                          size->lineEdit()->selectAll();
+                          QTest::keyClicks(size->lineEdit(), "16");
+                          QTest::keyClick(size->lineEdit(), Qt::Key_Tab);
+                          return true;
+                        },
+                        ClickOKLater});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+    user.Pump(200);
+    EXPECT_EQ(w.doc->BkColor() & 0xFFFFFF, window);
+    EXPECT_EQ(w.doc->windowColours.selectColour, selection);
+    EXPECT_EQ(w.doc->windowColours.trackerBackground, tracker);
+    trackerHeight = w.doc->windowColours.trackerFont.height;
+    EXPECT_NE(trackerHeight, heightBefore);
+    EXPECT_EQ(FontHeightToPoints(trackerHeight), 16);
+    // The window around the plot is drawn in the new background.
+    EXPECT_GT(PixelsOf(w.plot, ToQColor(window).rgb()), 1000);
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const auto html = [](ColorValue c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return std::string(text);
+  };
+  EXPECT_NE(saved.find("WinBackGround Color=" + html(window)), std::string::npos);
+  EXPECT_NE(saved.find("Select Color=" + html(selection)), std::string::npos);
+  EXPECT_NE(saved.find("Tracker Background=" + html(tracker)), std::string::npos);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    user.Pump(200);
+    EXPECT_EQ(w.doc->BkColor() & 0xFFFFFF, window);
+    EXPECT_EQ(w.doc->windowColours.selectColour, selection);
+    EXPECT_EQ(w.doc->windowColours.trackerBackground, tracker);
+    EXPECT_EQ(w.doc->windowColours.trackerFont.height, trackerHeight);
+    EXPECT_GT(PixelsOf(w.plot, ToQColor(window).rgb()), 1000);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Before any run the plot window of a chosen analysis has no curves: its
+// sheet builds them from the limits as a run would set them up (the AC
+// sweep read, the DC sweep's second variable walked, the temperature
+// list parsed), lists them, and lets them go again when it closes.
+TEST_F(PlotSheetTest, BeforeARunTheSheetBuildsItsCurvesFromTheLimits) {
+  struct Case {
+    const char* name;
+    const char* deck;
+    const char* menu;
+    const char* limits;
+  };
+  const Case cases[] = {
+      {"ac", "RC\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.AC DEC 5 10 100k\n.PLOT AC V(OUT)\n.END\n",
+       "AC...", "AC Analysis Limits"},
+      {"dc",
+       "DIV\nV1 IN 0 DC 1\nV2 B 0 DC 0\nR1 IN OUT 1k\nR2 OUT B 1k\n.DC V1 0 5 1 V2 0 2 1\n.TEMP 27 50\n"
+       ".PLOT DC V(OUT)\n.END\n",
+       "DC...", "DC Analysis Limits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir_.Write(std::string(c.name) + ".cir", c.deck);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(c.name) != nullptr; }));
+      ASSERT_TRUE(user.ChooseMenu("Analysis", c.menu));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(c.limits) != nullptr; }));
+      PlotWindow w;
+      ASSERT_TRUE(user.WaitUntil([&] { return (w = FindPlotWindow(user)).doc != nullptr; }));
+      ASSERT_EQ(w.doc->recordCount, 0) << "nothing was run";
+      QStringList listed;
+      int records = -1;
+      SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                          [&](QWidget* sheet) {
+                            auto* curves = sheet->findChild<QListWidget*>("20202");
+                            if (!curves) return false;
+                            for (int i = 0; i < curves->count(); ++i) listed << curves->item(i)->text();
+                            records = w.doc->recordCount;
+                            QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                            return true;
+                          }});
+      user.DoubleClick(w.plot, w.plot->rect().center());
+      ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+      EXPECT_TRUE(listed.contains("V(OUT)")) << listed.join(",").toStdString();
+      EXPECT_GE(records, 1);
+      // What the set-up read stays with the document; the curves go.
+      EXPECT_EQ(w.doc->recordCount, 0);
+      if (std::string(c.name) == "ac") {
+        EXPECT_DOUBLE_EQ(w.doc->lower, 10);
+        EXPECT_DOUBLE_EQ(w.doc->upper, 100e3);
+      } else {
+        EXPECT_EQ(w.doc->outerValues, (std::vector<double>{0, 1, 2}));
+        EXPECT_EQ(w.doc->temperatures.values, (std::vector<double>{27, 50}));
+      }
+    });
+    EXPECT_EQ(status, 0);
+  }
 }
 
 // After an AC run of an RC stage the plot page turns V(OUT)'s plot into

@@ -338,6 +338,7 @@ class CAPDoc : public CANDoc {
   PlotDisplayOptions displayOptions;
   PlotAxisOptions axisOptions;
   PlotStyle plotStyle;
+  PlotWindowColours windowColours;
   // The font the document's views draw their texts in (the program's
   // default analysis font until the font command changes it).
   FontDesc documentFont = [] {

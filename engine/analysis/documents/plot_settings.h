@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 
 namespace orvx {
@@ -91,6 +92,35 @@ struct PlotStyle {
   PlotPen extraPen;
 
   PlotStyle();
+};
+
+// The colours of what a plot window draws besides its plots and curves:
+// selected objects, the selection box and its anchor mark, the cursors'
+// tracker boxes (text in the font's colour) and the data-point labels
+// (text in the font's colour, box in the background). The window's own
+// background is the document's first font colour.
+struct PlotWindowColours {
+  std::uint32_t selectColour = 0x0000FF;
+  std::uint32_t selectBoxColour = 0x800000;
+  std::uint32_t anchorColour = 0x000000;
+  FontDesc trackerFont = [] {
+    FontDesc font;
+    font.SetDefault();
+    return font;
+  }();
+  std::uint32_t trackerBackground = 0xE1FFFF;
+  FontDesc dataLabelFont = [] {
+    FontDesc font;
+    font.SetDefault();
+    return font;
+  }();
+  std::uint32_t dataLabelBackground = 0xFFFFFF;
+  bool operator==(const PlotWindowColours& o) const {
+    return selectColour == o.selectColour && selectBoxColour == o.selectBoxColour &&
+           anchorColour == o.anchorColour && !trackerFont.DiffersWithColour(o.trackerFont) &&
+           trackerBackground == o.trackerBackground && !dataLabelFont.DiffersWithColour(o.dataLabelFont) &&
+           dataLabelBackground == o.dataLabelBackground;
+  }
 };
 
 }  // namespace orvx

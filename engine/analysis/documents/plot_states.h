@@ -106,12 +106,14 @@ struct StabilityBranchValues {
 
 // How a stability plot shows its margins: the font of the margin texts,
 // the pen of the Nyquist markers and of the reference lines, and the
-// margin arrows' colour, size and line-end style.
+// margin arrows' pen, size and line-end style; the margin texts' boxes
+// are filled in the text background.
 struct StabilityMarginStyle {
   FontDesc textFont;
+  std::uint32_t textBackground = 0x0F000000;  // no colour: the texts are not boxed
   PlotPen nyquistPen{0x008000, 1, 0};
   PlotPen referencePen{0x0000FF, 2, 0};
-  std::uint32_t arrowColour = 0xFF0000;
+  PlotPen arrowPen{0xFF0000, 4, 0};
   std::uint8_t arrowSize = 8;
   std::uint32_t arrowStyle = 0x1001;  // a filled triangle at the curve's end
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,36 @@ TEST_F(CursorMarksTest, BothCursorsOnOnePointStayDistinguishable) {
       "LineTo " + std::to_string(x) + ",200 dash 2 000000 rop 13", "Rectangle 5x5 dash 0 000000 rop 13",
       "LineTo " + std::to_string(x) + ",200 dash 1 000000 rop 13", "Rectangle 3x3 dash 0 000000 rop 13"};
   EXPECT_EQ(Marks(), printed);
+}
+
+// A plot with cursor colours marks each cursor in its colour XOR the plot
+// background, so that the marks show in that colour on it; the trackers'
+// boxes take the plot's tracker colours.
+TEST_F(CursorMarksTest, TheCursorsAndTrackersTakeThePlotsColours) {
+  doc.plotStyle.backgroundColour = 0x202020;
+  doc.cursorColours[0] = 0x0000FF;
+  doc.cursorColours[1] = 0x00FF00;
+  const int x = ValueToPixel(doc.plotRecords[0], 0, 0, 5);
+  char left[64], right[64];
+  std::snprintf(left, sizeof left, "LineTo %d,200 dash 2 %06X rop 7", x, 0x0000FF ^ 0x202020);
+  std::snprintf(right, sizeof right, "LineTo %d,200 dash 1 %06X rop 7", x, 0x00FF00 ^ 0x202020);
+  const std::vector<std::string> marks = Marks();
+  ASSERT_EQ(marks.size(), 4u);
+  EXPECT_EQ(marks[0], left);
+  EXPECT_EQ(marks[2], right);
+  doc.displayOptions.trackerCursor = 1;
+  doc.windowColours.trackerBackground = 0x00FFFF;
+  doc.windowColours.trackerFont.colour = 0x800000;
+  CRecordingDC device;
+  CDrawContext context(&device);
+  view.DrawCursorTrackers(context, 0, 0);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(device.calls.begin(), device.calls.end(),
+                       [&](const std::string& call) { return call.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("SelectBrush") && has("00FFFF")) << "the box in the tracker background";
+  EXPECT_TRUE(has("SelectPen 800000")) << "framed in the tracker's text colour";
+  EXPECT_TRUE(has("SetTextColor 800000")) << "the text in the tracker's colour";
 }
 
 TEST_F(CursorMarksTest, TrackersShowTheCursorValuesInsideThePlot) {

@@ -26,6 +26,7 @@
 #include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
 #include "core/mem/mem.h"
+#include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -247,7 +248,7 @@ TEST_F(PlotSheetTest, TheAllCurvesItemSetsEveryCurveAndArrowsHaveNoMarkers) {
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   ShowAllPages(sheet);
   CG2DColorPage& colour = *sheet.ColorPage();
-  ASSERT_EQ(colour.ItemCount(), CG2DColorPage::kFixedCount + 1 + 3);
+  ASSERT_EQ(colour.ItemCount(), colour.FixedCount() + 1 + 3);
   colour.SelectItem(colour.AllCurvesItem());
   colour.OnWidthChosen(4);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(colour.Item(colour.FirstCurveItem() + k).width, 4);
@@ -293,6 +294,113 @@ TEST_F(PlotSheetTest, TheAnalysisTextItemEditsThePlotsFont) {
   sheet.reject();
   EXPECT_EQ(doc.documentFont.height, 12);
   EXPECT_EQ(doc.documentFont.colour, 0u);
+}
+
+// The window's own items: a font typed into the page's font controls and
+// a colour go to the document on Apply, back on Cancel; a stability plot
+// lists its margin items (their pens and the margin text's font), other
+// plots do not.
+TEST_F(PlotSheetTest, TheWindowItemsEditTheDocumentsColoursAndFonts) {
+  MakeCurves();
+  doc.windowColours.trackerFont.height = 12;
+  const PlotWindowColours opened = doc.windowColours;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  EXPECT_GE(colour.ItemOf(CG2DColorPage::kDataPointLabels), CG2DColorPage::kCommonItems);
+  EXPECT_EQ(colour.ItemOf(CG2DColorPage::kMarginLine), -1) << "a transient plot has no margins";
+  colour.SelectItem(CG2DColorPage::kTracker);
+  // The hint line names the chosen item; the palettes' labels say which
+  // of its colours they set.
+  for (int i = 0; i < sheet.PageCount(); ++i)
+    if (sheet.Page(i) == &colour) sheet.SetActivePage(i);
+  EXPECT_EQ(sheet.HintFor(colour.ItemList()), 19188);
+  EXPECT_EQ(colour.findChild<QLabel*>("20200")->text(), "Text Color");
+  EXPECT_EQ(colour.findChild<QLabel*>("20209")->text(), "Background Color");
+  QComboBox* size = colour.Combo(kFontSizeCombo);
+  ASSERT_TRUE(size->isEnabled());
+  EXPECT_FALSE(colour.Combo(kColorWidthCombo)->isEnabled());
+  size->setEditText("20");
+  colour.OnSizeEntered();
+  colour.OnPaletteColour(6, true);
+  colour.OnPaletteColour(9, false);
+  // A colour-only item has no font.
+  colour.SelectItem(CG2DColorPage::kSelectBox);
+  EXPECT_FALSE(colour.Combo(kFontSizeCombo)->isEnabled());
+  EXPECT_EQ(sheet.HintFor(colour.ItemList()), 19122);
+  EXPECT_EQ(colour.findChild<QLabel*>("20200")->text(), "Select Box");
+  EXPECT_EQ(colour.findChild<QLabel*>("20209")->text(), "");
+  colour.OnPaletteColour(4, false);
+  sheet.OnApplyNow();
+  EXPECT_EQ(FontHeightToPoints(doc.windowColours.trackerFont.height), 20);
+  EXPECT_EQ(doc.windowColours.trackerBackground, ProgramPalette()[6]);
+  EXPECT_EQ(doc.windowColours.trackerFont.colour, ProgramPalette()[9]);
+  EXPECT_EQ(doc.windowColours.selectBoxColour, ProgramPalette()[4]);
+  sheet.reject();
+  EXPECT_EQ(doc.windowColours, opened);
+}
+
+// The page's format buttons edit the point tags' X and Y formats together
+// and the formula texts' format; the labels show them, Cancel puts them
+// back.
+TEST_F(PlotSheetTest, TheColourPagesFormatButtonsEditThePlotsNumberFormats) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  colour.editTagFormats = [](FormatSpec* tags) {
+    SetFormatSpec(&tags[0], "5E");
+    SetFormatSpec(&tags[1], "2F");
+    return true;
+  };
+  colour.editFormulaFormat = [](FormatSpec& formula) { return SetFormatSpec(&formula, "7"), true; };
+  colour.OnFormatButton(false);
+  colour.OnFormatButton(true);
+  EXPECT_EQ(colour.findChild<QLineEdit*>("15691")->text().toStdString(), colour.Format(0).GetLabel());
+  EXPECT_EQ(colour.findChild<QLineEdit*>("15694")->text().toStdString(), colour.Format(2).GetLabel());
+  sheet.OnApplyNow();
+  EXPECT_STREQ(doc.plotStyle.numberFormats[0].text, "5E");
+  EXPECT_STREQ(doc.plotStyle.numberFormats[1].text, "2F");
+  EXPECT_STREQ(doc.plotStyle.numberFormats[2].text, "7");
+  sheet.reject();
+  EXPECT_STREQ(doc.plotStyle.numberFormats[2].text, "3");
+}
+
+TEST_F(PlotSheetTest, ADigitalCurveKeepsItsPlotStyle) {
+  MakeCurves();
+  doc.plotRecords[1].digital = 1;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  colour.SelectItem(colour.FirstCurveItem());
+  EXPECT_TRUE(colour.Combo(kColorStyleCombo)->isEnabled());
+  EXPECT_TRUE(colour.CheckBox()->isEnabled());
+  colour.SelectItem(colour.FirstCurveItem() + 1);
+  EXPECT_FALSE(colour.Combo(kColorStyleCombo)->isEnabled());
+  EXPECT_TRUE(colour.Combo(kColorMarkerCombo)->isEnabled());
+}
+
+TEST_F(PlotSheetTest, AStabilityPlotsMarginItemsSetItsMarginStyle) {
+  MakeCurves(kAnalysisStability);
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  const int line = colour.ItemOf(CG2DColorPage::kMarginLine);
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(colour.ItemOf(CG2DColorPage::kMarginText), line + 2);
+  EXPECT_EQ(colour.AllCurvesItem(), line + 3);
+  colour.SelectItem(line);
+  EXPECT_TRUE(colour.Combo(kColorWidthCombo)->isEnabled());
+  colour.OnWidthChosen(5);
+  colour.OnPaletteColour(12, false);
+  colour.SelectItem(colour.ItemOf(CG2DColorPage::kMarginText));
+  colour.OnPaletteColour(2, true);
+  sheet.OnApplyNow();
+  EXPECT_EQ(doc.marginStyle.referencePen.width, 5);
+  EXPECT_EQ(doc.marginStyle.referencePen.colour, ProgramPalette()[12]);
+  EXPECT_EQ(doc.marginStyle.textBackground, ProgramPalette()[2]);
+  sheet.reject();
+  EXPECT_EQ(doc.marginStyle.referencePen.width, StabilityMarginStyle{}.referencePen.width);
 }
 
 TEST_F(PlotSheetTest, TheScopePageKeepsItsPairsExclusive) {
@@ -374,7 +482,7 @@ TEST_F(PlotSheetTest, TheColourPageWithoutADocumentEditsTheTenDefaultCurveStyles
   preferences.AddPage(colour);
   preferences.Initialize();
   ASSERT_TRUE(colour->DefaultsMode());
-  ASSERT_EQ(colour->ItemCount(), CG2DColorPage::kFixedCount + 1 + kDefaultCurveStyles);
+  ASSERT_EQ(colour->ItemCount(), colour->FixedCount() + 1 + kDefaultCurveStyles);
   EXPECT_EQ(colour->ItemList()->item(colour->FirstCurveItem())->text(), "Curve 1");
   EXPECT_EQ(colour->ItemList()->item(colour->ItemCount() - 1)->text(), "Curve 10");
   EXPECT_EQ(colour->Item(colour->FirstCurveItem() + 3).colour, 0x30);

@@ -20,6 +20,7 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/profile/palette.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/stepping/plot_stepping.h"
@@ -228,6 +229,28 @@ TEST_F(DistortionSheetTest, PhaseForcesVoltageAndAbsoluteAndDbmNeedsAPowerAxis) 
   Button(page, kDistXVin)->click();
   EXPECT_TRUE(Button(page, kDistXAbsolute)->isChecked());
   EXPECT_EQ(sheet.Rows()[0].selection.distortionXFlags & 0x180, 0x100);
+}
+
+// A distortion plot's colour page lists its labels' background at index
+// 10, after the items every window has, and no 2D plot cursor items.
+TEST_F(DistortionSheetTest, TheColourPageEditsTheLabelBackgroundAtIndexTen) {
+  Make(kAnalysisImDistortion);
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  for (int i = 0; i < sheet.PageCount(); ++i)
+    if (sheet.Page(i) == sheet.ColorPage()) sheet.SetActivePage(i);
+  CPMColorPage& colour = *sheet.ColorPage();
+  ASSERT_TRUE(colour.Initialised());
+  EXPECT_EQ(colour.ItemOf(CG2DColorPage::kDistortion), 10);
+  EXPECT_EQ(colour.ItemOf(CG2DColorPage::kCursorPrimary), -1);
+  EXPECT_EQ(colour.ItemList()->item(10)->text(), "Distortion Labels");
+  colour.SelectItem(10);
+  colour.OnPaletteColour(11, false);
+  sheet.OnApplyNow();
+  EXPECT_EQ(doc.labelBackground, ProgramPalette()[11]);
+  EXPECT_EQ(doc.labelBackgroundChanged, 1);
+  sheet.reject();
+  EXPECT_EQ(doc.labelBackground, 0xFFFFFFu) << "Cancel restores the opening colour";
 }
 
 TEST_F(DistortionSheetTest, OKSplitsPlotsByXQuantity) {
