@@ -1031,6 +1031,86 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
 }
 
 
+// The transistors' output families plotted from their dialogs, where the
+// second sweep's values run in copies of the test circuit: an NPN Q9 drawn
+// with model QS (IS 1f, BF 100, VAF 50) gives a branch per base current
+// (0 to 5 mA by 0.5 mA) from 0 to 5 V, at 5 V BF IB (1 + VCB / VAF); the
+// inverter's MN (W/L 10u/2u, level 1 NCH: KP 60u, VTO 0.8, LAMBDA 0.02)
+// a branch per gate voltage (0 to 8 V) from 0 to 20 V, in saturation
+// KP W / (2 L) (VGS - VTO)^2 (1 + LAMBDA VDS).
+TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
+  const std::string npn = LowPassWith("with_npn", "NPN", 400, {{"PART", "Q9"}, {"MODEL", "QS"}},
+                                      {".MODEL QS NPN (IS=1e-15 BF=100 VAF=50)"});
+  ASSERT_FALSE(npn.empty());
+  struct Case {
+    std::string file;
+    const char *window, *part, *title, *kind;
+    std::size_t branches;
+    double lastX;
+    std::function<double(std::size_t branch, double x)> current;
+    bool byChannel = false;  // taken by the upper part of its body
+  };
+  const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+  const Case cases[] = {
+      {npn, "with_npn", "Q9", "NPN", "Ic vs. Vce", 11, 5,
+       [vt](std::size_t b, double vce) {
+         const double ib = 0.5e-3 * static_cast<double>(b);
+         const double vbe = vt * std::log1p(ib * 100 / 1e-15);
+         return 100 * ib * (1 + (vce - vbe) / 50);
+       }},
+      {Example("cmos_inverter_schematic.cir"), "cmos_inverter_schematic", "MN", "NMOS", "Vds vs. Id", 9, 20,
+       [](std::size_t b, double vds) {
+         const double over = static_cast<double>(b) - 0.8;
+         return over <= 0 ? 0.0 : 60e-6 * 10 / 2 / 2 * over * over * (1 + 0.02 * vds);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    QStringList kinds;
+    std::vector<DevicePlotCurve> curves;
+    std::vector<std::string> messages;
+    const int status = UserPath::Run(Arguments(c.file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, c.window, c.part, &view, &at));
+      // The wire into MN's gate runs through the middle of its body: it is
+      // taken by the upper part of its channel.
+      for (CNode* n = view->Document()->circuit.items.head; c.byChannel && n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != c.part) continue;
+        const Rect box = ComputeBoundingRect(item);
+        at.ry() -= (box.bottom - box.top) / 4;
+      }
+      ASSERT_TRUE(InDialogOf(user, view, at, c.title, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>("3021");
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (list)
+          for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+        if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      }));
+      messages = user.MessagesSeen();
+    });
+    // No error (a model not found) was shown.
+    for (const std::string& m : messages) EXPECT_EQ(m.find("not found"), std::string::npos) << m;
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(kinds.isEmpty());
+    EXPECT_EQ(kinds.front().toStdString(), c.kind);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), c.branches);
+    for (std::size_t b = 1; b < c.branches; ++b) {
+      const auto& points = curves[0].branches[b];
+      ASSERT_FALSE(points.empty()) << "branch " << b;
+      const auto& [x, y] = points.back();
+      EXPECT_NEAR(x, c.lastX, 1e-9) << "branch " << b;
+      const double want = c.current(b, x);
+      EXPECT_NEAR(y, want, 2e-3 * want) << "branch " << b;
+    }
+  }
+}
+
 // The low pass's C1 and V1 plotted from their dialogs: C1's "Impedance vs.
 // F" runs an AC sweep from 1 kHz to 100 GHz on logarithmic axes, 1/(2 pi f
 // C) of its 1u; V1's "Voltage vs. Time" runs two periods (40 ms) of its
