@@ -177,10 +177,12 @@ TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
   }
 }
 
-// The NPN's "Ic vs. Vce" family in-process: one branch per base current
-// (0 to 5 mA by 0.5 mA), each from 0 to 5 V, and at 5 V the collector
-// current is BF IB (1 - VBC / VAF), VBE being where IS / BF exp(VBE / Vt)
-// is IB.
+// The NPN's "Ic vs. Vce" family in-process, run as Plot runs it with the
+// attribute dialog open: one branch per base current (0 to 5 mA by 0.5 mA),
+// each from 0 to 5 V, and at 5 V the collector current is
+// BF IB (1 - VBC / VAF), VBE being where IS / BF exp(VBE / Vt) is IB. The
+// second sweep's values run in copies of the test circuit's context, which
+// find the model in the test circuit's own file as context 0 does.
 TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
   testing::InstallProgramServicesForTests();
   testing::ScratchFolder folder;
@@ -191,7 +193,10 @@ TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
   q.modelName = "QN";
   q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50)";
   std::vector<DevicePlotCurve> curves;
-  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, 0, true), &curves), 0);
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, 0, true), &curves);
+  SetAttributeDialogOpen(false);
+  ASSERT_EQ(code, 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 11u);
   for (std::size_t b = 1; b < 11; ++b) {
@@ -204,6 +209,48 @@ TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
     const double vbe = vt * std::log1p(ib * 100 / 1e-15);
     const double want = 100 * ib * (1 + (vce - vbe) / 50);
     EXPECT_NEAR(ic, want, 2e-3 * want) << "branch " << b;
+  }
+}
+
+// An NMOS's "Vds vs. Id" family with the dialog open: a branch per gate
+// voltage (0 to 8 V by 1 V), drain swept from 0 to 20 V, every point on
+// the level-1 equations with W/L = 5, KP = 60u, VTO = 0.8, LAMBDA = 0.02:
+// beta (VGS - VTO - VDS / 2) VDS (1 + LAMBDA VDS) below saturation,
+// beta / 2 (VGS - VTO)^2 (1 + LAMBDA VDS) above, none below VTO. The
+// deck names the model before the geometry, and VDS(M1) reads the drain
+// against the source.
+TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart m;
+  m.componentType = 9;
+  m.part = "M1";
+  m.value = "L=2u W=10u";
+  m.modelName = "NCH";
+  m.modelText = ".MODEL NCH NMOS (LEVEL=1 VTO=0.8 KP=60u LAMBDA=0.02)";
+  m.levelText = "1";
+  std::vector<DevicePlotCurve> curves;
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(m, 0, true), &curves);
+  SetAttributeDialogOpen(false);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 9u);
+  const double beta = 60e-6 * 10 / 2;
+  for (std::size_t b = 0; b < 9; ++b) {
+    const auto& points = curves[0].branches[b];
+    // The drain sweep is the auto method: at least its 201 steps.
+    ASSERT_GE(points.size(), 201u) << "branch " << b;
+    EXPECT_NEAR(points.front().first, 0, 1e-12);
+    EXPECT_NEAR(points.back().first, 20, 1e-9);
+    const double over = static_cast<double>(b) - 0.8;
+    for (const auto& [vds, id] : points) {
+      double want = 0;
+      if (over > 0 && vds < over) want = beta * (over - vds / 2) * vds * (1 + 0.02 * vds);
+      else if (over > 0) want = beta / 2 * over * over * (1 + 0.02 * vds);
+      ASSERT_NEAR(id, want, 1e-6 * want + 1e-10) << "VGS " << b << " VDS " << vds;
+    }
   }
 }
 

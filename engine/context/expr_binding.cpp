@@ -427,6 +427,11 @@ ExprDevice DescribeDevice(CDevice& device) {
                 {q->substrate, q->substrate}});
   } else if (auto* j = DeviceCast<CJfetRecord>(&device)) {
     SetPins(d, {{j->gate, j->gate}, {j->drain, j->innerDrain}, {j->source, j->innerSource}});
+  } else if (auto* m = DeviceCast<CMosfetRecord>(&device)) {
+    SetPins(d, {{m->gate, m->innerGate},
+                {m->drain, m->innerDrain},
+                {m->source, m->innerSource},
+                {m->bulk, m->innerBody}});
   } else if (auto* g = DeviceCast<CGaAsFetRecord>(&device)) {
     SetPins(d, {{g->gate, g->innerGate}, {g->drain, g->innerDrain}, {g->source, g->innerSource}});
   } else if (auto* z = DeviceCast<CIgbtRecord>(&device)) {

@@ -66,6 +66,14 @@ void Limit(DevicePlotSetup& s, const std::string& name, const std::string& text)
   s.limits.emplace_back(name, text);
 }
 
+// The copy of the edited semiconductor: its value and its model.
+DevicePlotTestPart& AddDevice(DevicePlotSetup& s, const std::string& component, const DevicePlotPart& p,
+                              std::vector<std::string> nodes) {
+  DevicePlotTestPart& part = Add(s, component, p.part, p.value, std::move(nodes), true);
+  part.model = p.modelName;
+  return part;
+}
+
 DevicePlotRowSpec Row(const std::string& x, const std::string& y, const std::string& xr, const std::string& yr,
                       bool linX, bool linY) {
   DevicePlotRowSpec r;
@@ -89,7 +97,7 @@ void PlotBipolar(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   if (p.componentType >= 148) pins.push_back("T");
   s.analysisKind = kind == 3 ? kDevicePlotAC : kDevicePlotDC;
   s.resetRunMarkers = kind == 3;
-  Add(s, ComponentName(p.componentType), q, p.value + " " + p.modelName, pins, true);
+  AddDevice(s, ComponentName(p.componentType), p, pins);
   if (p.componentType >= 148) Add(s, "Battery", "V3", "27", {"T", "0"});
   switch (kind) {
     case 0:
@@ -151,7 +159,7 @@ void PlotBipolar(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
 void PlotDiode(const DevicePlotPart& p, int kind, bool fresh, const std::string& shown, DevicePlotSetup& s) {
   s.analysisKind = kDevicePlotDC;
   s.needsModel = true;
-  Add(s, "Diode", p.part, p.value + " " + p.modelName, {"A", "0"}, true);
+  AddDevice(s, "Diode", p, {"A", "0"});
   Add(s, "Battery", "V1", "10", {"A", "0"});
   if (fresh) {
     Limit(s, "I1", "V1");
@@ -235,7 +243,7 @@ void PlotFet(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.needsModel = true;
   std::vector<std::string> pins = {"D", "G", "0"};
   if (IsMosfet(t)) pins.push_back("0");
-  Add(s, f.component, p.part, p.value + " " + p.modelName, pins, true);
+  AddDevice(s, f.component, p, pins);
   Add(s, "Voltage Source", "VGS", f.vgs, {"G", "0"});
   Add(s, "Voltage Source", "VDD", f.vdd, {"D", "0"});
   if (fresh) {
@@ -252,7 +260,7 @@ void PlotFet(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
 void PlotIgbt(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.analysisKind = kDevicePlotDC;
   s.needsModel = true;
-  Add(s, "IGBT", p.part, p.value + " " + p.modelName, {"C", "G", "0"}, true);
+  AddDevice(s, "IGBT", p, {"C", "G", "0"});
   Add(s, "Battery", "VDD", "300", {"C", "0"});
   Add(s, "Voltage Source", "VG", "0", {"G", "0"});
   if (fresh) {
@@ -527,7 +535,7 @@ std::string FixtureNetlist(const DevicePlotSetup& s) {
   for (const DevicePlotTestPart& part : s.parts) {
     text += part.part;
     for (const std::string& n : part.nodes) text += " " + n;
-    text += " " + part.value + "  ; " + part.component + (part.isDevice ? " (device)" : "") + "\n";
+    text += " " + part.value + (part.model.empty() ? "" : " " + part.model) + "  ; " + part.component + (part.isDevice ? " (device)" : "") + "\n";
   }
   for (const std::string& g : s.gridTexts) text += "grid: " + g + "\n";
   if (!s.textPage.empty()) text += "text: " + s.textPage + "\n";
@@ -600,7 +608,9 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
     if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != letter) name = letter + name;
     deck += name;
     for (const std::string& n : part.nodes) deck += " " + n;
-    deck += " " + part.value + "\n";
+    if (!part.model.empty()) deck += " " + part.model;
+    if (!part.value.empty()) deck += " " + part.value;
+    deck += "\n";
   }
   if (!s.textPage.empty()) {
     // The statement on one line: its continuation lines joined, line ends

@@ -51,6 +51,9 @@ struct DevicePlotTestPart {
   std::string component, part, value;
   std::vector<std::string> nodes;
   bool isDevice = false;  // the copy of the edited part
+  // The model a semiconductor names (its netlist line gives it before the
+  // value's area or geometry); empty for parts without one.
+  std::string model;
 };
 
 struct DevicePlotRowSpec {

@@ -113,19 +113,26 @@ TEST(DevicePlotSetupTest, DiodeRangesRefusalsAndMissingModel) {
 }
 
 // The deck of a DC set-up: the fixture's element lines, the grid's model
-// statement on one line (its CR LF continuation joined) and the sweeps.
+// statement on one line (its CR LF continuation joined) and the sweeps. A
+// semiconductor's line names its model before its value (a MOSFET's
+// geometry).
 TEST(DevicePlotSetupTest, TheDeckOfADcSetUp) {
   DevicePlotPart q = Part(6, "Q1");
   q.modelText = ".MODEL M1 NPN (BF=100\r\n+ VAF=50)";
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 0, true), "t", "I(VCC)"),
-            "t\nQ1 C B 0  M1\nVCC C 0 10\nIB 0 B 1MA\n.MODEL M1 NPN (BF=100  VAF=50)\n"
+            "t\nQ1 C B 0 M1\nVCC C 0 10\nIB 0 B 1MA\n.MODEL M1 NPN (BF=100  VAF=50)\n"
             ".DC VCC 0 5v 1 IB 0 5ma .5ma\n.PRINT DC I(VCC)\n.END\n");
   // An AC set-up sweeps "FRange" (highest first) by decades; one with a
   // part without an element line makes none.
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 3, true), "t", ""),
-            "t\nQ1 C B 0  M1\nV1 C 0 10\nIB 0 B DC 1m ac 1\n.MODEL M1 NPN (BF=100  VAF=50)\n"
+            "t\nQ1 C B 0 M1\nV1 C 0 10\nIB 0 B DC 1m ac 1\n.MODEL M1 NPN (BF=100  VAF=50)\n"
             ".AC DEC 167 1e3 1E9\n.END\n");
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 2, true), "t", ""), "");
+  DevicePlotPart m = Part(9, "M1");
+  m.value = "L=2u W=10u";
+  m.levelText = "1";
+  EXPECT_NE(DevicePlotDeck(BuildDevicePlotSetup(m, 0, true), "t", "").find("\nM1 D G 0 0 M1 L=2u W=10u\n"),
+            std::string::npos);
   // A transient set-up: its step, or its span when the step is 0.
   DevicePlotPart v = Part(1, "V1");
   v.value = "pulse(0 1 1U 10N 10N 2U 4U)";
