@@ -42,7 +42,9 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
                       std::vector<DevicePlotCurve>* curves) {
   curves->clear();
   if (folder.empty()) return kErrAccessDenied;
-  const std::string deck = DevicePlotDeck(setup, "AttPlot", "");
+  // The deck names a part by its element letter; the rows follow it.
+  const DevicePlotSetup run = DevicePlotDeckSetup(setup);
+  const std::string deck = DevicePlotDeck(run, "AttPlot", "");
   if (deck.empty()) return kErrInvalidArgument;
   const std::string path = folder + "/AttPlot.cir";
   CTextFile file;
@@ -67,7 +69,7 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
   if (!host.AnalysisCurrent(circuit) || !limits) {
     code = kErrAlreadyReported;
   } else {
-    ApplyDevicePlotSetup(setup, *limits);
+    ApplyDevicePlotSetup(run, *limits);
     // The curves are made from the rows just written, then the run.
     CThread* zero = GetDocThread(cct);
     zero->runPlotDocument = limits;
@@ -81,6 +83,12 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
       DevicePlotCurve curve;
       curve.xExpr = w.expressionText[0];
       curve.yExpr = w.expressionText[1];
+      // Shown by the part's own name.
+      for (std::size_t r = 0; r < run.rows.size() && r < setup.rows.size(); ++r)
+        if (run.rows[r].xExp == curve.xExpr && run.rows[r].yExp == curve.yExpr) {
+          curve.xExpr = setup.rows[r].xExp;
+          curve.yExpr = setup.rows[r].yExp;
+        }
       for (std::size_t b = 0; b < w.lastPoint.size(); ++b) {
         std::vector<std::pair<double, double>> run;
         const int first = b < w.firstPoint.size() && w.firstPoint[b] >= 0 ? w.firstPoint[b] : 0;

@@ -254,6 +254,77 @@ TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
   }
 }
 
+// A GaAsFET's "Vds vs. Id" family: the part "GF1" runs as "BGF1" (a B
+// line of PSPICE-like text), its curves still named by GF1; a branch per
+// gate voltage (0 to -2 V by -0.5 V) from 0 to 10 V, every point on the
+// level-1 drain current BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA VDS).
+TEST(DevicePlotRun, GaAsFetOutputFamilyOnItsDrainCurrent) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart b;
+  b.componentType = 48;
+  b.part = "GF1";
+  b.modelName = "GF";
+  b.modelText = ".MODEL GF GASFET (LEVEL=1 VTO=-2.5 BETA=0.01 LAMBDA=0.05 ALPHA=2)";
+  std::vector<DevicePlotCurve> curves;
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(b, 0, true), &curves);
+  SetAttributeDialogOpen(false);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0].xExpr, "VDS(GF1)");
+  EXPECT_EQ(curves[0].yExpr, "ID(GF1)");
+  ASSERT_EQ(curves[0].branches.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const auto& points = curves[0].branches[k];
+    ASSERT_GE(points.size(), 11u) << "branch " << k;
+    EXPECT_NEAR(points.front().first, 0, 1e-12);
+    EXPECT_NEAR(points.back().first, 10, 1e-9);
+    const double over = -0.5 * static_cast<double>(k) + 2.5;
+    for (const auto& [vds, id] : points) {
+      const double want = 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
+      ASSERT_NEAR(id, want, 1e-4 * want + 1e-9) << "VGS " << -0.5 * static_cast<double>(k) << " VDS " << vds;
+    }
+  }
+}
+
+// An IGBT's "Ic vs. Vce" family (a Z line of PSPICE-like text) with the
+// type's default model: a branch per gate voltage (4 to 20 V by 2 V) from 0
+// to 25 V. Below the threshold (4.7 V) no collector current flows; above it
+// the current grows with the gate voltage and with VCE.
+TEST(DevicePlotRun, IgbtOutputFamilyHasABranchPerGateVoltage) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart z;
+  z.componentType = 147;
+  z.part = "Z1";
+  z.modelName = "ZM";
+  z.modelText = ".MODEL ZM NIGBT ()";
+  std::vector<DevicePlotCurve> curves;
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(z, 0, true), &curves);
+  SetAttributeDialogOpen(false);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 9u);
+  double previous = 0;
+  for (std::size_t k = 0; k < 9; ++k) {
+    const auto& points = curves[0].branches[k];
+    ASSERT_GE(points.size(), 251u) << "branch " << k;
+    EXPECT_NEAR(points.front().first, 0, 1e-12);
+    EXPECT_NEAR(points.back().first, 25, 1e-9);
+    EXPECT_NEAR(points.front().second, 0, 1e-6) << "branch " << k;
+    const double last = points.back().second;
+    if (k == 0) EXPECT_LT(std::abs(last), 1e-3);
+    else EXPECT_GT(last, previous + 1e-3) << "branch " << k;
+    for (std::size_t i = 1; i < points.size(); ++i)
+      ASSERT_GE(points[i].second, points[i - 1].second - 1e-9) << "branch " << k << " at " << points[i].first;
+    previous = last;
+  }
+}
+
 }  // namespace
 }  // namespace orvx
 

@@ -621,6 +621,21 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
       if (name == "IS") return &g->sourceCurrent;
       return nullptr;
     }
+    if (auto* z = DeviceCast<CIgbtRecord>(record)) {
+      if (name == "IC") return &z->collectorCurrent;
+      if (name == "IG") return &z->gateCurrent;
+      if (name == "IE") return &z->emitterCurrent;
+      const std::pair<const char*, double*> kept[] = {{"IBSS", &z->ibss}, {"ICSS", &z->icss},
+                                                      {"IMULT", &z->imult}, {"IMOS", &z->imos},
+                                                      {"IT", &z->it}};
+      for (const auto& [n, value] : kept)
+        if (name == n) return value;
+      // The charge currents, in the order of the device's charges.
+      static constexpr const char* kCharges[] = {"IQGS", "IQDS", "IQDG", "IQEB", "IQCER", "IQMULT"};
+      for (int k = 0; k < 6; ++k)
+        if (name == kCharges[k]) return &z->charges[k].current;
+      return nullptr;
+    }
     // A BSIM4 device keeps its terminal currents in its statistics
     // blocks' present values: gate, drain, source, bulk.
     if (auto* b = DeviceCast<CBSim4Device>(record)) {

@@ -567,10 +567,17 @@ char ElementLetter(const DevicePlotTestPart& part) {
   static const std::pair<const char*, char> kLetters[] = {
       {"Battery", 'V'}, {"Voltage Source", 'V'}, {"Current Source", 'I'}, {"Resistor", 'R'},
       {"Capacitor", 'C'}, {"Inductor", 'L'}, {"Diode", 'D'}, {"NPN", 'Q'}, {"PNP", 'Q'},
-      {"NPN4", 'Q'}, {"PNP4", 'Q'}, {"NJFET", 'J'}, {"PJFET", 'J'}, {"DNMOS", 'M'}, {"DPMOS", 'M'}};
+      {"NPN4", 'Q'}, {"PNP4", 'Q'}, {"NJFET", 'J'}, {"PJFET", 'J'}, {"DNMOS", 'M'}, {"DPMOS", 'M'},
+      {"GaAsFET", 'B'}, {"IGBT", 'Z'}};
   for (const auto& [name, letter] : kLetters)
     if (part.component == name) return letter;
   return 0;
+}
+
+// A B line is a GaAsFET, and a Z line an IGBT, in PSPICE-like text only.
+bool NeedsPSpiceText(const DevicePlotSetup& s) {
+  return std::any_of(s.parts.begin(), s.parts.end(),
+                     [](const DevicePlotTestPart& p) { return p.component == "GaAsFET" || p.component == "IGBT"; });
 }
 
 std::vector<std::string> Fields(const std::string& range) {
@@ -597,16 +604,42 @@ std::string LimitText(const DevicePlotSetup& s, const char* name) {
 
 }  // namespace
 
+std::string DevicePlotDeckName(const DevicePlotTestPart& part) {
+  const char letter = ElementLetter(part);
+  const std::string& name = part.part;
+  if (!letter || (!name.empty() && std::toupper(static_cast<unsigned char>(name[0])) == letter)) return name;
+  return letter + name;
+}
+
+DevicePlotSetup DevicePlotDeckSetup(const DevicePlotSetup& s) {
+  DevicePlotSetup deck = s;
+  for (DevicePlotTestPart& part : deck.parts) {
+    const std::string renamed = DevicePlotDeckName(part);
+    if (renamed == part.part || part.part.empty()) continue;
+    const std::string from = "(" + part.part + ")", to = "(" + renamed + ")";
+    auto rewrite = [&](std::string& text) {
+      for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    };
+    for (DevicePlotRowSpec& r : deck.rows) {
+      rewrite(r.xExp);
+      rewrite(r.yExp);
+    }
+    part.part = renamed;
+  }
+  return deck;
+}
+
 std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, const std::string& print) {
   if (s.analysisKind < kDevicePlotTransient || s.analysisKind > kDevicePlotDC || s.parts.empty()) return {};
   std::string deck = title + "\n";
+  // The text's dialect on its closing line, where the reader looks for it.
+  const std::string ending = NeedsPSpiceText(s) ? ".END\n;$SpiceType=PSPICE\n" : ".END\n";
   for (const DevicePlotTestPart& part : s.parts) {
     const char letter = ElementLetter(part);
     // A part copied as it stands (its value not known here) has no line.
     if (!letter || part.value == "(copied)") return {};
-    std::string name = part.part;
-    if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != letter) name = letter + name;
-    deck += name;
+    deck += DevicePlotDeckName(part);
     for (const std::string& n : part.nodes) deck += " " + n;
     if (!part.model.empty()) deck += " " + part.model;
     if (!part.value.empty()) deck += " " + part.value;
@@ -641,7 +674,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
       perDecade = G(std::max(1.0, std::round((points - 1) / std::log10(high / low))));
     deck += ".AC DEC " + perDecade + " " + f[1] + " " + f[0] + "\n";
     if (!print.empty()) deck += ".PRINT AC " + print + "\n";
-    return deck + ".END\n";
+    return deck + ending;
   }
   if (s.analysisKind == kDevicePlotTransient) {
     const std::string range = LimitText(s, "TRange");
@@ -649,7 +682,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
     const std::string step = LimitText(s, "TStep");
     deck += ".TRAN " + (step.empty() || step == "0" ? range : step) + " " + range + "\n";
     if (!print.empty()) deck += ".PRINT TRAN " + print + "\n";
-    return deck + ".END\n";
+    return deck + ending;
   }
   const std::string first = SweepWords(LimitText(s, "I1Range"));
   if (first.empty()) return {};
@@ -658,7 +691,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
   if (!LimitText(s, "I2").empty() && !second.empty()) deck += " " + LimitText(s, "I2") + " " + second;
   deck += "\n";
   if (!print.empty()) deck += ".PRINT DC " + print + "\n";
-  return deck + ".END\n";
+  return deck + ending;
 }
 
 void ApplyDevicePlotSetup(const DevicePlotSetup& s, CAnalysisLimitsDoc& doc) {

@@ -98,6 +98,11 @@ std::string DescribeDevicePlotSetup(const DevicePlotSetup& setup);
 // second) sweep, read linearly, and a .PRINT of the rows' Y expressions
 // given in `print`. Empty when a part has no element line.
 std::string DevicePlotDeck(const DevicePlotSetup& setup, const std::string& title, const std::string& print);
+// A part's name in the deck: its element letter put before a name that
+// does not start with it (a GaAsFET "GF1" is "BGF1"). The set-up as the
+// deck runs it: its parts so named, and its rows' "(name)" with them.
+std::string DevicePlotDeckName(const DevicePlotTestPart& part);
+DevicePlotSetup DevicePlotDeckSetup(const DevicePlotSetup& setup);
 // A plotted curve of a run, one point list (x, y) per branch (a second
 // sweep gives one branch per value).
 struct DevicePlotCurve {

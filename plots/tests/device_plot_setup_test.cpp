@@ -133,6 +133,15 @@ TEST(DevicePlotSetupTest, TheDeckOfADcSetUp) {
   m.levelText = "1";
   EXPECT_NE(DevicePlotDeck(BuildDevicePlotSetup(m, 0, true), "t", "").find("\nM1 D G 0 0 M1 L=2u W=10u\n"),
             std::string::npos);
+  // A GaAsFET is a B line of PSPICE-like text, named by its letter; the
+  // rows of the set-up the deck runs follow the name.
+  const DevicePlotSetup gaasfet = DevicePlotDeckSetup(BuildDevicePlotSetup(Part(48, "GF1"), 0, true));
+  const std::string deck = DevicePlotDeck(gaasfet, "t", "");
+  EXPECT_EQ(deck.substr(0, deck.find("VGS")), "t\nBGF1 D G 0 M1\n");
+  EXPECT_EQ(deck.substr(deck.size() - 24), ".END\n;$SpiceType=PSPICE\n");
+  ASSERT_EQ(gaasfet.rows.size(), 1u);
+  EXPECT_EQ(gaasfet.rows[0].xExp, "VDS(BGF1)");
+  EXPECT_EQ(gaasfet.rows[0].yExp, "ID(BGF1)");
   // A transient set-up: its step, or its span when the step is 0.
   DevicePlotPart v = Part(1, "V1");
   v.value = "pulse(0 1 1U 10N 10N 2U 4U)";

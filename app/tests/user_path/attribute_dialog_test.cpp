@@ -1037,11 +1037,20 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
 // (0 to 5 mA by 0.5 mA) from 0 to 5 V, at 5 V BF IB (1 + VCB / VAF); the
 // inverter's MN (W/L 10u/2u, level 1 NCH: KP 60u, VTO 0.8, LAMBDA 0.02)
 // a branch per gate voltage (0 to 8 V) from 0 to 20 V, in saturation
-// KP W / (2 L) (VGS - VTO)^2 (1 + LAMBDA VDS).
+// KP W / (2 L) (VGS - VTO)^2 (1 + LAMBDA VDS); a GaAsFET B1 (level 1 GF:
+// VTO -2.5, BETA 0.01, LAMBDA 0.05, ALPHA 2) a branch per gate voltage (0
+// to -2 V) from 0 to 10 V, BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA
+// VDS); an IGBT Z1 of the default model a branch per gate voltage (4 to
+// 20 V) from 0 to 25 V, rising with the gate voltage.
 TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
   const std::string npn = LowPassWith("with_npn", "NPN", 400, {{"PART", "Q9"}, {"MODEL", "QS"}},
                                       {".MODEL QS NPN (IS=1e-15 BF=100 VAF=50)"});
-  ASSERT_FALSE(npn.empty());
+  const std::string gaasfet =
+      LowPassWith("with_gaasfet", "GaAsFET", 400, {{"PART", "B1"}, {"MODEL", "GF"}},
+                  {".MODEL GF GASFET (LEVEL=1 VTO=-2.5 BETA=0.01 LAMBDA=0.05 ALPHA=2)"});
+  const std::string igbt =
+      LowPassWith("with_igbt", "IGBT", 400, {{"PART", "Z1"}, {"MODEL", "ZM"}}, {".MODEL ZM NIGBT ()"});
+  ASSERT_FALSE(npn.empty() || gaasfet.empty() || igbt.empty());
   struct Case {
     std::string file;
     const char *window, *part, *title, *kind;
@@ -1064,6 +1073,12 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
          return over <= 0 ? 0.0 : 60e-6 * 10 / 2 / 2 * over * over * (1 + 0.02 * vds);
        },
        true},
+      {gaasfet, "with_gaasfet", "B1", "GaAsFET", "Vds vs. Id", 5, 10,
+       [](std::size_t b, double vds) {
+         const double over = 2.5 - 0.5 * static_cast<double>(b);
+         return 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
+       }},
+      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
@@ -1100,13 +1115,19 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
     EXPECT_EQ(kinds.front().toStdString(), c.kind);
     ASSERT_EQ(curves.size(), 1u);
     ASSERT_EQ(curves[0].branches.size(), c.branches);
+    double previous = 0;
     for (std::size_t b = 1; b < c.branches; ++b) {
       const auto& points = curves[0].branches[b];
       ASSERT_FALSE(points.empty()) << "branch " << b;
       const auto& [x, y] = points.back();
       EXPECT_NEAR(x, c.lastX, 1e-9) << "branch " << b;
-      const double want = c.current(b, x);
-      EXPECT_NEAR(y, want, 2e-3 * want) << "branch " << b;
+      if (c.current) {
+        const double want = c.current(b, x);
+        EXPECT_NEAR(y, want, 2e-3 * want) << "branch " << b;
+      } else {
+        EXPECT_GT(y, previous) << "branch " << b;
+      }
+      previous = y;
     }
   }
 }
