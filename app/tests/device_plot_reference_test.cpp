@@ -454,5 +454,32 @@ TEST(DevicePlotRun, PulseSourceWaveformOverTwoPeriods) {
   }
 }
 
+// A noise source's "Voltage vs. Time" runs twice its table's end (5 ms):
+// the curve reaches 10 ms, stays within DC +- amplitude / 2 and is 0 past
+// the table's end.
+TEST(DevicePlotRun, NoiseSourceRunsTwiceItsTable) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart p;
+  p.componentType = 30;
+  p.part = "V1";
+  p.value = "DC 0 NOISE(0.1m 2 0 5m)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(p, 0, true), &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 50u);
+  EXPECT_NEAR(points.back().first, 10e-3, 1e-9);
+  double spread = 0;
+  for (const auto& [t, v] : points) {
+    ASSERT_LE(std::abs(v), 1 + 1e-9) << "at " << t;
+    if (t > 5e-3 + 1e-9) ASSERT_NEAR(v, 0, 1e-9) << "at " << t;
+    spread = std::max(spread, std::abs(v));
+  }
+  EXPECT_GT(spread, 0.2);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -376,10 +376,40 @@ double SourceValueTimeRange(const std::string& value) {
     take();
     return SourceTimeRange(wave, numbers, nullptr);
   }
+  // A noise wave's table runs from 0 to its end time (parameter 4), the
+  // test circuit's time window (1e-6) when none is given; a table of more
+  // points than a source may hold is refused.
+  std::size_t at = upper.find("NOISE");
+  while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
+    at = upper.find("NOISE", at + 1);
+  if (at != std::string::npos) {
+    std::vector<double> p;
+    std::string token;
+    bool failed = false;
+    auto take = [&]() {
+      double v = 0;
+      if (!token.empty() && !PlainNumberValue(token, &v)) failed = true;
+      else if (!token.empty()) p.push_back(v);
+      token.clear();
+    };
+    for (std::size_t i = at + 5; i < upper.size() && !failed; ++i) {
+      const char c = upper[i];
+      if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') take();
+      else token += c;
+    }
+    take();
+    if (failed || p.empty()) return SourceTimeRange(SourceWave::kTable, {}, nullptr);
+    const double interval = p[0], start = p.size() > 2 ? p[2] : 0, end = p.size() > 3 ? p[3] : 1e-6;
+    constexpr double kMostPoints = 1e7;
+    if (interval > 0 && end > start && std::ceil((end - start) / interval) + 1 > kMostPoints)
+      return SourceTimeRange(SourceWave::kTable, {}, nullptr);
+    const std::vector<double> times = {0, start, end};
+    return SourceTimeRange(SourceWave::kTable, {}, &times);
+  }
   // A piecewise linear wave: its points' times are every other number; the
   // table cannot be read when a word other than a number comes first (a
   // file, an option).
-  std::size_t at = upper.find("PWL");
+  at = upper.find("PWL");
   while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
     at = upper.find("PWL", at + 1);
   if (at != std::string::npos) {

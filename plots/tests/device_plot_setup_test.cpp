@@ -188,11 +188,14 @@ TEST(DevicePlotSetupTest, SourcesAndDigitalRows) {
   battery.viewWidthPx = 0;
   EXPECT_EQ(LimitOf(BuildDevicePlotSetup(battery, 0, true), "TStep"), "2e-06");
   // A source's own value: a piecewise linear one runs twice its last time
-  // point; none, 1 s; a table that cannot be read, 1e-6 s.
+  // point; none, 1 s; a table that cannot be read, 1e-6 s. A noise table
+  // ends at its end time, else at the test circuit's 1e-6 s; one of more
+  // than ten million points is refused.
   const std::pair<const char*, const char*> values[] = {
       {"PWL(0 0 1m 1 3m 0)", "0.006"},   {"pwl (0,0) (2u,5)", "4e-06"}, {"PWL()", "1"},
       {"PWL FILE=wave.txt", "1e-06"},    {"PULSE(0 1 0 1n 1n 1u 5u)", "1e-05"},
-      {"DC 1", "100"},
+      {"DC 1", "100"},                   {"DC 0 NOISE(1u 2 0 5m)", "0.01"},
+      {"NOISE(10n)", "2e-06"},           {"NOISE(1f 1 0 1)", "1e-06"},
   };
   for (const auto& [value, range] : values) {
     DevicePlotPart v = Part(30, "V3");
