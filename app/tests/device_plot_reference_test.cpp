@@ -144,6 +144,19 @@ TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
   std::printf("Ic vs. Vce: 66 points, worst %.3g of the tolerance\n", worst);
 }
 
+// The part's first plot run in-process as Plot runs it: with the
+// attribute dialog open and the set-up's default limits; 0 or the run's
+// code.
+int RunFromDialog(const DevicePlotPart& part, std::vector<DevicePlotCurve>* curves) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(part, 0, true), curves);
+  SetAttributeDialogOpen(false);
+  return code;
+}
+
 // The diode's "If vs. Vf" set-up run in-process as the plot runs it: its
 // limits and row written into the DC plot document, its curve read back,
 // and every point on the diode equation I = IS (exp(V / Vt) - 1). Plot is
@@ -151,19 +164,13 @@ TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
 // view does not register its own file as a model library: the test
 // circuit has no view, and its model is still found in its deck.
 TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart d;
   d.componentType = 5;
   d.part = "D1";
   d.modelName = "DMOD";
   d.modelText = ".MODEL DMOD D (IS=1e-14)";
   std::vector<DevicePlotCurve> curves;
-  SetAttributeDialogOpen(true);
-  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(d, 0, true), &curves);
-  SetAttributeDialogOpen(false);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(RunFromDialog(d, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 1u);
   const auto& points = curves[0].branches[0];
@@ -184,19 +191,13 @@ TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
 // second sweep's values run in copies of the test circuit's context, which
 // find the model in the test circuit's own file as context 0 does.
 TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart q;
   q.componentType = 6;
   q.part = "Q1";
   q.modelName = "QN";
   q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50)";
   std::vector<DevicePlotCurve> curves;
-  SetAttributeDialogOpen(true);
-  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, 0, true), &curves);
-  SetAttributeDialogOpen(false);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(RunFromDialog(q, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 11u);
   for (std::size_t b = 1; b < 11; ++b) {
@@ -220,9 +221,6 @@ TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
 // deck names the model before the geometry, and VDS(M1) reads the drain
 // against the source.
 TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart m;
   m.componentType = 9;
   m.part = "M1";
@@ -231,10 +229,7 @@ TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
   m.modelText = ".MODEL NCH NMOS (LEVEL=1 VTO=0.8 KP=60u LAMBDA=0.02)";
   m.levelText = "1";
   std::vector<DevicePlotCurve> curves;
-  SetAttributeDialogOpen(true);
-  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(m, 0, true), &curves);
-  SetAttributeDialogOpen(false);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(RunFromDialog(m, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 9u);
   const double beta = 60e-6 * 10 / 2;
@@ -259,19 +254,13 @@ TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
 // gate voltage (0 to -2 V by -0.5 V) from 0 to 10 V, every point on the
 // level-1 drain current BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA VDS).
 TEST(DevicePlotRun, GaAsFetOutputFamilyOnItsDrainCurrent) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart b;
   b.componentType = 48;
   b.part = "GF1";
   b.modelName = "GF";
   b.modelText = ".MODEL GF GASFET (LEVEL=1 VTO=-2.5 BETA=0.01 LAMBDA=0.05 ALPHA=2)";
   std::vector<DevicePlotCurve> curves;
-  SetAttributeDialogOpen(true);
-  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(b, 0, true), &curves);
-  SetAttributeDialogOpen(false);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(RunFromDialog(b, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
   EXPECT_EQ(curves[0].xExpr, "VDS(GF1)");
   EXPECT_EQ(curves[0].yExpr, "ID(GF1)");
@@ -294,19 +283,13 @@ TEST(DevicePlotRun, GaAsFetOutputFamilyOnItsDrainCurrent) {
 // to 25 V. Below the threshold (4.7 V) no collector current flows; above it
 // the current grows with the gate voltage and with VCE.
 TEST(DevicePlotRun, IgbtOutputFamilyHasABranchPerGateVoltage) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart z;
   z.componentType = 147;
   z.part = "Z1";
   z.modelName = "ZM";
   z.modelText = ".MODEL ZM NIGBT ()";
   std::vector<DevicePlotCurve> curves;
-  SetAttributeDialogOpen(true);
-  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(z, 0, true), &curves);
-  SetAttributeDialogOpen(false);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(RunFromDialog(z, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 9u);
   double previous = 0;
