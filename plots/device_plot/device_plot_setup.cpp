@@ -6,8 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <string_view>
 
+#include "core/files/file_search.h"
+#include "core/folders/folders.h"
+#include "engine/gen/source_values.h"
 #include "expr/eval/calculate_text.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -337,6 +343,43 @@ void PlotLaplace(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   }
 }
 
+// The times of a PWL point list (every other number of `text`, counted on
+// in *count) added to *times; false when a word is not a number or the
+// file a FILE word names cannot be read. A file's own list names no file.
+bool PwlPointTimes(std::string_view text, bool fromFile, std::vector<double>* times, int* count) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')' || c == '\r' || c == '\n') {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back() += c;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::string upper = words[w];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!fromFile && (upper == "FILE" || upper.rfind("FILE=", 0) == 0)) {
+      std::string name = upper == "FILE" ? (w + 1 < words.size() ? words[++w] : "") : words[w].substr(5);
+      if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+        name = name.substr(1, name.size() - 2);
+      std::error_code error;
+      if (name.empty() || FindFileInPaths(name, 0) != 0 || RegularFileError(name) != 0) return false;
+      const std::uintmax_t size = std::filesystem::file_size(name, error);
+      if (error || size > kMaxPwlFileSize) return false;
+      std::ifstream file(name, std::ios::binary);
+      std::string content(static_cast<std::size_t>(size), '\0');
+      if (!file || !file.read(content.data(), static_cast<std::streamsize>(size))) return false;
+      if (!PwlPointTimes(content, true, times, count)) return false;
+      continue;
+    }
+    double v = 0;
+    if (!PlainNumberValue(upper, &v)) return false;
+    if ((*count)++ % 2 == 0) times->push_back(v);
+  }
+  return true;
+}
+
 // The span of a source's value text: its waveform keyword and the numbers
 // after it, in their order; no keyword: none.
 double SourceValueTimeRange(const std::string& value) {
@@ -406,33 +449,19 @@ double SourceValueTimeRange(const std::string& value) {
     const std::vector<double> times = {0, start, end};
     return SourceTimeRange(SourceWave::kTable, {}, &times);
   }
-  // A piecewise linear wave: its points' times are every other number; the
-  // table cannot be read when a word other than a number comes first (a
-  // file, an option).
+  // A piecewise linear wave: its points' times are every other number,
+  // read inline or from the file FILE names; the table cannot be read when
+  // a word other than a number comes first (an option), or its file cannot.
   at = upper.find("PWL");
   while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
     at = upper.find("PWL", at + 1);
   if (at != std::string::npos) {
     std::vector<double> times;
-    std::string token;
     int count = 0;
-    bool failed = false;
-    auto take = [&]() {
-      if (token.empty()) return;
-      double v = 0;
-      if (!PlainNumberValue(token, &v)) failed = true;
-      else if (count++ % 2 == 0) times.push_back(v);
-      token.clear();
-    };
-    for (std::size_t i = at + 3; i < upper.size() && !failed; ++i) {
-      const char c = upper[i];
-      if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') take();
-      else token += c;
-    }
-    take();
+    const bool read = PwlPointTimes(std::string_view(value).substr(at + 3), false, &times, &count);
     // A time without its value is no point.
     if (count % 2 != 0 && !times.empty()) times.pop_back();
-    return SourceTimeRange(SourceWave::kTable, {}, failed ? nullptr : &times);
+    return SourceTimeRange(SourceWave::kTable, {}, read ? &times : nullptr);
   }
   return SourceTimeRange(SourceWave::kNone, {}, nullptr);
 }

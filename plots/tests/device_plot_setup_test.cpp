@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "core/tests/file_test_util.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {
@@ -198,6 +199,22 @@ TEST(DevicePlotSetupTest, SourcesAndDigitalRows) {
       {"NOISE(10n)", "2e-06"},           {"NOISE(1f 1 0 1)", "1e-06"},
   };
   for (const auto& [value, range] : values) {
+    DevicePlotPart v = Part(30, "V3");
+    v.value = value;
+    EXPECT_EQ(LimitOf(BuildDevicePlotSetup(v, 0, true), "TRange"), range) << value;
+  }
+  // A table read from the file FILE names (the same point list, over
+  // lines): twice its last time; a file with a word for a time cannot be
+  // read.
+  testing::ScratchFolder folder;
+  folder.Write("wave.txt", "0 0\r\n1m 1\r\n4m 0\r\n");
+  folder.Write("bad.txt", "0 0\nlater 1\n");
+  const std::pair<std::string, const char*> files[] = {
+      {"PWL FILE \"" + folder.Path("wave.txt") + "\"", "0.008"},
+      {"PWL FILE=" + folder.Path("wave.txt"), "0.008"},
+      {"PWL FILE " + folder.Path("bad.txt"), "1e-06"},
+  };
+  for (const auto& [value, range] : files) {
     DevicePlotPart v = Part(30, "V3");
     v.value = value;
     EXPECT_EQ(LimitOf(BuildDevicePlotSetup(v, 0, true), "TRange"), range) << value;
