@@ -14,6 +14,7 @@
 #include "core/folders/folders.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 
@@ -77,10 +78,19 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
     if (code == 0) code = limits->RunAnalysis(analysis);
   }
   auto* points = dynamic_cast<CAPDoc*>(limits);
+  std::string title;
+  if (code == 0 && limits && !setup.titleSuffix.empty()) {
+    BranchTitleState state = limits->titleState;
+    FillTitleStateFromRun(*limits, state, GetDocThread(cct));
+    TitleExpansion all;
+    all.allBranches = true;
+    title = ExpandTitleMacros(*limits, state, GetDocThread(cct), setup.titleSuffix, all).value_or(std::string());
+  }
   if (code == 0 && points) {
     const ColumnReader read = DocumentColumns(*points, GetDocThread(cct));
     for (const PlotWaveform& w : limits->InUseRecords()) {
       DevicePlotCurve curve;
+      curve.titleSuffix = title;
       curve.xExpr = w.expressionText[0];
       curve.yExpr = w.expressionText[1];
       // Shown by the part's own name.

@@ -199,6 +199,8 @@ TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
   std::vector<DevicePlotCurve> curves;
   ASSERT_EQ(RunFromDialog(q, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
+  // The title's macros: the temperature and the base current's range.
+  EXPECT_EQ(curves[0].titleSuffix, " Temperature=27 IB=0...0.005");
   ASSERT_EQ(curves[0].branches.size(), 11u);
   for (std::size_t b = 1; b < 11; ++b) {
     const auto& points = curves[0].branches[b];

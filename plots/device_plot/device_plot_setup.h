@@ -107,6 +107,9 @@ DevicePlotSetup DevicePlotDeckSetup(const DevicePlotSetup& setup);
 // sweep gives one branch per value).
 struct DevicePlotCurve {
   std::string xExpr, yExpr;
+  // The set-up's title suffix with its macros ($Temperature, $DCSource2)
+  // as the run expanded them over all its branches.
+  std::string titleSuffix;
   std::vector<std::vector<std::pair<double, double>>> branches;
 };
 // What runs a set-up's test circuit: the program registers it at start-up

@@ -942,7 +942,9 @@ void CGetParametersDlg::RefreshDevicePlot() {
   // in full.
   std::string plotTitle = plotKinds_->currentText().toStdString();
   if (plotTitle == "Impedance vs. F") plotTitle = "Impedance vs. Frequency";
-  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + setup.titleSuffix,
+  // The title's macros as the run expanded them; none without curves.
+  const std::string suffix = curves.empty() ? std::string() : curves.front().titleSuffix;
+  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + suffix,
                        setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
   plotFrame_->raise();
   plotBusy_ = false;

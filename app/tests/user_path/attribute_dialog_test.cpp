@@ -1058,6 +1058,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
     double lastX;
     std::function<double(std::size_t branch, double x)> current;
     bool byChannel = false;  // taken by the upper part of its body
+    const char* shownTitle = nullptr;  // the plot's title, its macros expanded
   };
   const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
   const Case cases[] = {
@@ -1066,25 +1067,27 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
          const double ib = 0.5e-3 * static_cast<double>(b);
          const double vbe = vt * std::log1p(ib * 100 / 1e-15);
          return 100 * ib * (1 + (vce - vbe) / 50);
-       }},
+       },
+       false, "Ic vs. Vce Temperature=27 IB=0...0.005"},
       {Example("cmos_inverter_schematic.cir"), "cmos_inverter_schematic", "MN", "NMOS", "Vds vs. Id", 9, 20,
        [](std::size_t b, double vds) {
          const double over = static_cast<double>(b) - 0.8;
          return over <= 0 ? 0.0 : 60e-6 * 10 / 2 / 2 * over * over * (1 + 0.02 * vds);
        },
-       true},
+       true, "Vds vs. Id"},
       {gaasfet, "with_gaasfet", "B1", "GaAsFET", "Vds vs. Id", 5, 10,
        [](std::size_t b, double vds) {
          const double over = 2.5 - 0.5 * static_cast<double>(b);
          return 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
        }},
-      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25, nullptr},
+      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25, nullptr, false, "Ic vs. Vce"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
     QStringList kinds;
     std::vector<DevicePlotCurve> curves;
     std::vector<std::string> messages;
+    std::string plotTitle;
     const int status = UserPath::Run(Arguments(c.file), [&](UserPath& user) {
       CCirWindowView* view = nullptr;
       QPoint at;
@@ -1103,7 +1106,10 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
         if (list)
           for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
         if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
+          curves = frame->Curves();
+          plotTitle = frame->PlotTitle();
+        }
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
       }));
       messages = user.MessagesSeen();
@@ -1113,6 +1119,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
     EXPECT_EQ(status, 0);
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.front().toStdString(), c.kind);
+    if (c.shownTitle) EXPECT_EQ(plotTitle, c.shownTitle);
     ASSERT_EQ(curves.size(), 1u);
     ASSERT_EQ(curves[0].branches.size(), c.branches);
     double previous = 0;
