@@ -432,6 +432,18 @@ ExprDevice DescribeDevice(CDevice& device) {
                 {m->drain, m->innerDrain},
                 {m->source, m->innerSource},
                 {m->bulk, m->innerBody}});
+  } else if (auto* b = DeviceCast<CBSim4Device>(&device)) {
+    // An internal node not made yet is 0: the pin stands for it.
+    auto inner = [](int node, int pin) { return node ? node : pin; };
+    SetPins(d, {{b->pins[1], inner(b->gNodePrime, b->pins[1])},
+                {b->pins[0], inner(b->dNodePrime, b->pins[0])},
+                {b->pins[2], inner(b->sNodePrime, b->pins[2])},
+                {b->pins[3], inner(b->bNodePrime, b->pins[3])}});
+  } else if (auto* e = DeviceCast<CEkvRecord>(&device)) {
+    SetPins(d, {{e->pins[1], e->pins[1]},
+                {e->pins[0], e->pins[0]},
+                {e->pins[2], e->pins[2]},
+                {e->pins[3], e->pins[3]}});
   } else if (auto* g = DeviceCast<CGaAsFetRecord>(&device)) {
     SetPins(d, {{g->gate, g->innerGate}, {g->drain, g->innerDrain}, {g->source, g->innerSource}});
   } else if (auto* z = DeviceCast<CIgbtRecord>(&device)) {
