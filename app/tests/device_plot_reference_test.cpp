@@ -251,32 +251,35 @@ TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
   }
 }
 
-// A BSIM4 NMOS (LEVEL 14) gets the ranges of the levels from 8: a branch
-// per gate voltage (1 to 3 V by 0.25 V) from 0 to 3 V, read against the
-// drain's own voltage; the drain current rises along each branch and from
-// branch to branch.
-TEST(DevicePlotRun, Bsim4OutputFamilyReadsTheDrainVoltage) {
-  DevicePlotPart m;
-  m.componentType = 9;
-  m.part = "M1";
-  m.value = "L=1u W=10u";
-  m.modelName = "NB";
-  m.modelText = ".MODEL NB NMOS (LEVEL=14)";
-  m.levelText = "14";
-  std::vector<DevicePlotCurve> curves;
-  ASSERT_EQ(RunFromDialog(m, &curves), 0);
-  ASSERT_EQ(curves.size(), 1u);
-  ASSERT_EQ(curves[0].branches.size(), 9u);
-  double previous = 0;
-  for (std::size_t b = 0; b < 9; ++b) {
-    const auto& points = curves[0].branches[b];
-    ASSERT_GE(points.size(), 31u) << "branch " << b;
-    EXPECT_NEAR(points.front().first, 0, 1e-12);
-    EXPECT_NEAR(points.back().first, 3, 1e-9);
-    for (std::size_t i = 1; i < points.size(); ++i)
-      ASSERT_GE(points[i].second, points[i - 1].second - 1e-12) << "branch " << b << " at " << points[i].first;
-    EXPECT_GT(points.back().second, previous) << "branch " << b;
-    previous = points.back().second;
+// A BSIM4 (LEVEL 14) and an EKV (LEVEL 44) NMOS get the ranges of the
+// levels from 8: a branch per gate voltage (1 to 3 V by 0.25 V) from 0 to
+// 3 V, read against the drain's own voltage; the drain current rises along
+// each branch and from branch to branch.
+TEST(DevicePlotRun, Bsim4AndEkvOutputFamiliesReadTheDrain) {
+  for (const char* level : {"14", "44"}) {
+    SCOPED_TRACE(level);
+    DevicePlotPart m;
+    m.componentType = 9;
+    m.part = "M1";
+    m.value = "L=1u W=10u";
+    m.modelName = "NB";
+    m.modelText = std::string(".MODEL NB NMOS (LEVEL=") + level + ")";
+    m.levelText = level;
+    std::vector<DevicePlotCurve> curves;
+    ASSERT_EQ(RunFromDialog(m, &curves), 0);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), 9u);
+    double previous = 0;
+    for (std::size_t b = 0; b < 9; ++b) {
+      const auto& points = curves[0].branches[b];
+      ASSERT_GE(points.size(), 31u) << "branch " << b;
+      EXPECT_NEAR(points.front().first, 0, 1e-12);
+      EXPECT_NEAR(points.back().first, 3, 1e-9);
+      for (std::size_t i = 1; i < points.size(); ++i)
+        ASSERT_GE(points[i].second, points[i - 1].second - 1e-12) << "branch " << b << " at " << points[i].first;
+      EXPECT_GT(points.back().second, previous) << "branch " << b;
+      previous = points.back().second;
+    }
   }
 }
 

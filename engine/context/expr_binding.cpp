@@ -656,6 +656,13 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
         if (name == kTerminals[k]) return &b->statistics[k].present;
       return nullptr;
     }
+    if (auto* e = DeviceCast<CEkvRecord>(record)) {
+      if (name == "IG") return &e->gateCurrent;
+      if (name == "ID") return &e->drainCurrent;
+      if (name == "IS") return &e->sourceCurrent;
+      if (name == "IB") return &e->bulkCurrent;
+      return nullptr;
+    }
     if (auto* m = DeviceCast<CMosfetRecord>(record)) {
       if (name == "IG") return &m->gateCurrent;
       if (name == "ID") return &m->drainCurrent;
