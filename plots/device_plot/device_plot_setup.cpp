@@ -589,6 +589,14 @@ DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& p, int kind, bool fre
   return s;
 }
 
+bool DevicePlotCanRun(const DevicePlotPart& part, int kind) {
+  const DevicePlotSetup s = BuildDevicePlotSetup(part, kind, true);
+  if (s.message != kMsgDevicePlotNoModel) return !DevicePlotDeck(s, "x", "").empty();
+  DevicePlotPart modelled = part;
+  modelled.modelText = ".MODEL M M ()";
+  return !DevicePlotDeck(BuildDevicePlotSetup(modelled, kind, true), "x", "").empty();
+}
+
 std::string FixtureNetlist(const DevicePlotSetup& s) {
   std::string text;
   for (const DevicePlotTestPart& part : s.parts) {

@@ -89,6 +89,10 @@ std::vector<std::string> DevicePlotKinds(int componentType);
 // not fresh (a minus sign is refused: 5490 and the signs removed).
 DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& part, int kind, bool fresh,
                                      const std::string& shownI1Range = "");
+// Plot can act for the kind: its test circuit makes a deck, or the part
+// lacks the model text its family needs (the plot then says so and is
+// cleared).
+bool DevicePlotCanRun(const DevicePlotPart& part, int kind);
 // The test circuit as netlist lines (one part a line: PART, nodes, value),
 // then the grid and text-page texts; the limits, sweeps and rows after.
 std::string FixtureNetlist(const DevicePlotSetup& setup);

@@ -111,6 +111,13 @@ TEST(DevicePlotSetupTest, DiodeRangesRefusalsAndMissingModel) {
   EXPECT_EQ(none.message, kMsgDevicePlotNoModel);
   EXPECT_TRUE(none.noRun);
   EXPECT_TRUE(none.parts.empty());
+  // Plot still acts for it (it tells and clears); not for a family whose
+  // test circuit has no deck, with or without its model.
+  EXPECT_TRUE(DevicePlotCanRun(d, 0));
+  DevicePlotPart opamp = Part(19, "U1");
+  EXPECT_FALSE(DevicePlotCanRun(opamp, 0));
+  opamp.modelText.clear();
+  EXPECT_FALSE(DevicePlotCanRun(opamp, 0));
 }
 
 // The deck of a DC set-up: the fixture's element lines, the grid's model

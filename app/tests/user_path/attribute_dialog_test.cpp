@@ -1139,6 +1139,43 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
   }
 }
 
+// An NPN with no model: Plot still acts, tells that the part needs a model
+// name, over the plot, and shows the plot empty.
+TEST_F(AttributeDialogPath, PlotOfAPartWithoutAModelSaysSoAndDrawsNothing) {
+  const std::string file = LowPassWith("without_model", "NPN", 400, {{"PART", "Q8"}, {"MODEL", ""}});
+  ASSERT_FALSE(file.empty());
+  bool enabled = false, frameShown = false;
+  std::vector<DevicePlotCurve> curves{DevicePlotCurve{}};
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "without_model", "Q8", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "NPN", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      enabled = button && button->isVisible() && button->isEnabled();
+      if (enabled) {
+        user.AnswerDialog("OV11 Error", "OK");
+        QTest::mouseClick(button, Qt::LeftButton);
+      }
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
+        frameShown = frame->isVisible();
+        curves = frame->Curves();
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(user.DialogsAnswered());
+    messages = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(frameShown);
+  EXPECT_TRUE(curves.empty());
+  bool told = false;
+  for (const std::string& m : messages) told = told || m.find("The part Q8 needs a model name.") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
 // The low pass's C1 and V1 plotted from their dialogs: C1's "Impedance vs.
 // F" runs an AC sweep from 1 kHz to 100 GHz on logarithmic axes, 1/(2 pi f
 // C) of its 1u; V1's "Voltage vs. Time" runs two periods (40 ms) of its
