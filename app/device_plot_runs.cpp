@@ -14,6 +14,7 @@
 #include "core/folders/folders.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 
@@ -42,7 +43,9 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
                       std::vector<DevicePlotCurve>* curves) {
   curves->clear();
   if (folder.empty()) return kErrAccessDenied;
-  const std::string deck = DevicePlotDeck(setup, "AttPlot", "");
+  // The deck names a part by its element letter; the rows follow it.
+  const DevicePlotSetup run = DevicePlotDeckSetup(setup);
+  const std::string deck = DevicePlotDeck(run, "AttPlot", "");
   if (deck.empty()) return kErrInvalidArgument;
   const std::string path = folder + "/AttPlot.cir";
   CTextFile file;
@@ -67,7 +70,7 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
   if (!host.AnalysisCurrent(circuit) || !limits) {
     code = kErrAlreadyReported;
   } else {
-    ApplyDevicePlotSetup(setup, *limits);
+    ApplyDevicePlotSetup(run, *limits);
     // The curves are made from the rows just written, then the run.
     CThread* zero = GetDocThread(cct);
     zero->runPlotDocument = limits;
@@ -75,12 +78,27 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
     if (code == 0) code = limits->RunAnalysis(analysis);
   }
   auto* points = dynamic_cast<CAPDoc*>(limits);
+  std::string title;
+  if (code == 0 && limits && !setup.titleSuffix.empty()) {
+    BranchTitleState state = limits->titleState;
+    FillTitleStateFromRun(*limits, state, GetDocThread(cct));
+    TitleExpansion all;
+    all.allBranches = true;
+    title = ExpandTitleMacros(*limits, state, GetDocThread(cct), setup.titleSuffix, all).value_or(std::string());
+  }
   if (code == 0 && points) {
     const ColumnReader read = DocumentColumns(*points, GetDocThread(cct));
     for (const PlotWaveform& w : limits->InUseRecords()) {
       DevicePlotCurve curve;
+      curve.titleSuffix = title;
       curve.xExpr = w.expressionText[0];
       curve.yExpr = w.expressionText[1];
+      // Shown by the part's own name.
+      for (std::size_t r = 0; r < run.rows.size() && r < setup.rows.size(); ++r)
+        if (run.rows[r].xExp == curve.xExpr && run.rows[r].yExp == curve.yExpr) {
+          curve.xExpr = setup.rows[r].xExp;
+          curve.yExpr = setup.rows[r].yExp;
+        }
       for (std::size_t b = 0; b < w.lastPoint.size(); ++b) {
         std::vector<std::pair<double, double>> run;
         const int first = b < w.firstPoint.size() && w.firstPoint[b] >= 0 ? w.firstPoint[b] : 0;

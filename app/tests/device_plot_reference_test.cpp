@@ -144,6 +144,19 @@ TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
   std::printf("Ic vs. Vce: 66 points, worst %.3g of the tolerance\n", worst);
 }
 
+// The part's first plot run in-process as Plot runs it: with the
+// attribute dialog open and the set-up's default limits; 0 or the run's
+// code.
+int RunFromDialog(const DevicePlotPart& part, std::vector<DevicePlotCurve>* curves) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(part, 0, true), curves);
+  SetAttributeDialogOpen(false);
+  return code;
+}
+
 // The diode's "If vs. Vf" set-up run in-process as the plot runs it: its
 // limits and row written into the DC plot document, its curve read back,
 // and every point on the diode equation I = IS (exp(V / Vt) - 1). Plot is
@@ -151,19 +164,13 @@ TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
 // view does not register its own file as a model library: the test
 // circuit has no view, and its model is still found in its deck.
 TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart d;
   d.componentType = 5;
   d.part = "D1";
   d.modelName = "DMOD";
   d.modelText = ".MODEL DMOD D (IS=1e-14)";
   std::vector<DevicePlotCurve> curves;
-  SetAttributeDialogOpen(true);
-  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(d, 0, true), &curves);
-  SetAttributeDialogOpen(false);
-  ASSERT_EQ(code, 0);
+  ASSERT_EQ(RunFromDialog(d, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 1u);
   const auto& points = curves[0].branches[0];
@@ -177,22 +184,23 @@ TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
   }
 }
 
-// The NPN's "Ic vs. Vce" family in-process: one branch per base current
-// (0 to 5 mA by 0.5 mA), each from 0 to 5 V, and at 5 V the collector
-// current is BF IB (1 - VBC / VAF), VBE being where IS / BF exp(VBE / Vt)
-// is IB.
+// The NPN's "Ic vs. Vce" family in-process, run as Plot runs it with the
+// attribute dialog open: one branch per base current (0 to 5 mA by 0.5 mA),
+// each from 0 to 5 V, and at 5 V the collector current is
+// BF IB (1 - VBC / VAF), VBE being where IS / BF exp(VBE / Vt) is IB. The
+// second sweep's values run in copies of the test circuit's context, which
+// find the model in the test circuit's own file as context 0 does.
 TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
-  testing::InstallProgramServicesForTests();
-  testing::ScratchFolder folder;
-  ProgramBatchHost host;
   DevicePlotPart q;
   q.componentType = 6;
   q.part = "Q1";
   q.modelName = "QN";
   q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50)";
   std::vector<DevicePlotCurve> curves;
-  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, 0, true), &curves), 0);
+  ASSERT_EQ(RunFromDialog(q, &curves), 0);
   ASSERT_EQ(curves.size(), 1u);
+  // The title's macros: the temperature and the base current's range.
+  EXPECT_EQ(curves[0].titleSuffix, " Temperature=27 IB=0...0.005");
   ASSERT_EQ(curves[0].branches.size(), 11u);
   for (std::size_t b = 1; b < 11; ++b) {
     const auto& points = curves[0].branches[b];
@@ -204,6 +212,133 @@ TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
     const double vbe = vt * std::log1p(ib * 100 / 1e-15);
     const double want = 100 * ib * (1 + (vce - vbe) / 50);
     EXPECT_NEAR(ic, want, 2e-3 * want) << "branch " << b;
+  }
+}
+
+// An NMOS's "Vds vs. Id" family with the dialog open: a branch per gate
+// voltage (0 to 8 V by 1 V), drain swept from 0 to 20 V, every point on
+// the level-1 equations with W/L = 5, KP = 60u, VTO = 0.8, LAMBDA = 0.02:
+// beta (VGS - VTO - VDS / 2) VDS (1 + LAMBDA VDS) below saturation,
+// beta / 2 (VGS - VTO)^2 (1 + LAMBDA VDS) above, none below VTO. The
+// deck names the model before the geometry, and VDS(M1) reads the drain
+// against the source.
+TEST(DevicePlotRun, NmosOutputFamilyOnTheLevelOneEquations) {
+  DevicePlotPart m;
+  m.componentType = 9;
+  m.part = "M1";
+  m.value = "L=2u W=10u";
+  m.modelName = "NCH";
+  m.modelText = ".MODEL NCH NMOS (LEVEL=1 VTO=0.8 KP=60u LAMBDA=0.02)";
+  m.levelText = "1";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunFromDialog(m, &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 9u);
+  const double beta = 60e-6 * 10 / 2;
+  for (std::size_t b = 0; b < 9; ++b) {
+    const auto& points = curves[0].branches[b];
+    // The drain sweep is the auto method: at least its 201 steps.
+    ASSERT_GE(points.size(), 201u) << "branch " << b;
+    EXPECT_NEAR(points.front().first, 0, 1e-12);
+    EXPECT_NEAR(points.back().first, 20, 1e-9);
+    const double over = static_cast<double>(b) - 0.8;
+    for (const auto& [vds, id] : points) {
+      double want = 0;
+      if (over > 0 && vds < over) want = beta * (over - vds / 2) * vds * (1 + 0.02 * vds);
+      else if (over > 0) want = beta / 2 * over * over * (1 + 0.02 * vds);
+      ASSERT_NEAR(id, want, 1e-6 * want + 1e-10) << "VGS " << b << " VDS " << vds;
+    }
+  }
+}
+
+// A BSIM4 (LEVEL 14) and an EKV (LEVEL 44) NMOS get the ranges of the
+// levels from 8: a branch per gate voltage (1 to 3 V by 0.25 V) from 0 to
+// 3 V, read against the drain's own voltage; the drain current rises along
+// each branch and from branch to branch.
+TEST(DevicePlotRun, Bsim4AndEkvOutputFamiliesReadTheDrain) {
+  for (const char* level : {"14", "44"}) {
+    SCOPED_TRACE(level);
+    DevicePlotPart m;
+    m.componentType = 9;
+    m.part = "M1";
+    m.value = "L=1u W=10u";
+    m.modelName = "NB";
+    m.modelText = std::string(".MODEL NB NMOS (LEVEL=") + level + ")";
+    m.levelText = level;
+    std::vector<DevicePlotCurve> curves;
+    ASSERT_EQ(RunFromDialog(m, &curves), 0);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), 9u);
+    double previous = 0;
+    for (std::size_t b = 0; b < 9; ++b) {
+      const auto& points = curves[0].branches[b];
+      ASSERT_GE(points.size(), 31u) << "branch " << b;
+      EXPECT_NEAR(points.front().first, 0, 1e-12);
+      EXPECT_NEAR(points.back().first, 3, 1e-9);
+      for (std::size_t i = 1; i < points.size(); ++i)
+        ASSERT_GE(points[i].second, points[i - 1].second - 1e-12) << "branch " << b << " at " << points[i].first;
+      EXPECT_GT(points.back().second, previous) << "branch " << b;
+      previous = points.back().second;
+    }
+  }
+}
+
+// A GaAsFET's "Vds vs. Id" family: the part "GF1" runs as "BGF1" (a B
+// line of PSPICE-like text), its curves still named by GF1; a branch per
+// gate voltage (0 to -2 V by -0.5 V) from 0 to 10 V, every point on the
+// level-1 drain current BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA VDS).
+TEST(DevicePlotRun, GaAsFetOutputFamilyOnItsDrainCurrent) {
+  DevicePlotPart b;
+  b.componentType = 48;
+  b.part = "GF1";
+  b.modelName = "GF";
+  b.modelText = ".MODEL GF GASFET (LEVEL=1 VTO=-2.5 BETA=0.01 LAMBDA=0.05 ALPHA=2)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunFromDialog(b, &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0].xExpr, "VDS(GF1)");
+  EXPECT_EQ(curves[0].yExpr, "ID(GF1)");
+  ASSERT_EQ(curves[0].branches.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const auto& points = curves[0].branches[k];
+    ASSERT_GE(points.size(), 11u) << "branch " << k;
+    EXPECT_NEAR(points.front().first, 0, 1e-12);
+    EXPECT_NEAR(points.back().first, 10, 1e-9);
+    const double over = -0.5 * static_cast<double>(k) + 2.5;
+    for (const auto& [vds, id] : points) {
+      const double want = 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
+      ASSERT_NEAR(id, want, 1e-4 * want + 1e-9) << "VGS " << -0.5 * static_cast<double>(k) << " VDS " << vds;
+    }
+  }
+}
+
+// An IGBT's "Ic vs. Vce" family (a Z line of PSPICE-like text) with the
+// type's default model: a branch per gate voltage (4 to 20 V by 2 V) from 0
+// to 25 V. Below the threshold (4.7 V) no collector current flows; above it
+// the current grows with the gate voltage and with VCE.
+TEST(DevicePlotRun, IgbtOutputFamilyHasABranchPerGateVoltage) {
+  DevicePlotPart z;
+  z.componentType = 147;
+  z.part = "Z1";
+  z.modelName = "ZM";
+  z.modelText = ".MODEL ZM NIGBT ()";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunFromDialog(z, &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 9u);
+  double previous = 0;
+  for (std::size_t k = 0; k < 9; ++k) {
+    const auto& points = curves[0].branches[k];
+    ASSERT_GE(points.size(), 251u) << "branch " << k;
+    EXPECT_NEAR(points.front().first, 0, 1e-12);
+    EXPECT_NEAR(points.back().first, 25, 1e-9);
+    EXPECT_NEAR(points.front().second, 0, 1e-6) << "branch " << k;
+    const double last = points.back().second;
+    if (k == 0) EXPECT_LT(std::abs(last), 1e-3);
+    else EXPECT_GT(last, previous + 1e-3) << "branch " << k;
+    for (std::size_t i = 1; i < points.size(); ++i)
+      ASSERT_GE(points[i].second, points[i - 1].second - 1e-9) << "branch " << k << " at " << points[i].first;
+    previous = last;
   }
 }
 
@@ -334,6 +469,33 @@ TEST(DevicePlotRun, PulseSourceWaveformOverTwoPeriods) {
                                           (after->first - before->first);
     EXPECT_NEAR(v, w, 1e-6) << "ngspice at " << t;
   }
+}
+
+// A noise source's "Voltage vs. Time" runs twice its table's end (5 ms):
+// the curve reaches 10 ms, stays within DC +- amplitude / 2 and is 0 past
+// the table's end.
+TEST(DevicePlotRun, NoiseSourceRunsTwiceItsTable) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart p;
+  p.componentType = 30;
+  p.part = "V1";
+  p.value = "DC 0 NOISE(0.1m 2 0 5m)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(p, 0, true), &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 50u);
+  EXPECT_NEAR(points.back().first, 10e-3, 1e-9);
+  double spread = 0;
+  for (const auto& [t, v] : points) {
+    ASSERT_LE(std::abs(v), 1 + 1e-9) << "at " << t;
+    if (t > 5e-3 + 1e-9) ASSERT_NEAR(v, 0, 1e-9) << "at " << t;
+    spread = std::max(spread, std::abs(v));
+  }
+  EXPECT_GT(spread, 0.2);
 }
 
 }  // namespace

@@ -336,6 +336,11 @@ int CThread::CopyFromContext(CThread& source) {
   std::copy(std::begin(source.currentSection), std::end(source.currentSection), std::begin(currentSection));
   activeSection = source.activeSection;
   FreeDevices(0);
+  // The copy reads its models where context 0 reads them: a document that
+  // names its own library (a test circuit run while the attribute dialog
+  // is open, a circuit made by a tool) keeps it in every run context.
+  generation.skipDocumentLibrary = source.generation.skipDocumentLibrary;
+  generation.copiedDocumentLibrary = source.generation.copiedDocumentLibrary;
   // A run context borrows context 0's drawing items (the document marks
   // them lent); it only forgets what it held before. Its grid texts are its
   // own copies (below), and go.

@@ -415,6 +415,7 @@ class CIgbtRecord : public CDevice,
                     public IgbtFields,
                     public SmallSignalFields {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
@@ -434,6 +435,7 @@ class CMosfetRecord : public CDevice,
                       public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
   // NRD, NRS.
@@ -602,6 +604,7 @@ struct Bsim4JunctionLimits {
 class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
   // The external nodes are the pins: drain, gate, source, bulk.
   std::int32_t& dNode() { return pins[0]; }
   std::int32_t& gNodeExt() { return pins[1]; }
@@ -669,6 +672,10 @@ class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
 // report finds them; the value pass writes none of the power fields.
 class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>,
                    public EkvPreparedFields,
-                   public SmallSignalFields {};
+                   public SmallSignalFields {
+ public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
+};
 
 }  // namespace orvx

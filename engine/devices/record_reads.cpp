@@ -214,10 +214,50 @@ void CIgbtRecord::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{pins[0], pins[0]}, {pins[1], pins[1]}, {pins[2], pins[2]}});
 }
 
+bool CIgbtRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  if (name == "IC") return Answer(address, &collectorCurrent);
+  if (name == "IG") return Answer(address, &gateCurrent);
+  if (name == "IE") return Answer(address, &emitterCurrent);
+  const std::pair<std::string_view, double*> kept[] = {
+      {"IBSS", &ibss}, {"ICSS", &icss}, {"IMULT", &imult}, {"IMOS", &imos}, {"IT", &it}};
+  for (const auto& [n, value] : kept)
+    if (name == n) return Answer(address, value);
+  // The charge currents, in the order of the device's charges.
+  static constexpr std::string_view kCharges[] = {"IQGS", "IQDS", "IQDG", "IQEB", "IQCER", "IQMULT"};
+  for (int k = 0; k < 6; ++k)
+    if (name == kCharges[k]) return Answer(address, &charges[k].current);
+  return Answer(address, nullptr);
+}
+
 bool CMosfetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address,
                          {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}, {"IB", &bulkCurrent}});
+}
+
+void CMosfetRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{gate, innerGate}, {drain, innerDrain}, {source, innerSource}, {bulk, innerBody}});
+}
+
+bool CEkvRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kTerminalCurrent) return false;
+  return TerminalCurrent(name, address,
+                         {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}, {"IB", &bulkCurrent}});
+}
+
+// The pins in expression order: gate, drain, source, bulk.
+void CEkvRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{pins[1], pins[1]}, {pins[0], pins[0]}, {pins[2], pins[2]}, {pins[3], pins[3]}});
+}
+
+// An internal node not made yet is 0: the pin stands for it.
+void CBSim4Device::ExpressionTerminals(RecordTerminals& t) const {
+  auto inner = [](std::int32_t node, std::int32_t pin) { return node ? node : pin; };
+  SetTerminals(t, {{pins[1], inner(gNodePrime, pins[1])},
+                   {pins[0], inner(dNodePrime, pins[0])},
+                   {pins[2], inner(sNodePrime, pins[2])},
+                   {pins[3], inner(bNodePrime, pins[3])}});
 }
 
 // A BSIM4 device keeps its terminal currents in its statistics blocks'

@@ -6,8 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <string_view>
 
+#include "core/files/file_search.h"
+#include "core/folders/folders.h"
+#include "engine/gen/source_values.h"
 #include "expr/eval/calculate_text.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -66,6 +72,14 @@ void Limit(DevicePlotSetup& s, const std::string& name, const std::string& text)
   s.limits.emplace_back(name, text);
 }
 
+// The copy of the edited semiconductor: its value and its model.
+DevicePlotTestPart& AddDevice(DevicePlotSetup& s, const std::string& component, const DevicePlotPart& p,
+                              std::vector<std::string> nodes) {
+  DevicePlotTestPart& part = Add(s, component, p.part, p.value, std::move(nodes), true);
+  part.model = p.modelName;
+  return part;
+}
+
 DevicePlotRowSpec Row(const std::string& x, const std::string& y, const std::string& xr, const std::string& yr,
                       bool linX, bool linY) {
   DevicePlotRowSpec r;
@@ -89,7 +103,7 @@ void PlotBipolar(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   if (p.componentType >= 148) pins.push_back("T");
   s.analysisKind = kind == 3 ? kDevicePlotAC : kDevicePlotDC;
   s.resetRunMarkers = kind == 3;
-  Add(s, ComponentName(p.componentType), q, p.value + " " + p.modelName, pins, true);
+  AddDevice(s, ComponentName(p.componentType), p, pins);
   if (p.componentType >= 148) Add(s, "Battery", "V3", "27", {"T", "0"});
   switch (kind) {
     case 0:
@@ -151,7 +165,7 @@ void PlotBipolar(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
 void PlotDiode(const DevicePlotPart& p, int kind, bool fresh, const std::string& shown, DevicePlotSetup& s) {
   s.analysisKind = kDevicePlotDC;
   s.needsModel = true;
-  Add(s, "Diode", p.part, p.value + " " + p.modelName, {"A", "0"}, true);
+  AddDevice(s, "Diode", p, {"A", "0"});
   Add(s, "Battery", "V1", "10", {"A", "0"});
   if (fresh) {
     Limit(s, "I1", "V1");
@@ -235,7 +249,7 @@ void PlotFet(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.needsModel = true;
   std::vector<std::string> pins = {"D", "G", "0"};
   if (IsMosfet(t)) pins.push_back("0");
-  Add(s, f.component, p.part, p.value + " " + p.modelName, pins, true);
+  AddDevice(s, f.component, p, pins);
   Add(s, "Voltage Source", "VGS", f.vgs, {"G", "0"});
   Add(s, "Voltage Source", "VDD", f.vdd, {"D", "0"});
   if (fresh) {
@@ -252,7 +266,7 @@ void PlotFet(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
 void PlotIgbt(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.analysisKind = kDevicePlotDC;
   s.needsModel = true;
-  Add(s, "IGBT", p.part, p.value + " " + p.modelName, {"C", "G", "0"}, true);
+  AddDevice(s, "IGBT", p, {"C", "G", "0"});
   Add(s, "Battery", "VDD", "300", {"C", "0"});
   Add(s, "Voltage Source", "VG", "0", {"G", "0"});
   if (fresh) {
@@ -329,6 +343,43 @@ void PlotLaplace(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   }
 }
 
+// The times of a PWL point list (every other number of `text`, counted on
+// in *count) added to *times; false when a word is not a number or the
+// file a FILE word names cannot be read. A file's own list names no file.
+bool PwlPointTimes(std::string_view text, bool fromFile, std::vector<double>* times, int* count) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')' || c == '\r' || c == '\n') {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back() += c;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::string upper = words[w];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!fromFile && (upper == "FILE" || upper.rfind("FILE=", 0) == 0)) {
+      std::string name = upper == "FILE" ? (w + 1 < words.size() ? words[++w] : "") : words[w].substr(5);
+      if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+        name = name.substr(1, name.size() - 2);
+      std::error_code error;
+      if (name.empty() || FindFileInPaths(name, 0) != 0 || RegularFileError(name) != 0) return false;
+      const std::uintmax_t size = std::filesystem::file_size(name, error);
+      if (error || size > kMaxPwlFileSize) return false;
+      std::ifstream file(name, std::ios::binary);
+      std::string content(static_cast<std::size_t>(size), '\0');
+      if (!file || !file.read(content.data(), static_cast<std::streamsize>(size))) return false;
+      if (!PwlPointTimes(content, true, times, count)) return false;
+      continue;
+    }
+    double v = 0;
+    if (!PlainNumberValue(upper, &v)) return false;
+    if ((*count)++ % 2 == 0) times->push_back(v);
+  }
+  return true;
+}
+
 // The span of a source's value text: its waveform keyword and the numbers
 // after it, in their order; no keyword: none.
 double SourceValueTimeRange(const std::string& value) {
@@ -368,33 +419,49 @@ double SourceValueTimeRange(const std::string& value) {
     take();
     return SourceTimeRange(wave, numbers, nullptr);
   }
-  // A piecewise linear wave: its points' times are every other number; the
-  // table cannot be read when a word other than a number comes first (a
-  // file, an option).
-  std::size_t at = upper.find("PWL");
+  // A noise wave's table runs from 0 to its end time (parameter 4), the
+  // test circuit's time window (1e-6) when none is given; a table of more
+  // points than a source may hold is refused.
+  std::size_t at = upper.find("NOISE");
   while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
-    at = upper.find("PWL", at + 1);
+    at = upper.find("NOISE", at + 1);
   if (at != std::string::npos) {
-    std::vector<double> times;
+    std::vector<double> p;
     std::string token;
-    int count = 0;
     bool failed = false;
     auto take = [&]() {
-      if (token.empty()) return;
       double v = 0;
-      if (!PlainNumberValue(token, &v)) failed = true;
-      else if (count++ % 2 == 0) times.push_back(v);
+      if (!token.empty() && !PlainNumberValue(token, &v)) failed = true;
+      else if (!token.empty()) p.push_back(v);
       token.clear();
     };
-    for (std::size_t i = at + 3; i < upper.size() && !failed; ++i) {
+    for (std::size_t i = at + 5; i < upper.size() && !failed; ++i) {
       const char c = upper[i];
       if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') take();
       else token += c;
     }
     take();
+    if (failed || p.empty()) return SourceTimeRange(SourceWave::kTable, {}, nullptr);
+    const double interval = p[0], start = p.size() > 2 ? p[2] : 0, end = p.size() > 3 ? p[3] : 1e-6;
+    constexpr double kMostPoints = 1e7;
+    if (interval > 0 && end > start && std::ceil((end - start) / interval) + 1 > kMostPoints)
+      return SourceTimeRange(SourceWave::kTable, {}, nullptr);
+    const std::vector<double> times = {0, start, end};
+    return SourceTimeRange(SourceWave::kTable, {}, &times);
+  }
+  // A piecewise linear wave: its points' times are every other number,
+  // read inline or from the file FILE names; the table cannot be read when
+  // a word other than a number comes first (an option), or its file cannot.
+  at = upper.find("PWL");
+  while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
+    at = upper.find("PWL", at + 1);
+  if (at != std::string::npos) {
+    std::vector<double> times;
+    int count = 0;
+    const bool read = PwlPointTimes(std::string_view(value).substr(at + 3), false, &times, &count);
     // A time without its value is no point.
     if (count % 2 != 0 && !times.empty()) times.pop_back();
-    return SourceTimeRange(SourceWave::kTable, {}, failed ? nullptr : &times);
+    return SourceTimeRange(SourceWave::kTable, {}, read ? &times : nullptr);
   }
   return SourceTimeRange(SourceWave::kNone, {}, nullptr);
 }
@@ -522,12 +589,20 @@ DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& p, int kind, bool fre
   return s;
 }
 
+bool DevicePlotCanRun(const DevicePlotPart& part, int kind) {
+  const DevicePlotSetup s = BuildDevicePlotSetup(part, kind, true);
+  if (s.message != kMsgDevicePlotNoModel) return !DevicePlotDeck(s, "x", "").empty();
+  DevicePlotPart modelled = part;
+  modelled.modelText = ".MODEL M M ()";
+  return !DevicePlotDeck(BuildDevicePlotSetup(modelled, kind, true), "x", "").empty();
+}
+
 std::string FixtureNetlist(const DevicePlotSetup& s) {
   std::string text;
   for (const DevicePlotTestPart& part : s.parts) {
     text += part.part;
     for (const std::string& n : part.nodes) text += " " + n;
-    text += " " + part.value + "  ; " + part.component + (part.isDevice ? " (device)" : "") + "\n";
+    text += " " + part.value + (part.model.empty() ? "" : " " + part.model) + "  ; " + part.component + (part.isDevice ? " (device)" : "") + "\n";
   }
   for (const std::string& g : s.gridTexts) text += "grid: " + g + "\n";
   if (!s.textPage.empty()) text += "text: " + s.textPage + "\n";
@@ -559,10 +634,17 @@ char ElementLetter(const DevicePlotTestPart& part) {
   static const std::pair<const char*, char> kLetters[] = {
       {"Battery", 'V'}, {"Voltage Source", 'V'}, {"Current Source", 'I'}, {"Resistor", 'R'},
       {"Capacitor", 'C'}, {"Inductor", 'L'}, {"Diode", 'D'}, {"NPN", 'Q'}, {"PNP", 'Q'},
-      {"NPN4", 'Q'}, {"PNP4", 'Q'}, {"NJFET", 'J'}, {"PJFET", 'J'}, {"DNMOS", 'M'}, {"DPMOS", 'M'}};
+      {"NPN4", 'Q'}, {"PNP4", 'Q'}, {"NJFET", 'J'}, {"PJFET", 'J'}, {"DNMOS", 'M'}, {"DPMOS", 'M'},
+      {"GaAsFET", 'B'}, {"IGBT", 'Z'}};
   for (const auto& [name, letter] : kLetters)
     if (part.component == name) return letter;
   return 0;
+}
+
+// A B line is a GaAsFET, and a Z line an IGBT, in PSPICE-like text only.
+bool NeedsPSpiceText(const DevicePlotSetup& s) {
+  return std::any_of(s.parts.begin(), s.parts.end(),
+                     [](const DevicePlotTestPart& p) { return p.component == "GaAsFET" || p.component == "IGBT"; });
 }
 
 std::vector<std::string> Fields(const std::string& range) {
@@ -589,18 +671,46 @@ std::string LimitText(const DevicePlotSetup& s, const char* name) {
 
 }  // namespace
 
+std::string DevicePlotDeckName(const DevicePlotTestPart& part) {
+  const char letter = ElementLetter(part);
+  const std::string& name = part.part;
+  if (!letter || (!name.empty() && std::toupper(static_cast<unsigned char>(name[0])) == letter)) return name;
+  return letter + name;
+}
+
+DevicePlotSetup DevicePlotDeckSetup(const DevicePlotSetup& s) {
+  DevicePlotSetup deck = s;
+  for (DevicePlotTestPart& part : deck.parts) {
+    const std::string renamed = DevicePlotDeckName(part);
+    if (renamed == part.part || part.part.empty()) continue;
+    const std::string from = "(" + part.part + ")", to = "(" + renamed + ")";
+    auto rewrite = [&](std::string& text) {
+      for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    };
+    for (DevicePlotRowSpec& r : deck.rows) {
+      rewrite(r.xExp);
+      rewrite(r.yExp);
+    }
+    part.part = renamed;
+  }
+  return deck;
+}
+
 std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, const std::string& print) {
   if (s.analysisKind < kDevicePlotTransient || s.analysisKind > kDevicePlotDC || s.parts.empty()) return {};
   std::string deck = title + "\n";
+  // The text's dialect on its closing line, where the reader looks for it.
+  const std::string ending = NeedsPSpiceText(s) ? ".END\n;$SpiceType=PSPICE\n" : ".END\n";
   for (const DevicePlotTestPart& part : s.parts) {
     const char letter = ElementLetter(part);
     // A part copied as it stands (its value not known here) has no line.
     if (!letter || part.value == "(copied)") return {};
-    std::string name = part.part;
-    if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != letter) name = letter + name;
-    deck += name;
+    deck += DevicePlotDeckName(part);
     for (const std::string& n : part.nodes) deck += " " + n;
-    deck += " " + part.value + "\n";
+    if (!part.model.empty()) deck += " " + part.model;
+    if (!part.value.empty()) deck += " " + part.value;
+    deck += "\n";
   }
   if (!s.textPage.empty()) {
     // The statement on one line: its continuation lines joined, line ends
@@ -631,7 +741,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
       perDecade = G(std::max(1.0, std::round((points - 1) / std::log10(high / low))));
     deck += ".AC DEC " + perDecade + " " + f[1] + " " + f[0] + "\n";
     if (!print.empty()) deck += ".PRINT AC " + print + "\n";
-    return deck + ".END\n";
+    return deck + ending;
   }
   if (s.analysisKind == kDevicePlotTransient) {
     const std::string range = LimitText(s, "TRange");
@@ -639,7 +749,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
     const std::string step = LimitText(s, "TStep");
     deck += ".TRAN " + (step.empty() || step == "0" ? range : step) + " " + range + "\n";
     if (!print.empty()) deck += ".PRINT TRAN " + print + "\n";
-    return deck + ".END\n";
+    return deck + ending;
   }
   const std::string first = SweepWords(LimitText(s, "I1Range"));
   if (first.empty()) return {};
@@ -648,7 +758,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
   if (!LimitText(s, "I2").empty() && !second.empty()) deck += " " + LimitText(s, "I2") + " " + second;
   deck += "\n";
   if (!print.empty()) deck += ".PRINT DC " + print + "\n";
-  return deck + ".END\n";
+  return deck + ending;
 }
 
 void ApplyDevicePlotSetup(const DevicePlotSetup& s, CAnalysisLimitsDoc& doc) {

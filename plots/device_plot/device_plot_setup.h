@@ -51,6 +51,9 @@ struct DevicePlotTestPart {
   std::string component, part, value;
   std::vector<std::string> nodes;
   bool isDevice = false;  // the copy of the edited part
+  // The model a semiconductor names (its netlist line gives it before the
+  // value's area or geometry); empty for parts without one.
+  std::string model;
 };
 
 struct DevicePlotRowSpec {
@@ -86,6 +89,10 @@ std::vector<std::string> DevicePlotKinds(int componentType);
 // not fresh (a minus sign is refused: 5490 and the signs removed).
 DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& part, int kind, bool fresh,
                                      const std::string& shownI1Range = "");
+// Plot can act for the kind: its test circuit makes a deck, or the part
+// lacks the model text its family needs (the plot then says so and is
+// cleared).
+bool DevicePlotCanRun(const DevicePlotPart& part, int kind);
 // The test circuit as netlist lines (one part a line: PART, nodes, value),
 // then the grid and text-page texts; the limits, sweeps and rows after.
 std::string FixtureNetlist(const DevicePlotSetup& setup);
@@ -95,10 +102,18 @@ std::string DescribeDevicePlotSetup(const DevicePlotSetup& setup);
 // second) sweep, read linearly, and a .PRINT of the rows' Y expressions
 // given in `print`. Empty when a part has no element line.
 std::string DevicePlotDeck(const DevicePlotSetup& setup, const std::string& title, const std::string& print);
+// A part's name in the deck: its element letter put before a name that
+// does not start with it (a GaAsFET "GF1" is "BGF1"). The set-up as the
+// deck runs it: its parts so named, and its rows' "(name)" with them.
+std::string DevicePlotDeckName(const DevicePlotTestPart& part);
+DevicePlotSetup DevicePlotDeckSetup(const DevicePlotSetup& setup);
 // A plotted curve of a run, one point list (x, y) per branch (a second
 // sweep gives one branch per value).
 struct DevicePlotCurve {
   std::string xExpr, yExpr;
+  // The set-up's title suffix with its macros ($Temperature, $DCSource2)
+  // as the run expanded them over all its branches.
+  std::string titleSuffix;
   std::vector<std::vector<std::pair<double, double>>> branches;
 };
 // What runs a set-up's test circuit: the program registers it at start-up

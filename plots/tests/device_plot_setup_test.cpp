@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "core/tests/file_test_util.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {
@@ -110,22 +111,45 @@ TEST(DevicePlotSetupTest, DiodeRangesRefusalsAndMissingModel) {
   EXPECT_EQ(none.message, kMsgDevicePlotNoModel);
   EXPECT_TRUE(none.noRun);
   EXPECT_TRUE(none.parts.empty());
+  // Plot still acts for it (it tells and clears); not for a family whose
+  // test circuit has no deck, with or without its model.
+  EXPECT_TRUE(DevicePlotCanRun(d, 0));
+  DevicePlotPart opamp = Part(19, "U1");
+  EXPECT_FALSE(DevicePlotCanRun(opamp, 0));
+  opamp.modelText.clear();
+  EXPECT_FALSE(DevicePlotCanRun(opamp, 0));
 }
 
 // The deck of a DC set-up: the fixture's element lines, the grid's model
-// statement on one line (its CR LF continuation joined) and the sweeps.
+// statement on one line (its CR LF continuation joined) and the sweeps. A
+// semiconductor's line names its model before its value (a MOSFET's
+// geometry).
 TEST(DevicePlotSetupTest, TheDeckOfADcSetUp) {
   DevicePlotPart q = Part(6, "Q1");
   q.modelText = ".MODEL M1 NPN (BF=100\r\n+ VAF=50)";
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 0, true), "t", "I(VCC)"),
-            "t\nQ1 C B 0  M1\nVCC C 0 10\nIB 0 B 1MA\n.MODEL M1 NPN (BF=100  VAF=50)\n"
+            "t\nQ1 C B 0 M1\nVCC C 0 10\nIB 0 B 1MA\n.MODEL M1 NPN (BF=100  VAF=50)\n"
             ".DC VCC 0 5v 1 IB 0 5ma .5ma\n.PRINT DC I(VCC)\n.END\n");
   // An AC set-up sweeps "FRange" (highest first) by decades; one with a
   // part without an element line makes none.
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 3, true), "t", ""),
-            "t\nQ1 C B 0  M1\nV1 C 0 10\nIB 0 B DC 1m ac 1\n.MODEL M1 NPN (BF=100  VAF=50)\n"
+            "t\nQ1 C B 0 M1\nV1 C 0 10\nIB 0 B DC 1m ac 1\n.MODEL M1 NPN (BF=100  VAF=50)\n"
             ".AC DEC 167 1e3 1E9\n.END\n");
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 2, true), "t", ""), "");
+  DevicePlotPart m = Part(9, "M1");
+  m.value = "L=2u W=10u";
+  m.levelText = "1";
+  EXPECT_NE(DevicePlotDeck(BuildDevicePlotSetup(m, 0, true), "t", "").find("\nM1 D G 0 0 M1 L=2u W=10u\n"),
+            std::string::npos);
+  // A GaAsFET is a B line of PSPICE-like text, named by its letter; the
+  // rows of the set-up the deck runs follow the name.
+  const DevicePlotSetup gaasfet = DevicePlotDeckSetup(BuildDevicePlotSetup(Part(48, "GF1"), 0, true));
+  const std::string deck = DevicePlotDeck(gaasfet, "t", "");
+  EXPECT_EQ(deck.substr(0, deck.find("VGS")), "t\nBGF1 D G 0 M1\n");
+  EXPECT_EQ(deck.substr(deck.size() - 24), ".END\n;$SpiceType=PSPICE\n");
+  ASSERT_EQ(gaasfet.rows.size(), 1u);
+  EXPECT_EQ(gaasfet.rows[0].xExp, "VDS(BGF1)");
+  EXPECT_EQ(gaasfet.rows[0].yExp, "ID(BGF1)");
   // A transient set-up: its step, or its span when the step is 0.
   DevicePlotPart v = Part(1, "V1");
   v.value = "pulse(0 1 1U 10N 10N 2U 4U)";
@@ -172,13 +196,32 @@ TEST(DevicePlotSetupTest, SourcesAndDigitalRows) {
   battery.viewWidthPx = 0;
   EXPECT_EQ(LimitOf(BuildDevicePlotSetup(battery, 0, true), "TStep"), "2e-06");
   // A source's own value: a piecewise linear one runs twice its last time
-  // point; none, 1 s; a table that cannot be read, 1e-6 s.
+  // point; none, 1 s; a table that cannot be read, 1e-6 s. A noise table
+  // ends at its end time, else at the test circuit's 1e-6 s; one of more
+  // than ten million points is refused.
   const std::pair<const char*, const char*> values[] = {
       {"PWL(0 0 1m 1 3m 0)", "0.006"},   {"pwl (0,0) (2u,5)", "4e-06"}, {"PWL()", "1"},
       {"PWL FILE=wave.txt", "1e-06"},    {"PULSE(0 1 0 1n 1n 1u 5u)", "1e-05"},
-      {"DC 1", "100"},
+      {"DC 1", "100"},                   {"DC 0 NOISE(1u 2 0 5m)", "0.01"},
+      {"NOISE(10n)", "2e-06"},           {"NOISE(1f 1 0 1)", "1e-06"},
   };
   for (const auto& [value, range] : values) {
+    DevicePlotPart v = Part(30, "V3");
+    v.value = value;
+    EXPECT_EQ(LimitOf(BuildDevicePlotSetup(v, 0, true), "TRange"), range) << value;
+  }
+  // A table read from the file FILE names (the same point list, over
+  // lines): twice its last time; a file with a word for a time cannot be
+  // read.
+  testing::ScratchFolder folder;
+  folder.Write("wave.txt", "0 0\r\n1m 1\r\n4m 0\r\n");
+  folder.Write("bad.txt", "0 0\nlater 1\n");
+  const std::pair<std::string, const char*> files[] = {
+      {"PWL FILE \"" + folder.Path("wave.txt") + "\"", "0.008"},
+      {"PWL FILE=" + folder.Path("wave.txt"), "0.008"},
+      {"PWL FILE " + folder.Path("bad.txt"), "1e-06"},
+  };
+  for (const auto& [value, range] : files) {
     DevicePlotPart v = Part(30, "V3");
     v.value = value;
     EXPECT_EQ(LimitOf(BuildDevicePlotSetup(v, 0, true), "TRange"), range) << value;

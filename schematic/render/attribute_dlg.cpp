@@ -45,6 +45,7 @@
 #include "engine/spice/define_table.h"
 #include "plots/limits/limit_fields.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
@@ -803,8 +804,7 @@ void CGetParametersDlg::FillPlotKinds() {
   // Shown where a test circuit can run the part's plots; the fit and Play
   // buttons of other types sit in the same place.
   bool runnable = false;
-  for (int k = 0; k < plotKinds_->count(); ++k)
-    runnable = runnable || !DevicePlotDeck(BuildDevicePlotSetup(PlotPart(), k, true), "x", "").empty();
+  for (int k = 0; k < plotKinds_->count(); ++k) runnable = runnable || DevicePlotCanRun(PlotPart(), k);
   const bool shown = runnable && GetDevicePlotRunner() != nullptr;
   plotKinds_->setVisible(shown);
   plotButton_->setVisible(shown);
@@ -814,8 +814,7 @@ void CGetParametersDlg::FillPlotKinds() {
 
 void CGetParametersDlg::UpdatePlotButton() {
   const int kind = plotKinds_->currentIndex();
-  plotButton_->setEnabled(kind >= 0 &&
-                          !DevicePlotDeck(BuildDevicePlotSetup(PlotPart(), kind, true), "x", "").empty());
+  plotButton_->setEnabled(kind >= 0 && DevicePlotCanRun(PlotPart(), kind));
 }
 
 DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
@@ -912,8 +911,13 @@ void CGetParametersDlg::RefreshDevicePlot() {
   if (limitsDialog_) limitsDialog_->UpdateLimitsDialog(false);
   // No model text: the part is named and the empty test circuit clears the
   // plot; a refused diode range is told before its corrected run.
-  if (setup.message == kMsgDevicePlotNoModel)
-    ReportMessage(nullptr, 0, "E", setup.message, AttributeString(session_->Work(), kAttrIdPart).c_str());
+  if (setup.message == kMsgDevicePlotNoModel) {
+    // Told over the plot (over the dialog before the plot is first shown).
+    constexpr int kErrorOk = 0x10;
+    QWidget* owner = plotFrame_ ? static_cast<QWidget*>(plotFrame_) : this;
+    ReportMessage(nullptr, 0, "PSE", WindowOf(owner), kErrorOk, setup.message,
+                  AttributeString(session_->Work(), kAttrIdPart).c_str());
+  }
   else if (setup.message)
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
@@ -942,7 +946,9 @@ void CGetParametersDlg::RefreshDevicePlot() {
   // in full.
   std::string plotTitle = plotKinds_->currentText().toStdString();
   if (plotTitle == "Impedance vs. F") plotTitle = "Impedance vs. Frequency";
-  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + setup.titleSuffix,
+  // The title's macros as the run expanded them; none without curves.
+  const std::string suffix = curves.empty() ? std::string() : curves.front().titleSuffix;
+  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + suffix,
                        setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
   plotFrame_->raise();
   plotBusy_ = false;

@@ -1031,6 +1031,151 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
 }
 
 
+// The transistors' output families plotted from their dialogs, where the
+// second sweep's values run in copies of the test circuit: an NPN Q9 drawn
+// with model QS (IS 1f, BF 100, VAF 50) gives a branch per base current
+// (0 to 5 mA by 0.5 mA) from 0 to 5 V, at 5 V BF IB (1 + VCB / VAF); the
+// inverter's MN (W/L 10u/2u, level 1 NCH: KP 60u, VTO 0.8, LAMBDA 0.02)
+// a branch per gate voltage (0 to 8 V) from 0 to 20 V, in saturation
+// KP W / (2 L) (VGS - VTO)^2 (1 + LAMBDA VDS); a GaAsFET B1 (level 1 GF:
+// VTO -2.5, BETA 0.01, LAMBDA 0.05, ALPHA 2) a branch per gate voltage (0
+// to -2 V) from 0 to 10 V, BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA
+// VDS); an IGBT Z1 of the default model a branch per gate voltage (4 to
+// 20 V) from 0 to 25 V, rising with the gate voltage.
+TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
+  const std::string npn = LowPassWith("with_npn", "NPN", 400, {{"PART", "Q9"}, {"MODEL", "QS"}},
+                                      {".MODEL QS NPN (IS=1e-15 BF=100 VAF=50)"});
+  const std::string gaasfet =
+      LowPassWith("with_gaasfet", "GaAsFET", 400, {{"PART", "B1"}, {"MODEL", "GF"}},
+                  {".MODEL GF GASFET (LEVEL=1 VTO=-2.5 BETA=0.01 LAMBDA=0.05 ALPHA=2)"});
+  const std::string igbt =
+      LowPassWith("with_igbt", "IGBT", 400, {{"PART", "Z1"}, {"MODEL", "ZM"}}, {".MODEL ZM NIGBT ()"});
+  ASSERT_FALSE(npn.empty() || gaasfet.empty() || igbt.empty());
+  struct Case {
+    std::string file;
+    const char *window, *part, *title, *kind;
+    std::size_t branches;
+    double lastX;
+    std::function<double(std::size_t branch, double x)> current;
+    bool byChannel = false;  // taken by the upper part of its body
+    const char* shownTitle = nullptr;  // the plot's title, its macros expanded
+  };
+  const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+  const Case cases[] = {
+      {npn, "with_npn", "Q9", "NPN", "Ic vs. Vce", 11, 5,
+       [vt](std::size_t b, double vce) {
+         const double ib = 0.5e-3 * static_cast<double>(b);
+         const double vbe = vt * std::log1p(ib * 100 / 1e-15);
+         return 100 * ib * (1 + (vce - vbe) / 50);
+       },
+       false, "Ic vs. Vce Temperature=27 IB=0...0.005"},
+      {Example("cmos_inverter_schematic.cir"), "cmos_inverter_schematic", "MN", "NMOS", "Vds vs. Id", 9, 20,
+       [](std::size_t b, double vds) {
+         const double over = static_cast<double>(b) - 0.8;
+         return over <= 0 ? 0.0 : 60e-6 * 10 / 2 / 2 * over * over * (1 + 0.02 * vds);
+       },
+       true, "Vds vs. Id"},
+      {gaasfet, "with_gaasfet", "B1", "GaAsFET", "Vds vs. Id", 5, 10,
+       [](std::size_t b, double vds) {
+         const double over = 2.5 - 0.5 * static_cast<double>(b);
+         return 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
+       }},
+      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25, nullptr, false, "Ic vs. Vce"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    QStringList kinds;
+    std::vector<DevicePlotCurve> curves;
+    std::vector<std::string> messages;
+    std::string plotTitle;
+    const int status = UserPath::Run(Arguments(c.file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, c.window, c.part, &view, &at));
+      // The wire into MN's gate runs through the middle of its body: it is
+      // taken by the upper part of its channel.
+      for (CNode* n = view->Document()->circuit.items.head; c.byChannel && n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != c.part) continue;
+        const Rect box = ComputeBoundingRect(item);
+        at.ry() -= (box.bottom - box.top) / 4;
+      }
+      ASSERT_TRUE(InDialogOf(user, view, at, c.title, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>("3021");
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (list)
+          for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+        if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
+          curves = frame->Curves();
+          plotTitle = frame->PlotTitle();
+        }
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      }));
+      messages = user.MessagesSeen();
+    });
+    // No error (a model not found) was shown.
+    for (const std::string& m : messages) EXPECT_EQ(m.find("not found"), std::string::npos) << m;
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(kinds.isEmpty());
+    EXPECT_EQ(kinds.front().toStdString(), c.kind);
+    if (c.shownTitle) EXPECT_EQ(plotTitle, c.shownTitle);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), c.branches);
+    double previous = 0;
+    for (std::size_t b = 1; b < c.branches; ++b) {
+      const auto& points = curves[0].branches[b];
+      ASSERT_FALSE(points.empty()) << "branch " << b;
+      const auto& [x, y] = points.back();
+      EXPECT_NEAR(x, c.lastX, 1e-9) << "branch " << b;
+      if (c.current) {
+        const double want = c.current(b, x);
+        EXPECT_NEAR(y, want, 2e-3 * want) << "branch " << b;
+      } else {
+        EXPECT_GT(y, previous) << "branch " << b;
+      }
+      previous = y;
+    }
+  }
+}
+
+// An NPN with no model: Plot still acts, tells that the part needs a model
+// name, over the plot, and shows the plot empty.
+TEST_F(AttributeDialogPath, PlotOfAPartWithoutAModelSaysSoAndDrawsNothing) {
+  const std::string file = LowPassWith("without_model", "NPN", 400, {{"PART", "Q8"}, {"MODEL", ""}});
+  ASSERT_FALSE(file.empty());
+  bool enabled = false, frameShown = false;
+  std::vector<DevicePlotCurve> curves{DevicePlotCurve{}};
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "without_model", "Q8", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "NPN", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      enabled = button && button->isVisible() && button->isEnabled();
+      if (enabled) {
+        user.AnswerDialog("OV11 Error", "OK");
+        QTest::mouseClick(button, Qt::LeftButton);
+      }
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
+        frameShown = frame->isVisible();
+        curves = frame->Curves();
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(user.DialogsAnswered());
+    messages = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(frameShown);
+  EXPECT_TRUE(curves.empty());
+  bool told = false;
+  for (const std::string& m : messages) told = told || m.find("The part Q8 needs a model name.") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
 // The low pass's C1 and V1 plotted from their dialogs: C1's "Impedance vs.
 // F" runs an AC sweep from 1 kHz to 100 GHz on logarithmic axes, 1/(2 pi f
 // C) of its 1u; V1's "Voltage vs. Time" runs two periods (40 ms) of its
