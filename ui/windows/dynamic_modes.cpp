@@ -382,14 +382,6 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
   if (!run || !plot) return false;
   CThread* zero = GetDocThread(run);
-  bool generated = false;
-  for (int i = 0; zero && i < zero->allFamilyCount && !generated; ++i) generated = zero->allFamilies[i]->count != 0;
-  if (!generated) {
-    // Undo took the drawing afresh and let the old circuit go: only the
-    // analysis's own start makes it again (its node names with it).
-    g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
-    return false;
-  }
   g_refreshingAnalysis = true;
   EnterDemoBusy();
   // Every context makes its circuit again from the drawing before it runs.

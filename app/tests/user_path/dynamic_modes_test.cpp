@@ -103,6 +103,51 @@ class DynamicModesPath : public UserPathFixture {
     user.Pump();
   }
   static GridTextItem* InfoText(CCirWindowView* view) { return FindDynamicInfoText(view->Document()->circuit); }
+  // The last value of the shown plot's first curve; NaN without one.
+  static double LastOut() {
+    CG2DDoc* doc = CurrentAnalysis().plotDocument;
+    if (!doc || doc->recordCount < 1 || !doc->HasPointData()) return NAN;
+    const PlotWaveform& c = doc->plotRecords[0];
+    if (c.lastPoint.empty()) return NAN;
+    return *doc->GetPointValue(nullptr, c.yColumn, c.lastPoint[0]);
+  }
+  // R1's resistance typed over where it stands.
+  static bool TypeR1(UserPath& user, CCirWindowView*& view, const char* value) {
+    // The circuit window brought up whole, as a click on its maximise
+    // button does.
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+        frame->showMaximized();
+        break;
+      }
+    user.Pump(50);
+    QPoint centre;
+    if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &centre)) return false;
+    CCirDoc* doc = view->Document();
+    QPoint at;
+    for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
+      for (CNode* a = item->attributes.head; a; a = a->next) {
+        auto* node = static_cast<AttributeNode*>(a);
+        if (node->identity != kAttrIdResistance) continue;
+        const Rect r = GetAttributeTextRect(item, node);
+        const int pane = view->Model().currentPane;
+        const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+        const Rect area = view->PaneArea(pane);
+        at = QPoint(area.left + (r.left + r.right) / 2 - page->scrollX[pane],
+                    area.top + (r.top + r.bottom) / 2 - page->scrollY[pane]);
+      }
+    }
+    user.DoubleClick(view, at);
+    CInPlaceTextEdit* box = view->InPlaceEditor();
+    if (!user.WaitUntil([&] { return box->isVisible(); })) return false;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, value);
+    QTest::keyClick(box, Qt::Key_Return);
+    return user.WaitUntil([&] { return !box->isVisible(); });
+  }
 };
 
 TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
@@ -382,53 +427,11 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     auto plot = [] { return CurrentAnalysis().plotDocument; };
-    auto lastOut = [&]() -> double {
-      CG2DDoc* doc = plot();
-      if (!doc || doc->recordCount < 1 || !doc->HasPointData()) return NAN;
-      const PlotWaveform& c = doc->plotRecords[0];
-      if (c.lastPoint.empty()) return NAN;
-      return *doc->GetPointValue(nullptr, c.yColumn, c.lastPoint[0]);
-    };
+    auto lastOut = [] { return LastOut(); };
+    auto typeR1 = [&](const char* value) { return TypeR1(user, view, value); };
     ASSERT_TRUE(user.WaitUntil([&] { return plot() && plot()->finishedRuns >= 1 && !RunFlags().runActive.load(); },
                                30000));
     EXPECT_NEAR(lastOut(), 1.49891, 2e-3);
-    // R1's resistance typed over where it stands.
-    auto typeR1 = [&](const char* value) {
-      // The circuit window brought up whole, as a click on its maximise
-      // button does.
-      for (QWidget* w = view; w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-          frame->showMaximized();
-          break;
-        }
-      user.Pump(50);
-      QPoint centre;
-      if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &centre)) return false;
-      CCirDoc* doc = view->Document();
-      QPoint at;
-      for (CNode* n = doc->circuit.items.head; n; n = n->next) {
-        auto* item = static_cast<DrawingItem*>(n);
-        if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
-        for (CNode* a = item->attributes.head; a; a = a->next) {
-          auto* node = static_cast<AttributeNode*>(a);
-          if (node->identity != kAttrIdResistance) continue;
-          const Rect r = GetAttributeTextRect(item, node);
-          const int pane = view->Model().currentPane;
-          const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
-          const Rect area = view->PaneArea(pane);
-          at = QPoint(area.left + (r.left + r.right) / 2 - page->scrollX[pane],
-                      area.top + (r.top + r.bottom) / 2 - page->scrollY[pane]);
-        }
-      }
-      user.DoubleClick(view, at);
-      CInPlaceTextEdit* box = view->InPlaceEditor();
-      if (!user.WaitUntil([&] { return box->isVisible(); })) return false;
-      QTest::mouseClick(box->viewport(), Qt::LeftButton);
-      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(box, value);
-      QTest::keyClick(box, Qt::Key_Return);
-      return user.WaitUntil([&] { return !box->isVisible(); });
-    };
     int runs = plot()->finishedRuns;
     ASSERT_TRUE(typeR1("3k"));
     ASSERT_TRUE(user.WaitUntil([&] { return plot()->finishedRuns > runs && !RunFlags().runActive.load(); }, 30000));
@@ -459,6 +462,59 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
     EXPECT_EQ(lines.back().rfind("------------>>>>>", 0), 0u) << lines.back();
     EXPECT_FALSE(plot()->HasPointData());
     EXPECT_EQ(plot()->finishedRuns, runs);
+  });
+  Preferences().dynamicAutoRun = autoRun;
+  EXPECT_EQ(status, 0);
+}
+
+// Undo and Redo of an edit while the transient plot is shown give the run
+// the circuit the step restores: Transient > Run then plots R1 1k's curve
+// again (1.49891 V at 5 ms, as above), and 3k's after Redo (0.98094 V);
+// under Dynamic Auto Run the step alone runs it again.
+TEST_F(DynamicModesPath, UndoAndRedoWithAnAnalysisShownRunTheRestoredCircuit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int autoRun = Preferences().dynamicAutoRun;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    Preferences().dynamicAutoRun = 0;
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    auto plot = [] { return CurrentAnalysis().plotDocument; };
+    auto finished = [&](int runs) {
+      return user.WaitUntil([&] { return plot() && plot()->finishedRuns > runs && !RunFlags().runActive.load(); },
+                            30000);
+    };
+    ASSERT_TRUE(finished(0));
+    EXPECT_NEAR(LastOut(), 1.49891, 2e-3);
+    ASSERT_TRUE(TypeR1(user, view, "3k"));
+    // A step of the schematic's undo list, then Transient > Run.
+    auto stepThenRun = [&](const char* item) {
+      const int runs = plot()->finishedRuns;
+      if (!user.WaitUntil([&] { return user.FindMenuItem("Edit", item).enabled; })) return false;
+      if (!user.ChooseMenu("Edit", item)) return false;
+      return user.ChooseMenu("Transient", "Run") && finished(runs);
+    };
+    int runs = plot()->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(finished(runs));
+    EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
+    ASSERT_TRUE(stepThenRun("Undo Text change"));
+    EXPECT_NEAR(LastOut(), 1.49891, 2e-3);
+    ASSERT_TRUE(stepThenRun("Redo Text change"));
+    EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
+    EXPECT_TRUE(ErrorWindow() == nullptr || ErrorWindow()->Lines().Lines().empty());
+
+    ASSERT_TRUE(user.ChooseMenu("Options", "Dynamic Auto Run"));
+    ASSERT_EQ(Preferences().dynamicAutoRun, 1);
+    runs = plot()->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Text change"));
+    ASSERT_TRUE(finished(runs));
+    EXPECT_NEAR(LastOut(), 1.49891, 2e-3);
+    runs = plot()->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Redo Text change"));
+    ASSERT_TRUE(finished(runs));
+    EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
   });
   Preferences().dynamicAutoRun = autoRun;
   EXPECT_EQ(status, 0);
