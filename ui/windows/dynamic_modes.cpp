@@ -38,6 +38,7 @@
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "plots/probe/probe_mode.h"
@@ -391,6 +392,8 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   CErrorBar* errors = ErrorWindow();
   const std::vector<std::string> before = errors ? errors->Lines().Lines() : std::vector<std::string>{};
   plot->ResetRunMarkers();
+  // The run reads its limits from this document's fields.
+  plot->GetLimitFields();
   RunFlags().editReRun = 1;
   const bool autoRun = Preferences().dynamicAutoRun != 0;
   // Only an analysis plot of its own runs again by itself (not the filter
@@ -428,6 +431,8 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   RunFlags().editReRun = 0;
   if (focus) focus->setFocus();
   LeaveDemoBusy();
+  // An open limits dialog shows what the refresh left in its document.
+  FillLimitsDialog(true);
   if (CurrentAnalysis().plotDocument == plot)
     g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
   g_refreshingAnalysis = false;

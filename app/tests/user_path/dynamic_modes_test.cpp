@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -364,6 +365,7 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
     EXPECT_EQ(InfoText(view)->y, y);
     int barButtons = 0;
     bool textGone = false;
+    std::string hint;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QWidget* dialog = user.FindWindow("Dynamic DC Limits");
@@ -374,6 +376,13 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
       auto* ok = ControlWithText<QPushButton>(dialog, "OK");
       if (!bar || !info || !ok) return;
       barButtons = static_cast<int>(bar->actions().size());
+      // The pointer over the first button (Grid Text) prompts in the hint line.
+      if (auto* first = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions().front()))) {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(first->mapToGlobal(QPoint(4, 4))));
+        QApplication::sendEvent(first, &enter);
+      }
+      if (QWidget* hints = dialog->findChild<QWidget*>("59393"))
+        for (QLabel* pane : hints->findChildren<QLabel*>()) hint += pane->text().toStdString();
       user.Click(info, QPoint(6, info->height() / 2));
       textGone = InfoText(view) == nullptr;
       user.Click(ok, ok->rect().center());
@@ -382,6 +391,7 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
     ASSERT_TRUE(user.ChooseMenu("Dynamic DC", "Limits..."));
     ASSERT_TRUE(user.WaitUntil([&] { return !poll.isActive() && !user.FindWindow("Dynamic DC Limits"); }));
     EXPECT_EQ(barButtons, 8);
+    EXPECT_EQ(hint, "Shows or hides the grid texts");
     EXPECT_TRUE(textGone);
     // It stays off through the next recompute.
     user.Pump(100);
