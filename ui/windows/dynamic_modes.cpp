@@ -127,9 +127,12 @@ std::vector<std::complex<double>> SolutionNodeValues(const CThread& run, bool ac
 
 // The schematic's section numbered again as the run numbered it, and each
 // analog node given its value.
-void StoreNodeValues(CCirThread& circuit, int section, const std::vector<std::complex<double>>& values) {
-  circuit.renumberFlag = 1;
-  circuit.UpDateTheNodes(true, false, 1, -1);
+void StoreNodeValues(CCirThread& circuit, int section, const std::vector<std::complex<double>>& values,
+                     bool renumber = true) {
+  if (renumber) {
+    circuit.renumberFlag = 1;
+    circuit.UpDateTheNodes(true, false, 1, -1);
+  }
   if (section < 0 || section >= circuit.sectionCount) return;
   CircuitSection& s = circuit.sections[section];
   if (!s.nodeTable) return;
@@ -455,7 +458,7 @@ int DynamicValuesSerial(const CCirDoc& circuit) {
   return found == g_values.end() || !circuit.runValuesShown[0] ? -1 : found->second.serial;
 }
 
-bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
+bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped) {
   if (g_recomputing || !DynamicModes().On() || g_host.RunInProgress()) return false;
   CCirDoc* doc = view.CircuitDocument();
   if (!doc || doc->circuit.documentKind != kDocSchematic) return false;
@@ -470,7 +473,9 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   FrameRunWords& frame = FrameRunState();
   const int savedDynamicRun = frame.dynamicRun;
   RunStateSnapshot snapshot;
-  snapshot.Save(0, plot, true);
+  // An edit shows the circuit as drawn: the stepped rows wait for the
+  // stepping dialog's Start.
+  snapshot.Save(0, plot, !stepped);
   frame.dynamicRun = 1;
   analysis.dynamicMode = mode;
   const bool ac = mode == kDynamicAC;
@@ -480,7 +485,12 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   const int section = std::max(0, doc->circuit.GetCurrentSection());
   std::vector<std::complex<double>> nodeValues;
   if (!code && current && zero) {
-    code = ac ? current->ACAnalysis(kAnalysisAC) : Transient(*current);
+    // The stepping dialog's rows step the AC solution case by case (it
+    // waits between them); the parts get their own values back after.
+    const bool steps = stepped && ac;
+    if (steps) code = current->SetupSteps(zero, 0);
+    if (!code) code = ac ? current->ACAnalysis(kAnalysisAC) : Transient(*current);
+    if (steps) current->RestoreSteps(zero);
     if (!code) {
       nodeValues = SolutionNodeValues(*zero, ac);
       doc->runValuesShown[0] = 1;
@@ -520,6 +530,26 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   g_recomputing = false;
   if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);
   return code == 0;
+}
+
+void ShowDynamicCaseValues(CG2DDoc& plot, const CThread& context) {
+  const int mode = CurrentDynamicMode();
+  if (!g_recomputing || !DynamicModes().On()) return;
+  for (CCirHostView* view : CircuitViews()) {
+    if (ModePlot(*view, mode) != &plot) continue;
+    CCirDoc* doc = view->CircuitDocument();
+    const int section = std::max(0, doc->circuit.GetCurrentSection());
+    // The run still holds the drawing: its node table (numbered by the
+    // recompute that started the mode) only takes the case's values.
+    StoreNodeValues(doc->circuit, section, SolutionNodeValues(context, mode == kDynamicAC), false);
+    CircuitValues& values = g_values[doc];
+    doc->runValuesShown[0] = 1;
+    values.serial = ++g_serial;
+    view->Window()->TakeRunValueLabels(section, CurrentAnalysis().currentKind, values.serial);
+    view->Window()->Painter().nodeValues = &g_nodeValues;
+    view->Window()->update();
+    return;
+  }
 }
 
 void ClearDynamicTextOnDelete(CCirHostView& view) {
@@ -578,7 +608,7 @@ void InstallDynamicModes(CMainFrame& frame) {
   // circuit whose mode document it steps.
   SetDynamicStepRun([](CG2DDoc& plot) {
     for (CCirHostView* view : CircuitViews())
-      if (ModePlot(*view, CurrentDynamicMode()) == &plot) return RecomputeDynamicCircuit(*view, true) ? 0 : 1;
+      if (ModePlot(*view, CurrentDynamicMode()) == &plot) return RecomputeDynamicCircuit(*view, true, true) ? 0 : 1;
     return 0;
   });
 }

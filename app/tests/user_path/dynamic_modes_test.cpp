@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -527,6 +529,103 @@ TEST_F(DynamicModesPath, UndoAndRedoWithAnAnalysisShownRunTheRestoredCircuit) {
     EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
   });
   Preferences().dynamicAutoRun = autoRun;
+  EXPECT_EQ(status, 0);
+}
+
+// The stepping dialog of Dynamic AC at 1 kHz stepping R1 from 3k to 5k:
+// while it waits after the first case the schematic shows that case's OUT
+// (R1 3k: 0.052756, not the 0.155688 of R1 1k the mode started with), and
+// Next ends on the second (R1 5k: 0.031717), all worked by hand.
+TEST_F(DynamicModesPath, TheSteppingDialogShowsEachCaseOnTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+  ASSERT_NE(text.find(pulse), std::string::npos);
+  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic AC...").enabled; }));
+    auto magnitude = [&] { return std::hypot(NodeValue(view, "OUT", 0), NodeValue(view, "OUT", 1)); };
+    QTimer limits;
+    QObject::connect(&limits, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic AC Limits");
+      auto* frequency = dialog ? dialog->findChild<QLineEdit*>("1456") : nullptr;
+      auto* ok = dialog ? ControlWithText<QPushButton>(dialog, "OK") : nullptr;
+      if (!frequency || !ok) return;
+      limits.stop();
+      frequency->selectAll();
+      QTest::keyClicks(frequency, "1000");
+      user.Click(ok, ok->rect().center());
+    });
+    limits.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !limits.isActive() && !user.FindWindow("Dynamic AC Limits"); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(magnitude() - 0.155688) < 1e-5; }));
+
+    std::vector<double> shown;
+    std::string waitCaption;
+    QPointer<QWidget> steppingDialog;
+    QTimer waiting;
+    QObject::connect(&waiting, &QTimer::timeout, [&] {
+      // Between the cases the caption names the case.
+      QWidget* dialog = steppingDialog;
+      if (!dialog || !dialog->windowTitle().contains("Frequency=")) return;
+      waiting.stop();
+      waitCaption = dialog->windowTitle().toStdString();
+      shown.push_back(magnitude());
+      if (auto* next = dialog->findChild<QPushButton*>("18122")) user.Click(next, next->rect().center());
+    });
+    QTimer stepping;
+    QObject::connect(&stepping, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Stepping");
+      if (!dialog) return;
+      stepping.stop();
+      steppingDialog = dialog;
+      auto* component = dialog->findChild<QRadioButton*>("18109");
+      auto* linear = dialog->findChild<QRadioButton*>("18106");
+      auto* name = dialog->findChild<QComboBox*>("18101");
+      auto* from = dialog->findChild<QLineEdit*>("18103");
+      auto* to = dialog->findChild<QLineEdit*>("18104");
+      auto* step = dialog->findChild<QLineEdit*>("18105");
+      auto* yes = dialog->findChild<QRadioButton*>("18113");
+      auto* on = dialog->findChild<QRadioButton*>("18116");
+      auto* start = dialog->findChild<QPushButton*>("18122");
+      auto* close = dialog->findChild<QPushButton*>("23");
+      if (!component || !linear || !name || !from || !to || !step || !yes || !on || !start || !close) return;
+      user.Click(component, QPoint(6, component->height() / 2));
+      user.Click(linear, QPoint(6, linear->height() / 2));
+      name->lineEdit()->selectAll();
+      QTest::keyClicks(name->lineEdit(), "R1");
+      QTest::keyClick(name->lineEdit(), Qt::Key_Tab);
+      auto* parameter = dialog->findChild<QComboBox*>("18102");
+      if (!parameter) return;
+      parameter->lineEdit()->selectAll();
+      QTest::keyClicks(parameter->lineEdit(), "Value");
+      QTest::keyClick(parameter->lineEdit(), Qt::Key_Tab);
+      for (auto [edit, value] : {std::pair{from, "3k"}, std::pair{to, "5k"}, std::pair{step, "2k"}}) {
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+      }
+      user.Click(yes, QPoint(6, yes->height() / 2));
+      user.Click(on, QPoint(6, on->height() / 2));
+      waiting.start(20);
+      // The run goes through both cases before the click returns.
+      user.Click(start, start->rect().center());
+      shown.push_back(magnitude());
+      user.Click(close, close->rect().center());
+    });
+    stepping.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Dynamic AC", "Stepping..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !stepping.isActive() && !user.FindWindow("Stepping"); }, 10000));
+    EXPECT_NE(waitCaption.find("Frequency=1000"), std::string::npos) << waitCaption;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NEAR(shown[0], 0.0527555, 1e-5);
+    EXPECT_NEAR(shown[1], 0.0317169, 1e-5);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+  });
   EXPECT_EQ(status, 0);
 }
 
