@@ -106,6 +106,18 @@ class DynamicModesPath : public UserPathFixture {
     user.Pump();
   }
   static GridTextItem* InfoText(CCirWindowView* view) { return FindDynamicInfoText(view->Document()->circuit); }
+  // The example schematic with its source made 1 V DC and 1 V AC; its path,
+  // empty when the example has no such source.
+  std::string WriteACSourceExample() {
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    std::string text = ReadWholeFile(file);
+    const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+    const std::size_t at = text.find(pulse);
+    if (at == std::string::npos) return {};
+    text.replace(at, pulse.size(), "V=DC 1 AC 1");
+    dir_.Write("rc_lowpass_schematic.cir", text);
+    return file;
+  }
   // The last value of the shown plot's first curve; NaN without one.
   static double LastOut() {
     CG2DDoc* doc = CurrentAnalysis().plotDocument;
@@ -210,12 +222,8 @@ TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
 // back, a quantity choice follows the rules, and Cancel puts back the texts
 // the dialog opened with.
 TEST_F(DynamicModesPath, DynamicACStepsThroughFrequencyAndTemperatureLists) {
-  const std::string file = Example("rc_lowpass_schematic.cir");
-  std::string text = ReadWholeFile(file);
-  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
-  ASSERT_NE(text.find(pulse), std::string::npos);
-  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1");
-  dir_.Write("rc_lowpass_schematic.cir", text);
+  const std::string file = WriteACSourceExample();
+  ASSERT_FALSE(file.empty());
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint r1;
@@ -537,12 +545,8 @@ TEST_F(DynamicModesPath, UndoAndRedoWithAnAnalysisShownRunTheRestoredCircuit) {
 // (R1 3k: 0.052756, not the 0.155688 of R1 1k the mode started with), and
 // Next ends on the second (R1 5k: 0.031717), all worked by hand.
 TEST_F(DynamicModesPath, TheSteppingDialogShowsEachCaseOnTheSchematic) {
-  const std::string file = Example("rc_lowpass_schematic.cir");
-  std::string text = ReadWholeFile(file);
-  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
-  ASSERT_NE(text.find(pulse), std::string::npos);
-  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1");
-  dir_.Write("rc_lowpass_schematic.cir", text);
+  const std::string file = WriteACSourceExample();
+  ASSERT_FALSE(file.empty());
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint r1;
