@@ -485,9 +485,9 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped) {
   const int section = std::max(0, doc->circuit.GetCurrentSection());
   std::vector<std::complex<double>> nodeValues;
   if (!code && current && zero) {
-    // The stepping dialog's rows step the AC solution case by case (it
-    // waits between them); the parts get their own values back after.
-    const bool steps = stepped && ac;
+    // The stepping dialog's rows step the solution case by case (it waits
+    // between them); the parts get their own values back after.
+    const bool steps = stepped;
     if (steps) code = current->SetupSteps(zero, 0);
     if (!code) code = ac ? current->ACAnalysis(kAnalysisAC) : Transient(*current);
     if (steps) current->RestoreSteps(zero);

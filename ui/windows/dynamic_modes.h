@@ -28,8 +28,8 @@ void UninstallDynamicModes();
 // shown. Nothing while one is under way (re-entry), while a run is in
 // progress, or outside dynamic mode; true when it recomputed. The entry
 // point for whatever changes a circuit's values (sliders, dialogs). Stepped
-// (the stepping dialog's Start): dynamic AC goes through the step cases of
-// the mode document's rows.
+// (the stepping dialog's Start): the recompute goes through the step cases
+// of the mode document's rows.
 bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped = false);
 // Between two step cases of a recompute (the stepping dialog waits): the
 // schematic whose mode document is the plot shows the finished case's

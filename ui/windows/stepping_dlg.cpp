@@ -326,7 +326,11 @@ void CSteppingDlg::StartRun() {
   Item<QPushButton>(kSteppingStop)->setEnabled(true);
   QPointer<CSteppingDlg> self(this);
   if (target_.runDynamic) target_.runDynamic();
-  if (self) StopRun();
+  // The run is over: nothing is left to break, and a break key left behind
+  // would stop the next recompute.
+  if (!self) return;
+  running_ = false;
+  StopRun();
 }
 
 void CSteppingDlg::StopRun() {

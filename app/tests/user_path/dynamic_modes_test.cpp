@@ -106,6 +106,15 @@ class DynamicModesPath : public UserPathFixture {
     user.Pump();
   }
   static GridTextItem* InfoText(CCirWindowView* view) { return FindDynamicInfoText(view->Document()->circuit); }
+  // A mode stepping R1 from 3k to 5k through its stepping dialog: OUT
+  // before, while the dialog waits after the first case, and at the end.
+  struct SteppedCase {
+    const char* mode;       // the menu item and the mode's popup
+    const char* frequency;  // typed into the limits dialog, or null
+    double before, first, second;
+    const char* caption;    // what the caption holds between the cases
+  };
+  void StepR1ThroughTheSteppingDialog(const SteppedCase& c);
   // The example schematic with its source made 1 V DC and 1 V AC; its path,
   // empty when the example has no such source.
   std::string WriteACSourceExample() {
@@ -540,34 +549,39 @@ TEST_F(DynamicModesPath, UndoAndRedoWithAnAnalysisShownRunTheRestoredCircuit) {
   EXPECT_EQ(status, 0);
 }
 
-// The stepping dialog of Dynamic AC at 1 kHz stepping R1 from 3k to 5k:
-// while it waits after the first case the schematic shows that case's OUT
-// (R1 3k: 0.052756, not the 0.155688 of R1 1k the mode started with), and
-// Next ends on the second (R1 5k: 0.031717), all worked by hand.
-TEST_F(DynamicModesPath, TheSteppingDialogShowsEachCaseOnTheSchematic) {
+// The stepping dialog of a mode stepping R1 from 3k to 5k: while it waits
+// after the first case the schematic shows that case's OUT, not the value
+// of R1 1k the mode started with, and Next ends on the second. By hand: in
+// Dynamic DC 1 V over R1 and 3k (0.75, 0.5, 0.375); in Dynamic AC at 1 kHz
+// with the 1 uF across the 3k (0.155688, 0.052756, 0.031717).
+void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
   const std::string file = WriteACSourceExample();
   ASSERT_FALSE(file.empty());
+  const std::string limitsTitle = std::string(c.mode) + " Limits";
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint r1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic AC...").enabled; }));
+    const std::string item = std::string(c.mode) + "...";
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", item.c_str()).enabled; }));
     auto magnitude = [&] { return std::hypot(NodeValue(view, "OUT", 0), NodeValue(view, "OUT", 1)); };
     QTimer limits;
     QObject::connect(&limits, &QTimer::timeout, [&] {
-      QWidget* dialog = user.FindWindow("Dynamic AC Limits");
+      QWidget* dialog = user.FindWindow(limitsTitle);
       auto* frequency = dialog ? dialog->findChild<QLineEdit*>("1456") : nullptr;
       auto* ok = dialog ? ControlWithText<QPushButton>(dialog, "OK") : nullptr;
-      if (!frequency || !ok) return;
+      if (!ok || (c.frequency && !frequency)) return;
       limits.stop();
-      frequency->selectAll();
-      QTest::keyClicks(frequency, "1000");
+      if (c.frequency) {
+        frequency->selectAll();
+        QTest::keyClicks(frequency, c.frequency);
+      }
       user.Click(ok, ok->rect().center());
     });
     limits.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return !limits.isActive() && !user.FindWindow("Dynamic AC Limits"); }));
-    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(magnitude() - 0.155688) < 1e-5; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", item.c_str()));
+    ASSERT_TRUE(user.WaitUntil([&] { return !limits.isActive() && !user.FindWindow(limitsTitle); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(magnitude() - c.before) < 1e-5; }));
 
     std::vector<double> shown;
     std::string waitCaption;
@@ -576,7 +590,7 @@ TEST_F(DynamicModesPath, TheSteppingDialogShowsEachCaseOnTheSchematic) {
     QObject::connect(&waiting, &QTimer::timeout, [&] {
       // Between the cases the caption names the case.
       QWidget* dialog = steppingDialog;
-      if (!dialog || !dialog->windowTitle().contains("Frequency=")) return;
+      if (!dialog || dialog->windowTitle() == "Stepping") return;
       waiting.stop();
       waitCaption = dialog->windowTitle().toStdString();
       shown.push_back(magnitude());
@@ -622,15 +636,23 @@ TEST_F(DynamicModesPath, TheSteppingDialogShowsEachCaseOnTheSchematic) {
       user.Click(close, close->rect().center());
     });
     stepping.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Dynamic AC", "Stepping..."));
+    ASSERT_TRUE(user.ChooseMenu(c.mode, "Stepping..."));
     ASSERT_TRUE(user.WaitUntil([&] { return !stepping.isActive() && !user.FindWindow("Stepping"); }, 10000));
-    EXPECT_NE(waitCaption.find("Frequency=1000"), std::string::npos) << waitCaption;
+    EXPECT_NE(waitCaption.find(c.caption), std::string::npos) << waitCaption;
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NEAR(shown[0], 0.0527555, 1e-5);
-    EXPECT_NEAR(shown[1], 0.0317169, 1e-5);
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    EXPECT_NEAR(shown[0], c.first, 1e-5);
+    EXPECT_NEAR(shown[1], c.second, 1e-5);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", item.c_str()));
   });
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicDCCaseOnTheSchematic) {
+  StepR1ThroughTheSteppingDialog({"Dynamic DC", nullptr, 0.75, 0.5, 0.375, ""});
+}
+
+TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicACCaseOnTheSchematic) {
+  StepR1ThroughTheSteppingDialog({"Dynamic AC", "1000", 0.155688, 0.0527555, 0.0317169, "Frequency=1000"});
 }
 
 // The limits dialog's "Show Information Text" switch is kept with the
