@@ -15,6 +15,7 @@
 #include "engine/analysis/documents/run_branches.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/transient.h"
+#include "engine/analysis/stepping/dynamic_step_wait.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
@@ -321,6 +322,9 @@ int Transient(CG2DDoc& doc) {
       if (doc.stateVariableMode == kStatesLeave || doc.stateVariableMode == kStatesRetrace ||
           doc.stateMode != 0)
         contexts = 1;
+      // A dynamic mode waiting between its step cases shows context 0's
+      // solution: every case runs there.
+      if (DynamicCaseWaitWanted()) contexts = 1;
       contexts = std::min(contexts, run.cases);
       run.runContexts = contexts;
       for (int i = 0; i < contexts && !code; ++i) {
@@ -359,6 +363,21 @@ int Transient(CG2DDoc& doc) {
         const int monteCarlo = doc.monteCarloActive ? std::max(1, doc.monteCarloRuns) : 1;
         bool leave = false;
         for (doc.stepIndex = 1; doc.stepIndex <= steps && !leave; ++doc.stepIndex) {
+          // A dynamic mode shows each step case before the next one starts.
+          if (doc.stepIndex > 1 && DynamicCaseWaitWanted()) {
+            if (!run.batch.empty()) {
+              int abortRun = 0, endCases = 0;
+              runningBatch = run.holding;
+              RunPendingThreads(doc, &code, &stop, &abortRun, &endCases);
+              if (abortRun) abortAll = true;
+              if (abortRun || endCases) break;
+            }
+            if (code || stop) break;
+            if (!DynamicCaseWait(doc, *t0)) {
+              stop = true;
+              break;
+            }
+          }
           for (doc.monteCarloIndex = 1; doc.monteCarloIndex <= monteCarlo; ++doc.monteCarloIndex) {
             CThread* t = RunContext(doc, nextSlot);
             nextSlot = (nextSlot + 1) % run.runContexts;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -764,8 +765,11 @@ class CG2DDoc : public CAPDoc,
   // the plot window; 0 or the code (reported once).
   int TryandRunAnAnalysis(int kind);
   // Runs the analysis of the type through its driver (transient-type runs
-  // repeated for a retrace); 0, 15056, 15055 or a driver code.
-  int RunAnalysis(int type);
+  // repeated for a retrace); 0, 15056, 15055 or a driver code. A circuit
+  // flagged for a new generation is made first; setUpCurves (the caller's
+  // curves compiled for the run, 0 or its code) comes after that, so that
+  // it compiles against the circuit the run uses, never a freed one.
+  int RunAnalysis(int type, const std::function<int()>& setUpCurves = {});
   // The run's start inside a driver; 0 or the first failure's code.
   int PrepareRun();
   // The end of a run: reports a failure once; 0, 15056 or 15055.

@@ -492,14 +492,17 @@ int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
     doc.stateMode = 2;
     doc.probeRuns.replayed++;
   }
-  // The curves come from the probe table (SetupProbeCurves), then the run.
+  // The curves come from the probe table (SetupProbeCurves), compiled for
+  // the circuit the run makes again when an edit asked for it, then the run.
   int code = kErrAlreadyReported;
   if (CThread* zero = Circuit(doc)) {
     zero->runPlotDocument = &doc;
-    code = doc.SetupCurves(zero, true, 0, false);
-    // An AC curve the saved states cannot give is solved instead.
-    if (!collect && doc.analysisKind == 1 && doc.probeAcReplay) doc.stateMode = 0;
-    if (code == 0) code = doc.RunAnalysis(doc.analysisKind);
+    code = doc.RunAnalysis(doc.analysisKind, [&] {
+      const int failed = doc.SetupCurves(zero, true, 0, false);
+      // An AC curve the saved states cannot give is solved instead.
+      if (!collect && doc.analysisKind == 1 && doc.probeAcReplay) doc.stateMode = 0;
+      return failed;
+    });
   }
   if (collect) {
     if (code == 0) doc.probeFileSaveMode = doc.probeSaveMode;

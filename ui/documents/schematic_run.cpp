@@ -79,6 +79,11 @@ int CSchematicRunDoc::TakeRunCircuit() {
 void CSchematicRunDoc::SchematicRestored() {
   if (Busy()) return;
   if (TakeSchematic() != 0) ForgetBorrowedLists();  // the next start reports it
+  // The generated circuit went with the drawing it was made of: a Run of
+  // the analysis shown makes it again from the restored drawing before it
+  // compiles anything against it.
+  for (int i = 0; i < threadCapacity; ++i)
+    if (threads && threads[i]) threads[i]->regenerateFlag = 1;
 }
 
 bool CSchematicRunDoc::Busy() {

@@ -32,7 +32,8 @@ class CSchematicRunDoc : public CCTDoc {
   // Undo or Redo swapped the schematic's drawing and sections with a step:
   // unless a run is under way, the sections (with their generated data) and
   // the borrowed lists are taken again, so that nothing of the run points
-  // into the step, which may be freed.
+  // into the step, which may be freed; every context is flagged to make its
+  // circuit again.
   void SchematicRestored();
   // Its circuit is being generated, or its run is under way: the parts it
   // borrows must stay.

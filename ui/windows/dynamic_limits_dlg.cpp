@@ -138,6 +138,10 @@ void CDynamicLimitDlg::MakeControls() {
     action->setData(id);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    // The pointer over a button: the command's prompt in the hint line.
+    connect(action, &QAction::hovered, this, [this, id] {
+      if (CHintBar* bar = HintBar()) bar->ShowPrompt(id);
+    });
   }
   toolBar_->setGeometry(0, 0, width(), UnitsToPixelsY(18));
   // The buttons follow the circuit window's display states.
@@ -179,6 +183,21 @@ bool CDynamicLimitDlg::OnInitDialog() {
   UpdateToolBar();
   loading_ = false;
   return true;
+}
+
+bool CDynamicLimitDlg::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Enter || type == QEvent::MouseMove) && HintBar()) {
+    auto* control = qobject_cast<QWidget*>(watched);
+    // The bar's buttons show their commands' prompts (above).
+    if (control && control != this && control->window() == this && !(toolBar_ && toolBar_->isAncestorOf(control)) &&
+        control != toolBar_) {
+      bool number = false;
+      const int id = control->objectName().toInt(&number);
+      if (number && id != kHintBarId) HintBar()->ShowPrompt(id);
+    }
+  }
+  return CStartNextStopDlg::eventFilter(watched, event);
 }
 
 void CDynamicLimitDlg::ShowQuantities() {

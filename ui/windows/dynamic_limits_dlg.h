@@ -45,6 +45,8 @@ class CDynamicLimitDlg : public CStartNextStopDlg {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  // The pointer over a control shows its prompt in the hint line.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void MakeControls();

@@ -38,6 +38,7 @@
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "plots/probe/probe_mode.h"
@@ -126,9 +127,12 @@ std::vector<std::complex<double>> SolutionNodeValues(const CThread& run, bool ac
 
 // The schematic's section numbered again as the run numbered it, and each
 // analog node given its value.
-void StoreNodeValues(CCirThread& circuit, int section, const std::vector<std::complex<double>>& values) {
-  circuit.renumberFlag = 1;
-  circuit.UpDateTheNodes(true, false, 1, -1);
+void StoreNodeValues(CCirThread& circuit, int section, const std::vector<std::complex<double>>& values,
+                     bool renumber = true) {
+  if (renumber) {
+    circuit.renumberFlag = 1;
+    circuit.UpDateTheNodes(true, false, 1, -1);
+  }
   if (section < 0 || section >= circuit.sectionCount) return;
   CircuitSection& s = circuit.sections[section];
   if (!s.nodeTable) return;
@@ -382,14 +386,6 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
   if (!run || !plot) return false;
   CThread* zero = GetDocThread(run);
-  bool generated = false;
-  for (int i = 0; zero && i < zero->allFamilyCount && !generated; ++i) generated = zero->allFamilies[i]->count != 0;
-  if (!generated) {
-    // Undo took the drawing afresh and let the old circuit go: only the
-    // analysis's own start makes it again (its node names with it).
-    g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
-    return false;
-  }
   g_refreshingAnalysis = true;
   EnterDemoBusy();
   // Every context makes its circuit again from the drawing before it runs.
@@ -399,6 +395,8 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   CErrorBar* errors = ErrorWindow();
   const std::vector<std::string> before = errors ? errors->Lines().Lines() : std::vector<std::string>{};
   plot->ResetRunMarkers();
+  // The run reads its limits from this document's fields.
+  plot->GetLimitFields();
   RunFlags().editReRun = 1;
   const bool autoRun = Preferences().dynamicAutoRun != 0;
   // Only an analysis plot of its own runs again by itself (not the filter
@@ -436,6 +434,8 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   RunFlags().editReRun = 0;
   if (focus) focus->setFocus();
   LeaveDemoBusy();
+  // An open limits dialog shows what the refresh left in its document.
+  FillLimitsDialog(true);
   if (CurrentAnalysis().plotDocument == plot)
     g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
   g_refreshingAnalysis = false;
@@ -458,7 +458,7 @@ int DynamicValuesSerial(const CCirDoc& circuit) {
   return found == g_values.end() || !circuit.runValuesShown[0] ? -1 : found->second.serial;
 }
 
-bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
+bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped) {
   if (g_recomputing || !DynamicModes().On() || g_host.RunInProgress()) return false;
   CCirDoc* doc = view.CircuitDocument();
   if (!doc || doc->circuit.documentKind != kDocSchematic) return false;
@@ -473,7 +473,9 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   FrameRunWords& frame = FrameRunState();
   const int savedDynamicRun = frame.dynamicRun;
   RunStateSnapshot snapshot;
-  snapshot.Save(0, plot, true);
+  // An edit shows the circuit as drawn: the stepped rows wait for the
+  // stepping dialog's Start.
+  snapshot.Save(0, plot, !stepped);
   frame.dynamicRun = 1;
   analysis.dynamicMode = mode;
   const bool ac = mode == kDynamicAC;
@@ -483,7 +485,12 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   const int section = std::max(0, doc->circuit.GetCurrentSection());
   std::vector<std::complex<double>> nodeValues;
   if (!code && current && zero) {
-    code = ac ? current->ACAnalysis(kAnalysisAC) : Transient(*current);
+    // The stepping dialog's rows step the solution case by case (it waits
+    // between them); the parts get their own values back after.
+    const bool steps = stepped;
+    if (steps) code = current->SetupSteps(zero, 0);
+    if (!code) code = ac ? current->ACAnalysis(kAnalysisAC) : Transient(*current);
+    if (steps) current->RestoreSteps(zero);
     if (!code) {
       nodeValues = SolutionNodeValues(*zero, ac);
       doc->runValuesShown[0] = 1;
@@ -523,6 +530,26 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   g_recomputing = false;
   if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);
   return code == 0;
+}
+
+void ShowDynamicCaseValues(CG2DDoc& plot, const CThread& context) {
+  const int mode = CurrentDynamicMode();
+  if (!g_recomputing || !DynamicModes().On()) return;
+  for (CCirHostView* view : CircuitViews()) {
+    if (ModePlot(*view, mode) != &plot) continue;
+    CCirDoc* doc = view->CircuitDocument();
+    const int section = std::max(0, doc->circuit.GetCurrentSection());
+    // The run still holds the drawing: its node table (numbered by the
+    // recompute that started the mode) only takes the case's values.
+    StoreNodeValues(doc->circuit, section, SolutionNodeValues(context, mode == kDynamicAC), false);
+    CircuitValues& values = g_values[doc];
+    doc->runValuesShown[0] = 1;
+    values.serial = ++g_serial;
+    view->Window()->TakeRunValueLabels(section, CurrentAnalysis().currentKind, values.serial);
+    view->Window()->Painter().nodeValues = &g_nodeValues;
+    view->Window()->update();
+    return;
+  }
 }
 
 void ClearDynamicTextOnDelete(CCirHostView& view) {
@@ -581,7 +608,7 @@ void InstallDynamicModes(CMainFrame& frame) {
   // circuit whose mode document it steps.
   SetDynamicStepRun([](CG2DDoc& plot) {
     for (CCirHostView* view : CircuitViews())
-      if (ModePlot(*view, CurrentDynamicMode()) == &plot) return RecomputeDynamicCircuit(*view, true) ? 0 : 1;
+      if (ModePlot(*view, CurrentDynamicMode()) == &plot) return RecomputeDynamicCircuit(*view, true, true) ? 0 : 1;
     return 0;
   });
 }

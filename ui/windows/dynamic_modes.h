@@ -14,6 +14,8 @@ namespace orvx {
 
 class CAnalysisLimitsDoc;
 class CCirDoc;
+class CG2DDoc;
+class CThread;
 class CCirHostView;
 class CMainFrame;
 
@@ -25,8 +27,14 @@ void UninstallDynamicModes();
 // operating point (dynamic DC) or AC solution (dynamic AC) recomputed and
 // shown. Nothing while one is under way (re-entry), while a run is in
 // progress, or outside dynamic mode; true when it recomputed. The entry
-// point for whatever changes a circuit's values (sliders, dialogs).
-bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw);
+// point for whatever changes a circuit's values (sliders, dialogs). Stepped
+// (the stepping dialog's Start): the recompute goes through the step cases
+// of the mode document's rows.
+bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped = false);
+// Between two step cases of a recompute (the stepping dialog waits): the
+// schematic whose mode document is the plot shows the finished case's
+// values.
+void ShowDynamicCaseValues(CG2DDoc& plot, const CThread& context);
 // The edit handling of the circuit window whose schematic the shown
 // analysis runs (no dynamic mode): the run context takes the schematic
 // afresh; with Dynamic Auto Run the analysis runs again, else its circuit is

@@ -239,17 +239,24 @@ class DesktopPlotHost : public PlotFrameHost {
   // The curves come from the limits' rows as they stand now (the deck's
   // .PLOT and .PRINT rows, or what the limits were given), so the run
   // draws and writes what a batch run of the same text writes.
+  // An edit or an Undo step may have left the circuit to be made again:
+  // the run makes it before the curves are compiled against it.
   int RunAnalysis(CG2DDoc& doc, int type) override {
-    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc); limits && doc.ownerDoc)
-      if (const int code = SetupWindowCurves(*doc.ownerDoc, *limits)) {
-        if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code);
-        return code;
-      }
-    OpenSavedFFTWindows(doc);
-    OpenSavedMonteCarloWindows(doc);
-    OpenSavedGraph3DWindows(doc);
-    ResetMonteCarloWindows(doc);
-    const int code = doc.RunAnalysis(type);
+    bool curvesFailed = false;
+    const int code = doc.RunAnalysis(type, [&] {
+      if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc); limits && doc.ownerDoc)
+        if (const int failed = SetupWindowCurves(*doc.ownerDoc, *limits)) {
+          if (failed != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", failed);
+          curvesFailed = true;
+          return failed;
+        }
+      OpenSavedFFTWindows(doc);
+      OpenSavedMonteCarloWindows(doc);
+      OpenSavedGraph3DWindows(doc);
+      ResetMonteCarloWindows(doc);
+      return 0;
+    });
+    if (curvesFailed) return code;
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);
     RefreshMonteCarloWindows(doc);
     RefreshGraph3DWindows(doc);

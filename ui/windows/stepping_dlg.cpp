@@ -32,6 +32,7 @@
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/windows/dynamic_modes.h"
 
 namespace orvx {
 
@@ -118,9 +119,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
       RunDynamicSteps(*document);
     };
     target.stopRun = [] { RunKeyboard().lastKey.store(kKeyEscape); };
-    target.refreshCircuit = [document] {
-      if (document->ownerDoc && document->ownerDoc->view) Services::Windows().RedrawView(document->ownerDoc->view);
-    };
+    target.refreshCircuit = [](CG2DDoc& plot, const CThread& context) { ShowDynamicCaseValues(plot, context); };
   }
   CSteppingDlg dialog(parent, std::move(target));
   g_openStepping = &dialog;
@@ -161,8 +160,8 @@ bool CSteppingDlg::WaitForNextCase(CG2DDoc& plot, const std::string& suffix) {
   return CaseWait(caption + suffix);
 }
 
-void CSteppingDlg::RefreshCircuitValues() {
-  if (target_.refreshCircuit) target_.refreshCircuit();
+void CSteppingDlg::RefreshCircuitValues(CG2DDoc& plot, const CThread& context) {
+  if (target_.refreshCircuit) target_.refreshCircuit(plot, context);
 }
 
 bool CSteppingDlg::OnInitDialog() {
@@ -327,7 +326,11 @@ void CSteppingDlg::StartRun() {
   Item<QPushButton>(kSteppingStop)->setEnabled(true);
   QPointer<CSteppingDlg> self(this);
   if (target_.runDynamic) target_.runDynamic();
-  if (self) StopRun();
+  // The run is over: nothing is left to break, and a break key left behind
+  // would stop the next recompute.
+  if (!self) return;
+  running_ = false;
+  StopRun();
 }
 
 void CSteppingDlg::StopRun() {

@@ -21,6 +21,7 @@ class QTabBar;
 namespace orvx {
 
 class CG2DDoc;
+class CThread;
 
 inline constexpr int kSteppingDialog = 18099;
 inline constexpr int kCmdSteppingDialog = 18100;
@@ -61,7 +62,7 @@ struct SteppingDialogTarget {
   std::function<void()> runDynamic;
   std::function<void()> stopRun;
   // After each case of the dynamic run: the circuit windows' values.
-  std::function<void()> refreshCircuit;
+  std::function<void(CG2DDoc& plot, const CThread& context)> refreshCircuit;
 };
 
 // Its template in a dynamic mode.
@@ -77,7 +78,7 @@ class CSteppingDlg : public CStartNextStopDlg, public DynamicStepPanel {
   bool OnCommand(int id) override;
   // The run loops' wait: the caption shows the plot's branch title.
   bool WaitForNextCase(CG2DDoc& plot, const std::string& suffix) override;
-  void RefreshCircuitValues() override;
+  void RefreshCircuitValues(CG2DDoc& plot, const CThread& context) override;
   SteppingDialogState& State() { return state_; }
   // Dynamic mode: Start (or Next while a case waits), Stop, and the wait
   // the run loops call between step cases. The wait shows the caption and

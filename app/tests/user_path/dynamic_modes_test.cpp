@@ -10,10 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -103,6 +106,72 @@ class DynamicModesPath : public UserPathFixture {
     user.Pump();
   }
   static GridTextItem* InfoText(CCirWindowView* view) { return FindDynamicInfoText(view->Document()->circuit); }
+  // A mode stepping R1 from 3k to 5k through its stepping dialog: OUT
+  // before, while the dialog waits after the first case, and at the end.
+  struct SteppedCase {
+    const char* mode;       // the menu item and the mode's popup
+    const char* frequency;  // typed into the limits dialog, or null
+    double before, first, second;
+    const char* caption;    // what the caption holds between the cases
+  };
+  void StepR1ThroughTheSteppingDialog(const SteppedCase& c);
+  // The example schematic with its source made 1 V DC and 1 V AC; its path,
+  // empty when the example has no such source.
+  std::string WriteACSourceExample() {
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    std::string text = ReadWholeFile(file);
+    const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+    const std::size_t at = text.find(pulse);
+    if (at == std::string::npos) return {};
+    text.replace(at, pulse.size(), "V=DC 1 AC 1");
+    dir_.Write("rc_lowpass_schematic.cir", text);
+    return file;
+  }
+  // The last value of the shown plot's first curve; NaN without one.
+  static double LastOut() {
+    CG2DDoc* doc = CurrentAnalysis().plotDocument;
+    if (!doc || doc->recordCount < 1 || !doc->HasPointData()) return NAN;
+    const PlotWaveform& c = doc->plotRecords[0];
+    if (c.lastPoint.empty()) return NAN;
+    return *doc->GetPointValue(nullptr, c.yColumn, c.lastPoint[0]);
+  }
+  // R1's resistance typed over where it stands.
+  static bool TypeR1(UserPath& user, CCirWindowView*& view, const char* value) {
+    // The circuit window brought up whole, as a click on its maximise
+    // button does.
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+        frame->showMaximized();
+        break;
+      }
+    user.Pump(50);
+    QPoint centre;
+    if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &centre)) return false;
+    CCirDoc* doc = view->Document();
+    QPoint at;
+    for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
+      for (CNode* a = item->attributes.head; a; a = a->next) {
+        auto* node = static_cast<AttributeNode*>(a);
+        if (node->identity != kAttrIdResistance) continue;
+        const Rect r = GetAttributeTextRect(item, node);
+        const int pane = view->Model().currentPane;
+        const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+        const Rect area = view->PaneArea(pane);
+        at = QPoint(area.left + (r.left + r.right) / 2 - page->scrollX[pane],
+                    area.top + (r.top + r.bottom) / 2 - page->scrollY[pane]);
+      }
+    }
+    user.DoubleClick(view, at);
+    CInPlaceTextEdit* box = view->InPlaceEditor();
+    if (!user.WaitUntil([&] { return box->isVisible(); })) return false;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, value);
+    QTest::keyClick(box, Qt::Key_Return);
+    return user.WaitUntil([&] { return !box->isVisible(); });
+  }
 };
 
 TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
@@ -162,12 +231,8 @@ TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
 // back, a quantity choice follows the rules, and Cancel puts back the texts
 // the dialog opened with.
 TEST_F(DynamicModesPath, DynamicACStepsThroughFrequencyAndTemperatureLists) {
-  const std::string file = Example("rc_lowpass_schematic.cir");
-  std::string text = ReadWholeFile(file);
-  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
-  ASSERT_NE(text.find(pulse), std::string::npos);
-  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1");
-  dir_.Write("rc_lowpass_schematic.cir", text);
+  const std::string file = WriteACSourceExample();
+  ASSERT_FALSE(file.empty());
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint r1;
@@ -319,6 +384,7 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
     EXPECT_EQ(InfoText(view)->y, y);
     int barButtons = 0;
     bool textGone = false;
+    std::string hint;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QWidget* dialog = user.FindWindow("Dynamic DC Limits");
@@ -329,6 +395,13 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
       auto* ok = ControlWithText<QPushButton>(dialog, "OK");
       if (!bar || !info || !ok) return;
       barButtons = static_cast<int>(bar->actions().size());
+      // The pointer over the first button (Grid Text) prompts in the hint line.
+      if (auto* first = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions().front()))) {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(first->mapToGlobal(QPoint(4, 4))));
+        QApplication::sendEvent(first, &enter);
+      }
+      if (QWidget* hints = dialog->findChild<QWidget*>("59393"))
+        for (QLabel* pane : hints->findChildren<QLabel*>()) hint += pane->text().toStdString();
       user.Click(info, QPoint(6, info->height() / 2));
       textGone = InfoText(view) == nullptr;
       user.Click(ok, ok->rect().center());
@@ -337,6 +410,7 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
     ASSERT_TRUE(user.ChooseMenu("Dynamic DC", "Limits..."));
     ASSERT_TRUE(user.WaitUntil([&] { return !poll.isActive() && !user.FindWindow("Dynamic DC Limits"); }));
     EXPECT_EQ(barButtons, 8);
+    EXPECT_EQ(hint, "Shows or hides the grid texts");
     EXPECT_TRUE(textGone);
     // It stays off through the next recompute.
     user.Pump(100);
@@ -382,53 +456,11 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     auto plot = [] { return CurrentAnalysis().plotDocument; };
-    auto lastOut = [&]() -> double {
-      CG2DDoc* doc = plot();
-      if (!doc || doc->recordCount < 1 || !doc->HasPointData()) return NAN;
-      const PlotWaveform& c = doc->plotRecords[0];
-      if (c.lastPoint.empty()) return NAN;
-      return *doc->GetPointValue(nullptr, c.yColumn, c.lastPoint[0]);
-    };
+    auto lastOut = [] { return LastOut(); };
+    auto typeR1 = [&](const char* value) { return TypeR1(user, view, value); };
     ASSERT_TRUE(user.WaitUntil([&] { return plot() && plot()->finishedRuns >= 1 && !RunFlags().runActive.load(); },
                                30000));
     EXPECT_NEAR(lastOut(), 1.49891, 2e-3);
-    // R1's resistance typed over where it stands.
-    auto typeR1 = [&](const char* value) {
-      // The circuit window brought up whole, as a click on its maximise
-      // button does.
-      for (QWidget* w = view; w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-          frame->showMaximized();
-          break;
-        }
-      user.Pump(50);
-      QPoint centre;
-      if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &centre)) return false;
-      CCirDoc* doc = view->Document();
-      QPoint at;
-      for (CNode* n = doc->circuit.items.head; n; n = n->next) {
-        auto* item = static_cast<DrawingItem*>(n);
-        if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
-        for (CNode* a = item->attributes.head; a; a = a->next) {
-          auto* node = static_cast<AttributeNode*>(a);
-          if (node->identity != kAttrIdResistance) continue;
-          const Rect r = GetAttributeTextRect(item, node);
-          const int pane = view->Model().currentPane;
-          const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
-          const Rect area = view->PaneArea(pane);
-          at = QPoint(area.left + (r.left + r.right) / 2 - page->scrollX[pane],
-                      area.top + (r.top + r.bottom) / 2 - page->scrollY[pane]);
-        }
-      }
-      user.DoubleClick(view, at);
-      CInPlaceTextEdit* box = view->InPlaceEditor();
-      if (!user.WaitUntil([&] { return box->isVisible(); })) return false;
-      QTest::mouseClick(box->viewport(), Qt::LeftButton);
-      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(box, value);
-      QTest::keyClick(box, Qt::Key_Return);
-      return user.WaitUntil([&] { return !box->isVisible(); });
-    };
     int runs = plot()->finishedRuns;
     ASSERT_TRUE(typeR1("3k"));
     ASSERT_TRUE(user.WaitUntil([&] { return plot()->finishedRuns > runs && !RunFlags().runActive.load(); }, 30000));
@@ -462,6 +494,165 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
   });
   Preferences().dynamicAutoRun = autoRun;
   EXPECT_EQ(status, 0);
+}
+
+// Undo and Redo of an edit while the transient plot is shown give the run
+// the circuit the step restores: Transient > Run then plots R1 1k's curve
+// again (1.49891 V at 5 ms, as above), and 3k's after Redo (0.98094 V);
+// under Dynamic Auto Run the step alone runs it again.
+TEST_F(DynamicModesPath, UndoAndRedoWithAnAnalysisShownRunTheRestoredCircuit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int autoRun = Preferences().dynamicAutoRun;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    Preferences().dynamicAutoRun = 0;
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    auto plot = [] { return CurrentAnalysis().plotDocument; };
+    auto finished = [&](int runs) {
+      return user.WaitUntil([&] { return plot() && plot()->finishedRuns > runs && !RunFlags().runActive.load(); },
+                            30000);
+    };
+    ASSERT_TRUE(finished(0));
+    EXPECT_NEAR(LastOut(), 1.49891, 2e-3);
+    ASSERT_TRUE(TypeR1(user, view, "3k"));
+    // A step of the schematic's undo list, then Transient > Run.
+    auto stepThenRun = [&](const char* item) {
+      const int runs = plot()->finishedRuns;
+      if (!user.WaitUntil([&] { return user.FindMenuItem("Edit", item).enabled; })) return false;
+      if (!user.ChooseMenu("Edit", item)) return false;
+      return user.ChooseMenu("Transient", "Run") && finished(runs);
+    };
+    int runs = plot()->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(finished(runs));
+    EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
+    ASSERT_TRUE(stepThenRun("Undo Text change"));
+    EXPECT_NEAR(LastOut(), 1.49891, 2e-3);
+    ASSERT_TRUE(stepThenRun("Redo Text change"));
+    EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
+    EXPECT_TRUE(ErrorWindow() == nullptr || ErrorWindow()->Lines().Lines().empty());
+
+    ASSERT_TRUE(user.ChooseMenu("Options", "Dynamic Auto Run"));
+    ASSERT_EQ(Preferences().dynamicAutoRun, 1);
+    runs = plot()->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Text change"));
+    ASSERT_TRUE(finished(runs));
+    EXPECT_NEAR(LastOut(), 1.49891, 2e-3);
+    runs = plot()->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Redo Text change"));
+    ASSERT_TRUE(finished(runs));
+    EXPECT_NEAR(LastOut(), 0.98094, 2e-3);
+  });
+  Preferences().dynamicAutoRun = autoRun;
+  EXPECT_EQ(status, 0);
+}
+
+// The stepping dialog of a mode stepping R1 from 3k to 5k: while it waits
+// after the first case the schematic shows that case's OUT, not the value
+// of R1 1k the mode started with, and Next ends on the second. By hand: in
+// Dynamic DC 1 V over R1 and 3k (0.75, 0.5, 0.375); in Dynamic AC at 1 kHz
+// with the 1 uF across the 3k (0.155688, 0.052756, 0.031717).
+void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
+  const std::string file = WriteACSourceExample();
+  ASSERT_FALSE(file.empty());
+  const std::string limitsTitle = std::string(c.mode) + " Limits";
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    const std::string item = std::string(c.mode) + "...";
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", item.c_str()).enabled; }));
+    auto magnitude = [&] { return std::hypot(NodeValue(view, "OUT", 0), NodeValue(view, "OUT", 1)); };
+    QTimer limits;
+    QObject::connect(&limits, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow(limitsTitle);
+      auto* frequency = dialog ? dialog->findChild<QLineEdit*>("1456") : nullptr;
+      auto* ok = dialog ? ControlWithText<QPushButton>(dialog, "OK") : nullptr;
+      if (!ok || (c.frequency && !frequency)) return;
+      limits.stop();
+      if (c.frequency) {
+        frequency->selectAll();
+        QTest::keyClicks(frequency, c.frequency);
+      }
+      user.Click(ok, ok->rect().center());
+    });
+    limits.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", item.c_str()));
+    ASSERT_TRUE(user.WaitUntil([&] { return !limits.isActive() && !user.FindWindow(limitsTitle); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(magnitude() - c.before) < 1e-5; }));
+
+    std::vector<double> shown;
+    std::string waitCaption;
+    QPointer<QWidget> steppingDialog;
+    QTimer waiting;
+    QObject::connect(&waiting, &QTimer::timeout, [&] {
+      // Between the cases the caption names the case.
+      QWidget* dialog = steppingDialog;
+      if (!dialog || dialog->windowTitle() == "Stepping") return;
+      waiting.stop();
+      waitCaption = dialog->windowTitle().toStdString();
+      shown.push_back(magnitude());
+      if (auto* next = dialog->findChild<QPushButton*>("18122")) user.Click(next, next->rect().center());
+    });
+    QTimer stepping;
+    QObject::connect(&stepping, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Stepping");
+      if (!dialog) return;
+      stepping.stop();
+      steppingDialog = dialog;
+      auto* component = dialog->findChild<QRadioButton*>("18109");
+      auto* linear = dialog->findChild<QRadioButton*>("18106");
+      auto* name = dialog->findChild<QComboBox*>("18101");
+      auto* from = dialog->findChild<QLineEdit*>("18103");
+      auto* to = dialog->findChild<QLineEdit*>("18104");
+      auto* step = dialog->findChild<QLineEdit*>("18105");
+      auto* yes = dialog->findChild<QRadioButton*>("18113");
+      auto* on = dialog->findChild<QRadioButton*>("18116");
+      auto* start = dialog->findChild<QPushButton*>("18122");
+      auto* close = dialog->findChild<QPushButton*>("23");
+      if (!component || !linear || !name || !from || !to || !step || !yes || !on || !start || !close) return;
+      user.Click(component, QPoint(6, component->height() / 2));
+      user.Click(linear, QPoint(6, linear->height() / 2));
+      name->lineEdit()->selectAll();
+      QTest::keyClicks(name->lineEdit(), "R1");
+      QTest::keyClick(name->lineEdit(), Qt::Key_Tab);
+      auto* parameter = dialog->findChild<QComboBox*>("18102");
+      if (!parameter) return;
+      parameter->lineEdit()->selectAll();
+      QTest::keyClicks(parameter->lineEdit(), "Value");
+      QTest::keyClick(parameter->lineEdit(), Qt::Key_Tab);
+      for (auto [edit, value] : {std::pair{from, "3k"}, std::pair{to, "5k"}, std::pair{step, "2k"}}) {
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+      }
+      user.Click(yes, QPoint(6, yes->height() / 2));
+      user.Click(on, QPoint(6, on->height() / 2));
+      waiting.start(20);
+      // The run goes through both cases before the click returns.
+      user.Click(start, start->rect().center());
+      shown.push_back(magnitude());
+      user.Click(close, close->rect().center());
+    });
+    stepping.start(20);
+    ASSERT_TRUE(user.ChooseMenu(c.mode, "Stepping..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !stepping.isActive() && !user.FindWindow("Stepping"); }, 10000));
+    EXPECT_NE(waitCaption.find(c.caption), std::string::npos) << waitCaption;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NEAR(shown[0], c.first, 1e-5);
+    EXPECT_NEAR(shown[1], c.second, 1e-5);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", item.c_str()));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicDCCaseOnTheSchematic) {
+  StepR1ThroughTheSteppingDialog({"Dynamic DC", nullptr, 0.75, 0.5, 0.375, ""});
+}
+
+TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicACCaseOnTheSchematic) {
+  StepR1ThroughTheSteppingDialog({"Dynamic AC", "1000", 0.155688, 0.0527555, 0.0317169, "Frequency=1000"});
 }
 
 // The limits dialog's "Show Information Text" switch is kept with the

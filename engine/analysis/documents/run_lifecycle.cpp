@@ -906,7 +906,7 @@ int CG2DDoc::PrepareRun() {
   return 0;
 }
 
-int CG2DDoc::RunAnalysis(int type) {
+int CG2DDoc::RunAnalysis(int type, const std::function<int()>& setUpCurves) {
   const std::int64_t began = NowMs();
   CThread* zero = GetDocThread(ownerDoc);
   if (!(g_hooks.attributeDialogOpen && g_hooks.attributeDialogOpen())) Services::ReportHost().ClearErrorBar();
@@ -923,6 +923,8 @@ int CG2DDoc::RunAnalysis(int type) {
       return code;
     }
   }
+  if (setUpCurves)
+    if (const int code = setUpCurves()) return code;
   if (type < 0 || type > kAnalysisStability) return 0;
   if (view && kind != kKindFilterDesigner && kind != kKindAttributePlot && !RunFlags().editReRun.load() &&
       g_hooks.focusTopChildFrame)

@@ -32,7 +32,7 @@ bool DynamicCaseWaitWanted() {
 
 bool DynamicCaseWait(CG2DDoc& plot, CThread& context) {
   if (!DynamicCaseWaitWanted()) return true;
-  g_panel->RefreshCircuitValues();
+  g_panel->RefreshCircuitValues(plot, context);
   std::string suffix;
   if (CurrentAnalysis().dynamicMode == kAnalysisDynamicAC) {
     char text[64];

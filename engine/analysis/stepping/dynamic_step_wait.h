@@ -19,8 +19,9 @@ class DynamicStepPanel {
   // when the user asks for the next case (true) or stops (false). A wait
   // asked for while one is under way returns false at once.
   virtual bool WaitForNextCase(CG2DDoc& plot, const std::string& suffix) = 0;
-  // After a case of a dynamic mode: the circuit windows show its values.
-  virtual void RefreshCircuitValues() {}
+  // After a case of a dynamic mode: the circuit windows show its values
+  // (the solution the context left).
+  virtual void RefreshCircuitValues(CG2DDoc& /*plot*/, const CThread& /*context*/) {}
 };
 
 // The panel while it is open (null puts back none).
