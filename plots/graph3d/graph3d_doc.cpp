@@ -251,6 +251,12 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
 
 int DistortionSweepCode(int flags) { return kAxisCodeStepRow + 50 + (1 - (flags & 1)); }
 
+std::string DistortionQuantityName(int analysis, std::uint32_t flags, int n) {
+  return FormatDistMeasureName(analysis, flags, n, 0);
+}
+
+bool DistortionQuantityValid(std::uint32_t flags) { return IsDistMeasureCodeValid(flags); }
+
 namespace {
 double Log10OrFloor(double v) { return v == 0 ? -50.0 : std::log10(std::fabs(v)); }
 }  // namespace
@@ -873,27 +879,35 @@ int CG3DDoc::UpdateDistortionResults(CG2DDoc& source, const CaseDimensions& dims
   }
   for (int a = 0; a < 3; ++a)
     for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
-  // The quantities' names with their units.
-  std::string xName, valueName;
-  selection.AxisTexts(&source, &xName, valueName);
-  auto titled = [](const std::string& name, std::uint32_t flags) {
-    const std::string unit = FormatDistMeasureUnits(flags);
-    return unit.empty() ? name : name + " (" + unit + ")";
-  };
-  axisTitle[0] = titled(xName, xFlags);
-  axisTitle[1] = titled(valueName, yFlags);
-  if (zCode == kAxisCodeDistortionVin && (xFlags & 0x400)) {
-    axisTitle[2] = "VIN_RMS";
-  } else {
-    const std::optional<std::string> zName = CaseKindName(source, zCode);
-    axisTitle[2] = zName && !zName->empty() ? *zName : "";
-  }
+  MakeDistortionTitles(source, zCode);
   cursorRow[0] = cursorColumn[0] = 0;
   cursorRow[1] = grid.rows - 1;
   cursorColumn[1] = grid.columns - 1;
   dataReady = 1;
   cursorReady = true;
   return 0;
+}
+
+void CG3DDoc::MakeDistortionTitles(CG2DDoc& source, int zVariable) {
+  const auto xFlags = static_cast<std::uint32_t>(selection.distortionXFlags);
+  const auto yFlags = static_cast<std::uint32_t>(selection.distortionYFlags);
+  PerformanceSelection named = selection;
+  named.distortionPlot = 1;
+  named.analysis = source.analysisKind;
+  std::string xName, valueName;
+  named.AxisTexts(&source, &xName, valueName);
+  auto titled = [](const std::string& name, std::uint32_t flags) {
+    const std::string unit = FormatDistMeasureUnits(flags);
+    return unit.empty() ? name : name + " (" + unit + ")";
+  };
+  axisTitle[0] = titled(xName, xFlags);
+  axisTitle[1] = titled(valueName, yFlags);
+  if (zVariable == kAxisCodeDistortionVin && (xFlags & 0x400)) {
+    axisTitle[2] = "VIN_RMS";
+  } else {
+    const std::optional<std::string> zName = CaseKindName(source, zVariable);
+    axisTitle[2] = zName && !zName->empty() ? *zName : "";
+  }
 }
 
 void CG3DDoc::ResetView() {

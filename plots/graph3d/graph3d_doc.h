@@ -110,6 +110,10 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
 inline constexpr int kAxisCodeDistortionF = kAxisCodeStepRow + 50;
 inline constexpr int kAxisCodeDistortionVin = kAxisCodeStepRow + 51;
 int DistortionSweepCode(int flags);
+// The name and unit a distortion quantity is listed under (with harmonic
+// number n), and whether its unit suits it.
+std::string DistortionQuantityName(int analysis, std::uint32_t flags, int n);
+bool DistortionQuantityValid(std::uint32_t flags);
 
 // The value at x of the points (xs[i], ys[i]), i = 0..last, searched from
 // segment `hint` on: the first segment holding x (either order of its
@@ -238,6 +242,10 @@ class CG3DDoc : public CANDoc {
   int FindCurve() const;
   // Builds the grid from the source plot: 0, 15055 (message set) or 15002.
   int UpdateResults();
+  // The axis titles of a distortion surface: the selection's X and Y
+  // quantities with their units in parentheses, and the Z variable's name
+  // ("VIN_RMS" for the input level shown as RMS).
+  void MakeDistortionTitles(CG2DDoc& source, int zVariable);
   void ResetView();
   // The typed title, or with generated true (or a generated title) the
   // "vs" title of the axes.
