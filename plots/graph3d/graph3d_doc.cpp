@@ -313,9 +313,12 @@ int InterpolateAt(double x, bool step, const double* xs, const double* ys, int l
     *out = v;
     return i;
   }
-  *out = ys[last];
-  use(last);
-  return last;
+  // Outside the data: the end nearer to x (a run's scattered X values
+  // need not reach the whole X range).
+  const int end = std::fabs(x - xs[0]) < std::fabs(x - xs[last]) && hint == 0 ? 0 : last;
+  *out = ys[end];
+  use(end);
+  return end;
 }
 
 bool LoadDistortionData(CG2DDoc& source, const PerformanceSelection& selection, int zCode,
@@ -896,9 +899,13 @@ void CG3DDoc::MakeDistortionTitles(CG2DDoc& source, int zVariable) {
   named.analysis = source.analysisKind;
   std::string xName, valueName;
   named.AxisTexts(&source, &xName, valueName);
+  // A name that carries its unit already keeps it.
   auto titled = [](const std::string& name, std::uint32_t flags) {
     const std::string unit = FormatDistMeasureUnits(flags);
-    return unit.empty() ? name : name + " (" + unit + ")";
+    const std::string suffix = "(" + unit + ")";
+    if (unit.empty() || (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
+      return name;
+    return name + " " + suffix;
   };
   axisTitle[0] = titled(xName, xFlags);
   axisTitle[1] = titled(valueName, yFlags);

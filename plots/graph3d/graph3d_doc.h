@@ -118,7 +118,8 @@ bool DistortionQuantityValid(std::uint32_t flags);
 // The value at x of the points (xs[i], ys[i]), i = 0..last, searched from
 // segment `hint` on: the first segment holding x (either order of its
 // ends; on the first and last segment also an x within 1e-6 relative of
-// the segment's first end, same sign), else ys[last]. Step mode takes the
+// the data's end, same sign), else the end point nearer to x (the last
+// one when the search did not start at 0). Step mode takes the
 // segment's first ordinate (its second where x equals that abscissa).
 // logFlags bit 0: log10 of the abscissas, bit 1: of the ordinates (0 counts
 // as -50). *valid is cleared when a point used is invalid in validIn.

@@ -41,7 +41,7 @@ TEST(Graph3DDistortion, InterpolateAtCases) {
       {9, false, 0, 0, 80, 4},                     // beyond the end: the last point
       {8 * (1 + 1e-7), false, 0, 0, 80 + 4e-6, 3},  // a rounding past the end
       {1 * (1 - 1e-7), false, 0, 0, 10 - 1e-6, 0},  // and before the start
-      {0.5, false, 0, 0, 80, 4},                   // before the start
+      {0.5, false, 0, 0, 10, 0},                   // before the start: the first point
       {1.5, true, 0, 0, 10, 0},                    // step mode
       {2, true, 0, 0, 20, 0},                      // step mode at the segment's end
       {1.5, false, 4, 0, 80, 4},                   // the hint at the last point

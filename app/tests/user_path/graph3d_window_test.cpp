@@ -46,6 +46,8 @@
 #include "platform/gui/printing.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/print_layout.h"
+#include "engine/run/run_flags.h"
+#include "plots/distortion/distortion_measures.h"
 
 namespace orvx::testing {
 namespace {
@@ -691,6 +693,125 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
     EXPECT_EQ(doc->settings.performance, 1);
     EXPECT_EQ(doc->dataReady, 0);
     EXPECT_FALSE(doc->messageText.empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A harmonic distortion run of the example amplifier at two temperatures
+// (typed as "77,27,50") and three input levels ("100m,25m,2"): Add 3D Plot
+// in the Distortion menu opens the distortion run's plot page, whose X
+// lists the sweep's products and whose Y the distortion quantities; the
+// third harmonic in dB chosen there gives a surface over the input level
+// and the temperature whose heights are the run's own measures resampled
+// (by hand below: linear in the level in dB, then in the temperature).
+TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperature) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
+    user.AnswerDialog("Did you know?", "OK");
+    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("Harmonic Distortion Limits")) != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Harmonic Distortion Plot:") != nullptr; }));
+    // The input level (field 2) and the temperature (field 6).
+    for (const auto& [id, text] : {std::pair{"17133", "100m,25m,2"}, std::pair{"17137", "77,27,50"}}) {
+      auto* edit = limits->findChild<QLineEdit*>(id);
+      ASSERT_NE(edit, nullptr) << id;
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+    }
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return RunFlags().runActive.load() == 0 && user.FindMenuItem("Distortion", "Add 3D Plot").enabled; },
+        30000));
+
+    int analysisType = -1;
+    QStringList xItems, yItems, zItems;
+    bool harmonicOff = false, harmonicOn = false;
+    QString title;
+    bool chosen = false;
+    ASSERT_TRUE(InSheet(user, [&] { chosen = user.ChooseMenu("Distortion", "Add 3D Plot"); },
+                        [&](CG3DGetSheet& sheet) {
+                          CG3DPlotPage* page = sheet.PlotPage();
+                          analysisType = page->Analysis();
+                          for (int i = 0; i < page->XVariableCombo()->count(); ++i)
+                            xItems << page->XVariableCombo()->itemText(i);
+                          for (int i = 0; i < page->ZVariableCombo()->count(); ++i)
+                            zItems << page->ZVariableCombo()->itemText(i);
+                          if (!page->CurveCombo() || !page->HarmonicEdit()) return;
+                          for (int i = 0; i < page->CurveCombo()->count(); ++i)
+                            yItems << page->CurveCombo()->itemText(i);
+                          harmonicOff = !page->HarmonicEdit()->isEnabled();
+                          // The harmonic in dB of the voltage, the third.
+                          page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findData(0x80000 | 0x40 | 0x2000));
+                          harmonicOn = page->HarmonicEdit()->isEnabled() && page->HarmonicEdit()->isVisible();
+                          page->HarmonicEdit()->setFocus();
+                          page->HarmonicEdit()->selectAll();
+                          QTest::keyClicks(page->HarmonicEdit(), "3");
+                          title = page->TitleEdit()->text();
+                        },
+                        1));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(analysisType, 3);
+    const std::string xs = xItems.join('|').toStdString(), ys = yItems.join('|').toStdString();
+    EXPECT_NE(xs.find("VIN"), std::string::npos) << xs;
+    EXPECT_NE(ys.find("THDV(%)"), std::string::npos) << ys;
+    EXPECT_EQ(ys.find("OUT"), std::string::npos) << "curves offered: " << ys;
+    EXPECT_EQ(zItems.join('|').toStdString(), "Temperature");
+    EXPECT_TRUE(harmonicOff);  // THD needs no harmonic number
+    EXPECT_TRUE(harmonicOn);
+    EXPECT_TRUE(title.startsWith("H3V(dB) vs POUT (dB) vs Temperature")) << title.toStdString();
+
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DDoc* doc = ShownGraph(user)->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(doc->selection.harmonic, 3);
+    EXPECT_EQ(doc->xCode, 1051);
+    EXPECT_EQ(doc->zCode, 1);
+    auto* analysis = dynamic_cast<CG2DDoc*>(doc->parentPlot);
+    ASSERT_NE(analysis, nullptr);
+    const Graph3DGrid& g = doc->grid;
+    EXPECT_EQ(doc->axes.linear[0], 1);  // the level in dB
+    EXPECT_EQ(doc->axes.linear[1], 1);  // the harmonic in dB
+
+    // The run's measures per temperature, (level, H3) by level.
+    std::map<double, std::map<double, double>> runs;
+    for (std::size_t b = 0; b < analysis->branches.size(); ++b) {
+      double x = 0, y = 0;
+      const auto xFlags = static_cast<std::uint32_t>(doc->selection.distortionXFlags);
+      const auto yFlags = static_cast<std::uint32_t>(doc->selection.distortionYFlags);
+      ASSERT_EQ(EvalDistMeasureAt(*analysis, &x, static_cast<int>(b), xFlags, 3), 0);
+      ASSERT_EQ(EvalDistMeasureAt(*analysis, &y, static_cast<int>(b), yFlags, 3), 0);
+      runs[analysis->branches[b].temperature][x] = y;
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.begin()->second.size(), 3u);
+    auto along = [](const std::map<double, double>& points, double x) {
+      auto hi = points.lower_bound(x);
+      if (hi == points.end()) return std::prev(hi)->second;
+      if (hi == points.begin() || hi->first == x) return hi->second;
+      auto lo = std::prev(hi);
+      return lo->second + (hi->second - lo->second) * (x - lo->first) / (hi->first - lo->first);
+    };
+    const double t1 = runs.begin()->first, t2 = runs.rbegin()->first;
+    EXPECT_DOUBLE_EQ(t1, 27.0);
+    EXPECT_DOUBLE_EQ(t2, 77.0);
+    EXPECT_DOUBLE_EQ(g.zs.front(), t1);
+    EXPECT_DOUBLE_EQ(g.zs.back(), t2);
+    for (int r = 0; r < g.rows; ++r)
+      for (int c = 0; c < g.columns; ++c) {
+        const double x = g.xs[static_cast<std::size_t>(c)], z = g.zs[static_cast<std::size_t>(r)];
+        const double t = (z - t1) / (t2 - t1);
+        const double want = along(runs.begin()->second, x) * (1 - t) + along(runs.rbegin()->second, x) * t;
+        ASSERT_NEAR(g.Value(r, c), want, 1e-9 * (1 + std::fabs(want))) << r << "," << c;
+      }
+    // The heights differ: the harmonic grows with the level.
+    EXPECT_GT(g.range[1][1] - g.range[1][0], 1.0);
+    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3V(dB) vs ", 0), 0u) << doc->WindowTitle();
   });
   EXPECT_EQ(status, 0);
 }
