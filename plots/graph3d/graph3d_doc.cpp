@@ -251,8 +251,20 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
 
 int DistortionSweepCode(int flags) { return kAxisCodeStepRow + 50 + (1 - (flags & 1)); }
 
+namespace {
+// A name with its unit in parentheses, unless it carries it already.
+std::string WithUnit(const std::string& name, std::uint32_t flags) {
+  const std::string unit = FormatDistMeasureUnits(flags);
+  const std::string suffix = "(" + unit + ")";
+  if (unit.empty() ||
+      (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
+    return name;
+  return name + " " + suffix;
+}
+}  // namespace
+
 std::string DistortionQuantityName(int analysis, std::uint32_t flags, int n) {
-  return FormatDistMeasureName(analysis, flags, n, 0);
+  return WithUnit(FormatDistMeasureName(analysis, flags, n, 0), flags);
 }
 
 bool DistortionQuantityValid(std::uint32_t flags) { return IsDistMeasureCodeValid(flags); }
@@ -899,16 +911,8 @@ void CG3DDoc::MakeDistortionTitles(CG2DDoc& source, int zVariable) {
   named.analysis = source.analysisKind;
   std::string xName, valueName;
   named.AxisTexts(&source, &xName, valueName);
-  // A name that carries its unit already keeps it.
-  auto titled = [](const std::string& name, std::uint32_t flags) {
-    const std::string unit = FormatDistMeasureUnits(flags);
-    const std::string suffix = "(" + unit + ")";
-    if (unit.empty() || (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
-      return name;
-    return name + " " + suffix;
-  };
-  axisTitle[0] = titled(xName, xFlags);
-  axisTitle[1] = titled(valueName, yFlags);
+  axisTitle[0] = WithUnit(xName, xFlags);
+  axisTitle[1] = WithUnit(valueName, yFlags);
   if (zVariable == kAxisCodeDistortionVin && (xFlags & 0x400)) {
     axisTitle[2] = "VIN_RMS";
   } else {

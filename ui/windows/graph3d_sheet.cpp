@@ -430,7 +430,7 @@ void CG3DPlotPage::BuildDistortionControls() {
   if (harmonic) {
     Label(this, "Y quantity:", 10, 42);
     curve_ = Place(this, new QComboBox(this), kG3DCurveCombo, 120, 42, 300);
-    harmonic_ = Place(this, new QLineEdit(this), kDistHarmonicEdit, 426, 42, 50);
+    harmonic_ = Place(this, new QLineEdit(this), kDistHarmonicEdit, 426, 42, 46);
   }
   Label(this, "Z variable:", 10, 74);
   zVariable_ = Place(this, new QComboBox(this), kG3DZVariableCombo, 120, 74, 300);
@@ -440,17 +440,17 @@ void CG3DPlotPage::BuildDistortionControls() {
   generated_ = Place(this, new QCheckBox(QStringLiteral("Generate title"), this), kG3DGeneratedTitleBox, 120, 138, 200);
   flipZ_ = Place(this, new QCheckBox(QStringLiteral("FlipZ"), this), kG3DFlipZBox, 120, 166, 200);
   auto radio = [&](int id, const char* text, int x, int y) {
-    auto* b = Place(this, new QRadioButton(QString::fromLatin1(text), this), id, x, y, 130);
+    auto* b = Place(this, new QRadioButton(QString::fromLatin1(text), this), id, x, y, x > 440 ? 80 : 130);
     b->setAutoExclusive(false);
     distButtons_[id] = b;
   };
   auto check = [&](int id, const char* text, int x, int y) {
     distButtons_[id] = Place(this, new QCheckBox(QString::fromLatin1(text), this), id, x, y, 130);
   };
-  radio(kDistPeak, "Peak", 440, 10);
-  radio(kDistRms, "RMS", 440, 34);
-  radio(kDistValueName, "Value", 440, 66);
-  radio(kDistNamed, "Name", 440, 90);
+  radio(kDistPeak, "Peak", 486, 10);
+  radio(kDistRms, "RMS", 486, 34);
+  radio(kDistValueName, "Value", 486, 66);
+  radio(kDistNamed, "Name", 486, 90);
   if (harmonic) return;
   // The intermodulation products, their shift by FL, the forms, the
   // measure and the scale.
