@@ -83,15 +83,6 @@ int PlotTemplateOf(const CG3DDoc* doc) {
                                              : kG3DPlotTemplate;
 }
 
-// The buttons of one choice: checking one takes the others out.
-const std::vector<std::vector<int>>& DistortionGroups() {
-  static const std::vector<std::vector<int>> groups = {{2356, 2357},       {2380, 2381},
-                                                       {2386, 2387, 2388, 2389}, {2311, 2312, 2313},
-                                                       {2326, 2327},       {2315, 2316},
-                                                       {2317, 2318, 2319, 2320}, {2390, 2391}};
-  return groups;
-}
-
 // Bits of the distortion flag words.
 constexpr std::uint32_t kBitF = 0x1, kBitVin = 0x2, kBitVout = 0x4, kBitPout = 0x8, kBitPin = 0x10;
 constexpr std::uint32_t kBitPercent = 0x20, kBitDb = 0x40, kBitDbm = 0x80, kBitPlain = 0x100;
@@ -572,11 +563,8 @@ void CG3DPlotPage::ReadDistortionFlags(PerformanceSelection& s) const {
 void CG3DPlotPage::OnDistortionButton(int id) {
   if (!doc_) return;
   CheckedControls checked = DistortionChecked();
-  for (const std::vector<int>& group : DistortionGroups())
-    if (std::find(group.begin(), group.end(), id) != group.end()) {
-      for (int other : group) checked.erase(other);
-      checked.insert(id);
-    }
+  // Check boxes toggle by themselves; a radio takes its group's others out.
+  if (qobject_cast<QRadioButton*>(distButtons_.at(id))) CheckDistortionRadio(checked, id);
   SetDistortionChecked(checked);
   const PerformanceSelection before = doc_->selection;
   ReadDistortionFlags(doc_->selection);
