@@ -48,6 +48,7 @@
 #include "ui/windows/print_layout.h"
 #include "engine/run/run_flags.h"
 #include "plots/distortion/distortion_measures.h"
+#include "circuit/file/result_windows.h"
 
 namespace orvx::testing {
 namespace {
@@ -773,8 +774,10 @@ void ExpectDistortionSurface(const CG3DDoc& doc) {
 // third harmonic in dB chosen there gives a surface over the input level
 // and the temperature whose heights are the run's own measures resampled
 // (by hand below: linear in the level in dB, then in the temperature).
+// The schematic saved keeps the plot's quantities.
 TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperature) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
+  std::uint32_t xFlags = 0, yFlags = 0;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     // The input level (field 2) and the temperature (field 6).
     ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {{"17133", "100m,25m,2"}, {"17137", "77,27,50"}}));
@@ -829,7 +832,34 @@ TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperatu
     // The heights differ: the harmonic grows with the level.
     EXPECT_GT(g.range[1][1] - g.range[1][0], 1.0);
     EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3V(dB) vs ", 0), 0u) << doc->WindowTitle();
+    xFlags = static_cast<std::uint32_t>(doc->selection.distortionXFlags);
+    yFlags = static_cast<std::uint32_t>(doc->selection.distortionYFlags);
+    // Saved with the schematic.
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("bjt_amplifier_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
   });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[Graph 3D]"), std::string::npos);
+  // The plot's quantities as the file's reader takes them back.
+  const std::string section = saved.substr(saved.find("[Graph 3D]"));
+  EXPECT_NE(section.find("Analysis=HmDistortion"), std::string::npos);
+  EXPECT_NE(section.find("ZData=1"), std::string::npos);
+  auto value = [&](const std::string& key) {
+    const std::size_t at = section.find("\n" + key + "=");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + key.size() + 2;
+    return section.substr(from, section.find_first_of("\r\n", from) - from);
+  };
+  std::int32_t harmonic = 0, none = 0;
+  EXPECT_EQ(ParseDistortionQuantity(3, value("WhatToPlotY").c_str(), &harmonic), yFlags) << section.substr(0, 1500);
+  EXPECT_EQ(harmonic, 3);
+  EXPECT_EQ(ParseDistortionQuantity(3, value("WhatToPlot").c_str(), &none), xFlags);
+
   EXPECT_EQ(status, 0);
 }
 
