@@ -867,7 +867,7 @@ TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperatu
 // F2 levels: its 3D plot page has no curve list but the product, form,
 // measure and scale buttons; IM2 clicked there (in place of IM3) enables
 // its products and gives a surface of IM2 over the level and the
-// temperature.
+// temperature; the page opened again shows that choice, and Cancel keeps it.
 TEST_F(Graph3DWindowTest, AnIntermodulationRunsSurfaceTakesItsQuantityFromTheButtons) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -907,6 +907,22 @@ TEST_F(Graph3DWindowTest, AnIntermodulationRunsSurfaceTakesItsQuantityFromTheBut
     EXPECT_EQ(doc->zCode, 1);
     ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc));
     EXPECT_NE(doc->WindowTitle().find("IM2"), std::string::npos) << doc->WindowTitle();
+
+    // A double click opens the page on the plot's choice; IM3 clicked and
+    // Cancel keep IM2 and its surface.
+    const std::int32_t kept = doc->selection.distortionYFlags;
+    bool shown = false;
+    ASSERT_TRUE(InPropertySheet(user, ShownGraph(user), [&](CG3DGetSheet& sheet) {
+      auto* im2 = sheet.findChild<QRadioButton*>("2312");
+      auto* im3 = sheet.findChild<QRadioButton*>("2313");
+      if (!im2 || !im3) return;
+      shown = im2->isChecked() && !im3->isChecked();
+      QTest::mouseClick(im3, Qt::LeftButton, Qt::NoModifier, QPoint(8, im3->height() / 2));
+    }, 2));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->selection.distortionYFlags, kept);
+    ASSERT_EQ(doc->dataReady, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc));
   });
   EXPECT_EQ(status, 0);
 }
