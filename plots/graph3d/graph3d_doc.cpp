@@ -7,8 +7,10 @@
 #include <memory>
 #include <new>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/file/stepping_flags.h"
 #include "core/lists/doc_list.h"
+#include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -20,6 +22,8 @@
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/cexpr.h"
+#include "plots/distortion/distortion_measure_names.h"
+#include "plots/distortion/distortion_measures.h"
 #include "plots/performance/analysis_curve_texts.h"
 
 namespace orvx {
@@ -125,9 +129,12 @@ void RunRow(const Graph3DRun& run, const std::vector<double>& xs, bool logX, boo
 
 }  // namespace
 
-int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
-                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
-                       const std::function<void(int)>& progress) {
+namespace {
+
+// The grid's positions laid out over the ranges and its values cleared;
+// false (the grid emptied) when it cannot be allocated.
+bool AllocGrid(int patchesX, int patchesZ, const double xRange[2], const double zRange[2], const Graph3DAxes& axes,
+               Graph3DGrid& grid) {
   const int C = std::clamp(patchesX, 1, kGraph3DMaxPatches) + 1;
   const int R = std::clamp(patchesZ, 1, kGraph3DMaxPatches) + 1;
   try {
@@ -139,8 +146,51 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
     grid.valid.assign(static_cast<std::size_t>(C) * R, 0);
   } catch (const std::bad_alloc&) {
     grid = Graph3DGrid{};
-    return 15002;
+    return false;
   }
+  return true;
+}
+
+// FlipZ reverses the rows (positions, values and valid flags together);
+// then the ranges: the value range over every point, widened to v..v + 1
+// when flat.
+void FinishGrid(const double xRange[2], const double zRange[2], bool flipZ, Graph3DGrid& grid) {
+  const int C = grid.columns, R = grid.rows;
+  if (flipZ)
+    for (int r = 0; r < R / 2; ++r) {
+      const int s = R - 1 - r;
+      std::swap(grid.zs[static_cast<std::size_t>(r)], grid.zs[static_cast<std::size_t>(s)]);
+      std::swap_ranges(grid.values.begin() + static_cast<std::ptrdiff_t>(r) * C,
+                       grid.values.begin() + static_cast<std::ptrdiff_t>(r + 1) * C,
+                       grid.values.begin() + static_cast<std::ptrdiff_t>(s) * C);
+      std::swap_ranges(grid.valid.begin() + static_cast<std::ptrdiff_t>(r) * C,
+                       grid.valid.begin() + static_cast<std::ptrdiff_t>(r + 1) * C,
+                       grid.valid.begin() + static_cast<std::ptrdiff_t>(s) * C);
+    }
+  double vmin = 1e200, vmax = -1e200;
+  for (double v : grid.values) {
+    vmin = std::min(vmin, v);
+    vmax = std::max(vmax, v);
+  }
+  if (vmin == vmax) vmax = vmin + 1;
+  if (vmax != 0 && vmin / vmax > 0.999999) vmax *= 1.000001;
+  grid.range[0][0] = xRange[0];
+  grid.range[0][1] = xRange[1];
+  grid.range[1][0] = vmin;
+  grid.range[1][1] = vmax;
+  grid.range[2][0] = flipZ ? zRange[1] : zRange[0];
+  grid.range[2][1] = flipZ ? zRange[0] : zRange[1];
+  grid.colourRange[0] = vmin;
+  grid.colourRange[1] = vmax;
+}
+
+}  // namespace
+
+int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
+                       const std::function<void(int)>& progress) {
+  if (!AllocGrid(patchesX, patchesZ, xRange, zRange, axes, grid)) return 15002;
+  const int C = grid.columns, R = grid.rows;
   // The runs in order of Z; ties keep their listed order.
   std::vector<int> order(runs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
@@ -193,32 +243,201 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
       }
     }
   }
-  if (flipZ)
-    for (int r = 0; r < R / 2; ++r) {
-      const int s = R - 1 - r;
-      std::swap(grid.zs[static_cast<std::size_t>(r)], grid.zs[static_cast<std::size_t>(s)]);
-      std::swap_ranges(grid.values.begin() + static_cast<std::ptrdiff_t>(r) * C,
-                       grid.values.begin() + static_cast<std::ptrdiff_t>(r + 1) * C,
-                       grid.values.begin() + static_cast<std::ptrdiff_t>(s) * C);
-      std::swap_ranges(grid.valid.begin() + static_cast<std::ptrdiff_t>(r) * C,
-                       grid.valid.begin() + static_cast<std::ptrdiff_t>(r + 1) * C,
-                       grid.valid.begin() + static_cast<std::ptrdiff_t>(s) * C);
-    }
-  double vmin = 1e200, vmax = -1e200;
-  for (double v : grid.values) {
-    vmin = std::min(vmin, v);
-    vmax = std::max(vmax, v);
+  FinishGrid(xRange, zRange, flipZ, grid);
+  return 0;
+}
+
+// ---- distortion surfaces
+
+int DistortionSweepCode(int flags) { return kAxisCodeStepRow + 50 + (1 - (flags & 1)); }
+
+namespace {
+// A name with its unit in parentheses, unless it carries it already.
+std::string WithUnit(const std::string& name, std::uint32_t flags) {
+  const std::string unit = FormatDistMeasureUnits(flags);
+  const std::string suffix = "(" + unit + ")";
+  if (unit.empty() ||
+      (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
+    return name;
+  return name + " " + suffix;
+}
+}  // namespace
+
+std::string DistortionQuantityName(int analysis, std::uint32_t flags, int n) {
+  return WithUnit(FormatDistMeasureName(analysis, flags, n, 0), flags);
+}
+
+bool DistortionQuantityValid(std::uint32_t flags) { return IsDistMeasureCodeValid(flags); }
+
+namespace {
+double Log10OrFloor(double v) { return v == 0 ? -50.0 : std::log10(std::fabs(v)); }
+}  // namespace
+
+int InterpolateAt(double x, bool step, const double* xs, const double* ys, int last, int hint, int logFlags,
+                  double* out, bool* valid, const std::uint8_t* validIn) {
+  if (last < 0) {
+    *out = 0;
+    return 0;
   }
-  if (vmin == vmax) vmax = vmin + 1;
-  if (vmax != 0 && vmin / vmax > 0.999999) vmax *= 1.000001;
-  grid.range[0][0] = xRange[0];
-  grid.range[0][1] = xRange[1];
-  grid.range[1][0] = vmin;
-  grid.range[1][1] = vmax;
-  grid.range[2][0] = flipZ ? zRange[1] : zRange[0];
-  grid.range[2][1] = flipZ ? zRange[0] : zRange[1];
-  grid.colourRange[0] = vmin;
-  grid.colourRange[1] = vmax;
+  auto use = [&](int i) {
+    if (valid && validIn && !validIn[i]) *valid = false;
+  };
+  hint = std::clamp(hint, 0, last);
+  if (hint == last) {
+    // Past the last segment: the last point answers.
+    *out = ys[last];
+    use(last);
+    return last;
+  }
+  auto near = [](double a, double b) {
+    if ((a < 0) != (b < 0)) return false;
+    const double m = std::max(std::fabs(a), std::fabs(b));
+    return m == 0 || std::fabs(a - b) < 1e-6 * m;
+  };
+  for (int i = hint; i < last; ++i) {
+    const double a = xs[i], b = xs[i + 1];
+    bool holds = (a <= x && x <= b) || (b <= x && x <= a);
+    // A position a rounding off the ends of the data still belongs to
+    // them.
+    if (!holds && i == 0) holds = near(x, a);
+    if (!holds && i == last - 1) holds = near(x, b);
+    if (!holds) continue;
+    if (step) {
+      const int k = x == b ? i + 1 : i;
+      *out = ys[k];
+      use(k);
+      return i;
+    }
+    use(i);
+    use(i + 1);
+    double at = x, x1 = a, x2 = b, y1 = ys[i], y2 = ys[i + 1];
+    if (logFlags & 1) {
+      at = Log10OrFloor(at);
+      x1 = Log10OrFloor(x1);
+      x2 = Log10OrFloor(x2);
+    }
+    if (logFlags & 2) {
+      y1 = Log10OrFloor(y1);
+      y2 = Log10OrFloor(y2);
+    }
+    double v = x1 == x2 ? (y1 + y2) / 2 : y1 + (y2 - y1) * (at - x1) / (x2 - x1);
+    if (logFlags & 2) v = limited_exp(v * M_LN10);
+    *out = v;
+    return i;
+  }
+  // Outside the data: the end nearer to x (a run's scattered X values
+  // need not reach the whole X range).
+  const int end = std::fabs(x - xs[0]) < std::fabs(x - xs[last]) && hint == 0 ? 0 : last;
+  *out = ys[end];
+  use(end);
+  return end;
+}
+
+bool LoadDistortionData(CG2DDoc& source, const PerformanceSelection& selection, int zCode,
+                        DistortionTable& table) {
+  table = DistortionTable{};
+  const int row = DistortionSweepCode(selection.distortionXFlags) - kAxisCodeStepRow;
+  const CaseDimensions dims = DocumentCaseDimensions(source);
+  const int D = dims.stepBound[row] ? std::max(1, dims.stepValues[row]) : 1;
+  PerformanceSelection probe = selection;
+  int N = 0;
+  for (int i = 0; i < D; ++i) {
+    probe.steps[row] = i;
+    const int count = probe.ListBranches(source, dims, zCode, 0);
+    if (count <= 0) return false;
+    N = i == 0 ? count : std::min(N, count);
+  }
+  try {
+    table.cells.assign(static_cast<std::size_t>(D) * static_cast<std::size_t>(N), DistortionTriple{});
+  } catch (const std::bad_alloc&) {
+    table = DistortionTable{};
+    return false;
+  }
+  table.sweeps = D;
+  table.runs = N;
+  const auto xFlags = static_cast<std::uint32_t>(selection.distortionXFlags);
+  const auto yFlags = static_cast<std::uint32_t>(selection.distortionYFlags);
+  // The input level shown as RMS is the stepped peak over the root of 2.
+  const bool rmsInput = zCode == kAxisCodeDistortionVin && (xFlags & 0x400) != 0;
+  for (int i = 0; i < D; ++i) {
+    probe.steps[row] = i;
+    if (probe.ListBranches(source, dims, zCode, 0) < N) {
+      table = DistortionTable{};
+      return false;
+    }
+    for (int n = 0; n < N; ++n) {
+      const int b = probe.lists[0][static_cast<std::size_t>(n)];
+      DistortionTriple& t = table.At(i, n);
+      EvalDistMeasureAt(source, &t.first, b, xFlags, selection.harmonic);
+      EvalDistMeasureAt(source, &t.second, b, yFlags, selection.harmonic);
+      t.z = BranchValueOfKind(source, b, zCode);
+      if (rmsInput) t.z /= std::sqrt(2.0);
+    }
+  }
+  return true;
+}
+
+void ResampleScattered(const DistortionTable& table, bool step, const Graph3DAxes& axes, Graph3DGrid& grid) {
+  const int D = table.sweeps, N = table.runs, C = grid.columns, R = grid.rows;
+  std::fill(grid.valid.begin(), grid.valid.end(), std::uint8_t{1});
+  if (D <= 0 || N <= 0 || C <= 0 || R <= 0) return;
+  const int logX = axes.linear[0] ? 0 : 1, logValue = axes.linear[1] ? 0 : 2, logZ = axes.linear[2] ? 0 : 1;
+  auto ascending = [](const std::vector<double>& v) {
+    for (std::size_t k = 1; k < v.size(); ++k)
+      if (v[k] < v[k - 1]) return false;
+    return true;
+  };
+  // Pass 1: each run along the sweep, at every X position.
+  std::vector<double> values(static_cast<std::size_t>(N) * C), zs(static_cast<std::size_t>(N) * C);
+  std::vector<double> first(static_cast<std::size_t>(D)), second(first), z(first);
+  for (int n = 0; n < N; ++n) {
+    for (int i = 0; i < D; ++i) {
+      const DistortionTriple& t = table.At(i, n);
+      first[static_cast<std::size_t>(i)] = t.first;
+      second[static_cast<std::size_t>(i)] = t.second;
+      z[static_cast<std::size_t>(i)] = t.z;
+    }
+    const bool up = ascending(first);
+    int hint = 0;
+    for (int c = 0; c < C; ++c) {
+      const double x = grid.xs[static_cast<std::size_t>(c)];
+      const int start = up ? std::max(0, hint - 1) : 0;
+      const std::size_t at = static_cast<std::size_t>(n) * C + static_cast<std::size_t>(c);
+      hint = InterpolateAt(x, step, first.data(), second.data(), D - 1, start, logX | logValue, &values[at]);
+      InterpolateAt(x, step, first.data(), z.data(), D - 1, start, logX, &zs[at]);
+    }
+  }
+  // Pass 2: each X position along the runs, at every Z position.
+  std::vector<double> along(static_cast<std::size_t>(N)), abscissa(along);
+  for (int c = 0; c < C; ++c) {
+    for (int n = 0; n < N; ++n) {
+      const std::size_t at = static_cast<std::size_t>(n) * C + static_cast<std::size_t>(c);
+      along[static_cast<std::size_t>(n)] = values[at];
+      abscissa[static_cast<std::size_t>(n)] = zs[at];
+    }
+    const bool up = ascending(abscissa);
+    int hint = 0;
+    for (int r = 0; r < R; ++r) {
+      const int start = up ? std::max(0, hint - 1) : 0;
+      double v = 0;
+      hint = InterpolateAt(grid.zs[static_cast<std::size_t>(r)], step, abscissa.data(), along.data(), N - 1, start,
+                           logZ | logValue, &v);
+      grid.values[static_cast<std::size_t>(r) * C + static_cast<std::size_t>(c)] = v;
+    }
+  }
+}
+
+int PrepareDistortionGrid(const DistortionTable& table, int patchesX, int patchesZ, const double xRange[2],
+                          const double zRange[2], const Graph3DAxes& axes, bool flipZ, bool step,
+                          Graph3DGrid& grid) {
+  if (!AllocGrid(patchesX, patchesZ, xRange, zRange, axes, grid)) return 15002;
+  try {
+    ResampleScattered(table, step, axes, grid);
+  } catch (const std::bad_alloc&) {
+    grid = Graph3DGrid{};
+    return 15002;
+  }
+  FinishGrid(xRange, zRange, flipZ, grid);
   return 0;
 }
 
@@ -500,9 +719,11 @@ int CG3DDoc::UpdateResults() {
   grid = Graph3DGrid{};
   CG2DDoc* source = Source();
   if (!source || source->recordCount <= 0) return 0;
-  const bool performance = settings.performance != 0;
   const CaseDimensions dims = DocumentCaseDimensions(*source);
   selection.Clamp(dims);
+  if (source->analysisKind == kAnalysisHmDistortion || source->analysisKind == kAnalysisImDistortion)
+    return UpdateDistortionResults(*source, dims);
+  const bool performance = settings.performance != 0;
   sourceCurve = performance ? -1 : FindCurve();
   if (!performance && sourceCurve < 0) {
     char word[64] = {};
@@ -627,6 +848,77 @@ int CG3DDoc::UpdateResults() {
   dataReady = 1;
   cursorReady = true;
   return 0;
+}
+
+int CG3DDoc::UpdateDistortionResults(CG2DDoc& source, const CaseDimensions& dims) {
+  settings.performance = 0;
+  selection.distortionPlot = 1;
+  selection.analysis = source.analysisKind;
+  const auto xFlags = static_cast<std::uint32_t>(selection.distortionXFlags);
+  const auto yFlags = static_cast<std::uint32_t>(selection.distortionYFlags);
+  xCode = DistortionSweepCode(selection.distortionXFlags);
+  zCode = selection.secondVariable;
+  if (!VariesIn(source, zCode) || zCode == xCode) zCode = FallbackZCode(dims, xCode);
+  if (zCode < 0) return 15055;
+  sourceCurve = GetDistMeasureCurve(source, yFlags);
+  IndexBranchTemperatures(source);
+  DistortionTable table;
+  if (!LoadDistortionData(source, selection, zCode, table)) return 0;
+  // The X range is the X quantity's over the table, Z the Z values'.
+  double xr[2] = {1e200, -1e200}, zr[2] = {1e200, -1e200};
+  for (const DistortionTriple& t : table.cells) {
+    xr[0] = std::min(xr[0], t.first);
+    xr[1] = std::max(xr[1], t.first);
+    zr[0] = std::min(zr[0], t.z);
+    zr[1] = std::max(zr[1], t.z);
+  }
+  // The frequency sweep follows its step row's spacing; a level is linear
+  // in dB or dBm, logarithmic otherwise; so is the value.
+  axes.linear[0] = (xFlags & 1) ? RunAxisLinear(source, xCode) : (xFlags & 0xC0) != 0;
+  axes.linear[1] = (yFlags & 0xC0) != 0;
+  axes.linear[2] = RunAxisLinear(source, zCode);
+  for (int a : {0, 2}) {
+    double* r = a == 0 ? xr : zr;
+    if (!axes.linear[a]) {
+      if (r[0] == 0) r[0] = 1e-12;
+      if (r[1] == 0) r[1] = 1e-12;
+    }
+    if (r[0] == r[1]) r[1] = r[1] != 0 ? 2 * r[1] : 1;
+    if (r[0] > r[1]) std::swap(r[0], r[1]);
+  }
+  const int code = PrepareDistortionGrid(table, settings.patchesX, settings.patchesZ, xr, zr, axes,
+                                         settings.flipZ != 0, false, grid);
+  if (code) {
+    ReportMessage(nullptr, 0, "E", code);
+    return 15055;
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
+  MakeDistortionTitles(source, zCode);
+  cursorRow[0] = cursorColumn[0] = 0;
+  cursorRow[1] = grid.rows - 1;
+  cursorColumn[1] = grid.columns - 1;
+  dataReady = 1;
+  cursorReady = true;
+  return 0;
+}
+
+void CG3DDoc::MakeDistortionTitles(CG2DDoc& source, int zVariable) {
+  const auto xFlags = static_cast<std::uint32_t>(selection.distortionXFlags);
+  const auto yFlags = static_cast<std::uint32_t>(selection.distortionYFlags);
+  PerformanceSelection named = selection;
+  named.distortionPlot = 1;
+  named.analysis = source.analysisKind;
+  std::string xName, valueName;
+  named.AxisTexts(&source, &xName, valueName);
+  axisTitle[0] = WithUnit(xName, xFlags);
+  axisTitle[1] = WithUnit(valueName, yFlags);
+  if (zVariable == kAxisCodeDistortionVin && (xFlags & 0x400)) {
+    axisTitle[2] = "VIN_RMS";
+  } else {
+    const std::optional<std::string> zName = CaseKindName(source, zVariable);
+    axisTitle[2] = zName && !zName->empty() ? *zName : "";
+  }
 }
 
 void CG3DDoc::ResetView() {

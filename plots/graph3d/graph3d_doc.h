@@ -104,6 +104,67 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
                        const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
                        const std::function<void(int)>& progress = {});
 
+// ---- distortion surfaces -----------------------------------------------------
+// The axis code of a distortion run's sweep for the distortion X flags: the
+// input level (step row 51), or the frequency (row 50) when bit 0 is set.
+inline constexpr int kAxisCodeDistortionF = kAxisCodeStepRow + 50;
+inline constexpr int kAxisCodeDistortionVin = kAxisCodeStepRow + 51;
+int DistortionSweepCode(int flags);
+// The name and unit a distortion quantity is listed under (with harmonic
+// number n), and whether its unit suits it.
+std::string DistortionQuantityName(int analysis, std::uint32_t flags, int n);
+bool DistortionQuantityValid(std::uint32_t flags);
+
+// The value at x of the points (xs[i], ys[i]), i = 0..last, searched from
+// segment `hint` on: the first segment holding x (either order of its
+// ends; on the first and last segment also an x within 1e-6 relative of
+// the data's end, same sign), else the end point nearer to x (the last
+// one when the search did not start at 0). Step mode takes the
+// segment's first ordinate (its second where x equals that abscissa).
+// logFlags bit 0: log10 of the abscissas, bit 1: of the ordinates (0 counts
+// as -50). *valid is cleared when a point used is invalid in validIn.
+// Returns the segment used, the next search's hint.
+int InterpolateAt(double x, bool step, const double* xs, const double* ys, int last, int hint, int logFlags,
+                  double* out, bool* valid = nullptr, const std::uint8_t* validIn = nullptr);
+
+// What a distortion run gives a surface: for each value i of its sweep
+// and each of the N runs n that differ only in the Z variable, the X
+// quantity (first), the value (second) and the Z value.
+struct DistortionTriple {
+  double first = 0, second = 0, z = 0;
+};
+struct DistortionTable {
+  int sweeps = 0, runs = 0;  // D and N
+  std::vector<DistortionTriple> cells;  // sweeps x runs
+  DistortionTriple& At(int i, int n) {
+    return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(runs) + static_cast<std::size_t>(n)];
+  }
+  const DistortionTriple& At(int i, int n) const {
+    return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(runs) + static_cast<std::size_t>(n)];
+  }
+};
+
+// The table of a distortion analysis for the selection: its distortion X
+// and Y quantities (with its harmonic number) of the branches matching
+// the selection at each value of the sweep in everything but zCode. False
+// when there are no data (no sweep, no matching branch, no memory).
+bool LoadDistortionData(CG2DDoc& source, const PerformanceSelection& selection, int zCode,
+                        DistortionTable& table);
+
+// The grid's values from the table in two passes: each run's values and
+// Z values at every X position (along the sweep), then each X position's
+// values at every Z position (along the runs). The first pass takes the
+// X and value axes' log flags, the second the Z and value axes'. Every
+// point is valid.
+void ResampleScattered(const DistortionTable& table, bool step, const Graph3DAxes& axes, Graph3DGrid& grid);
+
+// The whole grid of a distortion surface: positions as PrepareGraph3DGrid
+// lays them out, values by ResampleScattered, FlipZ and the value range
+// the same way. 0 or 15002.
+int PrepareDistortionGrid(const DistortionTable& table, int patchesX, int patchesZ, const double xRange[2],
+                          const double zRange[2], const Graph3DAxes& axes, bool flipZ, bool step,
+                          Graph3DGrid& grid);
+
 // ---- projection ------------------------------------------------------------
 struct Graph3DTransform {
   double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -182,6 +243,10 @@ class CG3DDoc : public CANDoc {
   int FindCurve() const;
   // Builds the grid from the source plot: 0, 15055 (message set) or 15002.
   int UpdateResults();
+  // The axis titles of a distortion surface: the selection's X and Y
+  // quantities with their units in parentheses, and the Z variable's name
+  // ("VIN_RMS" for the input level shown as RMS).
+  void MakeDistortionTitles(CG2DDoc& source, int zVariable);
   void ResetView();
   // The typed title, or with generated true (or a generated title) the
   // "vs" title of the axes.
@@ -197,6 +262,9 @@ class CG3DDoc : public CANDoc {
 
  private:
   CG2DDoc* Source() const;
+  // A harmonic or intermodulation run's surface: its distortion Y quantity
+  // over its X quantity along the sweep and the Z variable.
+  int UpdateDistortionResults(CG2DDoc& source, const CaseDimensions& dims);
 };
 
 // Every run of the source curve with its Z value for the axis code; with a

@@ -430,4 +430,21 @@ int NewRowId(const std::vector<PerformanceRow>& working, const std::vector<Perfo
   return id;
 }
 
+const std::vector<std::vector<int>>& DistortionRadioGroups() {
+  static const std::vector<std::vector<int>> groups = {
+      {2351, 2352, 2353, 2354, 2355}, {2383, 2384, 2385}, {2356, 2357},
+      {2380, 2381},                   {2386, 2387, 2388, 2389},
+      {2370, 2371, 2372, 2373, 2374, 2375, 2376},
+      {2311, 2312, 2313},             {2326, 2327},       {2315, 2316},
+      {2317, 2318, 2319, 2320},       {2390, 2391}};
+  return groups;
+}
+
+void CheckDistortionRadio(CheckedControls& checked, int control) {
+  for (const std::vector<int>& g : DistortionRadioGroups())
+    if (std::find(g.begin(), g.end(), control) != g.end())
+      for (int other : g) checked.erase(other);
+  checked.insert(control);
+}
+
 }  // namespace orvx

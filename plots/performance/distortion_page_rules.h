@@ -60,6 +60,11 @@ const std::vector<DistortionYControl>& DistortionYControls();
 // The checked buttons of the page, by control id.
 using CheckedControls = std::set<int>;
 
+// The page's radio groups; checking a radio takes the others of its group
+// out of the checked buttons.
+const std::vector<std::vector<int>>& DistortionRadioGroups();
+void CheckDistortionRadio(CheckedControls& checked, int control);
+
 // The X quantity bit of a radio (0 for other controls) and the radio of an
 // X word.
 std::uint32_t DistortionXQuantityOfRadio(int control);

@@ -10,18 +10,25 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/profile/palette.h"
 #include "core/resources/resource_texts.h"
+#include "core/str/str.h"
 #include "engine/analysis/documents/run_branches.h"
 #include "engine/context/documents.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/spin_edit.h"
+#include "plots/distortion/distortion_measures.h"
+#include "plots/limits/limits_doc.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/windows/graph3d_window.h"
@@ -62,12 +69,61 @@ void Label(QWidget* parent, const char* text, int x, int y) {
 
 }  // namespace
 
-CG3DPlotPage::CG3DPlotPage(CG3DDoc* document) : CPropertyPage2(kG3DPlotTemplate, "Plot"), doc_(document) {
+namespace {
+
+int AnalysisOf(const CG3DDoc* doc) {
+  auto* source = doc ? dynamic_cast<CG2DDoc*>(doc->parentPlot) : nullptr;
+  return source ? source->analysisKind : -1;
+}
+
+int PlotTemplateOf(const CG3DDoc* doc) {
+  const int analysis = AnalysisOf(doc);
+  return analysis == kAnalysisHmDistortion   ? kG3DHarmonicTemplate
+         : analysis == kAnalysisImDistortion ? kG3DIntermodTemplate
+                                             : kG3DPlotTemplate;
+}
+
+// Bits of the distortion flag words.
+constexpr std::uint32_t kBitF = 0x1, kBitVin = 0x2, kBitVout = 0x4, kBitPout = 0x8, kBitPin = 0x10;
+constexpr std::uint32_t kBitPercent = 0x20, kBitDb = 0x40, kBitDbm = 0x80, kBitPlain = 0x100;
+constexpr std::uint32_t kBitPeak = 0x200, kBitRms = 0x400, kBitVoltage = 0x2000, kBitPower = 0x4000;
+constexpr std::uint32_t kBitThd = 0x8000, kBitThdn = 0x10000, kBitSinad = 0x20000, kBitSnr = 0x40000,
+                        kBitHarmonic = 0x80000, kBitGain = 0x100000, kBitPhase = 0x200000;
+
+// X products: the level or frequency kinds with a scale; Y products of
+// harmonic runs: each quantity with the scales and measures it is shown in.
+struct DistortionProduct {
+  std::uint32_t quantity;
+  std::vector<std::uint32_t> forms;
+};
+const std::vector<DistortionProduct>& HarmonicYProducts() {
+  static const std::vector<DistortionProduct> products = {
+      {kBitThd, {kBitPercent | kBitVoltage, kBitDb | kBitVoltage}},
+      {kBitThdn, {kBitPercent | kBitVoltage, kBitDb | kBitVoltage}},
+      {kBitSinad, {kBitPercent | kBitVoltage, kBitDb | kBitVoltage}},
+      {kBitSnr, {kBitPercent | kBitVoltage, kBitDb | kBitVoltage}},
+      {kBitHarmonic,
+       {kBitPercent | kBitVoltage, kBitDb | kBitVoltage, kBitDbm | kBitPower, kBitPlain | kBitVoltage}},
+      {kBitGain, {kBitDb | kBitVoltage, kBitPlain | kBitVoltage, kBitDb | kBitPower}},
+      {kBitPhase, {kBitPlain | kBitVoltage}},
+  };
+  return products;
+}
+
+}  // namespace
+
+CG3DPlotPage::CG3DPlotPage(CG3DDoc* document)
+    : CPropertyPage2(PlotTemplateOf(document), "Plot"), analysis_(AnalysisOf(document)), doc_(document) {
   BranchSelector::document = document ? dynamic_cast<CG2DDoc*>(document->parentPlot) : nullptr;
   chooseFunction = CPlotPage::DefaultFunctionChooser();
   // The controls are placed by hand; the page keeps room for all of them
-  // and for two rows of case combos below them.
-  setMinimumSize(560, 400);
+  // and for two rows of case combos below them (the intermodulation
+  // buttons take more room).
+  setMinimumSize(560, analysis_ == kAnalysisImDistortion ? 460 : 400);
+}
+
+bool CG3DPlotPage::Distortion() const {
+  return analysis_ == kAnalysisHmDistortion || analysis_ == kAnalysisImDistortion;
 }
 
 bool CG3DPlotPage::PerformanceChosen() const {
@@ -77,6 +133,9 @@ bool CG3DPlotPage::PerformanceChosen() const {
 bool CG3DPlotPage::OnInitDialog() {
   loading_ = true;
   filling_ = true;
+  if (Distortion()) {
+    BuildDistortionControls();
+  } else {
   Label(this, "Curve:", 10, 10);
   curve_ = Place(this, new QComboBox(this), kG3DCurveCombo, 120, 10, 300);
   Label(this, "Expression:", 10, 42);
@@ -91,14 +150,15 @@ bool CG3DPlotPage::OnInitDialog() {
   title_->setMaxLength(static_cast<int>(kTitleLimit));
   generated_ = Place(this, new QCheckBox(QStringLiteral("Generate title"), this), kG3DGeneratedTitleBox, 120, 170, 200);
   flipZ_ = Place(this, new QCheckBox(QStringLiteral("FlipZ"), this), kG3DFlipZBox, 120, 198, 200);
+  }
   // The run-case combos of the dimensions neither axis spans.
   firstAxisCombo = xVariable_;
   thirdCombo = zVariable_;
   curveKindCombo = curve_;
   noAll = true;
   gridLeft = 10;
-  gridTop = 236;
-  Init(this, 5, 2);
+  gridTop = analysis_ == kAnalysisImDistortion ? 340 : 236;
+  Init(this, 5, analysis_ == kAnalysisImDistortion ? 1 : 2);
   Attach(true, this, true);
   if (!doc_) {
     filling_ = false;
@@ -115,9 +175,10 @@ bool CG3DPlotPage::OnInitDialog() {
   generated_->setChecked(doc_->generatedTitle);
   flipZ_->setChecked(doc_->settings.flipZ != 0);
   FillCurves();
-  expression_->setText(QString::fromStdString(doc_->selection.expression));
+  if (expression_) expression_->setText(QString::fromStdString(doc_->selection.expression));
   FillCombos(doc_->selection);
   FillVariables();
+  if (Distortion()) ShowDistortionButtons();
   UpdateEnabled();
   UpdateControls(false, true, true);
 
@@ -129,13 +190,23 @@ bool CG3DPlotPage::OnInitDialog() {
     if (on) GenerateTitle();
   });
   for (QComboBox* combo : {curve_, xVariable_, zVariable_})
-    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-      if (!loading_) ChoiceChanged();
+    if (combo)
+      connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) ChoiceChanged();
+      });
+  if (expression_)
+    connect(expression_, &QLineEdit::textEdited, this, [this] {
+      if (!loading_ && generated_->isChecked()) GenerateTitle();
     });
-  connect(expression_, &QLineEdit::textEdited, this, [this] {
-    if (!loading_ && generated_->isChecked()) GenerateTitle();
-  });
-  connect(builder_, &QPushButton::clicked, this, [this] { OnBuilder(); });
+  if (builder_) connect(builder_, &QPushButton::clicked, this, [this] { OnBuilder(); });
+  for (const auto& [id, button] : distButtons_)
+    connect(button, &QAbstractButton::clicked, this, [this, id = id] {
+      if (!loading_) OnDistortionButton(id);
+    });
+  if (harmonic_) {
+    connect(harmonic_, &QLineEdit::textEdited, this, [this] { OnHarmonicEdit(false); });
+    connect(harmonic_, &QLineEdit::editingFinished, this, [this] { OnHarmonicEdit(true); });
+  }
   filling_ = false;
   loading_ = false;
   return true;
@@ -144,6 +215,10 @@ bool CG3DPlotPage::OnInitDialog() {
 // One entry per curve of the analysis plot, its Y expression shown, and
 // "Performance" when the runs vary in two ways.
 void CG3DPlotPage::FillCurves() {
+  if (Distortion()) {
+    FillDistortionProducts();
+    return;
+  }
   curve_->clear();
   const int chosen = doc_->FindCurve();
   if (auto* source = dynamic_cast<CG2DDoc*>(doc_->parentPlot)) {
@@ -177,6 +252,18 @@ void CG3DPlotPage::FillVariables() {
     return QString::fromStdString(n && !n->empty() ? *n : std::string("Unknown"));
   };
   const PerformanceSelection& s = doc_->selection;
+  if (Distortion()) {
+    // X holds the distortion products; Z the run variables but the sweep.
+    const int sweep = DistortionSweepCode(xVariable_->currentData().toInt());
+    zVariable_->clear();
+    for (int kind : kinds)
+      if (kind != sweep) zVariable_->addItem(name(kind), kind);
+    int at = zVariable_->findData(s.secondVariable);
+    if (at < 0) at = zVariable_->findData(doc_->zCode);
+    zVariable_->setCurrentIndex(at >= 0 ? at : 0);
+    loading_ = was;
+    return;
+  }
   xVariable_->clear();
   if (PerformanceChosen()) {
     for (int kind : kinds) xVariable_->addItem(name(kind), kind);
@@ -203,15 +290,30 @@ void CG3DPlotPage::FillVariables() {
 
 void CG3DPlotPage::UpdateEnabled() {
   const bool performance = PerformanceChosen();
-  expression_->setEnabled(performance);
-  builder_->setEnabled(performance && chooseFunction != nullptr);
-  if (!performance) expression_->setCursorPosition(0);
+  if (expression_) {
+    expression_->setEnabled(performance);
+    if (!performance) expression_->setCursorPosition(0);
+  }
+  if (builder_) builder_->setEnabled(performance && chooseFunction != nullptr);
   xVariable_->setEnabled(xVariable_->count() > 1);
   zVariable_->setEnabled(zVariable_->count() > 1);
+  if (Distortion()) UpdateDistortionEnabled();
 }
 
 void CG3DPlotPage::ChoiceChanged() {
   if (!doc_) return;
+  if (Distortion()) {
+    ReadDistortionFlags(doc_->selection);
+    doc_->selection.secondVariable = zVariable_->currentData().toInt();
+    ReadSelection(doc_->selection);
+    FillVariables();
+    doc_->selection.secondVariable = zVariable_->currentData().toInt();
+    UpdateEnabled();
+    UpdateControls(false, true, true);
+    setWindowModified(true);
+    if (generated_->isChecked()) GenerateTitle();
+    return;
+  }
   doc_->selection.xVariable = xVariable_->currentData().toInt();
   doc_->selection.secondVariable = zVariable_->currentData().toInt();
   ReadSelection(doc_->selection);
@@ -242,6 +344,12 @@ void CG3DPlotPage::OnBuilder() {
 
 void CG3DPlotPage::WriteChoices(CG3DDoc& doc) const {
   doc.settings.flipZ = flipZ_->isChecked() ? 1 : 0;
+  if (Distortion()) {
+    ReadDistortionFlags(doc.selection);
+    doc.selection.secondVariable = zVariable_->currentData().toInt();
+    doc.settings.performance = 0;
+    return;
+  }
   doc.selection.xVariable = xVariable_->currentData().toInt();
   doc.selection.secondVariable = zVariable_->currentData().toInt();
   if (PerformanceChosen()) {
@@ -267,11 +375,16 @@ void CG3DPlotPage::GenerateTitle() {
   const int source = doc_->sourceCurve;
   std::string axisKept[3] = {doc_->axisTitle[0], doc_->axisTitle[1], doc_->axisTitle[2]};
   WriteChoices(*doc_);
-  // The value axis is named after the curve's Y expression or the
-  // performance expression; X and Z after the variables chosen.
-  doc_->axisTitle[1] = doc_->settings.performance ? doc_->selection.expression : doc_->settings.expression;
-  doc_->axisTitle[0] = xVariable_->currentText().toStdString();
-  doc_->axisTitle[2] = zVariable_->currentText().toStdString();
+  auto* analysis = dynamic_cast<CG2DDoc*>(doc_->parentPlot);
+  if (Distortion() && analysis) {
+    doc_->MakeDistortionTitles(*analysis, zVariable_->currentData().toInt());
+  } else {
+    // The value axis is named after the curve's Y expression or the
+    // performance expression; X and Z after the variables chosen.
+    doc_->axisTitle[1] = doc_->settings.performance ? doc_->selection.expression : doc_->settings.expression;
+    doc_->axisTitle[0] = xVariable_->currentText().toStdString();
+    doc_->axisTitle[2] = zVariable_->currentText().toStdString();
+  }
   const std::string text = doc_->TitleText(true);
   doc_->settings = kept;
   doc_->selection = keptSelection;
@@ -297,6 +410,226 @@ void CG3DPlotPage::OnCancel() {
   doc_->selection = savedSelection_;
   doc_->titleText = savedTitle_;
   doc_->generatedTitle = savedGenerated_;
+}
+
+// ---------------------------------------------------------------- distortion choices
+
+void CG3DPlotPage::BuildDistortionControls() {
+  const bool harmonic = analysis_ == kAnalysisHmDistortion;
+  Label(this, "X quantity:", 10, 10);
+  xVariable_ = Place(this, new QComboBox(this), kG3DXVariableCombo, 120, 10, 300);
+  if (harmonic) {
+    Label(this, "Y quantity:", 10, 42);
+    curve_ = Place(this, new QComboBox(this), kG3DCurveCombo, 120, 42, 300);
+    harmonic_ = Place(this, new QLineEdit(this), kDistHarmonicEdit, 426, 42, 46);
+  }
+  Label(this, "Z variable:", 10, 74);
+  zVariable_ = Place(this, new QComboBox(this), kG3DZVariableCombo, 120, 74, 300);
+  Label(this, "Title:", 10, 106);
+  title_ = Place(this, new QLineEdit(this), kG3DTitleEdit, 120, 106, 300);
+  title_->setMaxLength(static_cast<int>(kTitleLimit));
+  generated_ = Place(this, new QCheckBox(QStringLiteral("Generate title"), this), kG3DGeneratedTitleBox, 120, 138, 200);
+  flipZ_ = Place(this, new QCheckBox(QStringLiteral("FlipZ"), this), kG3DFlipZBox, 120, 166, 200);
+  auto radio = [&](int id, const char* text, int x, int y) {
+    auto* b = Place(this, new QRadioButton(QString::fromLatin1(text), this), id, x, y, x > 440 ? 80 : 130);
+    b->setAutoExclusive(false);
+    distButtons_[id] = b;
+  };
+  auto check = [&](int id, const char* text, int x, int y) {
+    distButtons_[id] = Place(this, new QCheckBox(QString::fromLatin1(text), this), id, x, y, 130);
+  };
+  radio(kDistPeak, "Peak", 486, 10);
+  radio(kDistRms, "RMS", 486, 34);
+  radio(kDistValueName, "Value", 486, 66);
+  radio(kDistNamed, "Name", 486, 90);
+  if (harmonic) return;
+  // The intermodulation products, their shift by FL, the forms, the
+  // measure and the scale.
+  const int top = 196, step = 22;
+  radio(kDistFirstHarmonic, "First Harmonic", 10, top);
+  radio(kDistIm2, "IM2", 10, top + step);
+  radio(kDistIm3, "IM3", 10, top + 2 * step);
+  f2Label_ = new QLabel(this);
+  f2Label_->setObjectName(QString::number(kDistF2Label));
+  f2Label_->setGeometry(10, top + 3 * step, 130, 24);
+  if (isVisible()) f2Label_->show();
+  radio(kDistPlusFL, "+FL", 10, top + 4 * step);
+  radio(kDistMinusFL, "-FL", 10, top + 5 * step);
+  for (int k = 0; k < 6; ++k) radio(2315 + k, "", 150, top + k * step);
+  check(kDistNormalised, "Normalised", 290, top);
+  check(kDistDivideF2, "", 290, top + step);
+  check(kDistDivideOne, "Divide by 1", 290, top + 2 * step);
+  radio(kDistVoltage, "Voltage", 290, top + 3 * step);
+  radio(kDistPower, "Power", 290, top + 4 * step);
+  radio(kDistYPercent, "%", 430, top);
+  radio(kDistYDb, "dB", 430, top + step);
+  radio(kDistYDbm, "dBm", 430, top + 2 * step);
+  radio(kDistYAbsolute, "Absolute", 430, top + 3 * step);
+}
+
+// The X list: the sweep's levels (and for harmonic runs the frequency)
+// in each scale they are shown in; the harmonic Y list: each quantity in
+// its scales and measures, named with the harmonic number.
+void CG3DPlotPage::FillDistortionProducts() {
+  if (!doc_) return;
+  const bool was = loading_;
+  loading_ = true;
+  const PerformanceSelection& s = doc_->selection;
+  const auto x = static_cast<std::uint32_t>(s.distortionXFlags), y = static_cast<std::uint32_t>(s.distortionYFlags);
+  const std::uint32_t peakRms = x & 0x600 ? x & 0x600 : kBitPeak;
+  std::vector<std::uint32_t> kinds = {kBitVin, kBitVout, kBitPin, kBitPout};
+  if (analysis_ == kAnalysisHmDistortion) kinds.insert(kinds.begin(), kBitF);
+  xVariable_->clear();
+  for (std::uint32_t kind : kinds)
+    for (std::uint32_t scale : {kBitDb, kBitDbm, kBitPlain}) {
+      const std::uint32_t code = kind | scale;
+      if (!DistortionQuantityValid(code | peakRms)) continue;
+      xVariable_->addItem(QString::fromStdString(DistortionQuantityName(analysis_, code | peakRms, 1)),
+                          static_cast<int>(code));
+    }
+  const int at = xVariable_->findData(static_cast<int>(x & ~0x600u));
+  xVariable_->setCurrentIndex(at >= 0 ? at : 0);
+  if (curve_) {
+    curve_->clear();
+    const int n = std::max(1, s.harmonic);
+    for (const DistortionProduct& p : HarmonicYProducts())
+      for (std::uint32_t form : p.forms) {
+        const std::uint32_t code = p.quantity | form;
+        curve_->addItem(QString::fromStdString(DistortionQuantityName(analysis_, code | kBitPeak, n)),
+                        static_cast<int>(code));
+      }
+    const int y0 = curve_->findData(static_cast<int>(y & ~0x600u));
+    curve_->setCurrentIndex(y0 >= 0 ? y0 : 0);
+  }
+  loading_ = was;
+}
+
+CheckedControls CG3DPlotPage::DistortionChecked() const {
+  CheckedControls checked;
+  for (const auto& [id, button] : distButtons_)
+    if (button->isChecked()) checked.insert(id);
+  return checked;
+}
+
+void CG3DPlotPage::SetDistortionChecked(const CheckedControls& checked) {
+  for (const auto& [id, button] : distButtons_) {
+    const QSignalBlocker block(button);
+    button->setChecked(checked.count(id) != 0);
+  }
+}
+
+void CG3DPlotPage::ShowDistortionButtons() {
+  if (!doc_) return;
+  SetDistortionChecked(DistortionControlsOf(analysis_, doc_->selection));
+  if (harmonic_) harmonic_->setText(QString::number(std::max(1, doc_->selection.harmonic)));
+  if (analysis_ != kAnalysisImDistortion) return;
+  const CG2DDoc* source = BranchSelector::document;
+  const double f1 = source ? source->F1 : 0, f2 = source ? source->F2 : 0;
+  const double fl = source && !source->branches.empty() ? source->branches.front().loFrequency : 0;
+  bool flPresent = false;
+  if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(source)) {
+    std::string text = limits->limitStrings[2];
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    flPresent = !text.empty() && !str_equal_nocase(text, "none");
+  }
+  const bool minus = distButtons_.count(kDistMinusFL) && distButtons_.at(kDistMinusFL)->isChecked();
+  for (const auto& [id, text] : ProductLabels(f1, f2, fl, flPresent, minus)) {
+    const QString shown = QString::fromStdString(text);
+    if (auto it = distButtons_.find(id); it != distButtons_.end())
+      it->second->setText(shown);
+    else if (id == kDistF2Label && f2Label_)
+      f2Label_->setText(shown);
+  }
+}
+
+void CG3DPlotPage::ReadDistortionFlags(PerformanceSelection& s) const {
+  const CheckedControls checked = DistortionChecked();
+  const std::uint32_t peakRms = checked.count(kDistRms) ? kBitRms : kBitPeak;
+  const int x = xVariable_->currentData().isValid() ? xVariable_->currentData().toInt() : -1;
+  if (x >= 0) s.distortionXFlags = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) | peakRms);
+  if (analysis_ == kAnalysisHmDistortion) {
+    const int y = curve_ && curve_->currentData().isValid() ? curve_->currentData().toInt() : -1;
+    if (y >= 0) s.distortionYFlags = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) | peakRms);
+  } else {
+    s.distortionYFlags = static_cast<std::int32_t>(DistortionYFlagsOf(analysis_, checked));
+  }
+  s.namedQuantity = checked.count(kDistValueName) ? 0 : 1;
+  s.distortionPlot = 1;
+  s.analysis = analysis_;
+  s.xVariable = DistortionSweepCode(s.distortionXFlags);
+}
+
+void CG3DPlotPage::OnDistortionButton(int id) {
+  if (!doc_) return;
+  CheckedControls checked = DistortionChecked();
+  // Check boxes toggle by themselves; a radio takes its group's others out.
+  if (qobject_cast<QRadioButton*>(distButtons_.at(id))) CheckDistortionRadio(checked, id);
+  SetDistortionChecked(checked);
+  const PerformanceSelection before = doc_->selection;
+  ReadDistortionFlags(doc_->selection);
+  if (id == kDistPlusFL || id == kDistMinusFL) ShowDistortionButtons();
+  UpdateDistortionEnabled();
+  if (before.distortionXFlags == doc_->selection.distortionXFlags &&
+      before.distortionYFlags == doc_->selection.distortionYFlags &&
+      before.namedQuantity == doc_->selection.namedQuantity)
+    return;
+  setWindowModified(true);
+  if (generated_->isChecked()) GenerateTitle();
+}
+
+void CG3DPlotPage::OnHarmonicEdit(bool finished) {
+  if (!doc_ || !harmonic_ || loading_) return;
+  int error = 0;
+  const std::string text = harmonic_->text().toStdString();
+  const double value = ParseNumber(text.c_str(), &error);
+  if (error) {
+    if (finished) harmonic_->setText(QString::number(std::max(1, doc_->selection.harmonic)));
+    return;
+  }
+  // Not beyond the last point of the run's first branch of the curve the
+  // quantity reads.
+  int last = -1;
+  if (const CG2DDoc* source = BranchSelector::document) {
+    const int curve = GetDistMeasureCurve(*source, static_cast<std::uint32_t>(doc_->selection.distortionYFlags));
+    if (curve >= 0 && curve < source->recordCount) {
+      const PlotWaveform& c = source->plotRecords[curve];
+      if (!c.firstPoint.empty() && !c.lastPoint.empty()) last = c.lastPoint[0] - c.firstPoint[0];
+    }
+  }
+  const int n = ClampHarmonicNumber(value, last);
+  if (n != doc_->selection.harmonic) {
+    const int caret = harmonic_->cursorPosition();
+    doc_->selection.harmonic = n;
+    harmonic_->setText(QString::number(n));
+    harmonic_->setCursorPosition(std::min(caret, static_cast<int>(harmonic_->text().size())));
+    setWindowModified(true);
+    FillDistortionProducts();
+    if (generated_->isChecked()) GenerateTitle();
+  } else if (finished && harmonic_->text() != QString::number(n)) {
+    harmonic_->setText(QString::number(n));
+  }
+}
+
+void CG3DPlotPage::UpdateDistortionEnabled() {
+  if (analysis_ == kAnalysisHmDistortion) {
+    const int y = curve_ ? curve_->currentData().toInt() : 0;
+    if (harmonic_) harmonic_->setEnabled((static_cast<std::uint32_t>(y) & kBitHarmonic) != 0);
+    return;
+  }
+  bool flPresent = false;
+  if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(BranchSelector::document)) {
+    const std::string& text = limits->limitStrings[2];
+    flPresent = text.find_first_not_of(" \t") != std::string::npos && !str_equal_nocase(text, "none");
+  }
+  const DistortionControlStates states = DistortionEnableRules(analysis_, DistortionChecked(), true, flPresent);
+  for (const auto& [id, on] : states.enabled)
+    if (auto it = distButtons_.find(id); it != distButtons_.end()) it->second->setEnabled(on);
+  if (states.moved && doc_) {
+    // A choice that became invalid moved to one that is valid.
+    SetDistortionChecked(states.checked);
+    ReadDistortionFlags(doc_->selection);
+  }
 }
 
 CG3DOptionsPage::CG3DOptionsPage(CG3DDoc* document)

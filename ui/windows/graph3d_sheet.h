@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,11 @@
 #include "platform/gui/toolbar_page.h"
 #include "plots/view/plot_pages.h"
 #include "plots/graph3d/graph3d_doc.h"
+#include "plots/performance/distortion_page_rules.h"
 
+class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +32,8 @@ namespace orvx {
 class CG3DView;
 
 inline constexpr int kG3DPlotTemplate = 14588;
+// The plot page of harmonic and of intermodulation distortion runs.
+inline constexpr int kG3DHarmonicTemplate = 392, kG3DIntermodTemplate = 401;
 inline constexpr int kG3DXVariableCombo = 14620, kG3DCurveCombo = 14621, kG3DZVariableCombo = 14622;
 inline constexpr int kG3DTitleEdit = 6403, kG3DGeneratedTitleBox = 6404, kG3DFlipZBox = 14923;
 // Opening modes: the window's properties, or a plot just added.
@@ -40,7 +46,11 @@ inline constexpr char kG3DPerformanceText[] = "Performance";
 
 // The plot page: the curve (or "Performance" with its expression), the run
 // variables on X and Z, the run-case combos of the dimensions neither axis
-// spans, the title and FlipZ.
+// spans, the title and FlipZ. For a distortion run X lists the distortion
+// products along the sweep and the value is a distortion quantity: from
+// the curve list with peak/RMS and the harmonic number for harmonic runs,
+// from the product, scale and measure buttons for intermodulation runs;
+// the named-quantity radios choose the titles' form.
 class CG3DPlotPage : public CPropertyPage2, public BranchSelector {
  public:
   explicit CG3DPlotPage(CG3DDoc* document);
@@ -50,6 +60,11 @@ class CG3DPlotPage : public CPropertyPage2, public BranchSelector {
   QLineEdit* ExpressionEdit() const { return expression_; }
   QPushButton* BuilderButton() const { return builder_; }
   QLineEdit* TitleEdit() const { return title_; }
+  QLineEdit* HarmonicEdit() const { return harmonic_; }
+  // The analysis type of the plot's runs (3 harmonic, 4 intermodulation
+  // distortion); -1 without a source.
+  int Analysis() const { return analysis_; }
+  bool Distortion() const;
   // Whether the curve list offers "Performance" (the sheet clears it when
   // the runs vary in one way only).
   bool offerPerformance = true;
@@ -75,6 +90,21 @@ class CG3DPlotPage : public CPropertyPage2, public BranchSelector {
   // the case combos brought up to date, the title redone.
   void ChoiceChanged();
   void OnBuilder();
+  // Distortion runs.
+  void BuildDistortionControls();
+  void FillDistortionProducts();
+  void ShowDistortionButtons();
+  CheckedControls DistortionChecked() const;
+  void SetDistortionChecked(const CheckedControls& checked);
+  // The page's distortion choices written into a selection.
+  void ReadDistortionFlags(PerformanceSelection& s) const;
+  void OnDistortionButton(int id);
+  void OnHarmonicEdit(bool finished);
+  void UpdateDistortionEnabled();
+  int analysis_ = -1;
+  std::map<int, QAbstractButton*> distButtons_;
+  QLineEdit* harmonic_ = nullptr;
+  QLabel* f2Label_ = nullptr;
   CG3DDoc* doc_;
   QComboBox* curve_ = nullptr;
   QComboBox* xVariable_ = nullptr;

@@ -807,6 +807,12 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
   if (curve < 0 || curve >= analysis.recordCount) curve = 0;
   const PlotWaveform& c = analysis.plotRecords[curve];
   ApplyGraph3DDefaults(*doc);
+  // A distortion run's surface starts from the quantities of a new
+  // distortion plot.
+  if (analysis.analysisKind == kAnalysisHmDistortion || analysis.analysisKind == kAnalysisImDistortion) {
+    doc->selection.documentKind = kKindPlot3D;
+    InitSelection(&analysis, doc->selection, analysis.analysisKind);
+  }
   doc->settings.expression = c.expressionText[1].empty() ? "?" : c.expressionText[1];
   doc->settings.expressionX = c.expressionText[0];
   doc->settings.xRot = doc->settings.yRot = 30;
@@ -919,6 +925,13 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   w.expression.cases.run = sel.run;
   for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k)
     w.expression.cases.stepping[k] = sel.steps[k];
+  // A distortion surface's two quantities, its harmonic and its naming.
+  if (sel.distortionPlot) {
+    w.expression.quantity = static_cast<std::uint32_t>(sel.distortionXFlags);
+    w.expression.quantityY = static_cast<std::uint32_t>(sel.distortionYFlags);
+    w.expression.harmonic = sel.harmonic;
+    w.expression.designator = sel.namedQuantity;
+  }
   w.slopeCalculation = s.slopeCalculation;
   w.expressionText = s.expression;
   w.expressionX = s.expressionX;
@@ -971,6 +984,14 @@ void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   sel.run = w.expression.cases.run;
   for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k)
     sel.steps[k] = w.expression.cases.stepping[k];
+  if (w.analysisKind == kAnalysisHmDistortion || w.analysisKind == kAnalysisImDistortion) {
+    sel.distortionPlot = 1;
+    sel.analysis = w.analysisKind;
+    if (w.expression.quantity) sel.distortionXFlags = static_cast<std::int32_t>(w.expression.quantity);
+    if (w.expression.quantityY) sel.distortionYFlags = static_cast<std::int32_t>(w.expression.quantityY);
+    sel.harmonic = std::max(1, w.expression.harmonic);
+    sel.namedQuantity = w.expression.designator;
+  }
   s.slopeCalculation = w.slopeCalculation;
   if (!w.expressionText.empty()) s.expression = w.expressionText;
   s.expressionX = w.expressionX;

@@ -46,6 +46,9 @@
 #include "platform/gui/printing.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/print_layout.h"
+#include "engine/run/run_flags.h"
+#include "plots/distortion/distortion_measures.h"
+#include "circuit/file/result_windows.h"
 
 namespace orvx::testing {
 namespace {
@@ -691,6 +694,235 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
     EXPECT_EQ(doc->settings.performance, 1);
     EXPECT_EQ(doc->dataReady, 0);
     EXPECT_FALSE(doc->messageText.empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Analysis > <analysis>... on the open example, the limits' fields typed
+// (object name, text), Run clicked; true once the run has ended and a 3D
+// plot can be added from the analysis's menu.
+bool RunDistortion(UserPath& user, const std::string& analysis, const std::string& menu,
+                   const std::vector<std::pair<const char*, const char*>>& fields) {
+  if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", analysis + "...").enabled; })) return false;
+  user.AnswerDialog("Did you know?", "OK");
+  for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+  if (!user.ChooseMenu("Analysis", analysis + "...")) return false;
+  QWidget* limits = nullptr;
+  if (!user.WaitUntil([&] { return (limits = user.FindWindow(analysis + " Limits")) != nullptr; }) ||
+      !user.WaitUntil([&] { return user.FindWindow(analysis + " Plot:") != nullptr; }))
+    return false;
+  for (const auto& [id, text] : fields) {
+    auto* edit = limits->findChild<QLineEdit*>(id);
+    if (!edit) return false;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  QPushButton* run = nullptr;
+  for (QPushButton* b : limits->findChildren<QPushButton*>())
+    if (b->text().remove('&') == "Run") run = b;
+  if (!run) return false;
+  user.Click(run, run->rect().center());
+  return user.WaitUntil(
+      [&] { return RunFlags().runActive.load() == 0 && user.FindMenuItem(menu, "Add 3D Plot").enabled; }, 30000);
+}
+
+// The surface of a distortion run over two temperatures against the run's
+// own measures: per temperature the (X quantity, value) points by X,
+// interpolated linearly at the grid's X (the ends held), then linearly in
+// the temperature.
+void ExpectDistortionSurface(const CG3DDoc& doc) {
+  auto* analysis = dynamic_cast<CG2DDoc*>(doc.parentPlot);
+  ASSERT_NE(analysis, nullptr);
+  std::map<double, std::map<double, double>> runs;
+  const auto xFlags = static_cast<std::uint32_t>(doc.selection.distortionXFlags);
+  const auto yFlags = static_cast<std::uint32_t>(doc.selection.distortionYFlags);
+  for (std::size_t b = 0; b < analysis->branches.size(); ++b) {
+    double x = 0, y = 0;
+    ASSERT_EQ(EvalDistMeasureAt(*analysis, &x, static_cast<int>(b), xFlags, doc.selection.harmonic), 0);
+    ASSERT_EQ(EvalDistMeasureAt(*analysis, &y, static_cast<int>(b), yFlags, doc.selection.harmonic), 0);
+    runs[analysis->branches[b].temperature][x] = y;
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.begin()->second.size(), 3u);
+  auto along = [](const std::map<double, double>& points, double x) {
+    auto hi = points.lower_bound(x);
+    if (hi == points.end()) return std::prev(hi)->second;
+    if (hi == points.begin() || hi->first == x) return hi->second;
+    auto lo = std::prev(hi);
+    return lo->second + (hi->second - lo->second) * (x - lo->first) / (hi->first - lo->first);
+  };
+  const double t1 = runs.begin()->first, t2 = runs.rbegin()->first;
+  EXPECT_DOUBLE_EQ(t1, 27.0);
+  EXPECT_DOUBLE_EQ(t2, 77.0);
+  const Graph3DGrid& g = doc.grid;
+  EXPECT_DOUBLE_EQ(g.zs.front(), t1);
+  EXPECT_DOUBLE_EQ(g.zs.back(), t2);
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c) {
+      const double x = g.xs[static_cast<std::size_t>(c)], z = g.zs[static_cast<std::size_t>(r)];
+      const double t = (z - t1) / (t2 - t1);
+      const double want = along(runs.begin()->second, x) * (1 - t) + along(runs.rbegin()->second, x) * t;
+      ASSERT_NEAR(g.Value(r, c), want, 1e-9 * (1 + std::fabs(want))) << r << "," << c;
+    }
+}
+
+// A harmonic distortion run of the example amplifier at two temperatures
+// (typed as "77,27,50") and three input levels ("100m,25m,2"): Add 3D Plot
+// in the Distortion menu opens the distortion run's plot page, whose X
+// lists the sweep's products and whose Y the distortion quantities; the
+// third harmonic in dB chosen there gives a surface over the input level
+// and the temperature whose heights are the run's own measures resampled
+// (by hand below: linear in the level in dB, then in the temperature).
+// The schematic saved keeps the plot's quantities.
+TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperature) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  std::uint32_t xFlags = 0, yFlags = 0;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // The input level (field 2) and the temperature (field 6).
+    ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {{"17133", "100m,25m,2"}, {"17137", "77,27,50"}}));
+
+    int analysisType = -1;
+    QStringList xItems, yItems, zItems;
+    bool harmonicOff = false, harmonicOn = false;
+    QString title;
+    bool chosen = false;
+    ASSERT_TRUE(InSheet(user, [&] { chosen = user.ChooseMenu("Distortion", "Add 3D Plot"); },
+                        [&](CG3DGetSheet& sheet) {
+                          CG3DPlotPage* page = sheet.PlotPage();
+                          analysisType = page->Analysis();
+                          for (int i = 0; i < page->XVariableCombo()->count(); ++i)
+                            xItems << page->XVariableCombo()->itemText(i);
+                          for (int i = 0; i < page->ZVariableCombo()->count(); ++i)
+                            zItems << page->ZVariableCombo()->itemText(i);
+                          if (!page->CurveCombo() || !page->HarmonicEdit()) return;
+                          for (int i = 0; i < page->CurveCombo()->count(); ++i)
+                            yItems << page->CurveCombo()->itemText(i);
+                          harmonicOff = !page->HarmonicEdit()->isEnabled();
+                          // The harmonic in dB of the voltage, the third.
+                          page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findData(0x80000 | 0x40 | 0x2000));
+                          harmonicOn = page->HarmonicEdit()->isEnabled() && page->HarmonicEdit()->isVisible();
+                          page->HarmonicEdit()->setFocus();
+                          page->HarmonicEdit()->selectAll();
+                          QTest::keyClicks(page->HarmonicEdit(), "3");
+                          title = page->TitleEdit()->text();
+                        },
+                        1));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(analysisType, 3);
+    const std::string xs = xItems.join('|').toStdString(), ys = yItems.join('|').toStdString();
+    EXPECT_NE(xs.find("VIN"), std::string::npos) << xs;
+    EXPECT_NE(ys.find("THDV(%)"), std::string::npos) << ys;
+    EXPECT_EQ(ys.find("OUT"), std::string::npos) << "curves offered: " << ys;
+    EXPECT_EQ(zItems.join('|').toStdString(), "Temperature");
+    EXPECT_TRUE(harmonicOff);  // THD needs no harmonic number
+    EXPECT_TRUE(harmonicOn);
+    EXPECT_TRUE(title.startsWith("H3V(dB) vs POUT (dB) vs Temperature")) << title.toStdString();
+
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DDoc* doc = ShownGraph(user)->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(doc->selection.harmonic, 3);
+    EXPECT_EQ(doc->xCode, 1051);
+    EXPECT_EQ(doc->zCode, 1);
+    const Graph3DGrid& g = doc->grid;
+    EXPECT_EQ(doc->axes.linear[0], 1);  // the level in dB
+    EXPECT_EQ(doc->axes.linear[1], 1);  // the harmonic in dB
+    ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc));
+    // The heights differ: the harmonic grows with the level.
+    EXPECT_GT(g.range[1][1] - g.range[1][0], 1.0);
+    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3V(dB) vs ", 0), 0u) << doc->WindowTitle();
+    xFlags = static_cast<std::uint32_t>(doc->selection.distortionXFlags);
+    yFlags = static_cast<std::uint32_t>(doc->selection.distortionYFlags);
+    // Saved with the schematic.
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("bjt_amplifier_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[Graph 3D]"), std::string::npos);
+  // The plot's quantities as the file's reader takes them back.
+  const std::string section = saved.substr(saved.find("[Graph 3D]"));
+  EXPECT_NE(section.find("Analysis=HmDistortion"), std::string::npos);
+  EXPECT_NE(section.find("ZData=1"), std::string::npos);
+  auto value = [&](const std::string& key) {
+    const std::size_t at = section.find("\n" + key + "=");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + key.size() + 2;
+    return section.substr(from, section.find_first_of("\r\n", from) - from);
+  };
+  std::int32_t harmonic = 0, none = 0;
+  EXPECT_EQ(ParseDistortionQuantity(3, value("WhatToPlotY").c_str(), &harmonic), yFlags) << section.substr(0, 1500);
+  EXPECT_EQ(harmonic, 3);
+  EXPECT_EQ(ParseDistortionQuantity(3, value("WhatToPlot").c_str(), &none), xFlags);
+
+  EXPECT_EQ(status, 0);
+}
+
+// An intermodulation run of the example over two temperatures and three
+// F2 levels: its 3D plot page has no curve list but the product, form,
+// measure and scale buttons; IM2 clicked there (in place of IM3) enables
+// its products and gives a surface of IM2 over the level and the
+// temperature; the page opened again shows that choice, and Cancel keeps it.
+TEST_F(Graph3DWindowTest, AnIntermodulationRunsSurfaceTakesItsQuantityFromTheButtons) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // The F2 level (field 5) and the temperature (field 9).
+    const bool ran =
+        RunDistortion(user, "Intermodulation Distortion", "Intermodulation", {{"17136", "100m,25m,2"}, {"17140", "77,27,50"}});
+    ASSERT_TRUE(ran);
+    bool noCurves = false, productsOff = false, productsOn = false, im3 = false, im2 = false;
+    QString title;
+    bool chosen = false;
+    ASSERT_TRUE(InSheet(user, [&] { chosen = user.ChooseMenu("Intermodulation", "Add 3D Plot"); },
+                        [&](CG3DGetSheet& sheet) {
+                          CG3DPlotPage* page = sheet.PlotPage();
+                          noCurves = page->Analysis() == 4 && page->CurveCombo() == nullptr;
+                          auto button = [&](int id) { return sheet.findChild<QRadioButton*>(QString::number(id)); };
+                          if (!button(2312) || !button(2315) || !button(2317)) return;
+                          im3 = button(2313)->isChecked() && button(2317)->isEnabled();  // the default
+                          QTest::mouseClick(button(2312), Qt::LeftButton, Qt::NoModifier,
+                                            QPoint(8, button(2312)->height() / 2));
+                          im2 = button(2312)->isChecked() && !button(2313)->isChecked();
+                          productsOff = !button(2317)->isEnabled();  // the IM3 products need IM3
+                          productsOn = button(2315)->isEnabled();
+                          title = page->TitleEdit()->text();
+                        },
+                        1));
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(noCurves);
+    EXPECT_TRUE(productsOff);
+    EXPECT_TRUE(im3);
+    EXPECT_TRUE(im2);
+    EXPECT_TRUE(productsOn);
+    EXPECT_TRUE(title.contains("IM2")) << title.toStdString();
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DDoc* doc = ShownGraph(user)->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(doc->selection.distortionYFlags & 0x60000, 0x20000) << std::hex << doc->selection.distortionYFlags;
+    EXPECT_EQ(doc->zCode, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc));
+    EXPECT_NE(doc->WindowTitle().find("IM2"), std::string::npos) << doc->WindowTitle();
+
+    // A double click opens the page on the plot's choice; IM3 clicked and
+    // Cancel keep IM2 and its surface.
+    const std::int32_t kept = doc->selection.distortionYFlags;
+    bool shown = false;
+    ASSERT_TRUE(InPropertySheet(user, ShownGraph(user), [&](CG3DGetSheet& sheet) {
+      auto* im2 = sheet.findChild<QRadioButton*>("2312");
+      auto* im3 = sheet.findChild<QRadioButton*>("2313");
+      if (!im2 || !im3) return;
+      shown = im2->isChecked() && !im3->isChecked();
+      QTest::mouseClick(im3, Qt::LeftButton, Qt::NoModifier, QPoint(8, im3->height() / 2));
+    }, 2));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->selection.distortionYFlags, kept);
+    ASSERT_EQ(doc->dataReady, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc));
   });
   EXPECT_EQ(status, 0);
 }
