@@ -195,9 +195,10 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
                                       ".subckt opa_new out in- in+\n.ENDS\n");
   std::vector<std::string> offered;
   std::string name, shape, memo;
-  int pins = -1, outY = -1, group = -2, wanted = -1;
+  int pins = -1, outY = -1, group = -2, wanted = -1, arrayForms = -1, typesOffered = 0;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    arrayForms = 0;
     const std::string savedPath = PathSetting(kPathLibrary);
     ComponentLibrary* mine = nullptr;
     wanted = SetUpLibraries(mine)->id;
@@ -205,6 +206,11 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
       SelectGroup(user, editor, "Imported");
       {
         WhenShown wizard("New Component Wizard", [&](QWidget* sheet) {
+          // The types the editor offers: no array form of a gate.
+          auto* types = sheet->findChild<QListWidget*>("12293");
+          for (int i = 0; types && i < types->count(); ++i)
+            arrayForms += (ComponentTypeRow(types->item(i)->data(Qt::UserRole).toInt()).flags & kFlagArrayForm) != 0;
+          typesOffered = types ? types->count() : 0;
           Press(user, sheet, "Next >");  // Subckt, preselected
           Type(user, sheet, "12365", shop);
           Press(user, sheet, "Next >");
@@ -246,6 +252,8 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
     ResetPathCache();
   });
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(arrayForms, 0);
+  EXPECT_GT(typesOffered, 100);
   EXPECT_EQ(offered, (std::vector<std::string>{"OPA_A (Part already exists)", "OPA_NEW"}));
   EXPECT_EQ(name, "OPA_NEW");  // as the file's header reads, upper-cased
   EXPECT_EQ(shape, "Box");

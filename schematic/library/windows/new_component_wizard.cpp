@@ -76,8 +76,10 @@ CCompNewSheet::CCompNewSheet(ComponentEditorData& editor, QWidget* parent)
   types_ = new QListWidget;
   types_->setObjectName("12293");
   for (int i = 0; i < kComponentTypeCount; ++i) {
+    // The same types the Component Editor's type list offers: the array
+    // forms of gates are not made on their own.
     const char* name = ComponentTypeRow(i).name;
-    if (!name || !*name) continue;
+    if (!name || !*name || (ComponentTypeRow(i).flags & kFlagArrayForm)) continue;
     auto* item = new QListWidgetItem(name, types_);
     item->setData(Qt::UserRole, i);
     if (i == newDef_.type) types_->setCurrentItem(item);
