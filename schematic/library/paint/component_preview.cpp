@@ -1,7 +1,9 @@
 #include "schematic/library/paint/component_preview.h"
 
 #include <QPainter>
+#include <algorithm>
 
+#include "circuit/auto_macro_pins.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "core/profile/palette.h"
@@ -32,21 +34,54 @@ void PaintComponentPreview(QPainter& qp, CCirThread& page, ComponentItem** item,
   part.rotation = 0;
   part.definition = def;
   part.chosenShape = shape;
-  Rect box = PreviewSymbolRect(*def);
-  if (str_equal_nocase(def->shapeName, kAutoMacroShapeName)) box = PreviewAutoRect(box);
+  const bool autoMacro = str_equal_nocase(def->shapeName, kAutoMacroShapeName) ||
+                         (def->shape && str_equal_nocase(def->shape->name, kAutoMacroShapeName));
+  Rect box = shape ? shape->frame : PreviewSymbolRect(*def);
+  if (autoMacro) {
+    box = PreviewAutoRect(box);
+    CreateAutoMacroPins(&part);
+  }
+  // The pins count with the symbol: a pin off the drawing stays in view.
+  for (const PinDef& pin : def->pins) {
+    box.left = std::min(box.left, pin.x * 8);
+    box.right = std::max(box.right, pin.x * 8);
+    box.top = std::min(box.top, pin.y * 8);
+    box.bottom = std::max(box.bottom, pin.y * 8);
+  }
   const PreviewFit fit = FitPreview(box, {0, 0, r.width(), r.height()});
+  const double originX = r.left() + fit.x - box.left / fit.divisor;
+  const double originY = r.top() + fit.y - box.top / fit.divisor;
   qp.save();
   qp.setClipRect(framed ? r.adjusted(1, 1, -1, -1) : r);
-  qp.translate(r.left() + fit.x - box.left / fit.divisor, r.top() + fit.y - box.top / fit.divisor);
+  qp.translate(originX, originY);
   qp.scale(1 / fit.divisor, 1 / fit.divisor);
-  CPainterDC dc(&qp);
-  CDrawContext ctx(&dc);
-  ShapePainter painter;
-  InitShapePainter(&painter, &ctx, kShapeModeNormal);
-  painter.document = &page;
-  if (!DrawComponentShape(painter, part)) {
-    qp.setPen(QPen(Qt::black, 0));
-    qp.drawRect(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+  {
+    CPainterDC dc(&qp);
+    CDrawContext ctx(&dc);
+    ShapePainter painter;
+    InitShapePainter(&painter, &ctx, kShapeModeNormal);
+    painter.document = &page;
+    if (!DrawComponentShape(painter, part)) {
+      qp.setPen(QPen(Qt::black, 0));
+      qp.drawRect(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+    }
+  }
+  qp.restore();
+  // The pin markers, five pixels whatever the scale: squares for digital
+  // pins, hollow for the pins that connect by name.
+  qp.save();
+  qp.setClipRect(framed ? r.adjusted(1, 1, -1, -1) : r);
+  const QColor marker(0x80, 0, 0);
+  qp.setPen(marker);
+  for (int i = 0; i < def->PinCount(); ++i) {
+    const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
+    const QPointF at(originX + pin.x * 8 / fit.divisor, originY + pin.y * 8 / fit.divisor);
+    const QRectF dot(at.x() - 2, at.y() - 2, 5, 5);
+    qp.setBrush(def->IsSpecialPin(i) ? QBrush() : QBrush(marker));
+    if (def->IsDigitalKindPin(i))
+      qp.drawRect(dot);
+    else
+      qp.drawEllipse(dot);
   }
   qp.restore();
 }
