@@ -153,6 +153,25 @@ TEST_F(MakeMacroTest, ALabelledNodeNamesItsPin) {
   EXPECT_EQ(made.definition->pins[1].name, "Pin1");
 }
 
+// Two labels on one node: the user chooses which names the pin.
+TEST_F(MakeMacroTest, TwoNamesOfOneNodeAreOfferedForTheChoice) {
+  b_.Label("FIRST", 6, 10);
+  b_.Label("SECOND", 6, 10);
+  for (CNode* n = doc_->circuit.gridTexts.head; n; n = n->next) static_cast<GridTextItem*>(n)->UpdateFlags();
+  Select(r1_), Select(w1_), Select(w2_);
+  struct Chooser : MakeMacroHost {
+    std::vector<std::string> offered;
+    int ChooseNodeName(const std::vector<std::string>& names) override {
+      offered = names;
+      return 1;
+    }
+  } host;
+  MakeMacroResult made;
+  ASSERT_EQ(MakeMacroFromSelection(*doc_, dir_.Path("amp"), host, &made), 0);
+  EXPECT_EQ(host.offered, (std::vector<std::string>{"FIRST", "SECOND"}));
+  EXPECT_EQ(made.definition->pins[0].name, "SECOND");
+}
+
 // Each refusal is reported once; the circuit, Macro.cmp and the disk stay
 // as they were and no undo step is left.
 TEST_F(MakeMacroTest, RefusalsLeaveEverythingAsItWas) {
