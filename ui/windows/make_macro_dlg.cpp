@@ -12,7 +12,9 @@
 #include "platform/gui/view_host.h"
 #include "schematic/library/make_macro.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/side_panel_bar.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -136,8 +138,12 @@ bool RunMakeMacro(CCirHostView& view) {
   const int rc = MakeMacroFromSelection(*doc, dialog.fileName, host, &made);
   window->RefreshView(kHintRepaintSchematic);
   window->update();
+  // The panels follow the libraries whatever the outcome.
+  RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
   ViewHost().UpdateMainWindow();
   if (rc) return false;
+  // Macro.cmp is one of the libraries the next start loads.
+  SaveSettings();
   ViewHost().OnCircuitEdited(&view, 1);
   // The macro circuit written shows in a window of its own.
   OpenCircuitWindow(made.path);

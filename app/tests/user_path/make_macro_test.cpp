@@ -152,6 +152,8 @@ TEST_F(MakeMacroPath, TheLoadBecomesAMacroThatRunsLikeTheFlatCircuit) {
     const std::string library = ReadWholeFile(MacroLibrary());
     EXPECT_NE(library.find("Macros"), std::string::npos) << library;
     EXPECT_NE(library.find("load"), std::string::npos);
+    // The settings list Macro.cmp among the libraries of the next start.
+    EXPECT_NE(ReadWholeFile(dir_.Path("orvx.dat")).find("Macro.cmp"), std::string::npos);
 
     // Saved, the circuit with the macro runs as the flat one does.
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc.cir"));
