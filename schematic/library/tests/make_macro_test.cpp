@@ -230,6 +230,28 @@ TEST_F(MakeMacroTest, NoToReplacingKeepsTheDefinition) {
   EXPECT_EQ(kept->PinCount(), 2);
 }
 
+// A name placed in an open circuit is refused with 12504 before any
+// question, and nothing changes.
+TEST_F(MakeMacroTest, ANamePlacedInAnOpenCircuitIsRefused) {
+  Select(r1_), Select(w1_), Select(w2_);
+  ASSERT_EQ(Run(dir_.Path("amp")), 0);  // the macro part now stands in the circuit
+  DocListAdd(&GetOpenDocumentList(), doc_.get());
+  std::filesystem::remove(dir_.Path("amp.MAC"));
+  for (CNode* n = doc_->circuit.items.head; n; n = n->next) Select(static_cast<DrawingItem*>(n));
+  doc_->selectionRect = DocRect{0, 0, 400, 200};
+  messages_.messages.clear();
+  const std::string before = Layout();
+  EXPECT_EQ(Run(dir_.Path("amp")), kErrAlreadyReported);
+  DocListRemove(&GetOpenDocumentList(), doc_.get());
+  ASSERT_EQ(messages_.messages.size(), 1u);
+  EXPECT_NE(messages_.messages[0].text.find("amp is placed in an open schematic"), std::string::npos)
+      << messages_.messages[0].text;
+  EXPECT_TRUE(answers_.asked.empty());
+  EXPECT_EQ(Layout(), before);
+  EXPECT_EQ(MacroDefs(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("amp.MAC")));
+}
+
 // Yes, then a failure: the definition reused gets its contents back.
 TEST_F(MakeMacroTest, AFailureAfterReuseRestoresTheDefinition) {
   Select(r1_), Select(w1_), Select(w2_);
