@@ -37,9 +37,10 @@ constexpr int kTitleMargin = 16;
 // The step label: the command's menu text without its shortcut and "...".
 constexpr const char* kMakeMacroLabel = "Make Macro";
 
+// The folder a bare macro name goes into: the first library folder that
+// exists.
 std::string FirstLibraryFolder() {
-  const std::string list = PathSetting(kPathLibrary);
-  std::string folder = list.substr(0, list.find(';'));
+  std::string folder = FirstExistingFolder(kPathLibrary);
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }

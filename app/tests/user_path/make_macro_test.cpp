@@ -61,27 +61,6 @@ class MakeMacroPath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
   }
-  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
-    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
-      QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    user.Pump();
-  }
-  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
-    QToolButton* select = nullptr;
-    if (!user.WaitUntil([&] {
-          select = WindowBarButton(view, kToolSelect);
-          return select && select->isEnabled();
-        }))
-      return false;
-    user.Click(select, select->rect().center());
-    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
-  }
   // Macro.cmp lives in the program folder: each test starts without it and
   // leaves none behind.
   static std::string MacroLibrary() {
