@@ -26,13 +26,18 @@ namespace {
 class MakeMacroPath : public UserPathFixture {
  protected:
   // The low-pass with its OUT label on R1's right pin: the label stays
-  // outside a box drawn around the load, so the node keeps its name.
+  // outside a box drawn around the load, so the node keeps its name. A
+  // second label VOUT names the same node, so the pin's name is asked for.
   std::string Fixture() {
     std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
     const std::string from = "Text=\"OUT\"\r\nPx=192,80\r\n";
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos) text.replace(at, from.size(), "Text=\"OUT\"\r\nPx=128,80\r\n");
+    const std::size_t end = text.find("\r\n\r\n", at);
+    EXPECT_NE(end, std::string::npos);
+    if (end != std::string::npos)
+      text.insert(end + 4, "[Grid Text]\r\nText=\"VOUT\"\r\nPx=128,80\r\nGridSnap=True\r\n\r\n");
     flat_ = text;
     dir_.Write("rc.cir", text);
     return dir_.Path("rc.cir");
@@ -93,8 +98,10 @@ TEST_F(MakeMacroPath, TheLoadBecomesAMacroThatRunsLikeTheFlatCircuit) {
     EXPECT_EQ(Count(view, "C1"), 1);
     EXPECT_FALSE(view->Document()->CanUndo());
 
-    // Ctrl+M with the macro's name makes it.
+    // Ctrl+M with the macro's name makes it; of the node's two names the
+    // first offered is taken.
     user.AnswerDialogWithText("Make Macro", macro, "OK");
+    user.AnswerDialog("Macro Pin Name", "OK");
     view->setFocus();
     user.Key(Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
