@@ -257,6 +257,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
      "Writes the window to a picture file\nSave Window as Picture File"},
     {17223, "Copy Window as &EMF",
      "Copies the window to the clipboard as an enhanced metafile\nCopy Window as EMF"},
+    {17224, "Make &Macro...",
+     "Moves the selected part of the schematic into a macro and places the macro in its stead\nMake Macro"},
     {17230, "Transfer &Function...",
      "Starts a transfer-function analysis of the active circuit\nTransfer Function"},
     {17239, "D&isable", "Leaves the selected objects out of the circuit\nDisable"},

@@ -1229,6 +1229,23 @@ constexpr DialogControl kStepSelection[] = {
     {kIdCancel, K::Button, 140, 25, 50, 14, "Cancel"},
 };
 
+// Make Macro: the file the selection goes into.
+constexpr DialogControl kMakeMacroFile[] = {
+    {0, K::Static, 7, 9, 40, 8, "Macro file:"},
+    {116, K::Edit, 50, 7, 170, 12, ""},
+    {1363, K::Button, 224, 6, 50, 14, "Browse..."},
+    {kIdOk, K::DefaultButton, 170, 28, 50, 14, "OK"},
+    {kIdCancel, K::Button, 224, 28, 50, 14, "Cancel"},
+};
+
+// Make Macro: which of the node's names a pin takes.
+constexpr DialogControl kMacroPinName[] = {
+    {0, K::Static, 7, 7, 130, 8, "Name the macro pin after:"},
+    {99, K::ListBox, 7, 18, 130, 80, ""},
+    {kIdOk, K::DefaultButton, 144, 18, 50, 14, "OK"},
+    {kIdCancel, K::Button, 144, 36, 50, 14, "Cancel"},
+};
+
 // The schematic's Mirror: the side the mirrored copy goes to.
 constexpr DialogControl kMirrorSelection[] = {
     {0, K::GroupBox, 7, 4, 126, 40, "Mirror"},
@@ -1675,6 +1692,8 @@ constexpr DialogTemplate kTemplates[] = {
     {24158, "Define Bus", 243, 55, kDefineBusWire},
     {17207, "Step", 197, 62, kStepSelection},
     {17208, "Mirror", 197, 66, kMirrorSelection},
+    {17224, "Make Macro", 281, 49, kMakeMacroFile},
+    {17226, "Macro Pin Name", 201, 105, kMacroPinName},
     {295, "Rename Components", 237, 50, kRenameComponents},
     {17318, "Go To Flag", 241, 124, kGoToFlag},
     {314, "Align Attributes", 291, 104, kAlignAttributes},

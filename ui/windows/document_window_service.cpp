@@ -1,6 +1,7 @@
 #include "ui/prefs/slider_preferences.h"
 #include "ui/windows/slider_commands.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/make_macro_dlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,6 +63,8 @@
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/library/make_macro.h"
+#include "schematic/selection_edit.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_library.h"
@@ -685,6 +688,10 @@ bool CCirHostView::OnCommand(int id) {
     RunCircuitClipboardCommand(*this, id);
     return true;
   }
+  if (id == kCmdMakeMacro) {
+    RunMakeMacro(*this);
+    return true;
+  }
   switch (id) {
     case kCmdFileSave:
       SaveCircuitWindow(*this);
@@ -781,6 +788,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     case kCmdSelectAll:
     case kCmdEditItem:  // Enter: the window edits the one selected object
       cmd.enabled = editable;
+      return true;
+    case kCmdMakeMacro:
+      cmd.enabled = editable && window_->SelectionCommandEnabled(kCmdMakeMacro) &&
+                    !ViewHost().DynamicAnalysisMode() && CanMakeMacro(*circuit_);
       return true;
     case kCmdCopyPageAsBitmap:
       cmd.enabled = open && CanRenderPageToBitmap(*window_);

@@ -193,7 +193,7 @@ void InstallMainMenu(CMainFrame& frame) {
     auto at = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57642; });
     if (at != items.end()) ++at;
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
-    for (const int id : {17207, 17208, 17209, 17210, 17211, 17454, 17455, 17215})
+    for (const int id : {17207, 17208, 17209, 17210, 17211, 17454, 17455, 17215, 17224})
       at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
     // The command builder writes into the circuit window's current page.
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;

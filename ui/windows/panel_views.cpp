@@ -1,5 +1,7 @@
 #include "ui/windows/panel_views.h"
 
+#include "schematic/library/paint/component_preview.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -297,58 +299,6 @@ const ComponentShape* PreviewShape(const ComponentDef* def) {
   return alias ? alias : def->shape;
 }
 
-void DrawComponentPreview(QPainter& painter, const ComponentDef* def, const QRect& rect) {
-  const ComponentShape* shape = PreviewShape(def);
-  if (!shape || rect.width() <= 4 || rect.height() <= 4) return;
-  // The shape's frame and the pins (grid units, 8 drawing units each) fit.
-  Rect frame = shape->frame;
-  for (const PinDef& pin : def->pins) {
-    const std::int32_t x = ScaledToInt32(pin.x, 8), y = ScaledToInt32(pin.y, 8);
-    frame.left = std::min(frame.left, x);
-    frame.right = std::max(frame.right, x);
-    frame.top = std::min(frame.top, y);
-    frame.bottom = std::max(frame.bottom, y);
-  }
-  const int shapeWidth = std::max(frame.right - frame.left, 1);
-  const int shapeHeight = std::max(frame.bottom - frame.top, 1);
-  // A margin of 10 pixels all round; small shapes are not blown up beyond 3x.
-  const double scale =
-      std::min({(rect.width() - 20.0) / shapeWidth, (rect.height() - 20.0) / shapeHeight, 3.0});
-  if (scale <= 0) return;
-  const double dx = rect.center().x() - (frame.left + shapeWidth / 2.0) * scale;
-  const double dy = rect.center().y() - (frame.top + shapeHeight / 2.0) * scale;
-  painter.save();
-  painter.setClipRect(rect);
-  painter.translate(dx, dy);
-  painter.scale(scale, scale);
-  CPainterDC dc(&painter);
-  CDrawContext ctx(&dc);
-  ShapeDrawRequest request;
-  request.shape = shape;
-  request.paintMode = kPaintNormal;
-  request.pen = 0x000080;  // the default component colour of circuit pages
-  request.brush = 0xFFFFFF;
-  TheLibraryShapeRenderer().DrawShape(ctx, request);
-  painter.restore();
-  // The pin markers, five pixels whatever the scale: squares for digital
-  // pins, hollow for the special ones.
-  painter.save();
-  painter.setClipRect(rect);
-  const QColor marker(0x80, 0, 0);
-  painter.setPen(marker);
-  for (int i = 0; i < def->PinCount(); ++i) {
-    const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
-    const QPointF at(dx + ScaledToInt32(pin.x, 8) * scale, dy + ScaledToInt32(pin.y, 8) * scale);
-    const QRectF dot(at.x() - 2, at.y() - 2, 5, 5);
-    painter.setBrush(def->IsSpecialPin(i) ? QBrush() : QBrush(marker));
-    if (def->IsDigitalKindPin(i))
-      painter.drawRect(dot);
-    else
-      painter.drawEllipse(dot);
-  }
-  painter.restore();
-}
-
 CCirCompView::CCirCompView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
@@ -369,7 +319,7 @@ void CCirCompView::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), palette().base());
   const ComponentDef* shownDef = GetShownComponent();
   if (!IsComponentEditorOpen() && !PanelSuspend() && ComponentDefAlive(shownDef))
-    DrawComponentPreview(painter, shownDef, area);
+    PaintComponentPreview(painter, page_, &item_, shownDef, PreviewShape(shownDef), area, false);
 }
 
 void CCirCompView::enterEvent(QEnterEvent* event) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "circuit/cir_thread.h"
+
 class QPushButton;
 
 namespace orvx {
@@ -127,14 +129,16 @@ class CCirCompView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  // The scratch page the shared preview draws its component item on.
+  CCirThread page_;
+  ComponentItem* item_ = nullptr;
 };
 
 // The shape a preview draws: the definition's alias for the top circuit's
 // shape groups (the program's default groups when no circuit is on top),
 // else its own shape.
 const ComponentShape* PreviewShape(const ComponentDef* def);
-// Draws the definition's shape with its pin markers scaled into the
-// rectangle (nothing for none); shared by the previews.
-void DrawComponentPreview(QPainter& painter, const ComponentDef* def, const QRect& rect);
 
 }  // namespace orvx

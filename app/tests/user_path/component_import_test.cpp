@@ -18,6 +18,7 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/component_type.h"
+#include "schematic/library/paint/component_preview.h"
 #include "circuit/component_def.h"
 #include "circuit/component_group.h"
 #include "circuit/component_library.h"
@@ -46,6 +47,12 @@ class ComponentImportPath : public UserPathFixture {
     const bool chosen = user.ChooseMenu("Windows", "Component Editor...");
     poll.stop();
     return chosen;
+  }
+  // The component preview drawn in the dialog; null when it has none.
+  static CComponentPreview* PreviewIn(QWidget* dialog) {
+    for (QFrame* frame : dialog->findChildren<QFrame*>("ComponentView"))
+      if (auto* preview = dynamic_cast<CComponentPreview*>(frame); preview && preview->isVisible()) return preview;
+    return nullptr;
   }
   static void Press(UserPath& user, QWidget* dialog, const QString& text) {
     QPushButton* button = Named<QPushButton>(dialog, text);
@@ -113,7 +120,7 @@ TEST_F(ComponentImportPath, WizardRenamesChoosesAndInstalls) {
                                       ".SUBCKT OPA_NEW IN+ IN- OUT\n.ENDS OPA_NEW\n"
                                       ".SUBCKT ODD 1 2 3 4 5\n.ENDS\n");
   std::vector<std::string> suffixLog, scanLog, asked;
-  std::string chosenShape, oddShape, memo;
+  std::string chosenShape, oddShape, memo, previewed;
   int added = -1;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
@@ -136,6 +143,9 @@ TEST_F(ComponentImportPath, WizardRenamesChoosesAndInstalls) {
               asked.push_back(list->topLevelItem(i)->text(0).toStdString());
             QTreeWidgetItem* box = list ? list->topLevelItem(2) : nullptr;
             if (box) user.Click(list->viewport(), list->visualItemRect(box).center());
+            // The row clicked is drawn in the preview beside the list.
+            if (const CComponentPreview* preview = PreviewIn(dialog); preview && preview->Shown())
+              previewed = preview->Shown()->name;
             Press(user, dialog, "OK");
           });
           Press(user, sheet, "Next >");
@@ -177,6 +187,8 @@ TEST_F(ComponentImportPath, WizardRenamesChoosesAndInstalls) {
   EXPECT_EQ(scanLog[1], " Added ODD_S using Generic Component [Needs Work]");
   EXPECT_EQ(added, 2);
   EXPECT_EQ(chosenShape, "Box");
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ(previewed, asked[2]);
   EXPECT_EQ(oddShape, "Shape not Found");
   EXPECT_EQ(memo, "");
   // Copied into the Library folder and registered by its bare name.
@@ -195,9 +207,11 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
                                       ".subckt opa_new out in- in+\n.ENDS\n");
   std::vector<std::string> offered;
   std::string name, shape, memo;
-  int pins = -1, outY = -1, group = -2, wanted = -1;
+  int pins = -1, outY = -1, group = -2, wanted = -1, arrayForms = -1, typesOffered = 0;
+  std::string previewedShape;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    arrayForms = 0;
     const std::string savedPath = PathSetting(kPathLibrary);
     ComponentLibrary* mine = nullptr;
     wanted = SetUpLibraries(mine)->id;
@@ -205,6 +219,11 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
       SelectGroup(user, editor, "Imported");
       {
         WhenShown wizard("New Component Wizard", [&](QWidget* sheet) {
+          // The types the editor offers: no array form of a gate.
+          auto* types = sheet->findChild<QListWidget*>("12293");
+          for (int i = 0; types && i < types->count(); ++i)
+            arrayForms += (ComponentTypeRow(types->item(i)->data(Qt::UserRole).toInt()).flags & kFlagArrayForm) != 0;
+          typesOffered = types ? types->count() : 0;
           Press(user, sheet, "Next >");  // Subckt, preselected
           Type(user, sheet, "12365", shop);
           Press(user, sheet, "Next >");
@@ -216,6 +235,9 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
           QTreeWidgetItem* box = shapes ? shapes->topLevelItem(1) : nullptr;
           ASSERT_NE(box, nullptr);
           user.Click(shapes->viewport(), shapes->visualItemRect(box).center());
+          // The shape clicked is drawn beside the list.
+          if (const CComponentPreview* preview = PreviewIn(sheet); preview && preview->Shown())
+            previewedShape = preview->ShownShapeName();
           Press(user, sheet, "Next >");
           Type(user, sheet, "12327", "my amp");
           for (int page = 0; page < 4; ++page) Press(user, sheet, "Next >");
@@ -246,9 +268,12 @@ TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
     ResetPathCache();
   });
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(arrayForms, 0);
+  EXPECT_GT(typesOffered, 100);
   EXPECT_EQ(offered, (std::vector<std::string>{"OPA_A (Part already exists)", "OPA_NEW"}));
   EXPECT_EQ(name, "OPA_NEW");  // as the file's header reads, upper-cased
   EXPECT_EQ(shape, "Box");
+  EXPECT_EQ(previewedShape, "Box");
   EXPECT_EQ(memo, "my amp");
   EXPECT_EQ(pins, 3);
   EXPECT_EQ(outY, 7);  // the template's pin places

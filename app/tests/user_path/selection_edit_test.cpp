@@ -38,18 +38,6 @@ class SelectionEditPath : public UserPathFixture {
       count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
     return count;
   }
-  // Clicks the window bar's select button once it is enabled; true when
-  // the select tool is then on.
-  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
-    QToolButton* select = nullptr;
-    if (!user.WaitUntil([&] {
-          select = WindowBarButton(view, kToolSelect);
-          return select && select->isEnabled();
-        }))
-      return false;
-    user.Click(select, select->rect().center());
-    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
-  }
   // The example with its part RL named 9RL, a name that does not start
   // with a letter; the file's path.
   std::string BadlyNamedExample() {
@@ -71,19 +59,6 @@ class SelectionEditPath : public UserPathFixture {
       return nullptr;
     if (!user.ChooseMenu("Analysis", "Transient...")) return nullptr;
     return user.WaitUntil([&] { return user.DialogsAnswered(); }) ? view : nullptr;
-  }
-  // A left-button drag as the mouse makes it: press, a few moves with the
-  // button held, release.
-  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
-    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
-      QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    user.Pump();
   }
 };
 

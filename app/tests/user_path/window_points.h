@@ -1,9 +1,12 @@
 // Finding on screen what a user looks for in the program's windows: a part
 // of a schematic shown in its circuit window, and a command's button on the
-// tool bar of the document window that holds a widget.
+// tool bar of the document window that holds a widget; the select tool
+// chosen there and a mouse drag over the schematic.
 #pragma once
 
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QToolButton>
 #include <string>
@@ -53,6 +56,33 @@ inline QToolButton* WindowBarButton(QWidget* inside, int command) {
       break;
     }
   return nullptr;
+}
+
+// A left-button drag as the mouse makes it: press, a few moves with the
+// button held, release.
+inline void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step)
+    send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  user.Pump();
+}
+
+// Clicks the window bar's select button once it is enabled; true when
+// the select tool is then on.
+inline bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
+  QToolButton* select = nullptr;
+  if (!user.WaitUntil([&] {
+        select = WindowBarButton(view, kToolSelect);
+        return select && select->isEnabled();
+      }))
+    return false;
+  user.Click(select, select->rect().center());
+  return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
 }
 
 }  // namespace orvx::testing

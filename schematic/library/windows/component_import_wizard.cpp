@@ -1,5 +1,7 @@
 #include "schematic/library/windows/component_import_wizard.h"
 
+#include "schematic/library/paint/component_preview.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -75,7 +77,21 @@ CCompTemplateDlg::CCompTemplateDlg(const ComponentDef& entry, const std::vector<
     if (QTreeWidgetItem* top = list_->topLevelItem(row >= 2 ? row - 2 : 0))
       list_->scrollToItem(top, QAbstractItemView::PositionAtTop);
   }
-  layout->addWidget(list_);
+  {
+    // The template chosen, drawn beside the list ("Unknown" draws nothing).
+    auto* row = new QHBoxLayout;
+    row->addWidget(list_, 1);
+    preview_ = new CComponentPreview(this);
+    preview_->setFixedWidth(160);
+    row->addWidget(preview_);
+    layout->addLayout(row);
+    const auto show = [this] {
+      const int index = list_->currentItem() ? list_->indexOfTopLevelItem(list_->currentItem()) : -1;
+      preview_->Show(index > 0 && index < static_cast<int>(rows_.size()) ? rows_[index] : nullptr);
+    };
+    connect(list_, &QTreeWidget::currentItemChanged, this, show);
+    show();
+  }
   auto* buttons = new QHBoxLayout;
   auto* ok = new QPushButton("OK", this);
   auto* cancel = new QPushButton("Cancel", this);

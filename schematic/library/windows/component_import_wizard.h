@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace orvx {
 
+class CComponentPreview;
 class ComponentEditorData;
 class ComponentLibrary;
 
@@ -31,6 +32,7 @@ class CCompTemplateDlg : public QDialog {
  private:
   void Record();
   QTreeWidget* list_;
+  CComponentPreview* preview_ = nullptr;
   std::vector<ComponentDef*> rows_;
   ComponentDef* chosen_ = nullptr;
 };

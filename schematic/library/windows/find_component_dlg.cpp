@@ -24,7 +24,7 @@
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_find.h"
-#include "schematic/library/paint/shape_renderer.h"
+#include "schematic/library/paint/component_preview.h"
 #include "platform/gui/window_management.h"
 
 namespace orvx {
@@ -48,56 +48,6 @@ ComponentDef* DefOf(const QListWidgetItem* item) {
 }
 
 }  // namespace
-
-// --- Preview -----------------------------------------------------------------------
-
-CComponentPreview::CComponentPreview(QWidget* parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("ComponentView"));
-  setMinimumSize(40, 40);
-}
-
-void CComponentPreview::Show(const ComponentDef* def, const char* shapeName) {
-  shown_ = def;
-  shapeGroup_ = def ? PreviewShapeGroup(*def, shapeName) : std::string();
-  update();
-}
-
-void CComponentPreview::paintEvent(QPaintEvent*) {
-  QPainter qp(this);
-  const QRect r = rect();
-  // The schematic's background inside a black frame.
-  qp.fillRect(r.adjusted(1, 1, -1, -1), ToQColor(ProgramColor(kPreviewBackgroundEntry)));
-  qp.setPen(Qt::black);
-  qp.setBrush(Qt::NoBrush);
-  qp.drawRect(r.adjusted(0, 0, -1, -1));
-  if (!shown_) return;
-  if (!item_) item_ = page_.NewComponent();
-  if (!item_) return;
-  ComponentItem& item = *item_;
-  item.x = item.y = 0;
-  item.rotation = 0;
-  item.definition = shown_;
-  item.chosenShape = nullptr;
-  for (const ShapeAlias& alias : shown_->aliases)
-    if (alias.shape && str_equal_nocase(alias.group, shapeGroup_)) item.chosenShape = alias.shape;
-  Rect box = PreviewSymbolRect(*shown_);
-  if (str_equal_nocase(shown_->shapeName, kAutoMacroShapeName)) box = PreviewAutoRect(box);
-  const PreviewFit fit = FitPreview(box, {0, 0, r.width(), r.height()});
-  qp.save();
-  qp.setClipRect(r.adjusted(1, 1, -1, -1));
-  qp.translate(fit.x - box.left / fit.divisor, fit.y - box.top / fit.divisor);
-  qp.scale(1 / fit.divisor, 1 / fit.divisor);
-  CPainterDC dc(&qp);
-  CDrawContext ctx(&dc);
-  ShapePainter painter;
-  InitShapePainter(&painter, &ctx, kShapeModeNormal);
-  painter.document = &page_;
-  if (!DrawComponentShape(painter, item)) {
-    qp.setPen(QPen(Qt::black, 0));
-    qp.drawRect(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
-  }
-  qp.restore();
-}
 
 // --- The dialog --------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // library whose name, shape, definition or memo matches the text, the one
 // selected drawn in the preview beside the list with its shapes, kind, memo
 // and library file; OK returns it as the part to place (or, in the
-// multiple form, every selected one). The preview (CComponentPreview)
-// draws one definition scaled to fit, never enlarged.
+// multiple form, every selected one). The preview is the shared one
+// (component_preview.h).
 #pragma once
 
 #include <QFrame>
@@ -13,6 +13,7 @@
 
 #include "circuit/cir_thread.h"
 #include "platform/gui/dialog2.h"
+#include "schematic/library/paint/component_preview.h"
 
 class QListWidget;
 
@@ -20,25 +21,6 @@ namespace orvx {
 
 struct ComponentDef;
 struct ComponentItem;
-
-class CComponentPreview : public QFrame {
- public:
-  explicit CComponentPreview(QWidget* parent);
-  // The definition shown (null: the frame only); with a shape, the alias
-  // that uses it.
-  void Show(const ComponentDef* def, const char* shapeName = nullptr);
-  const ComponentDef* Shown() const { return shown_; }
-  const std::string& ShapeGroup() const { return shapeGroup_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  const ComponentDef* shown_ = nullptr;
-  std::string shapeGroup_;
-  CCirThread page_;
-  ComponentItem* item_ = nullptr;
-};
 
 class CFindComponentDlg : public CDialog2 {
  public:

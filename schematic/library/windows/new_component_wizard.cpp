@@ -1,5 +1,7 @@
 #include "schematic/library/windows/new_component_wizard.h"
 
+#include "schematic/library/paint/component_preview.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,8 +78,10 @@ CCompNewSheet::CCompNewSheet(ComponentEditorData& editor, QWidget* parent)
   types_ = new QListWidget;
   types_->setObjectName("12293");
   for (int i = 0; i < kComponentTypeCount; ++i) {
+    // The same types the Component Editor's type list offers: the array
+    // forms of gates are not made on their own.
     const char* name = ComponentTypeRow(i).name;
-    if (!name || !*name) continue;
+    if (!name || !*name || (ComponentTypeRow(i).flags & kFlagArrayForm)) continue;
     auto* item = new QListWidgetItem(name, types_);
     item->setData(Qt::UserRole, i);
     if (i == newDef_.type) types_->setCurrentItem(item);
@@ -128,7 +132,16 @@ CCompNewSheet::CCompNewSheet(ComponentEditorData& editor, QWidget* parent)
   shapes_->setObjectName("12292");
   shapes_->setHeaderLabels({"Shape", "Component Name", "Memo"});
   shapes_->setRootIsDecorated(false);
-  l->addWidget(shapes_);
+  {
+    // The shape chosen, drawn beside the list.
+    auto* row = new QHBoxLayout;
+    row->addWidget(shapes_, 1);
+    preview_ = new CComponentPreview(this);
+    preview_->setFixedWidth(160);
+    row->addWidget(preview_);
+    l->addLayout(row);
+    connect(shapes_, &QTreeWidget::currentItemChanged, this, [this] { ShowShapeChoice(); });
+  }
   auto* allShapes = new QPushButton("All Shapes");
   allShapes->setObjectName("12618");
   l->addWidget(allShapes);
@@ -270,6 +283,18 @@ void CCompNewSheet::FillShapes(bool all) {
         auto* item = new QTreeWidgetItem(shapes_, {ToQt(shape->name), "", ""});
         item->setData(1, Qt::UserRole, QVariant::fromValue<void*>(static_cast<ComponentShape*>(shape.get())));
       }
+}
+
+void CCompNewSheet::ShowShapeChoice() {
+  QTreeWidgetItem* item = shapes_->currentItem();
+  auto* tmpl = item ? static_cast<ComponentDef*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+  auto* bare = item ? static_cast<ComponentShape*>(item->data(1, Qt::UserRole).value<void*>()) : nullptr;
+  if (tmpl)
+    preview_->Show(tmpl);
+  else if (bare)
+    preview_->ShowWithShape(&newDef_, bare);
+  else
+    preview_->Show(nullptr);
 }
 
 void CCompNewSheet::ApplyShapeChoice() {

@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace orvx {
 
+class CComponentPreview;
 class ComponentEditorData;
 
 class CCompNewSheet : public QDialog {
@@ -35,6 +36,8 @@ class CCompNewSheet : public QDialog {
   void FillNames();
   void FillShapes(bool all);
   void ApplyShapeChoice();
+  // The preview follows the shape list's current row.
+  void ShowShapeChoice();
 
   ComponentEditorData& editor_;
   ComponentDef newDef_;
@@ -48,6 +51,7 @@ class CCompNewSheet : public QDialog {
   QLineEdit* name_;
   QListWidget* names_;
   QTreeWidget* shapes_;
+  CComponentPreview* preview_ = nullptr;
   QLineEdit* memo_;
   QListWidget* palette_;
   QCheckBox* showName_;

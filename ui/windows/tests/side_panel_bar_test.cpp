@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "schematic/library/paint/component_preview.h"
+#include "core/profile/palette.h"
+#include "platform/gui/painter_dc.h"
+#include "schematic/library/component_find.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -254,19 +259,22 @@ TEST_F(SidePanelBar, ThePreviewDrawsTheGroupsAliasWithItsPinMarkers) {
   EXPECT_EQ(PreviewShape(r10), &own);
   groups = {"Euro", "Main"};
 
-  // Shape and pins span -8..40 by 0..16: 2.083 pixels a unit in 120 x 60,
-  // so the pins fall at (10, 30) and (110, 30).
+  // Shape and pins span -8..40 by 0..16: drawn at scale 1 (never
+  // enlarged), centred in 120 x 60, so the pins fall at (36, 30) and (84, 30)
+  // on the schematic's background.
   QImage image(120, 60, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    DrawComponentPreview(painter, r10, image.rect());
+    CCirThread page;
+    ComponentItem* item = nullptr;
+    PaintComponentPreview(painter, page, &item, r10, PreviewShape(r10), image.rect(), false);
   }
   groups = saved;
   const QColor marker(0x80, 0, 0);
-  EXPECT_EQ(image.pixelColor(10, 30), marker);
-  EXPECT_EQ(image.pixelColor(110, 30), marker);
-  EXPECT_EQ(image.pixelColor(10, 20), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(36, 30), marker);
+  EXPECT_EQ(image.pixelColor(84, 30), marker);
+  EXPECT_EQ(image.pixelColor(10, 20), ToQColor(ProgramColor(kPreviewBackgroundEntry)));
   r10->aliases.clear();
   r10->shape = nullptr;
 }
