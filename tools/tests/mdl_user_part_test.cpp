@@ -123,8 +123,21 @@ class CircuitHost : public MdlTestCircuitHost {
     sink.AddPoint(2e-4, 0.2);
     return 0;
   }
+  // A dynamic mode shown in the circuit windows (0 none, 6 AC, 7 DC) and
+  // the mode commands the runner gave.
+  bool DynamicModeRunning(int* mode) override {
+    *mode = dynamicMode;
+    return dynamicMode != 0;
+  }
+  void StopDynamicMode() override {
+    dynamicMode = 0;
+    modeCommands.push_back(0);
+  }
+  void StartDynamicMode(int command) override { modeCommands.push_back(command); }
   MdlCircuitDocument rc, dc, text;
   std::string importSeen;
+  int dynamicMode = 0;
+  std::vector<int> modeCommands;
   int opened = 0, closed = 0, runs = 0, seenMethod = 0;
   bool fail = false;
   std::string runValues, seenLimits;
@@ -217,6 +230,26 @@ TEST_F(MdlUserPartTest, TransientFitRecoversResistanceAndReleasesCircuit) {
   EXPECT_EQ(circuits.rc.marks, 0u);
   EXPECT_EQ(circuits.closed, 1);
   EXPECT_EQ(runner->runLock, 1);
+}
+
+// A fit started while Dynamic AC or DC is shown stops the mode for its
+// runs and starts the same mode again when it ends; without a mode shown
+// it gives no mode command.
+TEST_F(MdlUserPartTest, ADynamicModeStopsForTheFitAndComesBackAfter) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  SetData(g, {{1e-4, 0.05}, {2e-4, 0.1}});
+  const struct {
+    int mode;
+    std::vector<int> commands;
+  } cases[] = {{6, {0, kCmdDynamicAc}}, {7, {0, kCmdDynamicDc}}, {0, {}}};
+  for (const auto& c : cases) {
+    circuits.dynamicMode = c.mode;
+    circuits.modeCommands.clear();
+    ASSERT_EQ(runner->PrepareGraphRun(*doc.currentPart, 0, true), 0);
+    EXPECT_EQ(circuits.dynamicMode, 0) << c.mode;
+    runner->EndUserRun(*doc.currentPart);
+    EXPECT_EQ(circuits.modeCommands, c.commands) << c.mode;
+  }
 }
 
 // Perturbed points: the script beside this test fits the same points with
