@@ -141,7 +141,7 @@ void ReportWriteFailure(const std::string& path) {
 
 // The window's enhanced metafile written under a numbered name beside the
 // target and renamed over it in one step, so a failure keeps the old file.
-void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string& target) {
+bool WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string& target) {
   std::string temporary = target;
   NumberedExtension(temporary, {});
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
@@ -149,7 +149,7 @@ void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string&
     const int error = errno ? errno : EIO;
     if (f) std::remove(temporary.c_str());
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), temporary.c_str());
-    return;
+    return false;
   }
   const bool released = ReleaseOpenPicturesOfFile(target);
   int error = 0;
@@ -164,6 +164,7 @@ void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string&
   if (error)
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), named.c_str());
   if (released) ReloadOpenMissingPictures();
+  return error == 0;
 }
 
 }  // namespace
@@ -210,6 +211,34 @@ bool SaveRasterPicture(CMDIView& view, const std::string& path) {
   // Pictures showing the file let go of it while it is written.
   const bool released = ReleaseOpenPicturesOfFile(path);
   const bool written = SaveBitmapAsFile(path, image) == 0;
+  if (released) ReloadOpenMissingPictures();
+  if (!written) ReportWriteFailure(path);
+  return written;
+}
+
+bool WritePictureImage(const QImage& image, const std::string& path, int unitsPerInch) {
+  if (path.empty()) return false;
+  if (image.isNull()) {
+    ReportWriteFailure(path);
+    return false;
+  }
+  const std::string ext = ExtensionOf(path);
+  if (ext == "emf") {
+    const PixelPicture pixels = PixelsOf(image);
+    return WriteEnhancedFile(BitmapEnhancedMetafile(pixels, PixelsToHimetricX(image.width()),
+                                                    PixelsToHimetricY(image.height()), ScreenReference(),
+                                                    MetafileDescription()),
+                             path);
+  }
+  const bool released = ReleaseOpenPicturesOfFile(path);
+  bool written;
+  if (ext == "wmf") {
+    const MetafileBox box{0, 0, static_cast<std::int16_t>(std::min(image.width(), 32767)),
+                          static_cast<std::int16_t>(std::min(image.height(), 32767))};
+    written = WritePlaceableMetafile(BitmapWindowsMetafile(PixelsOf(image)), path, box, unitsPerInch) == 1;
+  } else {
+    written = SaveBitmapAsFile(path, image) == 0;
+  }
   if (released) ReloadOpenMissingPictures();
   if (!written) ReportWriteFailure(path);
   return written;
