@@ -31,7 +31,8 @@ WindowPicturePainter::~WindowPicturePainter() = default;
 void WindowPicturePainter::EnsureApplication() {
   if (QApplication::instance()) return;
   // A batch shows no window: without a platform named it paints offscreen.
-  if (!std::getenv("QT_QPA_PLATFORM") || !*std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("QT_QPA_PLATFORM") || !*std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   application_ = std::make_unique<QApplication>(argc_, argv_);
 }
 

@@ -19,7 +19,8 @@ class WindowPicturePainter : public IBatchPicturePainter {
   WindowPicturePainter(int& argc, char** argv) : argc_(argc), argv_(argv) {}
   ~WindowPicturePainter() override;
 
-  PictureStatus PaintSchematicPage(CCirDoc& schematic, int section, int page, const std::string& path) override;
+  PictureStatus PaintSchematicPage(CCirDoc& schematic, int section, int page,
+                                   const std::string& path) override;
   PictureStatus PaintPlotPage(CG2DDoc& plot, int page, const std::string& path) override;
 
   // Size of a plot's picture: the plot window's default size.

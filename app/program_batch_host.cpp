@@ -1,5 +1,7 @@
 #include "app/program_batch_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <new>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
