@@ -1,5 +1,7 @@
 #include "app/program_batch_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -442,6 +444,69 @@ BatchRunFigures ProgramBatchHost::RunFigures(CDoc* doc) {
 }
 
 bool ProgramBatchHost::HasPlotView(CDoc* doc) { return AnalysisCurrent(doc); }
+
+namespace {
+
+IBatchPicturePainter* g_picturePainter = nullptr;
+
+// The folder a picture goes to must exist and take files.
+bool PictureFolderWritable(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  return FileAccessError(folder) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void SetBatchPicturePainter(IBatchPicturePainter* painter) { g_picturePainter = painter; }
+
+PictureStatus ProgramBatchHost::ExportCircuitPicture(CDoc* doc, const std::string& section, const std::string& page,
+                                                     const std::string& path) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(doc);
+  if (!run) return PictureStatus::kNotWritten;
+  CCirDoc& schematic = run->Schematic();
+  const CCirThread& circuit = schematic.circuit;
+  int s = -1;
+  if (section.empty()) {
+    s = circuit.GetActiveSectionIndex();
+    if (s < 0) s = circuit.FindFirstMainSection();
+  } else {
+    s = circuit.FindSectionByName(section.c_str(), 1);
+  }
+  const CircuitSection* record = circuit.GetSection(s);
+  if (!record) return PictureStatus::kNoSection;
+  int p = -1;
+  if (page.empty()) {
+    p = circuit.FindFirstSchematicPage(s);
+    if (p < 0) return PictureStatus::kNoSchematicPage;
+  } else {
+    p = record->FindPageByName(page.c_str());
+    if (p < 0) return PictureStatus::kNoPage;
+    if (IsTextPageType(record->pages[p].Type)) return PictureStatus::kTextPageSkipped;
+  }
+  if (path.empty()) return PictureStatus::kWritten;  // only checked
+  if (!g_picturePainter) return PictureStatus::kNotWritten;
+  if (!PictureFolderWritable(path)) return PictureStatus::kPathError;
+  return g_picturePainter->PaintSchematicPage(schematic, s, p, path);
+}
+
+PictureStatus ProgramBatchHost::ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) {
+  CCTDoc* circuit = AsCircuit(doc);
+  CG2DDoc* plot = circuit ? circuit->currentAnalysisDoc : nullptr;
+  if (!plot) return PictureStatus::kNoPlotPage;
+  int index = 0;
+  if (!page.empty()) {
+    index = -1;
+    for (int i = 0; i < plot->PageCount(); ++i)
+      if (str_equal_nocase(plot->pages[static_cast<std::size_t>(i)].name, page)) index = i;
+    // A plot that never had its pages made shows the one page "Main".
+    if (plot->PageCount() == 0 && str_equal_nocase(page, "Main")) index = 0;
+    if (index < 0) return PictureStatus::kNoPlotPage;
+  }
+  if (!g_picturePainter) return PictureStatus::kNotWritten;
+  if (!PictureFolderWritable(path)) return PictureStatus::kPathError;
+  return g_picturePainter->PaintPlotPage(*plot, index, path);
+}
 
 bool ProgramBatchHost::DistortionAnalysis(CDoc* doc) {
   CCTDoc* circuit = AsCircuit(doc);

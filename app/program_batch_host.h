@@ -18,9 +18,25 @@
 namespace orvx {
 
 class CCTDoc;
+class CCirDoc;
 class CG2DDoc;
 class BatchModelDocument;
 struct OptimizeDocument;
+
+// What paints the pictures a batch asks for: the desktop program installs
+// one (it has windows to paint with); the batch program has none, and a
+// picture request then writes nothing and says so. Each writes the file by
+// its extension: kWritten, or kFailed after saying why.
+class IBatchPicturePainter {
+ public:
+  virtual ~IBatchPicturePainter() = default;
+  // The schematic page (section and page indexes, a schematic page).
+  virtual PictureStatus PaintSchematicPage(CCirDoc& schematic, int section, int page, const std::string& path) = 0;
+  // The page of the analysis plot as its window shows it after the run.
+  virtual PictureStatus PaintPlotPage(CG2DDoc& plot, int page, const std::string& path) = 0;
+};
+// The painter the batch host paints with (null: none).
+void SetBatchPicturePainter(IBatchPicturePainter* painter);
 
 class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, public ITransientTextRun {
  public:
@@ -46,6 +62,12 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   int RunOptimizer(CDoc* doc) override;
   BatchRunFigures RunFigures(CDoc* doc) override;
   bool HasPlotView(CDoc* doc) override;
+  // "/IC" and "/IA": the section and page are looked up here (a name no
+  // page has is reported whether or not the page can be painted); the
+  // installed painter writes the picture.
+  PictureStatus ExportCircuitPicture(CDoc* doc, const std::string& section, const std::string& page,
+                                     const std::string& path) override;
+  PictureStatus ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) override;
   // A run line's DynamicAC or DynamicDC: the desktop's mode without its
   // limits dialog, ended after the line.
   void EnterDynamicMode(int command) override;

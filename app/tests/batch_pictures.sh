@@ -4,7 +4,9 @@
 # windows to paint them, so it writes no file and says so in the report,
 # naming the file, with the run counted as one with errors and a non-zero
 # exit code; a picture is never reported as written when it is not there.
-# (A quiet batch takes no picture requests.)
+# A page name the schematic does not have is still reported as such.
+# (A quiet batch takes no picture requests; the desktop program paints
+# them, batch_window_pictures.sh.)
 program=$(readlink -f "$1")
 examples=$(readlink -f "$2")
 d=$(mktemp -d)
@@ -26,4 +28,9 @@ check plot_picture 'rc.cir /T /IA OUTPUT="plot.png"' plot.png \
 cp "$examples/rc_lowpass_schematic.cir" "$d/page.cir"
 check page_picture 'page.cir /T /IC OUTPUT="page.wmf"' page.wmf \
   "Error picture '.*/page.wmf' not written: the batch has no windows to paint it"
+echo 'page.cir /T /IC PAGE="Nope" OUTPUT="np.png"' > "$d/names.txt"
+(cd "$d" && HOME="$d" timeout 30 "$program" @"$d/names.txt" > "$d/names.out" 2>&1)
+if ! grep -Eq "Error no such page name 'Nope' found in section '' of file '.*/page.cir'" "$d/names.DOC"; then
+  echo "names: the bad page name is not reported"; cat "$d/names.DOC"; failures=$((failures + 1))
+fi
 exit $failures

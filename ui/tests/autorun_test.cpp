@@ -91,16 +91,24 @@ class FakeHost : public IBatchHost {
   bool PollStop() override { return ++polls == stopAtPoll; }
   void ExitProcess(int code) override { exitCode = code; }
   PictureStatus ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) override {
+    if (failWrites) return PictureStatus::kFailed;
     if (!paints) return IBatchHost::ExportPlotPicture(doc, page, path);
     if (page == "NONE") return PictureStatus::kNoPlotPage;
     log += "picture " + path + "\n";
     return PictureStatus::kWritten;
   }
 
+  PictureStatus ExportCircuitPicture(CDoc* doc, const std::string& section, const std::string& page,
+                                     const std::string& path) override {
+    if (!failWrites) return IBatchHost::ExportCircuitPicture(doc, section, page, path);
+    return path.empty() ? PictureStatus::kWritten : PictureStatus::kFailed;  // checked, then not written
+  }
+
   static FakeDoc* Doc(CDoc* doc) { return reinterpret_cast<FakeDoc*>(doc); }
 
   double clock = 100;
   bool paints = true;  // false: pictures as a host without windows writes them
+  bool failWrites = false;  // every picture's file fails to be written
   CDoc* top = nullptr;
   int current = -1;
   int polls = 0;
@@ -204,6 +212,25 @@ TEST_F(AutoRunTest, PicturesAHostCannotPaintAreErrorsOfTheRun) {
         << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 1\n"), std::string::npos) << report;
   EXPECT_NE(host.exitCode, 0);
+}
+
+// A picture whose file the writer could not write (it said why): no
+// second message, but the run counts with errors (the page picture, made
+// before the run, its deck as failed) and the batch fails.
+TEST_F(AutoRunTest, PicturesThatFailToBeWrittenAreErrorsOfTheRun) {
+  host.failWrites = true;
+  std::string a = dir.Write("a.cir", "");
+  const std::pair<const char*, const char*> cases[] = {
+      {" /T /IA OUTPUT=\"plot.png\"\n", "Total runs with Error/Warnings 1\n"},
+      {" /T /IC OUTPUT=\"page.wmf\"\n", "Decks failed                   1\n"}};
+  for (const auto& [line, counted] : cases) {
+    std::string report = Run(a + line);
+    EXPECT_EQ(report.find("not written"), std::string::npos) << report;
+    EXPECT_NE(report.find(counted), std::string::npos) << line << report;
+    EXPECT_NE(host.exitCode, 0) << line;
+    host.exitCode = -1;
+    AutoRunState() = AutoRunBatch();
+  }
 }
 
 TEST_F(AutoRunTest, LineErrorsGoToTheReportAndTheBatchGoesOn) {

@@ -141,7 +141,7 @@ void ReportWriteFailure(const std::string& path) {
 
 // The window's enhanced metafile written under a numbered name beside the
 // target and renamed over it in one step, so a failure keeps the old file.
-void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string& target) {
+bool WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string& target) {
   std::string temporary = target;
   NumberedExtension(temporary, {});
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
@@ -149,7 +149,7 @@ void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string&
     const int error = errno ? errno : EIO;
     if (f) std::remove(temporary.c_str());
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), temporary.c_str());
-    return;
+    return false;
   }
   const bool released = ReleaseOpenPicturesOfFile(target);
   int error = 0;
@@ -164,6 +164,38 @@ void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string&
   if (error)
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), named.c_str());
   if (released) ReloadOpenMissingPictures();
+  return error == 0;
+}
+
+// The image's enhanced metafile written to the file.
+bool WriteEnhancedPicture(const QImage& image, const std::string& path) {
+  return WriteEnhancedFile(BitmapEnhancedMetafile(PixelsOf(image), PixelsToHimetricX(image.width()),
+                                                  PixelsToHimetricY(image.height()), ScreenReference(),
+                                                  MetafileDescription()),
+                           path);
+}
+
+// The image's standard metafile behind a placeable header of the box (in
+// the units per inch); a failure is reported.
+bool WriteStandardPicture(const QImage& image, const std::string& path, QSize box, int unitsPerInch) {
+  const MetafileBox placed{0, 0, static_cast<std::int16_t>(std::min(box.width(), 32767)),
+                           static_cast<std::int16_t>(std::min(box.height(), 32767))};
+  // Pictures showing the file let go of it while it is written.
+  const bool released = ReleaseOpenPicturesOfFile(path);
+  const bool written = WritePlaceableMetafile(BitmapWindowsMetafile(PixelsOf(image)), path, placed, unitsPerInch) == 1;
+  if (released) ReloadOpenMissingPictures();
+  if (!written) ReportWriteFailure(path);
+  return written;
+}
+
+// The image in the raster format of the path's extension; a failure
+// (an unknown extension too) is reported.
+bool WriteRasterFile(const QImage& image, const std::string& path) {
+  const bool released = ReleaseOpenPicturesOfFile(path);
+  const bool written = SaveBitmapAsFile(path, image) == 0;
+  if (released) ReloadOpenMissingPictures();
+  if (!written) ReportWriteFailure(path);
+  return written;
 }
 
 }  // namespace
@@ -207,12 +239,20 @@ bool SaveRasterPicture(CMDIView& view, const std::string& path) {
     image = CaptureWindowBitmap(view, false);
   }
   if (image.isNull()) return false;
-  // Pictures showing the file let go of it while it is written.
-  const bool released = ReleaseOpenPicturesOfFile(path);
-  const bool written = SaveBitmapAsFile(path, image) == 0;
-  if (released) ReloadOpenMissingPictures();
-  if (!written) ReportWriteFailure(path);
-  return written;
+  return WriteRasterFile(image, path);
+}
+
+bool WritePictureImage(const QImage& image, const std::string& path, int unitsPerInch) {
+  if (path.empty()) return false;
+  if (image.isNull()) {
+    ReportWriteFailure(path);
+    return false;
+  }
+  const std::string ext = ExtensionOf(path);
+  if (ext == "emf") return WriteEnhancedPicture(image, path);
+  if (ext == "wmf")
+    return WriteStandardPicture(image, path, {image.width(), image.height()}, unitsPerInch);
+  return WriteRasterFile(image, path);
 }
 
 void ExportPicture(CMDIView& view, int command, const std::string& name) {
@@ -247,43 +287,31 @@ void ExportPicture(CMDIView& view, int command, const std::string& name) {
     if (!path.empty()) ReportWriteFailure(path);
     return;
   }
+  if (!path.empty()) {
+    if (enhanced)
+      WriteEnhancedPicture(image, path);
+    else  // a circuit window in screen pixels per inch, other windows in thousandths of an inch
+      WriteStandardPicture(image, path, view.size(), view.kind == kKindCircuit ? logPixelsX : 1000);
+    view.RefreshView(24);
+    return;
+  }
   const PixelPicture pixels = PixelsOf(image);
   const int frameX = PixelsToHimetricX(image.width()), frameY = PixelsToHimetricY(image.height());
+  auto* data = new QMimeData;
   if (enhanced) {
-    const std::vector<unsigned char> emf = BitmapEnhancedMetafile(
-        pixels, frameX, frameY, ScreenReference(), path.empty() ? std::u16string() : MetafileDescription());
-    if (path.empty()) {
-      auto* data = new QMimeData;
-      data->setData(kEmfMimeType,
-                    QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<int>(emf.size())));
-      QApplication::clipboard()->setMimeData(data);
-    } else {
-      WriteEnhancedFile(emf, path);
-    }
+    const std::vector<unsigned char> emf = BitmapEnhancedMetafile(pixels, frameX, frameY, ScreenReference(), {});
+    data->setData(kEmfMimeType, QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<int>(emf.size())));
   } else {
+    // The clipboard's picture carries its size in hundredths of a millimetre.
     const std::vector<unsigned char> wmf = BitmapWindowsMetafile(pixels);
-    if (path.empty()) {
-      // The clipboard's picture carries its size in hundredths of a millimetre.
-      std::vector<unsigned char> bytes =
-          PlaceableHeader({0, 0, static_cast<std::int16_t>(std::min(frameX, 32767)),
-                           static_cast<std::int16_t>(std::min(frameY, 32767))},
-                          kHimetricPerInch);
-      bytes.insert(bytes.end(), wmf.begin(), wmf.end());
-      auto* data = new QMimeData;
-      data->setData(kWmfMimeType,
-                    QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
-      QApplication::clipboard()->setMimeData(data);
-    } else {
-      // A circuit window in screen pixels per inch, other windows in
-      // thousandths of an inch.
-      const int unitsPerInch = view.kind == kKindCircuit ? logPixelsX : 1000;
-      const MetafileBox box{0, 0, static_cast<std::int16_t>(std::min(view.width(), 32767)),
-                            static_cast<std::int16_t>(std::min(view.height(), 32767))};
-      const bool released = ReleaseOpenPicturesOfFile(path);
-      if (WritePlaceableMetafile(wmf, path, box, unitsPerInch) != 1) ReportWriteFailure(path);
-      if (released) ReloadOpenMissingPictures();
-    }
+    std::vector<unsigned char> bytes = PlaceableHeader(
+        {0, 0, static_cast<std::int16_t>(std::min(frameX, 32767)), static_cast<std::int16_t>(std::min(frameY, 32767))},
+        kHimetricPerInch);
+    bytes.insert(bytes.end(), wmf.begin(), wmf.end());
+    data->setData(kWmfMimeType,
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
   }
+  QApplication::clipboard()->setMimeData(data);
   view.RefreshView(24);
 }
 

@@ -42,6 +42,12 @@ void ExportPicture(CMDIView& view, int command, const std::string& name = {});
 // format is the one whose extension the path has. Failure reports
 // "Failed to write file '%s'". True when written.
 bool SaveRasterPicture(CMDIView& view, const std::string& path);
+// An image written as the file Save Window as Picture File writes, its
+// format by the path's extension: ".wmf" a placeable metafile at the units
+// per inch (its box the image's size), ".emf" an enhanced metafile, else a
+// raster format. Pictures showing the file reload it. A failure is
+// reported (naming the file); true when written.
+bool WritePictureImage(const QImage& image, const std::string& path, int unitsPerInch);
 // The file-type entry the save dialog chose last (1-based, first 2).
 int& SavePictureFilterIndex();
 

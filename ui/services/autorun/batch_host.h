@@ -56,7 +56,8 @@ struct IbisResult {
 };
 
 // Outcome of writing a circuit page as a picture. kNotWritten: the host has
-// no windows to paint, so nothing was written.
+// no windows to paint, so nothing was written; kFailed: the writer could
+// not write the file and said why.
 enum class PictureStatus {
   kWritten,
   kNoSection,
@@ -65,7 +66,8 @@ enum class PictureStatus {
   kTextPageSkipped,
   kNoPlotPage,
   kPathError,
-  kNotWritten
+  kNotWritten,
+  kFailed
 };
 
 // A result window of the current analysis that a picture request can name.

@@ -87,6 +87,13 @@ void ReportPictureNotWritten(const std::string& path) {
   AutoRunState().deckFailed = true;
 }
 
+// A picture whose file could not be written (the writer named it): an
+// error of the run.
+void MarkPictureFailed() {
+  AutoRunState().runErrorWritten = true;
+  AutoRunState().deckFailed = true;
+}
+
 bool LineModeSaves(int mode) { return mode == kAutoRunRetrieve || mode == kAutoRunSaveAll || mode == kAutoRunSaveVI; }
 
 // The analyses of a worst-case or optimizer line, or of the six flags.
@@ -122,6 +129,8 @@ void ExportAnalysisPictures(CDoc* doc) {
         ReportPathError(path);
       else if (status == PictureStatus::kNotWritten)
         ReportPictureNotWritten(path);
+      else if (status == PictureStatus::kFailed)
+        MarkPictureFailed();
       continue;
     }
     if (!request.window.empty()) host->ActivateWindowByName(request.kind, request.window);
@@ -141,6 +150,8 @@ void ExportAnalysisPictures(CDoc* doc) {
         ReportPathError(path);
       else if (status == PictureStatus::kNotWritten)
         ReportPictureNotWritten(path);
+      else if (status == PictureStatus::kFailed)
+        MarkPictureFailed();
     }
     const std::string& name = request.window.empty() ? request.output : request.window;
     if (matched > 1)
@@ -605,6 +616,14 @@ void ExportCircuitPictures(CDoc* doc) {
       if (status == PictureStatus::kPathError) {
         ReportPathError(path);
         return;
+      }
+      if (status == PictureStatus::kNotWritten) {
+        ReportPictureNotWritten(path);
+        continue;
+      }
+      if (status == PictureStatus::kFailed) {
+        MarkPictureFailed();
+        continue;
       }
     } else if (status == PictureStatus::kNotWritten && !request.output.empty()) {
       ReportPictureNotWritten(PictureFolderPath(request.output, circuitPath));
