@@ -45,6 +45,7 @@ class MakeMacroTest : public ::testing::Test {
     // across and 6..14 down.
     b_.Resistor(2, 10, 0, 0, "R0");
     r1_ = b_.Resistor(10, 10, 0, 0, "R1");
+    r1Kind_ = r1_->kind, r1X_ = r1_->x, r1Y_ = r1_->y;
     b_.Resistor(18, 10, 0, 0, "R2");
     w1_ = b_.Wire(6, 10, 10, 10);
     w2_ = b_.Wire(14, 10, 18, 10);
@@ -61,6 +62,14 @@ class MakeMacroTest : public ::testing::Test {
     doc_->selectionRect = DocRect{l * 8, t * 8, r * 8, bottom * 8};
   }
   static void Select(DrawingItem* item) { item->style.flags |= kStyleSelected; }
+  // R1 as the drawing holds it now: an undo puts copies of the items back.
+  DrawingItem* R1() const {
+    for (CNode* n = doc_->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == r1Kind_ && item->x == r1X_ && item->y == r1Y_) return item;
+    }
+    return nullptr;
+  }
   int Run(const std::string& file, MakeMacroResult* made = nullptr) {
     MakeMacroHost host;
     return MakeMacroFromSelection(*doc_, file, host, made);
@@ -87,6 +96,7 @@ class MakeMacroTest : public ::testing::Test {
   std::unique_ptr<CCirDoc> doc_{NewCircuitDocument()};
   testing_support::SchematicBuilder b_{doc_->circuit};
   DrawingItem *r1_ = nullptr, *w1_ = nullptr, *w2_ = nullptr;
+  int r1Kind_ = 0, r1X_ = 0, r1Y_ = 0;
 };
 
 TEST_F(MakeMacroTest, TwoUnnamedCrossingsGivePin1AndPin2AndOneUndoTakesAllBack) {
@@ -218,7 +228,8 @@ TEST_F(MakeMacroTest, NoToReplacingKeepsTheDefinition) {
   ASSERT_EQ(MacroDefs(), 1);
   doc_->Undo();
   std::filesystem::remove(dir_.Path("amp.MAC"));
-  Select(r1_);
+  ASSERT_NE(R1(), nullptr);
+  Select(R1());
   answers_.answer = 7;
   const std::string before = Layout();
   EXPECT_EQ(Run(dir_.Path("amp")), kErrAlreadyReported);
@@ -258,7 +269,8 @@ TEST_F(MakeMacroTest, AFailureAfterReuseRestoresTheDefinition) {
   ASSERT_EQ(Run(dir_.Path("amp")), 0);
   doc_->Undo();
   std::filesystem::remove(dir_.Path("amp.MAC"));
-  Select(r1_);
+  ASSERT_NE(R1(), nullptr);
+  Select(R1());
   Box(10, 6, 14, 14);  // too narrow: fails after the definition was cleared
   EXPECT_EQ(Run(dir_.Path("amp")), kErrAlreadyReported);
   const ComponentDef* kept = FindComponentDef("amp");
