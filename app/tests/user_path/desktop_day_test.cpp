@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -170,7 +171,7 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
   const std::string file = dir_.Path("day_rc.cir");
   std::vector<std::string> noFile = Arguments("");
   noFile.pop_back();
-  std::string drawn;
+  std::string drawn, again;
   int status = UserPath::Run(noFile, [&](UserPath& user) {
     // 1. No file: an empty circuit fills the frame, the tool bars show
     // their buttons, and neither the welcome nor the tip comes (the
@@ -375,10 +376,63 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
     user.AnswerDialogWithText("", dir_.Path("day_rc_again.cir"), "Save");
     ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-    Dump(view);
+    again = ReadWholeFile(dir_.Path("day_rc_again.cir"));
+
+    // 5, first part: the drawn circuit's transient and AC runs from the
+    // Analysis menu, each started with F2 from its limits and left again;
+    // each writes the numeric output the batch program writes for it.
+    struct Run {
+      const char* item;
+      const char* limits;
+      const char* extension;
+      const char* picture;
+    };
+    for (const Run& r : {Run{"Transient...", "Transient Analysis Limits", ".TNO", "05_drawn_transient"},
+                         Run{"AC...", "AC Analysis Limits", ".ANO", "05_drawn_ac"}}) {
+      const std::size_t messages = user.MessagesSeen().size();
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", r.item).enabled; })) << r.item << [&] {
+        std::string all;
+        for (const std::string& item : user.MenuItems("Analysis")) all += item + "|";
+        for (const std::string& item : user.MenuItems("Windows")) all += item + "|";
+        return all;
+      }();
+      ASSERT_TRUE(user.ChooseMenu("Analysis", r.item));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(r.limits) != nullptr; })) << r.item << [&] {
+        std::string all;
+        for (const std::string& m : user.MessagesSeen()) all += m + "|";
+        return all;
+      }();
+      user.Key(Qt::Key_F2);
+      const std::string output = dir_.Path(std::string("day_rc_again") + r.extension);
+      EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }, 20000)) << r.item;
+      user.Pump(300);
+      Picture(user, pictures, r.picture);
+      for (std::size_t m = messages; m < user.MessagesSeen().size(); ++m)
+        ADD_FAILURE() << r.item << ": " << user.MessagesSeen()[m];
+      // The limits stay up beside the plot with the keys (F3 there is no
+      // key of theirs): the analysis is left from the File menu.
+      EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Exit Analysis").enabled; }, 5000));
+      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", r.item).found; }, 5000)) << r.item << [&] {
+        std::string all;
+        for (const std::string& item : user.MenuItems("File")) all += item + "|";
+        return all;
+      }();
+      // The circuit fills the area again, and the limits went with the plot.
+      Picture(user, pictures, std::string(r.picture) + "_left");
+      EXPECT_EQ(user.FindWindow(r.limits), nullptr) << r.item;
+      auto* circuitFrame = qobject_cast<QMdiSubWindow*>(user.FindWindow("day_rc_again"));
+      ASSERT_NE(circuitFrame, nullptr);
+      EXPECT_TRUE(circuitFrame->isMaximized()) << r.item;
+    }
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Placeless(ReadWholeFile(dir_.Path("day_rc_again.cir"))), Placeless(drawn));
+  EXPECT_EQ(Placeless(again), Placeless(drawn));
+  for (const auto& [flag, extension] : {std::pair{"/T", ".TNO"}, std::pair{"/A", ".ANO"}}) {
+    const std::string written = ReadWholeFile(dir_.Path(std::string("day_rc_again") + extension));
+    EXPECT_FALSE(written.empty()) << extension;
+    EXPECT_TRUE(written == BatchOutput("day_rc_again.cir", again, flag, extension)) << extension;
+  }
   for (const char* part : {"V=R1", "V=C1", "V=RB", "V=R3", "V=Q1", "V=V1", "V=V2", "V=Q_NPN_SMALL"})
     EXPECT_NE(drawn.find(std::string("\n") + part + "\r\n"), std::string::npos) << part;
 }
