@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +31,14 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
+#include "engine/run/run_flags.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/probe/probe_mode.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/windows/text_edit_view.h"
+#include "ui/windows/text_view.h"
 #include "core/lists/doc_list.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
@@ -435,6 +445,110 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
   }
   for (const char* part : {"V=R1", "V=C1", "V=RB", "V=R3", "V=Q1", "V=V1", "V=V2", "V=Q_NPN_SMALL"})
     EXPECT_NE(drawn.find(std::string("\n") + part + "\r\n"), std::string::npos) << part;
+}
+
+// Step 5 goes on over the example RC schematic: its transient from the
+// limits and F2, the FFT window of its curve, then probe mode plotting the
+// node clicked on the schematic. Step 6: a deck of one's own, edited in its
+// text window with a typo the run stops at; the error window names the
+// file, the line and the reason, and a double click on it goes there.
+TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string deck = dir_.Write("my_rc.ckt",
+                                      "* my own rc deck\nV1 in 0 PULSE(0 1 0 1u 1u 1m 2m)\nR1 in out 1k\n"
+                                      "C1 out 0 1u\n.tran 10u 5m\n.end\n");
+  std::vector<std::string> arguments = Arguments(file);
+  const int status = UserPath::Run(arguments, [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    user.Key(Qt::Key_F2);
+    PlotWindow w;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && w.doc->recordCount > 0 && user.FindMenuItem("Transient", "Run").enabled;
+    }, 20000));
+    user.Pump(200);
+    Picture(user, pictures, "05_example_transient");
+    // The FFT window of the transient's first curve.
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Fourier:") != nullptr; }));
+    Picture(user, pictures, "05_fft_window");
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file) || user.ChooseMenu("File", "Exit Analysis"));
+    if (user.FindMenuItem("File", "Exit Analysis").enabled) ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+
+    // Probe mode: the run collected, a click on the capacitor's upper pin
+    // plots V(OUT) beside the schematic.
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    auto ready = [] {
+      CAnalysisLimitsDoc* doc = ProbeDocument();
+      return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
+    };
+    ASSERT_TRUE(user.WaitUntil(ready, 20000));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].expressionText[1], "V(OUT)");
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.75, 1e-3);
+    Picture(user, pictures, "05_probe");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").found; }));
+
+    // 6. The deck opened, a line with a typo typed into it, the run.
+    user.AnswerDialogWithText("Open", deck, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("my_rc") != nullptr; }));
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("my_rc"));
+    ASSERT_NE(frame, nullptr);
+    auto* text = dynamic_cast<CTxtView*>(frame->view);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return text->EditorWindow() != nullptr; }));
+    QWidget* editor = text->EditorWindow();
+    user.Click(editor, QPoint(40, 10));
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClicks(editor, "Q1 out in 0 NOSUCHMODEL");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Picture(user, pictures, "06_deck_edited");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QPlainTextEdit* errors = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QPlainTextEdit* text : user.MainWindow()->findChildren<QPlainTextEdit*>())
+        if (text->isReadOnly() && text->isVisible() && text->toPlainText().contains("NOSUCHMODEL")) errors = text;
+      return errors != nullptr;
+    }));
+    user.Pump(200);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    const std::string shown = errors->toPlainText().toStdString();
+    EXPECT_NE(shown.find("my_rc.ckt"), std::string::npos) << shown;
+    Picture(user, pictures, "06_error_window");
+    int line = 0;
+    for (QTextBlock block = errors->document()->firstBlock(); block.isValid(); block = block.next(), ++line)
+      if (block.text().contains("NOSUCHMODEL")) break;
+    const QRect place = errors->cursorRect(QTextCursor(errors->document()->findBlockByNumber(line)));
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    std::string selected;
+    EXPECT_TRUE(user.WaitUntil([&] {
+      TextPageEditor* editor = text->CurrentEditor();
+      if (!editor) return false;
+      std::int64_t start = 0, end = 0;
+      editor->GetSelection(&start, &end);
+      const std::string all = editor->GetText();
+      selected = start < end && end <= static_cast<std::int64_t>(all.size())
+                     ? all.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
+                     : std::string();
+      return !selected.empty();
+    }, 3000));
+    EXPECT_EQ(selected.rfind("Q1 out in 0 NOSUCHMODEL", 0), 0u) << selected;
+    Picture(user, pictures, "06_error_place");
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
