@@ -35,6 +35,9 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/printing.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/settings/settings_file.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/windows/text_edit_view.h"
@@ -547,6 +550,69 @@ TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
     }, 3000));
     EXPECT_EQ(selected.rfind("Q1 out in 0 NOSUCHMODEL", 0), 0u) << selected;
     Picture(user, pictures, "06_error_place");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Pages of a PDF: its page objects.
+int PdfPages(const std::string& pdf) {
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
+
+// Step 8: the schematic and its transient plot printed onto a printer
+// that writes a PDF. Step 9: a preference changed in Options >
+// Preferences is there after a restart.
+TEST_F(DesktopDay, EveningPrintsAndKeepsThePreferences) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string pdf = dir_.Path("printed.pdf");
+  PdfPrintHost printer(pdf, 100);
+  SetPrintHost(&printer);
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Window").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    const std::string schematic = ReadWholeFile(pdf);
+    EXPECT_EQ(PdfPages(schematic), 1);
+    EXPECT_GT(schematic.size(), 4000u);
+    std::rename(pdf.c_str(), dir_.Path("schematic.pdf").c_str());
+    Picture(user, pictures, "08_printed_schematic");
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }, 20000));
+    user.Pump(200);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print"));
+    const std::string plot = ReadWholeFile(pdf);
+    EXPECT_EQ(PdfPages(plot), 1);
+    // The curves, grid and scales drawn: far more than an empty sheet's kilobyte.
+    EXPECT_GT(plot.size(), 8000u);
+    Picture(user, pictures, "08_printed_plot");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+
+    // 9. Options > Preferences, General: the warning time typed, OK.
+    bool done = false;
+    WhenShown sheet("Preferences", [&](QWidget* window) {
+      ChooseSheetPage(user, window, "General");
+      for (QLineEdit* edit : window->findChildren<QLineEdit*>("19726"))
+        if (edit->isVisible()) TypeInto(edit, "7");
+      Picture(user, pictures, "09_preferences", window);
+      QTest::mouseClick(window->findChild<QAbstractButton*>("1"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Preferences"); }));
+    EXPECT_EQ(Preferences().warningTime, 7);
+  });
+  SetPrintHost(nullptr);
+  ASSERT_EQ(status, 0);
+  // The next start reads it back.
+  Preferences().warningTime = 3;
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    EXPECT_EQ(Preferences().warningTime, 7);
+    EXPECT_TRUE(user.MessagesSeen().empty());
   });
   EXPECT_EQ(status, 0);
 }
