@@ -156,17 +156,6 @@ class DesktopDay : public UserPathFixture {
       if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) return v;
     return nullptr;
   }
-  static void Dump(CCirWindowView* view) {
-    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      std::cout << item->kind << " " << GetAttributeText(item, kAttrIdPart) << " at " << item->x << "," << item->y << " r" << item->rotation;
-      int count = 0;
-      GridPoint* points = GetGridPoints(item, &count);
-      for (int i = 0; i < count && i < 3; ++i) std::cout << " (" << points[i].x * 8 << "," << points[i].y * 8 << ")";
-      FreeGridPoints(points);
-      std::cout << std::endl;
-    }
-  }
   // The circuit text without the lines that record the screen it was shown on.
   static std::string Placeless(std::string text) {
     for (const char* key : {"\nScreen=", "\nWindow Placement="}) {
@@ -478,8 +467,7 @@ TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Fourier:") != nullptr; }));
     Picture(user, pictures, "05_fft_window");
-    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file) || user.ChooseMenu("File", "Exit Analysis"));
-    if (user.FindMenuItem("File", "Exit Analysis").enabled) ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
 
     // Probe mode: the run collected, a click on the capacitor's upper pin
