@@ -43,6 +43,7 @@ inline constexpr int kCmdZoomIn = 17504;
 inline constexpr int kCmdZoomOut = 17505;
 inline constexpr int kCmdRepeat = 17217;
 inline constexpr int kCmdExitAnalysis = 17293;
+inline constexpr int kCmdExitDynamicAnalysis = 17216;
 inline constexpr int kCmdUpLevel = 17320;
 inline constexpr int kStatusCaretPane = 59145;
 

@@ -111,6 +111,7 @@
 #include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/dynamic_modes.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
@@ -770,6 +771,12 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   switch (id) {
+    case kCmdExitAnalysis:
+      ExitCurrentAnalysis();
+      return true;
+    case kCmdExitDynamicAnalysis:
+      if (DynamicModes().On()) DynamicModes().Stop(true);
+      return true;
     case kCmdDynamicAC:
     case kCmdDynamicDC:
       if (CommandEnabled(id)) DynamicModes().Start(id, false);
@@ -1065,6 +1072,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdFindComponent) return HasFindComponentRunner();
   if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
   switch (id) {
+    case kCmdExitAnalysis:
+    case kCmdExitDynamicAnalysis:
     case kCmdDynamicAC:
     case kCmdDynamicDC:
     case kCmdDynamicAutoRun:
@@ -1274,6 +1283,10 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCmdExitAnalysis:
+      return AnalysisToExit();
+    case kCmdExitDynamicAnalysis:
+      return DynamicModes().On();
     case kCmdDynamicAC:
     case kCmdDynamicDC: {
       // No analysis current, and the mode on or a schematic on top.

@@ -47,6 +47,7 @@
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/distortion/distortion_output_doc.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -417,14 +418,23 @@ void ArrangeWindows(CG2DDoc& doc, int type) {
 
 void RestoreCircuitWindow(CCTDoc& circuit, CG2DDoc& plot) {
   CloseWatchWindowWithPlot(plot);
+  // The limits of the analysis that ended go with its plot: left up, they
+  // would keep the keys and stand in for the next analysis's own.
+  CloseAnalysisLimitsDlg();
   if (QMenuBar* bar = MainMenuBar()) {
     QtAnalysisMenuBar menus(bar);
     RestoreCircuitMenus(menus, g_menus, false);
   }
-  if (CMDIFrame* frame = FrameOfView(PlotViewOf(plot))) frame->hide();
+  // A plot that filled the area leaves the circuit filling it again: the
+  // maximised plot put the circuit back to its own small normal size.
+  bool plotFilled = false;
+  if (CMDIFrame* frame = FrameOfView(PlotViewOf(plot))) {
+    plotFilled = frame->isMaximized();
+    frame->hide();
+  }
   CMDIView* shown = circuit.view;
   if (CMDIFrame* frame = FrameOfView(shown)) {
-    if (frame->isHidden()) frame->showMaximized();
+    if (frame->isHidden() || (plotFilled && !frame->isMinimized())) frame->showMaximized();
     if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
     shown->setFocus();
   }
@@ -939,6 +949,17 @@ void EndAnalysisOfClosingWindow(const CDoc* document) {
   const CurrentAnalysisState& current = CurrentAnalysis();
   if (!document || current.circuitDocument != document || !current.plotDocument) return;
   if (CMDIFrame* frame = FrameOfView(PlotViewOf(*current.plotDocument))) frame->close();
+}
+
+bool AnalysisToExit() {
+  const CurrentAnalysisState& current = CurrentAnalysis();
+  return current.currentKind >= 0 && current.plotDocument && FrameOfView(PlotViewOf(*current.plotDocument));
+}
+
+bool ExitCurrentAnalysis() {
+  if (!AnalysisToExit()) return false;
+  FrameOfView(PlotViewOf(*CurrentAnalysis().plotDocument))->close();
+  return true;
 }
 
 // The context whose document keeps the method lists of the top circuit or

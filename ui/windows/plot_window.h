@@ -148,6 +148,10 @@ bool DeferCloseWhileRunning(QWidget* frame, const CDoc* document);
 // The window of the document the current analysis runs on closes: its plot
 // window closes first, which ends analysis mode.
 void EndAnalysisOfClosingWindow(const CDoc* document);
+// File > Exit Analysis: the current analysis's plot window closes, as its
+// own close does (a run going on stops first); false when none is shown.
+bool AnalysisToExit();
+bool ExitCurrentAnalysis();
 
 // The run lifecycle's window steps (the plot frame made, shown and given
 // back, the menus, the final redraw), for the program's life.

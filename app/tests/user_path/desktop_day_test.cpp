@@ -1,0 +1,609 @@
+// A designer's whole day in the running program, in the order a user
+// lives it: a circuit drawn from nothing, edited, saved and opened again;
+// its runs and their plots; a deck of one's own with a typo; the tools;
+// printing; the preferences kept over a restart. Everything is done with
+// keys and clicks; each numbered step of the day leaves a picture of the
+// main window in the folder the test prints, and the files written are
+// read back from the disk.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/plot_window_find.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
+#include "engine/run/run_flags.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/probe/probe_mode.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/printing.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/settings/settings_file.h"
+#include "platform/gui/mdi_view.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/windows/text_edit_view.h"
+#include "ui/windows/text_view.h"
+#include "core/lists/doc_list.h"
+#include "schematic/render/attribute_dlg.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class DesktopDay : public UserPathFixture {
+ protected:
+  // The folder of the day's pictures in the build tree, one per test.
+  std::string Pictures() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string folder = std::string(ORVX_DAY_PICTURES) + "/" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::cout << "The day's pictures: " << folder << std::endl;
+    return folder;
+  }
+  // The main window as it shows now, written as the step's picture.
+  static void Picture(UserPath& user, const std::string& folder, const std::string& step, QWidget* window = nullptr) {
+    user.Pump(100);
+    QWidget* shown = window ? window : user.MainWindow();
+    const QImage image = shown->grab().toImage();
+    EXPECT_FALSE(image.isNull()) << step;
+    EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
+  }
+  // The drawing point of the circuit view's current pane on screen, and back.
+  static QPoint OnScreen(CCirWindowView* view, int x, int y) {
+    CCirDoc* doc = view->Document();
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
+  }
+  static DrawingItem* Part(CCirWindowView* view, const std::string& name) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && GetAttributeText(item, kAttrIdPart) == name) return item;
+    }
+    return nullptr;
+  }
+  static int Count(CCirWindowView* view, int kind) {
+    int count = 0;
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
+      count += static_cast<DrawingItem*>(n)->kind == kind;
+    return count;
+  }
+  // Where a part's pin lies on screen.
+  static QPoint PinOnScreen(CCirWindowView* view, const std::string& part, int pin) {
+    const DrawingItem* item = Part(view, part);
+    if (!item) return {};
+    const GridPoint p = GetPinGridPos(item, pin);
+    return OnScreen(view, p.x * 8, p.y * 8);
+  }
+  static QPoint Middle(CCirWindowView* view, const std::string& part) {
+    const DrawingItem* item = Part(view, part);
+    if (!item) return {};
+    const Rect box = ComputeBoundingRect(item);
+    return OnScreen(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  }
+  // A left-button drag as the mouse makes it.
+  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+  }
+  // The window bar's tool button clicked; true when the tool is then on.
+  static bool Tool(UserPath& user, CCirWindowView* view, int command) {
+    QToolButton* button = nullptr;
+    const bool found = user.WaitUntil([&] {
+      button = WindowBarButton(view, command);
+      return button && button->isEnabled();
+    });
+    if (found) user.Click(button, button->rect().center());
+    return found && view->Document()->tool == command;
+  }
+  // A part's key pressed with the mouse over the drawing point, then a
+  // click there drops it; the select tool after.
+  static void PlaceByKey(UserPath& user, CCirWindowView* view, Qt::Key key, int x, int y) {
+    const QPoint at = OnScreen(view, x, y);
+    view->setFocus();
+    QTest::mouseMove(view, at);
+    user.Pump();
+    user.Key(key);
+    user.Click(view, at);
+    Tool(user, view, kToolSelect);
+  }
+  static void PlaceFromMenu(UserPath& user, CCirWindowView* view, const std::string& item, int x, int y) {
+    const QPoint at = OnScreen(view, x, y);
+    QTest::mouseMove(view, at);
+    ASSERT_TRUE(user.ChooseMenu("Component", item)) << item;
+    QTest::mouseMove(view, at);
+    user.Pump();
+    user.Click(view, at);
+    Tool(user, view, kToolSelect);
+  }
+  // A wire drawn with the wire tool from one pin to another.
+  static void Wire(UserPath& user, CCirWindowView* view, QPoint from, QPoint to) {
+    ASSERT_TRUE(Tool(user, view, kToolWire));
+    Drag(user, view, from, to);
+    Tool(user, view, kToolSelect);
+  }
+  static CCirWindowView* ViewOf(QWidget* frame) {
+    if (!frame) return nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) return v;
+    return nullptr;
+  }
+  // The circuit text without the lines that record the screen it was shown on.
+  static std::string Placeless(std::string text) {
+    for (const char* key : {"\nScreen=", "\nWindow Placement="}) {
+      const std::size_t at = text.find(key);
+      if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+    }
+    return text;
+  }
+};
+
+// Steps 1 to 4: a start with no file, an RC low-pass and a one-transistor
+// stage drawn from nothing, the attribute dialog, save, close and reopen.
+TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
+  const std::string pictures = Pictures();
+  const std::string file = dir_.Path("day_rc.cir");
+  std::vector<std::string> noFile = Arguments("");
+  noFile.pop_back();
+  std::string drawn, again;
+  int status = UserPath::Run(noFile, [&](UserPath& user) {
+    // 1. No file: an empty circuit fills the frame, the tool bars show
+    // their buttons, and neither the welcome nor the tip comes (the
+    // preferences ask for neither).
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("circuit1")) != nullptr; }));
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(user.WaitUntil([&] { return frame->isMaximized() || frame->geometry() == frame->mdiArea()->viewport()->rect(); }, 3000));
+    int buttons = 0;
+    for (QToolBar* bar : user.MainWindow()->findChildren<QToolBar*>())
+      if (bar->isVisible())
+        for (QToolButton* b : bar->findChildren<QToolButton*>()) buttons += b->isVisible() && !b->icon().isNull();
+    EXPECT_GT(buttons, 20);
+    EXPECT_EQ(user.FindWindow("Tip of the Day"), nullptr);
+    EXPECT_EQ(user.FindWindow("Welcome"), nullptr);
+    Picture(user, pictures, "01_start");
+
+    // 2. The RC low-pass: a pulse source from the Component menu, R and C
+    // by their keys, two grounds by G; wires pin to pin.
+    CCirWindowView* view = ViewOf(window);
+    ASSERT_NE(view, nullptr);
+    PlaceFromMenu(user, view, "Analog > Sources > Pulse source", 96, 160);
+    PlaceByKey(user, view, Qt::Key_R, 200, 96);
+    PlaceByKey(user, view, Qt::Key_C, 320, 160);
+    ASSERT_NE(Part(view, "V1"), nullptr);
+    ASSERT_NE(Part(view, "R1"), nullptr);
+    ASSERT_NE(Part(view, "C1"), nullptr);
+    // Rotate the source and the capacitor upright (Ctrl+R on the clicked
+    // part); each turn taken back and done again.
+    for (const char* name : {"V1", "C1"}) {
+      user.Click(view, Middle(view, name));
+      ASSERT_TRUE(Part(view, name)->style.flags & kStyleSelected) << name;
+      user.Key(Qt::Key_R, Qt::ControlModifier);
+      const int turned = Part(view, name)->rotation;
+      EXPECT_NE(turned, 0) << name;
+      user.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(Part(view, name)->rotation, 0) << name;
+      user.Key(Qt::Key_Y, Qt::ControlModifier);
+      EXPECT_EQ(Part(view, name)->rotation, turned) << name;
+    }
+    // The source flipped over (Flip X) so that its plus pin is on top.
+    const int plusY = PinOnScreen(view, "V1", 0).y();
+    user.Click(view, Middle(view, "V1"));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Flip X"));
+    EXPECT_LT(PinOnScreen(view, "V1", 0).y(), plusY);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Flip"));
+    EXPECT_EQ(PinOnScreen(view, "V1", 0).y(), plusY);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Redo Flip"));
+    // Grounds below both, and the wires pin to pin.
+    PlaceByKey(user, view, Qt::Key_G, 120, 240);
+    PlaceByKey(user, view, Qt::Key_G, 344, 240);
+    const int wiresBefore = Count(view, kItemWire);
+    Wire(user, view, PinOnScreen(view, "V1", 0), PinOnScreen(view, "R1", 0));
+    EXPECT_GT(Count(view, kItemWire), wiresBefore);
+    const int wires = Count(view, kItemWire);
+    user.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Count(view, kItemWire), wiresBefore);
+    user.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Count(view, kItemWire), wires);
+    Wire(user, view, PinOnScreen(view, "R1", 1), PinOnScreen(view, "C1", 1));
+    Wire(user, view, PinOnScreen(view, "V1", 1), OnScreen(view, 120, 240));
+    Wire(user, view, PinOnScreen(view, "C1", 0), OnScreen(view, 344, 240));
+    // The one-transistor stage after it: the low-pass drives the base
+    // through RB, a collector resistor to a battery, grounds by G.
+    PlaceByKey(user, view, Qt::Key_R, 400, 136);
+    PlaceByKey(user, view, Qt::Key_Q, 560, 160);
+    PlaceByKey(user, view, Qt::Key_R, 600, 64);
+    PlaceByKey(user, view, Qt::Key_B, 680, 160);
+    PlaceByKey(user, view, Qt::Key_G, 584, 240);
+    PlaceByKey(user, view, Qt::Key_G, 728, 240);
+    ASSERT_NE(Part(view, "Q1"), nullptr);
+    ASSERT_NE(Part(view, "V2"), nullptr);
+    Wire(user, view, PinOnScreen(view, "C1", 1), PinOnScreen(view, "R2", 0));
+    Wire(user, view, PinOnScreen(view, "R2", 1), PinOnScreen(view, "Q1", 1));
+    Wire(user, view, PinOnScreen(view, "Q1", 0), PinOnScreen(view, "R3", 0));
+    Wire(user, view, PinOnScreen(view, "R3", 1), PinOnScreen(view, "V2", 0));
+    Wire(user, view, PinOnScreen(view, "V2", 1), OnScreen(view, 728, 240));
+    Wire(user, view, PinOnScreen(view, "Q1", 2), OnScreen(view, 584, 240));
+    EXPECT_EQ(Count(view, kItemComponent), 11);
+
+    // A rubber band around R3 selects it; dragged, it moves on the grid with
+    // its wires; Undo and Redo take the move back and do it again.
+    const QPoint r3 = Middle(view, "R3");
+    Drag(user, view, r3 - QPoint(34, 18), r3 + QPoint(34, 18));
+    ASSERT_TRUE(Part(view, "R3")->style.flags & kStyleSelected);
+    const int x3 = Part(view, "R3")->x, y3 = Part(view, "R3")->y;
+    Drag(user, view, r3, r3 + QPoint(0, -16));
+    EXPECT_EQ(Part(view, "R3")->y, y3 - 16);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
+    EXPECT_EQ(Part(view, "R3")->y, y3);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Redo Move"));
+    EXPECT_EQ(Part(view, "R3")->y, y3 - 16);
+    EXPECT_EQ(Part(view, "R3")->x, x3);
+    // The band took the ends of its wires along: back where it connects.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
+    EXPECT_EQ(Part(view, "R3")->y, y3);
+
+    // R2 renamed RB in its attribute dialog: the PART row, its new value.
+    bool renamed = false;
+    WhenShown rename("Resistor", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>(QString::number(kAttrList));
+      for (int i = 0; list && i < list->count(); ++i)
+        if (list->item(i)->text().startsWith("PART")) {
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            list->visualItemRect(list->item(i)).center());
+          break;
+        }
+      QWidget* value = dialog->findChild<QWidget*>(QString::number(kAttrValueBox));
+      if (value) {
+        QTest::mouseClick(value, Qt::LeftButton);
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(value, "RB");
+      }
+      Picture(user, pictures, "02_rename_dialog", dialog);
+      QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+      renamed = true;
+    });
+    user.DoubleClick(view, Middle(view, "R2"));
+    ASSERT_TRUE(user.WaitUntil([&] { return renamed; }));
+    EXPECT_EQ(Part(view, "R2"), nullptr);
+    EXPECT_NE(Part(view, "RB"), nullptr);
+    Picture(user, pictures, "02_drawn");
+
+    // 3. Values and a model through the attribute dialog (a double click
+    // opens it on the value, selected: typing replaces it).
+    struct Value {
+      const char* part;
+      const char* title;
+      const char* keys;
+    };
+    for (const Value& v : {Value{"R1", "Resistor", "1k"}, Value{"C1", "Capacitor", "1n"},
+                           Value{"RB", "Resistor", "10k"}, Value{"R3", "Resistor", "2k"},
+                           Value{"V2", "Battery", "5"}}) {
+      user.AnswerDialogWithKeys(v.title, v.keys, "OK");
+      user.DoubleClick(view, Middle(view, v.part));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); })) << v.part;
+    }
+    // The pulse source takes a new model with the type's defaults (New),
+    // the transistor a model of the library, chosen in the list.
+    bool seen = false;
+    WhenShown pulse("Pulse source", [&](QWidget* dialog) {
+      QTest::mouseClick(Named<QPushButton>(dialog, "New"), Qt::LeftButton);
+      Picture(user, pictures, "03_pulse_dialog", dialog);
+      QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+      seen = true;
+    });
+    user.DoubleClick(view, Middle(view, "V1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return seen; }));
+    EXPECT_FALSE(std::string(GetAttributeText(Part(view, "V1"), kAttrIdModel)).empty());
+    seen = false;
+    WhenShown npn("NPN", [&](QWidget* dialog) {
+      auto* models = dialog->findChild<QListWidget*>(QString::number(kAttrModelList));
+      if (models) {
+        const QList<QListWidgetItem*> small = models->findItems("Q_NPN_SMALL", Qt::MatchExactly);
+        if (!small.isEmpty())
+          QTest::mouseClick(models->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            models->visualItemRect(small.front()).center());
+      }
+      Picture(user, pictures, "03_npn_dialog", dialog);
+      QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+      seen = true;
+    });
+    user.DoubleClick(view, Middle(view, "Q1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return seen; }));
+    EXPECT_EQ(std::string(GetAttributeText(Part(view, "Q1"), kAttrIdModel)), "Q_NPN_SMALL");
+    // Opened again, changed, then Cancel: nothing of it stays.
+    const std::string undoBefore = user.MenuItems("Edit").front();
+    user.AnswerDialogStep("Resistor", "99k", ">");
+    user.AnswerDialogWithKeys("Resistor", "77k", "Cancel");
+    user.DoubleClick(view, Middle(view, "R1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(user.MenuItems("Edit").front(), undoBefore);
+    Picture(user, pictures, "03_values");
+
+    // 4. Saved under its name (Ctrl+S asks for it), one more change, then
+    // Ctrl+F4: the question, Yes saves and closes.
+    user.AnswerDialogWithText("Save As", file, "Save");
+    user.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("day_rc") != nullptr; }));
+    user.AnswerDialogWithKeys("Resistor", "12k", "OK");
+    user.DoubleClick(view, Middle(view, "RB"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(view->Document()->modified);
+    user.AnswerDialog("", "Yes");
+    user.Key(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("day_rc") == nullptr; }));
+    drawn = ReadWholeFile(file);
+    EXPECT_NE(drawn.find("V=12k"), std::string::npos);
+    // The recent files name it; choosing it there opens it again.
+    std::string recent;
+    for (const std::string& item : user.MenuItems("File"))
+      if (item.find("day_rc.cir") != std::string::npos) recent = item;
+    ASSERT_FALSE(recent.empty());
+    recent = recent.substr(0, recent.find('\t'));
+    std::erase(recent, '&');
+    ASSERT_TRUE(user.ChooseMenu("File", recent));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("day_rc") != nullptr; }));
+    Picture(user, pictures, "04_reopened");
+    // Read back, it is the circuit drawn: saved again, the same text.
+    user.AnswerDialogWithText("", dir_.Path("day_rc_again.cir"), "Save");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    again = ReadWholeFile(dir_.Path("day_rc_again.cir"));
+
+    // 5, first part: the drawn circuit's transient and AC runs from the
+    // Analysis menu, each started with F2 from its limits and left again;
+    // each writes the numeric output the batch program writes for it.
+    struct Run {
+      const char* item;
+      const char* limits;
+      const char* extension;
+      const char* picture;
+    };
+    for (const Run& r : {Run{"Transient...", "Transient Analysis Limits", ".TNO", "05_drawn_transient"},
+                         Run{"AC...", "AC Analysis Limits", ".ANO", "05_drawn_ac"}}) {
+      const std::size_t messages = user.MessagesSeen().size();
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", r.item).enabled; })) << r.item << [&] {
+        std::string all;
+        for (const std::string& item : user.MenuItems("Analysis")) all += item + "|";
+        for (const std::string& item : user.MenuItems("Windows")) all += item + "|";
+        return all;
+      }();
+      ASSERT_TRUE(user.ChooseMenu("Analysis", r.item));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(r.limits) != nullptr; })) << r.item << [&] {
+        std::string all;
+        for (const std::string& m : user.MessagesSeen()) all += m + "|";
+        return all;
+      }();
+      user.Key(Qt::Key_F2);
+      const std::string output = dir_.Path(std::string("day_rc_again") + r.extension);
+      EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }, 20000)) << r.item;
+      user.Pump(300);
+      Picture(user, pictures, r.picture);
+      for (std::size_t m = messages; m < user.MessagesSeen().size(); ++m)
+        ADD_FAILURE() << r.item << ": " << user.MessagesSeen()[m];
+      // The limits stay up beside the plot with the keys (F3 there is no
+      // key of theirs): the analysis is left from the File menu.
+      EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Exit Analysis").enabled; }, 5000));
+      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", r.item).found; }, 5000)) << r.item << [&] {
+        std::string all;
+        for (const std::string& item : user.MenuItems("File")) all += item + "|";
+        return all;
+      }();
+      // The circuit fills the area again, and the limits went with the plot.
+      Picture(user, pictures, std::string(r.picture) + "_left");
+      EXPECT_EQ(user.FindWindow(r.limits), nullptr) << r.item;
+      auto* circuitFrame = qobject_cast<QMdiSubWindow*>(user.FindWindow("day_rc_again"));
+      ASSERT_NE(circuitFrame, nullptr);
+      EXPECT_TRUE(circuitFrame->isMaximized()) << r.item;
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Placeless(again), Placeless(drawn));
+  for (const auto& [flag, extension] : {std::pair{"/T", ".TNO"}, std::pair{"/A", ".ANO"}}) {
+    const std::string written = ReadWholeFile(dir_.Path(std::string("day_rc_again") + extension));
+    EXPECT_FALSE(written.empty()) << extension;
+    EXPECT_TRUE(written == BatchOutput("day_rc_again.cir", again, flag, extension)) << extension;
+  }
+  for (const char* part : {"V=R1", "V=C1", "V=RB", "V=R3", "V=Q1", "V=V1", "V=V2", "V=Q_NPN_SMALL"})
+    EXPECT_NE(drawn.find(std::string("\n") + part + "\r\n"), std::string::npos) << part;
+}
+
+// Step 5 goes on over the example RC schematic: its transient from the
+// limits and F2, the FFT window of its curve, then probe mode plotting the
+// node clicked on the schematic. Step 6: a deck of one's own, edited in its
+// text window with a typo the run stops at; the error window names the
+// file, the line and the reason, and a double click on it goes there.
+TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string deck = dir_.Write("my_rc.ckt",
+                                      "* my own rc deck\nV1 in 0 PULSE(0 1 0 1u 1u 1m 2m)\nR1 in out 1k\n"
+                                      "C1 out 0 1u\n.tran 10u 5m\n.end\n");
+  std::vector<std::string> arguments = Arguments(file);
+  const int status = UserPath::Run(arguments, [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    user.Key(Qt::Key_F2);
+    PlotWindow w;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && w.doc->recordCount > 0 && user.FindMenuItem("Transient", "Run").enabled;
+    }, 20000));
+    user.Pump(200);
+    Picture(user, pictures, "05_example_transient");
+    // The FFT window of the transient's first curve.
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Fourier:") != nullptr; }));
+    Picture(user, pictures, "05_fft_window");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+
+    // Probe mode: the run collected, a click on the capacitor's upper pin
+    // plots V(OUT) beside the schematic.
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    auto ready = [] {
+      CAnalysisLimitsDoc* doc = ProbeDocument();
+      return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
+    };
+    ASSERT_TRUE(user.WaitUntil(ready, 20000));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].expressionText[1], "V(OUT)");
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.75, 1e-3);
+    Picture(user, pictures, "05_probe");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").found; }));
+
+    // 6. The deck opened, a line with a typo typed into it, the run.
+    user.AnswerDialogWithText("Open", deck, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("my_rc") != nullptr; }));
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("my_rc"));
+    ASSERT_NE(frame, nullptr);
+    auto* text = dynamic_cast<CTxtView*>(frame->view);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return text->EditorWindow() != nullptr; }));
+    QWidget* editor = text->EditorWindow();
+    user.Click(editor, QPoint(40, 10));
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClicks(editor, "Q1 out in 0 NOSUCHMODEL");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Picture(user, pictures, "06_deck_edited");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QPlainTextEdit* errors = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QPlainTextEdit* text : user.MainWindow()->findChildren<QPlainTextEdit*>())
+        if (text->isReadOnly() && text->isVisible() && text->toPlainText().contains("NOSUCHMODEL")) errors = text;
+      return errors != nullptr;
+    }));
+    user.Pump(200);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    const std::string shown = errors->toPlainText().toStdString();
+    EXPECT_NE(shown.find("my_rc.ckt"), std::string::npos) << shown;
+    Picture(user, pictures, "06_error_window");
+    int line = 0;
+    for (QTextBlock block = errors->document()->firstBlock(); block.isValid(); block = block.next(), ++line)
+      if (block.text().contains("NOSUCHMODEL")) break;
+    const QRect place = errors->cursorRect(QTextCursor(errors->document()->findBlockByNumber(line)));
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    std::string selected;
+    EXPECT_TRUE(user.WaitUntil([&] {
+      TextPageEditor* editor = text->CurrentEditor();
+      if (!editor) return false;
+      std::int64_t start = 0, end = 0;
+      editor->GetSelection(&start, &end);
+      const std::string all = editor->GetText();
+      selected = start < end && end <= static_cast<std::int64_t>(all.size())
+                     ? all.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
+                     : std::string();
+      return !selected.empty();
+    }, 3000));
+    EXPECT_EQ(selected.rfind("Q1 out in 0 NOSUCHMODEL", 0), 0u) << selected;
+    Picture(user, pictures, "06_error_place");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Pages of a PDF: its page objects.
+int PdfPages(const std::string& pdf) {
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
+
+// Step 8: the schematic and its transient plot printed onto a printer
+// that writes a PDF. Step 9: a preference changed in Options >
+// Preferences is there after a restart.
+TEST_F(DesktopDay, EveningPrintsAndKeepsThePreferences) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string pdf = dir_.Path("printed.pdf");
+  PdfPrintHost printer(pdf, 100);
+  SetPrintHost(&printer);
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Window").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    const std::string schematic = ReadWholeFile(pdf);
+    EXPECT_EQ(PdfPages(schematic), 1);
+    EXPECT_GT(schematic.size(), 4000u);
+    std::rename(pdf.c_str(), dir_.Path("schematic.pdf").c_str());
+    Picture(user, pictures, "08_printed_schematic");
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }, 20000));
+    user.Pump(200);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print"));
+    const std::string plot = ReadWholeFile(pdf);
+    EXPECT_EQ(PdfPages(plot), 1);
+    // The curves, grid and scales drawn: far more than an empty sheet's kilobyte.
+    EXPECT_GT(plot.size(), 8000u);
+    Picture(user, pictures, "08_printed_plot");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+
+    // 9. Options > Preferences, General: the warning time typed, OK.
+    bool done = false;
+    WhenShown sheet("Preferences", [&](QWidget* window) {
+      ChooseSheetPage(user, window, "General");
+      for (QLineEdit* edit : window->findChildren<QLineEdit*>("19726"))
+        if (edit->isVisible()) TypeInto(edit, "7");
+      Picture(user, pictures, "09_preferences", window);
+      QTest::mouseClick(window->findChild<QAbstractButton*>("1"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Preferences"); }));
+    EXPECT_EQ(Preferences().warningTime, 7);
+  });
+  SetPrintHost(nullptr);
+  ASSERT_EQ(status, 0);
+  // The next start reads it back.
+  Preferences().warningTime = 3;
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    EXPECT_EQ(Preferences().warningTime, 7);
+    EXPECT_TRUE(user.MessagesSeen().empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
