@@ -62,11 +62,11 @@ CEILING = {
     ("context", "analysis"): 16,
     ("context", "devices"): 14,
     ("context", "gen"): 3,
-    ("context", "run"): 5,
+    ("context", "run"): 1,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
     ("devices", "solve"): 1,
-    ("devices", "spice"): 5,
+    ("devices", "spice"): 3,
     ("gen", "analysis"): 3,
 }
 

@@ -34,8 +34,8 @@
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/state_exchange.h"
+#include "engine/context/statistics_settings.h"
 #include "engine/context/transient_state.h"
-#include "engine/run/value_statistics.h"
 
 namespace orvx {
 
@@ -97,7 +97,7 @@ class CCTDoc : public CDoc {
   // it cannot be made or the index is outside the array.
   static CThread* GetThread(CCTDoc* document, int index);
 
-  // Run statistics switches of a schematic (engine/run/value_statistics.h).
+  // Run statistics switches of a schematic (statistics_settings.h).
   StatisticsSettings statistics;
 
   // ---- run threads (engine/context/run_threads.cpp)
