@@ -56,17 +56,18 @@ for number, line in enumerate(block.group(1).splitlines()):
 
 # The pairs the allow list may name, with the most includes each may keep.
 # The analyses, their documents and the stepped runs are one folder, so the
-# context's pair with it keeps the ceilings of the three pairs it replaced
-# (8, 7 and 1).
+# context's pair with it started from the sum of the three pairs it
+# replaced (8, 7 and 1) and is lowered as the records the plot document
+# holds move down into the context.
 CEILING = {
-    ("context", "analysis"): 16,
+    ("context", "analysis"): 14,
     ("context", "devices"): 14,
     ("context", "gen"): 3,
-    ("context", "run"): 5,
+    ("context", "run"): 1,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
     ("devices", "solve"): 1,
-    ("devices", "spice"): 5,
+    ("devices", "spice"): 3,
     ("gen", "analysis"): 3,
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
@@ -45,7 +46,7 @@ TypeLabels LabelsOf(int type, int analysisKind) {
   } else if (In(type, {5, 12, 115, 116, 128})) {
     t.twoPinCurrent = t.condition = true;
   } else if (type == 135) {
-    t.twoPinCurrent = analysisKind != 1 && analysisKind != 5;
+    t.twoPinCurrent = analysisKind != kAnalysisAC && analysisKind != kAnalysisStability;
   } else if (In(type, {6, 7, 148, 150})) {
     t.pins = {{"IB", 1}, {"IC", 0}, {"IE", 2}};
     t.condition = true;
@@ -324,7 +325,7 @@ std::string DefaultFormat(std::complex<double> v) {
 
 std::complex<double> RunValueBlock::Select(int displayMode, int analysisKind, bool dynamicAC) const {
   if (dynamicAC) return lastDynamicAC;
-  if (analysisKind != 0) return last;
+  if (analysisKind != kAnalysisTransient) return last;
   switch (displayMode) {
     case kShowRms:
       return rms;

@@ -5,6 +5,7 @@
 
 #include "devices/bjt/bjt.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

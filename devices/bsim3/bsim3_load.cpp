@@ -16,6 +16,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

@@ -5,6 +5,7 @@
 #include "devices/bsim4/bsim4.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/load_context.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

@@ -2,6 +2,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 

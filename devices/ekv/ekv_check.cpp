@@ -15,6 +15,7 @@
 #include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/mosfets.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

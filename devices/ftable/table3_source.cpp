@@ -12,6 +12,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/transient_context.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

@@ -17,6 +17,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
+#include "engine/spice/model_binding.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {

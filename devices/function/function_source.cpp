@@ -14,6 +14,7 @@
 #include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/model_binding.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {

@@ -12,6 +12,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -20,6 +20,7 @@
 #include "engine/devices/source_records.h"
 #include "engine/devices/transient_context.h"
 #include "engine/solve/guarded_load.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -14,6 +14,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/solve/guarded_load.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

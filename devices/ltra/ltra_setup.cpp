@@ -5,6 +5,7 @@
 #include "devices/ltra/ltra_stamps.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -15,6 +15,7 @@
 #include "devices/mosfet/mosfet_stamps.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

@@ -11,6 +11,7 @@
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

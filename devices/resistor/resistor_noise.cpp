@@ -5,6 +5,7 @@
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 

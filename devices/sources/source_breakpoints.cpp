@@ -13,6 +13,7 @@
 #include "engine/devices/transient_context.h"
 #include "engine/run/run_utilities.h"
 #include "engine/run/source_value_text.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

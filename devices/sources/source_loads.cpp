@@ -11,6 +11,7 @@
 #include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/solve/guarded_load.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

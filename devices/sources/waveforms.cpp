@@ -16,6 +16,7 @@
 #include "engine/devices/transient_context.h"
 #include "engine/gen/independent_sources.h"
 #include "engine/run/source_value_text.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

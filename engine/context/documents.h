@@ -24,19 +24,19 @@
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/analysis/documents/analysis_doc.h"
-#include "engine/analysis/documents/function_states.h"
-#include "engine/analysis/documents/measurement_set.h"
 #include "engine/analysis/documents/plot_states.h"
 #include "engine/analysis/documents/run_branches.h"
 #include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/function_states.h"
+#include "engine/context/measurement_set.h"
 #include "engine/context/modes.h"
 #include "engine/context/op_method_list.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/state_exchange.h"
+#include "engine/context/statistics_settings.h"
 #include "engine/context/transient_state.h"
-#include "engine/run/value_statistics.h"
 
 namespace orvx {
 
@@ -98,7 +98,7 @@ class CCTDoc : public CDoc {
   // it cannot be made or the index is outside the array.
   static CThread* GetThread(CCTDoc* document, int index);
 
-  // Run statistics switches of a schematic (engine/run/value_statistics.h).
+  // Run statistics switches of a schematic (statistics_settings.h).
   StatisticsSettings statistics;
 
   // ---- run threads (engine/context/run_threads.cpp)
@@ -837,7 +837,7 @@ class CG2DDoc : public CAPDoc,
   // The per-point callback of the run bodies, on the run thread, after the
   // point was evaluated and stored (engine/analysis/documents/plot_data_point.cpp).
   void PlotDataPoint(CThread* context);
-  // ---- function state carried between runs (engine/analysis/documents/function_states.cpp)
+  // ---- function state carried between runs (function_states.cpp)
   // The states of the state-keeping functions of the context's curves and
   // measurements. A null array is the document's own, and then nothing is
   // saved or restored for DC runs or unless "StateVar" is Leave (2) or

@@ -7,9 +7,9 @@
 #include "core/errors/math_error.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_message_sinks.h"
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
-#include "engine/run/run_messages.h"
 #include "expr/eval/run_services.h"
 
 namespace orvx {

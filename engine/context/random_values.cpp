@@ -4,9 +4,9 @@
 #include <new>
 
 #include "engine/context/documents.h"
+#include "engine/context/run_message_sinks.h"
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
-#include "engine/run/run_messages.h"
 #include "expr/analysis_type.h"
 #include "expr/eval/run_services.h"
 

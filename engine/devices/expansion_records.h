@@ -22,8 +22,8 @@
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/standard_value_snap.h"
 #include "engine/devices/spice_mos_fields.h"
+#include "engine/devices/tolerance_record.h"
 #include "engine/devices/valued_device.h"
-#include "engine/spice/model_binding.h"  // ToleranceRecord
 
 namespace orvx {
 

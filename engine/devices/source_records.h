@@ -13,8 +13,8 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/source_point_table.h"
+#include "engine/devices/tolerance_record.h"
 #include "engine/devices/valued_device.h"  // CDeviceOutputs
-#include "engine/spice/model_binding.h"    // ToleranceRecord
 
 namespace orvx {
 

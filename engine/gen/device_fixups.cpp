@@ -30,6 +30,7 @@
 #include "engine/gen/part_values.h"
 #include "engine/gen/sources.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/name_tries.h"
 
 namespace orvx {

@@ -23,6 +23,7 @@
 #include "engine/gen/stepped_values.h"
 #include "engine/run/source_value_text.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/model_binding.h"
 
 namespace orvx {
 namespace {

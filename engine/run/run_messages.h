@@ -8,16 +8,12 @@
 
 #include "circuit/grid_text.h"
 #include "core/source_names/source_names.h"
+#include "engine/context/run_message_sinks.h"
 
 namespace orvx {
 
 class CThread;
 
-// Sinks of CThread::RunMessage.
-inline constexpr unsigned kRunMsgNumericOutput = 0x01;  // "    " + text + CR LF, run cases 0 to 99
-inline constexpr unsigned kRunMsgStatus = 0x02;         // the status-bar prompt
-inline constexpr unsigned kRunMsgOutputFile = 0x04;     // the run's output file
-inline constexpr unsigned kRunMsgErrorWindow = 0x08;    // the error window
 inline constexpr int kRunMessageBufferSize = 1000;
 
 // Place kinds that name no object of the circuit (the kinds of the circuit's

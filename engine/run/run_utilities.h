@@ -12,31 +12,13 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "engine/context/run_keyboard.h"
 #include "expr/eval/digital_expressions.h"
 #include "core/report/report_message.h"
 
 namespace orvx {
 
 class CThread;
-
-// ---- keyboard
-inline constexpr int kKeyCtrlS = 19;
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeyPause = 'P';
-
-// Process-wide keyboard state of the runs.
-struct RunKeyboardState {
-  std::atomic<std::uint32_t> calls{0};
-  std::atomic<int> lastKey{0};       // kept until the loop that reads it clears it
-  std::atomic<int> stopFlag{0};      // the global stop flag of every run thread
-  std::atomic<int> stoppedByKey{0};  // the stop came from Esc
-};
-RunKeyboardState& RunKeyboard();
-// Clears the stored key, both stop marks and the call counter.
-void ResetRunKeyboard();
-
-// Polls the keyboard every n-th call; between polls the last key code.
-int CheckUserBreak(int n);
 
 // ---- run errors
 // The code letters of a run error report: with a limits view by (label,

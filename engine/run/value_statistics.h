@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/context/statistics_settings.h"
+
 namespace orvx {
 
 class CDevice;
@@ -47,15 +49,6 @@ StatisticsTable& RunStatisticsTable();
 void FreeStatisticsTable();
 // The node block of a node of a followed instance, or null.
 double* FindNodeStatistics(int instance, int node);
-
-// The statistics switches of a schematic document.
-struct StatisticsSettings {
-  std::int32_t rms = 0;
-  std::int32_t average = 0;
-  std::int32_t peak = 0;
-  std::int32_t shown = 0;  // 0 none, 1 RMS, 2 average, 3 peak
-  std::int32_t branchVoltageRequest = 0;
-};
 
 // One update of a block at time t after t0 (rms, average and peak by the
 // switches; an entry of kind 0 keeps no RMS). Values within 1e-50 of zero

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "engine/devices/tolerance_record.h"
 #include "engine/run/run_messages.h"
 
 namespace orvx {
@@ -34,27 +35,11 @@ inline constexpr int kMsgIonEqualsIoff = 11865;
 inline constexpr int kMsgMissingItem = 11900;
 inline constexpr int kMsgMissingValue = 11901;
 
-// Distributions of a tolerance.
-inline constexpr std::uint8_t kDistributionDefault = 0;
-inline constexpr std::uint8_t kDistributionGauss = 1;
-inline constexpr std::uint8_t kDistributionUniform = 2;
-inline constexpr std::uint8_t kDistributionWcase = 3;
-inline constexpr std::uint8_t kNoToleranceNumber = 255;
-
 // ModelGiven values.
 inline constexpr std::uint8_t kNotGivenFlag = 0;
 inline constexpr std::uint8_t kGivenByUser = 1;
 inline constexpr std::uint8_t kSetByProgram = 2;
 
-struct ToleranceRecord {
-  double lot = 0;
-  double dev = -1;  // -1: not given
-  std::uint8_t lotNumber = kNoToleranceNumber;
-  std::uint8_t devNumber = kNoToleranceNumber;
-  std::uint8_t lotDistribution = kDistributionDefault;
-  std::uint8_t devDistribution = kDistributionDefault;
-  std::uint8_t percent = 0;
-};
 void InitToleranceRecord(ToleranceRecord& tolerance);
 
 // A LOT or DEV specification as written before "=".

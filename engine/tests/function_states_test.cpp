@@ -3,7 +3,7 @@
 // expression, the modes Zero and Read and DC runs start afresh; two SUMs of
 // one expression keep their own states; a LAST ring whose length changed
 // keeps its fresh state.
-#include "engine/analysis/documents/function_states.h"
+#include "engine/context/function_states.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,7 @@
 #include "engine/gen/passives.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/topology_checks.h"
+#include "engine/spice/model_binding.h"
 #include "engine/tests/part_fixture.h"
 #include "expr/compiler/rpn_header.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/model_types.h"
 #include "engine/context/thread.h"
 #include "plots/curves/curve_setup.h"
@@ -27,7 +28,7 @@ std::string RangeText(const ProbeCurve& r, int axis) {
 ProbeExpressionContext ExpressionContext(CAnalysisLimitsDoc& doc) {
   ProbeExpressionContext c;
   c.analysisKind = doc.analysisKind;
-  if (doc.analysisKind == 2) {
+  if (doc.analysisKind == kAnalysisDC) {
     const std::string sweep = doc.GetLimitText(3);  // I1: the swept source
     c.dcSweepName = sweep;
     c.dcSweepIsPart = !sweep.empty() && !str_equal_nocase(sweep, "TEMP") && strncasecmp(sweep.c_str(), "PARAM ", 6) != 0;
@@ -56,7 +57,7 @@ int CAnalysisLimitsDoc::SetupProbeCurves(CThread* context, int /*settings*/) {
         r.node1 = 1;
         r.xFunction = s.xFunction;
         r.yFunction = s.yFunction;
-        xLetter = analysisKind == 1 ? 'F' : 'T';
+        xLetter = analysisKind == kAnalysisAC ? 'F' : 'T';
         yLetter = r.digital ? 'D' : 'V';
       } else {
         yLetter = r.digital ? 'D' : ProbeYLetter(analysisKind, r.yQuantity);
@@ -163,7 +164,7 @@ int CAnalysisLimitsDoc::SetupProbeCurves(CThread* context, int /*settings*/) {
     }
   }
   if (ci == 0) {
-    probeAcReplay = analysisKind == 1 && recordCount > 0 && plotRecords[0].ContextRecord(0) &&
+    probeAcReplay = analysisKind == kAnalysisAC && recordCount > 0 && plotRecords[0].ContextRecord(0) &&
                             plotRecords[0].ContextRecord(0)->y &&
                             (plotRecords[0].ContextRecord(0)->y->featureFlags & 0x8000)
                         ? 1

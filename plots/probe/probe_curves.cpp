@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/program_globals_records.h"
 #include "plots/limits/plot_row.h"
 
@@ -127,14 +128,14 @@ void DeleteProbeCurve(std::vector<ProbeCurve>& table, int n) {
 std::string BuildProbeExpression(const ProbeExpressionContext& c, char letter, const ProbeCurve& r, int slot) {
   const char L = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   const int F = slot == 0 ? r.xFunction : r.yFunction;
-  const bool ac = c.analysisKind == 1;
+  const bool ac = c.analysisKind == kAnalysisAC;
   auto wrap = [&](std::string e) {
     if (!ac) return e;
     const char* function = ProbeFunctionName(F);
     return *function ? Format("%s(%s)", function, e.c_str()) : e;
   };
   std::optional<std::string> name = r.name;
-  const bool dcX = c.analysisKind == 2 && slot == 0;
+  const bool dcX = c.analysisKind == kAnalysisDC && slot == 0;
   if (dcX) {
     if (!c.dcSweepIsPart) return "DCINPUT1";
     name = c.dcSweepName;

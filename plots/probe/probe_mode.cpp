@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
@@ -82,7 +83,7 @@ bool ProbeDataFits(CAnalysisLimitsDoc& doc) {
   bool fits = doc.OpenSimFile(nullptr, 0) == 0 && doc.stateFile.file.stream;
   if (fits) doc.probeFileSaveMode = doc.stateFile.recordKind;
   if (fits) {
-    const int field = doc.analysisKind == 2 ? 2 : 0;
+    const int field = doc.analysisKind == kAnalysisDC ? 2 : 0;
     double high = 0, start = 0, third = 0;
     int count = 0;
     if (doc.EvalLimitFieldValues(field, &high, &start, &third, &count) != 0) {
@@ -337,7 +338,7 @@ int OnProbeCommand(CAnalysisLimitsDoc& doc, int id) {
     return 0;
   }
   if ((id >= kProbeXFunctionFirst && id <= kProbeXFunctionLast) || (id >= kProbeYFunctionFirst && id <= kProbeYFunctionLast)) {
-    if (kind != 1) return 1;
+    if (kind != kAnalysisAC) return 1;
     (id >= kProbeXFunctionFirst ? s.xFunction : s.yFunction) = id;
     ProbeHost().RefreshModePane();
     return 0;
@@ -432,15 +433,15 @@ ProbeCommandUpdate ProbeCommandState(int id, bool runInProgress, bool analogAndD
   if (id == kProbeYOther || (id >= kProbeYFirst && id <= kProbeYLast) ||
       (id >= kProbeAcYFirst && id <= kProbeYFunctionLast)) {
     u.checked = inY(id);
-    if (base && kind == 1 && curves && s.traceMode == kProbeTraceMany) {
-      const bool noise = doc->recordCount > 0 && IsNoiseProbe(1);
+    if (base && kind == kAnalysisAC && curves && s.traceMode == kProbeTraceMany) {
+      const bool noise = doc->recordCount > 0 && IsNoiseProbe(kAnalysisAC);
       if (noise && (id == kProbeYOther || id == kProbeYVoltage || id == kProbeYCurrent || id == kProbeYPower ||
                     id == 16033 || id == 16034 || id == kProbeYFrequency))
         u.enabled = false;
       if (!noise && (id == kProbeYInputNoise || id == kProbeYOutputNoise)) u.enabled = false;
     }
-    if (saveVI && kind == 0 && id >= 16010 && id <= 16018) u.enabled = false;
-    if (saveVI && kind != 0 && id == kProbeYPower) u.enabled = false;
+    if (saveVI && kind == kAnalysisTransient && id >= 16010 && id <= 16018) u.enabled = false;
+    if (saveVI && kind != kAnalysisTransient && id == kProbeYPower) u.enabled = false;
     return u;
   }
   if ((id >= kProbeXFirst && id <= kProbeXLast) || (id >= kProbeAcXFirst && id <= kProbeXFunctionLast)) {
@@ -448,8 +449,8 @@ ProbeCommandUpdate ProbeCommandState(int id, bool runInProgress, bool analogAndD
     if (base && curves && s.traceMode == kProbeTraceMany)
       for (const ProbeCurve& r : ProbeCurves())
         if (r.graphGroup == s.graphGroup) u.enabled = false;
-    if (saveVI && kind == 0 && id >= 16023 && id <= 16031) u.enabled = false;
-    if (saveVI && kind != 0 && id == kProbeXPower) u.enabled = false;
+    if (saveVI && kind == kAnalysisTransient && id >= 16023 && id <= 16031) u.enabled = false;
+    if (saveVI && kind != kAnalysisTransient && id == kProbeXPower) u.enabled = false;
     return u;
   }
   if (id == kProbeSeparate) return {base && analogAndDigital, s.separate != 0};
@@ -500,7 +501,7 @@ int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
     code = doc.RunAnalysis(doc.analysisKind, [&] {
       const int failed = doc.SetupCurves(zero, true, 0, false);
       // An AC curve the saved states cannot give is solved instead.
-      if (!collect && doc.analysisKind == 1 && doc.probeAcReplay) doc.stateMode = 0;
+      if (!collect && doc.analysisKind == kAnalysisAC && doc.probeAcReplay) doc.stateMode = 0;
       return failed;
     });
   }
@@ -880,7 +881,7 @@ void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const 
       }
       const int variableClass = ProbeVariableClass(s.yQuantity);
       if (variableClass != -2) {
-        const char* function = doc.analysisKind == 1 ? ProbeFunctionName(s.yFunction) : "";
+        const char* function = doc.analysisKind == kAnalysisAC ? ProbeFunctionName(s.yFunction) : "";
         std::vector<std::string> items;
         for (const std::string& v : DeviceVariables(doc, partName, VariableClassesOf(s, variableClass))) {
           const std::string t = *function ? std::string(function) + "(" + v + ")" : v;
@@ -1007,7 +1008,7 @@ std::vector<std::string> DeviceVariables(CAnalysisLimitsDoc& doc, const std::str
 std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem* object, int variableClass) {
   std::vector<std::string> items;
   const ProbeSettings& s = S(doc);
-  const bool ac = doc.analysisKind == 1;
+  const bool ac = doc.analysisKind == kAnalysisAC;
   const char* function = ac ? ProbeFunctionName(s.yFunction) : "";
   auto wrap = [&](const std::string& e) { return *function ? std::string(function) + "(" + e + ")" : e; };
   auto add = [&](const std::string& e) {
@@ -1018,7 +1019,7 @@ std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem
   if (!object) {
     const char letter = variableClass == 25 ? 'E' : 'P';
     if (variableClass == 24 || variableClass == 25) {
-      if (doc.analysisKind != 2) add(std::string(1, letter) + "ST");
+      if (doc.analysisKind != kAnalysisDC) add(std::string(1, letter) + "ST");
       add(std::string(1, letter) + "DT");
       add(std::string(1, letter) + "GT");
     }

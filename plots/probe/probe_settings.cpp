@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalog/analysis_kinds.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -67,24 +68,24 @@ int ProbeYLetterIndex(int kind, int id) {
   if (id == kProbeYOther) return 0;
   if (id == kProbeYVoltage) return 1;
   if (id == kProbeYCurrent) return 2;
-  if (kind == 0 && id >= 16010 && id <= 16019) return id - 16007;
-  if (kind == 1) {
+  if (kind == kAnalysisTransient && id >= 16010 && id <= 16019) return id - 16007;
+  if (kind == kAnalysisAC) {
     if (id == kProbeYPower) return 3;
     if (id >= kProbeAcYFirst && id <= kProbeAcYLast) return id - kProbeAcYFirst + 4;
   }
-  if (kind == 2 && id == kProbeYPower) return 3;
+  if (kind == kAnalysisDC && id == kProbeYPower) return 3;
   return 0;
 }
 
 int ProbeXLetterIndex(int kind, int id) {
   if (id == kProbeXVoltage) return 1;
   if (id == 16022) return 2;
-  if (kind == 0 && id >= 16023 && id <= 16032) return id - 16020;
-  if (kind == 1) {
+  if (kind == kAnalysisTransient && id >= 16023 && id <= 16032) return id - 16020;
+  if (kind == kAnalysisAC) {
     if (id == kProbeXPower) return 3;
     if (id >= kProbeAcXFirst && id <= kProbeAcXLast) return id - kProbeAcXFirst + 4;
   }
-  if (kind == 2 && id == kProbeXPower) return 3;
+  if (kind == kAnalysisDC && id == kProbeXPower) return 3;
   return 0;
 }
 
@@ -142,8 +143,8 @@ int ProbeVariableClass(int id) {
 }
 
 bool IsNoiseProbe(int kind) {
-  if (kind != 1) return false;
-  const ProbeSettings& s = ProbeSettingsOf(1);
+  if (kind != kAnalysisAC) return false;
+  const ProbeSettings& s = ProbeSettingsOf(kAnalysisAC);
   return s.xQuantity == kProbeXInputNoise || s.xQuantity == kProbeXOutputNoise ||
          s.yQuantity == kProbeYInputNoise || s.yQuantity == kProbeYOutputNoise;
 }

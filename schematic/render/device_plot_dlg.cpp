@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalog/analysis_kinds.h"
+
 namespace orvx {
 
 // The view of the plot: a frame, the curves scaled to the extents of their
@@ -140,7 +142,7 @@ void CDevicePlotDlg::ShowPlot(int analysisKind, const std::string& plotTitle, co
                               std::vector<DevicePlotCurve> curves) {
   static const char* kKinds[] = {"Transient", "AC", "DC"};
   setWindowTitle(QString::asprintf("Plot:%s Analysis",
-                                   analysisKind >= 0 && analysisKind <= 2 ? kKinds[analysisKind] : ""));
+                                   analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisDC ? kKinds[analysisKind] : ""));
   plotTitle_ = plotTitle;
   row_ = row;
   curves_ = std::move(curves);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/measurement_set.h"
+#include "engine/context/measurement_set.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/ole_drag_list.h"
 

@@ -1,6 +1,6 @@
 // Function state carried between runs: saved at the end of each run's
 // thread body, given back at the start of the next run's.
-#include "engine/analysis/documents/function_states.h"
+#include "engine/context/function_states.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/analysis/documents/measurement_set.h"
+#include "engine/context/measurement_set.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,0 +1,78 @@
+#include "engine/context/run_keyboard.h"
+
+#include "core/services/services.h"
+#include "core/text/char_class.h"
+#include "engine/context/critical_sections.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+
+namespace orvx {
+namespace {
+
+RunKeyboardState g_keyboard;
+
+}  // namespace
+
+RunKeyboardState& RunKeyboard() { return g_keyboard; }
+
+void ResetRunKeyboard() {
+  g_keyboard.calls.store(0);
+  g_keyboard.lastKey.store(0);
+  g_keyboard.stopFlag.store(0);
+  g_keyboard.stoppedByKey.store(0);
+}
+
+int CheckUserBreak(int n) {
+  RunKeyboardState& k = g_keyboard;
+  if (n < 1) n = 1;
+  const std::uint32_t call = k.calls.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (call % static_cast<std::uint32_t>(n) != 0) return k.lastKey.load(std::memory_order_acquire);
+
+  IRunHost& host = GetRunHost();
+  CG2DDoc* document = GetRunDocument();
+  const bool batch = host.BatchRun();
+  const bool mayRead = !host.DynamicAnalysisActive() || batch || (document && document->runFlag.load());
+  if (!mayRead) return k.lastKey.load(std::memory_order_acquire);
+  if (int stored = k.lastKey.load(std::memory_order_acquire)) return stored;
+
+  int key;
+  {
+    CriticalSectionGuard hold(kCsPlotDrawing);
+    key = Services::Keys().PollKey();
+  }
+  if (key > 0 && key < 256) key = UpperCaseMap(static_cast<unsigned char>(key));
+
+  switch (key) {
+    case kKeyCtrlS:
+      if (batch) {
+        k.lastKey.store(key, std::memory_order_release);
+        return key;
+      }
+      if (document) document->RunPlotCommand(kCmdPausePlot);
+      k.lastKey.store(0, std::memory_order_release);
+      return 0;
+    case kKeyEscape:
+      k.stopFlag.store(1, std::memory_order_release);
+      k.stoppedByKey.store(1, std::memory_order_release);
+      k.lastKey.store(key, std::memory_order_release);
+      return key;
+    case kKeyPause:
+      if (host.PauseBlocked() || !document || batch) {
+        k.lastKey.store(key, std::memory_order_release);
+        return key;
+      }
+      document->pauseFlag.fetch_xor(1, std::memory_order_acq_rel);
+      {
+        CriticalSectionGuard hold(kCsPlotDrawing);
+        document->RedrawPlot();
+      }
+      k.lastKey.store(0, std::memory_order_release);
+      host.IdleProcessing();
+      return 0;
+    default:
+      k.lastKey.store(0, std::memory_order_release);
+      return 0;
+  }
+}
+
+}  // namespace orvx
