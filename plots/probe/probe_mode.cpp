@@ -17,6 +17,8 @@
 #include "circuit/spice_part_names.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
+#include "core/services/document_files.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/utilities/small_dialogs.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -37,6 +39,9 @@ constexpr int kPartTypeMacro = 22, kPartTypeSubckt = 49, kPartTypeIgbt = 147;
 constexpr int kErrProbeCancelled = 15055;
 
 ProbeSettings& S(const CG2DDoc& doc) { return ProbeSettingsOf(doc.analysisKind); }
+
+// A batch saves every state and takes its curves from the plot rows.
+bool BatchProbe() { return Services::DocumentFiles().AutoRunActive(); }
 
 CThread* Circuit(CG2DDoc& doc) { return GetDocThread(doc.ownerDoc); }
 
@@ -467,8 +472,10 @@ ProbeCommandUpdate ProbeCommandState(int id, bool runInProgress, bool analogAndD
 
 int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
   ProbeSettings& s = S(doc);
+  if (BatchProbe()) s.saveMode = kProbeSaveAll;
   doc.probeSaveMode = s.saveMode == kProbeSaveAll ? 2 : 1;
-  if (doc.runMode == kProbeCollect) {
+  // A batch collects afresh: what an earlier run left on disk is not taken.
+  if (doc.runMode == kProbeCollect && !BatchProbe()) {
     if (!ProbeCurves().empty()) ProbeCurves().back().digital = CircuitHasAnalog(doc) ? 0 : 1;
     if (ProbeDataFits(doc) && doc.runMode == kProbeCollect) {
       doc.probeSaveMode = doc.probeFileSaveMode == 2 ? 2 : 1;
@@ -530,7 +537,7 @@ int StartProbe(CAnalysisLimitsDoc& doc) {
   }
   doc.probePendingNode = -1;
   doc.probeNewCurves = 0;
-  MakeCollectionCurve(doc);
+  if (!BatchProbe() || ProbeCurvesFromPlotRows(doc) == 0) MakeCollectionCurve(doc);
   doc.runMode = kProbeCollect;
   const int code = RunProbeAnalysis(doc);
   if (code) {
@@ -545,6 +552,29 @@ int StartProbe(CAnalysisLimitsDoc& doc) {
   ProbeHost().SetPrompt(kPromptProbeClick);
   ProbeHost().RedrawPlots(doc);
   return 0;
+}
+
+int ProbeCurvesFromPlotRows(CAnalysisLimitsDoc& doc) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  SetProbeCurveCount(table, 0, S(doc));
+  std::vector<const PlotRow*> plotted;
+  for (const PlotRow& row : doc.rows)
+    if (row.enable == 0 && PlotNumberIsSet(row)) plotted.push_back(&row);
+  if (plotted.empty() || SetProbeCurveCount(table, static_cast<int>(plotted.size()), S(doc))) return 0;
+  for (std::size_t i = 0; i < plotted.size(); ++i) {
+    ProbeCurve& r = table[i];
+    r.user[0] = plotted[i]->xExp;
+    r.user[1] = plotted[i]->yExp;
+    r.graphGroup = std::atoi(plotted[i]->plotNumber);
+  }
+  return static_cast<int>(table.size());
+}
+
+void PrepareProbeRun(CAnalysisLimitsDoc& doc) {
+  const int count = ProbeCurvesFromPlotRows(doc);
+  if (count == 0) MakeCollectionCurve(doc);
+  doc.probeNewCurves = count;
+  doc.runMode = kProbeReplay;
 }
 
 void RerunProbe(CAnalysisLimitsDoc& doc) {

@@ -88,6 +88,12 @@ void AddProbeExpressions(CAnalysisLimitsDoc& doc, const std::string& text, int f
 // grids, graph, expressions and style; with rangesOnly the ranges alone),
 // so the next replot keeps it.
 void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly);
+// A batch's probe curves: one record per enabled plot row with a plot
+// number, its X and Y expressions and its graph group. The new count.
+int ProbeCurvesFromPlotRows(CAnalysisLimitsDoc& doc);
+// A batch's probe run after the start: the curves of the plot rows (or the
+// collection curve when none) replayed from the probe data collected.
+void PrepareProbeRun(CAnalysisLimitsDoc& doc);
 // The probe mode ends (the plot window closes).
 void EndProbe(CAnalysisLimitsDoc& doc);
 
