@@ -429,5 +429,47 @@ TEST_F(ProbeModePath, TheLimitsOpenInProbeModeAndAChangeCollectsAgain) {
   EXPECT_EQ(status, 0);
 }
 
+// A time range typed as "3m" key by key stays "3m": Run in the probe
+// limits collects to 3 ms with it, and F9 in the probe plot opens the
+// limits on the same text.
+TEST_F(ProbeModePath, ATypedTimeRangeKeepsItsSuffixAfterRunAndOnF9) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Limits..."));
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() != nullptr; }));
+    auto* range = OpenLimitsDialog()->Item<QLineEdit>(kLimFirstField);
+    ASSERT_NE(range, nullptr);
+    QTest::mouseClick(range, Qt::LeftButton);
+    range->selectAll();
+    QTest::keyClicks(range, "3m");
+    QPushButton* run = ButtonOf(OpenLimitsDialog(), "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && doc->probeRuns.collected == 2 && doc->recordCount == 1; }));
+    EXPECT_EQ(doc->limitStrings[0].substr(0, 2), "3m");
+    EXPECT_NEAR(doc->plotRecords[0].extents.maxX, 3e-3, 1e-9);
+    if (CAnalysisLimitsDlg* open = OpenLimitsDialog()) {
+      EXPECT_EQ(open->Item<QLineEdit>(kLimFirstField)->text().left(2).toStdString(), "3m");
+      open->close();
+    }
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() == nullptr; }));
+    const PlotWindow plot = FindPlotWindow(user);
+    ASSERT_NE(plot.plot, nullptr);
+    plot.plot->setFocus();
+    QTest::keyClick(plot.plot, Qt::Key_F9);
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() != nullptr; }));
+    EXPECT_EQ(OpenLimitsDialog()->Item<QLineEdit>(kLimFirstField)->text().left(2).toStdString(), "3m");
+    OpenLimitsDialog()->close();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
