@@ -24,6 +24,8 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/family_table.h"
 #include "engine/names/bracket_lists.h"
 #include "expr/ui/variable_menus.h"
 #include "plots/limits/limits_doc.h"
@@ -835,7 +837,7 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
     }
   }
   // The dialog rules.
-  if (part && (part->definition->type == kPartTypeIgbt)) {
+  if (part && ProbeChargeRulePart(*circuit, *part)) {
     const int yc = ProbeVariableClass(s.yQuantity), xc = ProbeVariableClass(s.xQuantity);
     if (yc == 19 || yc == 20) {
       ShowProbeVariableDialog(doc, true, part, yc, replace);
@@ -947,6 +949,14 @@ void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const 
   }
   AddAndReplot(doc, r, replace);
   finish();
+}
+
+bool ProbeChargeRulePart(CThread& circuit, const ComponentItem& part) {
+  if (part.definition && part.definition->type == kPartTypeIgbt) return true;
+  for (int f = 0; f < kFamilyCount; ++f)
+    for (CDevice* d = circuit.families[f].First(); d; d = CDeviceHeader::Next(d))
+      if (d->part == &part && (f == kFamEkv || d->related)) return true;
+  return false;
 }
 
 std::string ProbeVariableTitle(int variableClass, bool axisY) {

@@ -17,6 +17,7 @@ namespace orvx {
 
 class CAnalysisLimitsDoc;
 class CG2DDoc;
+class CThread;
 struct DrawingItem;
 struct GridTextItem;
 
@@ -112,6 +113,11 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click);
 // is the first word, the keys and the statement's text.
 void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const std::string& word, int onPartName,
                     bool shift, bool ctrl, const std::string& line);
+
+// Whether a part's charges and capacitances are chosen from its variables
+// (a click with Q or C opens the variable dialog): an IGBT part, or one
+// whose device is of the EKV family or carries a further device link.
+bool ProbeChargeRulePart(CThread& circuit, const ComponentItem& part);
 
 // The name a node is plotted by: its label's text, else the node table's.
 std::string ProbeNodeName(CG2DDoc& doc, int node, bool digital);
