@@ -349,6 +349,9 @@ int ProgramBatchHost::RunProbeAnalysis(CDoc* doc) {
   CCTDoc* circuit = AsCircuit(doc);
   auto* plot = circuit ? dynamic_cast<CAnalysisLimitsDoc*>(circuit->currentAnalysisDoc) : nullptr;
   if (!plot || !plot->probeMode) return kErrInvalidArgument;
+  // Probe data hold no state carried from an earlier run.
+  if (plot->stateVariableMode == kStatesLeave || plot->stateVariableMode == kStatesRetrace)
+    plot->stateVariableMode = kStatesZero;
   PrepareProbeRun(*plot);
   const int code = orvx::RunProbeAnalysis(*plot);
   CheckDifaDifferences(doc, *plot);
