@@ -38,6 +38,7 @@
 #include "plots/limits/statement_limits.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/probe/probe_mode.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "schematic/library/library_startup.h"
@@ -342,6 +343,19 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
     return kErrAlreadyReported;
   }
   const int code = plot->RunAnalysis(plot->analysisKind);
+  CheckDifaDifferences(doc, *plot);
+  return code;
+}
+
+int ProgramBatchHost::RunProbeAnalysis(CDoc* doc) {
+  CCTDoc* circuit = AsCircuit(doc);
+  auto* plot = circuit ? dynamic_cast<CAnalysisLimitsDoc*>(circuit->currentAnalysisDoc) : nullptr;
+  if (!plot || !plot->probeMode) return kErrInvalidArgument;
+  // Probe data hold no state carried from an earlier run.
+  if (plot->stateVariableMode == kStatesLeave || plot->stateVariableMode == kStatesRetrace)
+    plot->stateVariableMode = kStatesZero;
+  PrepareProbeRun(*plot);
+  const int code = orvx::RunProbeAnalysis(*plot);
   CheckDifaDifferences(doc, *plot);
   return code;
 }

@@ -56,6 +56,9 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   void StartAnalysis(CDoc* doc, int index, bool probe) override;
   bool AnalysisCurrent(CDoc* doc) override;
   int RunCurrentAnalysis(CDoc* doc, int lineMode) override;
+  // A "/PROBE" run after its start collected the probe data: the plot
+  // rows' curves replayed from them, their printed values written.
+  int RunProbeAnalysis(CDoc* doc) override;
   // "/OPTIMIZE": the circuit's problem for the current analysis, run by
   // the optimizer session on the analysis plot document; the line's /Find,
   // /That and /PercentError checks write the lines of those missed.

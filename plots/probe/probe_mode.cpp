@@ -18,12 +18,18 @@
 #include "circuit/spice_part_names.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
+#include "core/services/document_files.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/utilities/small_dialogs.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
+#include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/family_table.h"
 #include "engine/names/bracket_lists.h"
+#include "engine/spice/define_table.h"
 #include "expr/ui/variable_menus.h"
 #include "plots/limits/limits_doc.h"
 
@@ -38,6 +44,9 @@ constexpr int kPartTypeMacro = 22, kPartTypeSubckt = 49, kPartTypeIgbt = 147;
 constexpr int kErrProbeCancelled = 15055;
 
 ProbeSettings& S(const CG2DDoc& doc) { return ProbeSettingsOf(doc.analysisKind); }
+
+// A batch saves every state and takes its curves from the plot rows.
+bool BatchProbe() { return Services::DocumentFiles().AutoRunActive(); }
 
 CThread* Circuit(CG2DDoc& doc) { return GetDocThread(doc.ownerDoc); }
 
@@ -209,10 +218,45 @@ void AddChosenTexts(CAnalysisLimitsDoc& doc, const std::vector<std::string>& tex
   ProbeHost().RedrawPlots(doc);
 }
 
+bool IsMacroPart(const DrawingItem* item) {
+  if (!item || item->kind != kItemComponent) return false;
+  const ComponentDef* def = static_cast<const ComponentItem*>(item)->definition;
+  return def && (def->type == kPartTypeMacro || def->type == kPartTypeSubckt);
+}
+
+// The macro instance a Macro or Subckt part made (its inner level); 0 when
+// it made none.
+int InnerLevel(CThread& circuit, const DrawingItem* part) {
+  for (int i = 2; i < circuit.instanceCount; ++i)
+    if (circuit.instances[i].owner == part) return i;
+  return 0;
+}
+
+// The macro part whose level holds the part; null at the top level.
+DrawingItem* ProbeParentMacro(CAnalysisLimitsDoc& doc, const DrawingItem* part) {
+  CThread* circuit = Circuit(doc);
+  const int level = part ? part->place.macroInstance : 1;
+  if (!circuit || level < 2 || level >= circuit->instanceCount) return nullptr;
+  return circuit->instances[level].owner;
+}
+
+// The Macro or Subckt part of the name at the macro part's inner level.
+DrawingItem* ProbeNestedMacro(CAnalysisLimitsDoc& doc, const DrawingItem* macro, const std::string& name) {
+  CThread* circuit = Circuit(doc);
+  const int level = circuit ? InnerLevel(*circuit, macro) : 0;
+  if (!level) return nullptr;
+  for (CNode* n = circuit->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.macroInstance == level && IsMacroPart(item) && str_equal_nocase(PartName(item), name))
+      return item;
+  }
+  return nullptr;
+}
+
 // The variable dialog: with fewer than two entries the one there is taken
 // at once; "<ALL ...>" entries choose every item of their class.
 int ChooseProbeVariables(CAnalysisLimitsDoc& doc, bool axisY, std::vector<std::string> items, const std::string& part,
-                         int variableClass, bool replace) {
+                         int variableClass, bool replace, DrawingItem* macro) {
   std::vector<std::string> chosen;
   if (items.size() < 2) {
     chosen = items;
@@ -221,9 +265,33 @@ int ChooseProbeVariables(CAnalysisLimitsDoc& doc, bool axisY, std::vector<std::s
     ListSelectRequest request;
     request.templateId = kProbeVariablesTemplate;
     request.caption = title.c_str();
-    request.items = items;
     request.helpId = kProbeVariablesTemplate;
-    if (RunListSelectDialog(&request) != kIdOk) return kErrProbeCancelled;
+    for (;;) {
+      request.items = items;
+      request.selection.clear();
+      if (RunListSelectDialog(&request) != kIdOk) return kErrProbeCancelled;
+      // ".." lists the level above, "name..." the macro part of that name:
+      // the list is filled again from that part.
+      DrawingItem* next = nullptr;
+      bool moved = false;
+      for (int i : request.selection) {
+        if (i < 0 || i >= static_cast<int>(items.size()) || !macro) continue;
+        const std::string& text = items[static_cast<std::size_t>(i)];
+        if (text == "..") {
+          next = ProbeParentMacro(doc, macro);
+          moved = true;
+        } else if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0) {
+          next = ProbeNestedMacro(doc, macro, text.substr(0, text.size() - 3));
+          moved = true;
+        }
+        if (moved) break;
+      }
+      if (!moved) break;
+      if (next) {
+        macro = next;
+        items = ProbeVariableItems(doc, macro, variableClass);
+      }
+    }
     for (int i : request.selection) {
       if (i < 0 || i >= static_cast<int>(items.size())) continue;
       const std::string& text = items[static_cast<std::size_t>(i)];
@@ -253,7 +321,7 @@ int ChooseProbeVariables(CAnalysisLimitsDoc& doc, bool axisY, std::vector<std::s
 int ShowProbeVariableDialog(CAnalysisLimitsDoc& doc, bool axisY, DrawingItem* part, int variableClass,
                             bool replace) {
   return ChooseProbeVariables(doc, axisY, ProbeVariableItems(doc, part, variableClass), PartName(part),
-                              variableClass, replace);
+                              variableClass, replace, IsMacroPart(part) ? part : nullptr);
 }
 
 void ProbeBus(CAnalysisLimitsDoc& doc, DrawingItem* item, bool replace) {
@@ -468,8 +536,10 @@ ProbeCommandUpdate ProbeCommandState(int id, bool runInProgress, bool analogAndD
 
 int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
   ProbeSettings& s = S(doc);
+  if (BatchProbe()) s.saveMode = kProbeSaveAll;
   doc.probeSaveMode = s.saveMode == kProbeSaveAll ? 2 : 1;
-  if (doc.runMode == kProbeCollect) {
+  // A batch collects afresh: what an earlier run left on disk is not taken.
+  if (doc.runMode == kProbeCollect && !BatchProbe()) {
     if (!ProbeCurves().empty()) ProbeCurves().back().digital = CircuitHasAnalog(doc) ? 0 : 1;
     if (ProbeDataFits(doc) && doc.runMode == kProbeCollect) {
       doc.probeSaveMode = doc.probeFileSaveMode == 2 ? 2 : 1;
@@ -531,7 +601,7 @@ int StartProbe(CAnalysisLimitsDoc& doc) {
   }
   doc.probePendingNode = -1;
   doc.probeNewCurves = 0;
-  MakeCollectionCurve(doc);
+  if (!BatchProbe() || ProbeCurvesFromPlotRows(doc) == 0) MakeCollectionCurve(doc);
   doc.runMode = kProbeCollect;
   const int code = RunProbeAnalysis(doc);
   if (code) {
@@ -546,6 +616,29 @@ int StartProbe(CAnalysisLimitsDoc& doc) {
   ProbeHost().SetPrompt(kPromptProbeClick);
   ProbeHost().RedrawPlots(doc);
   return 0;
+}
+
+int ProbeCurvesFromPlotRows(CAnalysisLimitsDoc& doc) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  SetProbeCurveCount(table, 0, S(doc));
+  std::vector<const PlotRow*> plotted;
+  for (const PlotRow& row : doc.rows)
+    if (row.enable == 0 && PlotNumberIsSet(row)) plotted.push_back(&row);
+  if (plotted.empty() || SetProbeCurveCount(table, static_cast<int>(plotted.size()), S(doc))) return 0;
+  for (std::size_t i = 0; i < plotted.size(); ++i) {
+    ProbeCurve& r = table[i];
+    r.user[0] = plotted[i]->xExp;
+    r.user[1] = plotted[i]->yExp;
+    r.graphGroup = std::atoi(plotted[i]->plotNumber);
+  }
+  return static_cast<int>(table.size());
+}
+
+void PrepareProbeRun(CAnalysisLimitsDoc& doc) {
+  const int count = ProbeCurvesFromPlotRows(doc);
+  if (count == 0) MakeCollectionCurve(doc);
+  doc.probeNewCurves = count;
+  doc.runMode = kProbeReplay;
 }
 
 void RerunProbe(CAnalysisLimitsDoc& doc) {
@@ -806,7 +899,7 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
     }
   }
   // The dialog rules.
-  if (part && (part->definition->type == kPartTypeIgbt)) {
+  if (part && ProbeChargeRulePart(*circuit, *part)) {
     const int yc = ProbeVariableClass(s.yQuantity), xc = ProbeVariableClass(s.xQuantity);
     if (yc == 19 || yc == 20) {
       ShowProbeVariableDialog(doc, true, part, yc, replace);
@@ -866,8 +959,23 @@ void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const 
   InitProbeCurve(r, static_cast<int>(table.size()), table, s);
   int node = -1;
   if (!IsNoiseProbe(doc.analysisKind)) {
+    // A subcircuit or macro instance of the statement lists its level.
+    DrawingItem* macro = nullptr;
+    for (CNode* n = circuit->items.head; n && !macro; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->place.macroInstance == level && IsMacroPart(item) && str_equal_nocase(PartName(item), partName))
+        macro = item;
+    }
+    if (macro && onPartName) {
+      if (doc.probePendingNode < 0) {
+        const int variableClass = ProbeVariableClass(s.yQuantity);
+        if (variableClass != -2) ShowProbeVariableDialog(doc, true, macro, variableClass, replace);
+      }
+      finish();
+      return;
+    }
     // A statement names a part when the run knows variables of that name.
-    if (DeviceVariables(doc, partName, {15, 16}).empty()) {
+    if (!macro && DeviceVariables(doc, partName, {15, 16}).empty()) {
       std::string keyword = line.substr(0, line.find_first_of(" \t"));
       if (str_equal_nocase(keyword, ".MEASURE") || str_equal_nocase(keyword, ".MEAS"))
         AddProbeExpressions(doc, MeasureExpressionOf(line.c_str()), 1, nullptr);
@@ -888,7 +996,7 @@ void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const 
           if (std::find(items.begin(), items.end(), t) == items.end()) items.push_back(t);
         }
         AppendAllItems(items);
-        ChooseProbeVariables(doc, true, std::move(items), partName, variableClass, replace);
+        ChooseProbeVariables(doc, true, std::move(items), partName, variableClass, replace, nullptr);
       }
       finish();
       return;
@@ -918,6 +1026,14 @@ void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const 
   }
   AddAndReplot(doc, r, replace);
   finish();
+}
+
+bool ProbeChargeRulePart(CThread& circuit, const ComponentItem& part) {
+  if (part.definition && part.definition->type == kPartTypeIgbt) return true;
+  for (int f = 0; f < kFamilyCount; ++f)
+    for (CDevice* d = circuit.families[f].First(); d; d = CDeviceHeader::Next(d))
+      if (d->part == &part && (f == kFamEkv || d->related)) return true;
+  return false;
 }
 
 std::string ProbeVariableTitle(int variableClass, bool axisY) {
@@ -1003,6 +1119,39 @@ std::vector<std::string> DeviceVariables(CAnalysisLimitsDoc& doc, const std::str
   return texts;
 }
 
+// The variables of a part inside a macro level: the expression language
+// lists the top level's parts only, so the part is described to it by its
+// scoped name and its device.
+std::vector<std::string> InnerPartVariables(CThread& context, DrawingItem& part, const std::vector<int>& classes) {
+  std::vector<std::string> texts;
+  ExprPartEntry entry;
+  entry.name = GetScopedPartName(&context, &part);
+  entry.active = !IsSwitchedOff(part.style);
+  bool found = false;
+  for (CFamilyHeader& header : context.families)
+    for (CDevice* d = header.First(); d && !found; d = CDeviceHeader::Next(d))
+      if (d->part == &part) {
+        entry.device = DescribeDevice(*d);
+        found = true;
+      }
+  if (!found || entry.name.empty()) return texts;
+  for (int c : classes) {
+    std::vector<VariableListEntry> list;
+    FillVariableList(&context, c, &list, &entry);
+    for (const VariableListEntry& e : list) {
+      std::string text = e.text;
+      if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+      // The list names the part by its own name: the run knows it by the
+      // scoped one.
+      const auto open = text.find('('), close = text.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close < open) continue;
+      text = text.substr(0, open + 1) + entry.name + text.substr(close);
+      if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
 }  // namespace
 
 std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem* object, int variableClass) {
@@ -1029,7 +1178,25 @@ std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem
     const bool everything = variableClass == -1;
     const std::vector<int> classes = VariableClassesOf(s, variableClass);
     const ComponentDef* def = part->definition;
-    for (const std::string& text : DeviceVariables(doc, name, classes)) add(text);
+    CThread* context = Circuit(doc);
+    if (IsMacroPart(part) && context) {
+      // A macro part lists its level: up, the macros inside it, and the
+      // variables of every other part there.
+      if (part->place.macroInstance >= 2) items.push_back("..");
+      const int level = InnerLevel(*context, part);
+      for (CNode* n = level ? context->items.head : nullptr; n; n = n->next) {
+        auto* inner = static_cast<DrawingItem*>(n);
+        if (inner->kind != kItemComponent || inner->place.macroInstance != level || (inner->style.flags & kStyleExcluded))
+          continue;
+        if (IsMacroPart(inner)) {
+          if (!PartName(inner).empty()) items.push_back(PartName(inner) + "...");
+          continue;
+        }
+        for (const std::string& text : InnerPartVariables(*context, *inner, classes)) add(text);
+      }
+    } else {
+      for (const std::string& text : DeviceVariables(doc, name, classes)) add(text);
+    }
     if (everything || variableClass == 15) {
       CThread* circuit = Circuit(doc);
       for (int pin = 0; def && part->nodes && pin < def->PinCount(); ++pin) {

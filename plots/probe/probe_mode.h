@@ -17,6 +17,7 @@ namespace orvx {
 
 class CAnalysisLimitsDoc;
 class CG2DDoc;
+class CThread;
 struct DrawingItem;
 struct GridTextItem;
 
@@ -88,6 +89,12 @@ void AddProbeExpressions(CAnalysisLimitsDoc& doc, const std::string& text, int f
 // grids, graph, expressions and style; with rangesOnly the ranges alone),
 // so the next replot keeps it.
 void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly);
+// A batch's probe curves: one record per enabled plot row with a plot
+// number, its X and Y expressions and its graph group. The new count.
+int ProbeCurvesFromPlotRows(CAnalysisLimitsDoc& doc);
+// A batch's probe run after the start: the curves of the plot rows (or the
+// collection curve when none) replayed from the probe data collected.
+void PrepareProbeRun(CAnalysisLimitsDoc& doc);
 // The probe mode ends (the plot window closes).
 void EndProbe(CAnalysisLimitsDoc& doc);
 
@@ -106,6 +113,11 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click);
 // is the first word, the keys and the statement's text.
 void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const std::string& word, int onPartName,
                     bool shift, bool ctrl, const std::string& line);
+
+// Whether a part's charges and capacitances are chosen from its variables
+// (a click with Q or C opens the variable dialog): an IGBT part, or one
+// whose device is of the EKV family or carries a further device link.
+bool ProbeChargeRulePart(CThread& circuit, const ComponentItem& part);
 
 // The name a node is plotted by: its label's text, else the node table's.
 std::string ProbeNodeName(CG2DDoc& doc, int node, bool digital);

@@ -10,6 +10,9 @@
 
 #include "circuit/tests/schematic_builder.h"
 #include "core/profile/profile_file.h"
+#include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/family_table.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_curves.h"
 #include "plots/probe/probe_geometry.h"
@@ -404,6 +407,35 @@ TEST(ProbeGeometry, NearestPinPairAndThePinAtAPoint) {
   EXPECT_EQ(PinNodeAtPoint(circuit, ProbePlace{}, {81, 107}, &digital), -1);
   EXPECT_EQ(PinNodeAtPoint(circuit, ProbePlace{1, 0, 1}, {80, 112}, &digital), -1);  // another page
   if (!own) q1->nodes = nullptr;
+}
+
+// A click with Q or C lists the charges of an IGBT part, of a part whose
+// device is an EKV record, or of one whose record carries a further link;
+// a plain MOSFET record is probed as a part.
+TEST(ProbeDialogRules, ChargesOfIgbtEkvAndLinkedDevices) {
+  CThread circuit;
+  testing_support::SchematicBuilder build(circuit);
+  ComponentDef* mos = build.Def(6, {{0, 0}, {-2, 2}, {0, 4}});
+  ComponentDef* igbt = build.Def(147, {{0, 0}, {-2, 2}, {0, 4}});
+  auto* m1 = static_cast<ComponentItem*>(build.Part(mos, 10, 10, 0, 0, 0, "M1"));
+  auto* m2 = static_cast<ComponentItem*>(build.Part(mos, 30, 10, 0, 0, 0, "M2"));
+  auto* m3 = static_cast<ComponentItem*>(build.Part(mos, 50, 10, 0, 0, 0, "M3"));
+  auto* z1 = static_cast<ComponentItem*>(build.Part(igbt, 70, 10, 0, 0, 0, "Z1"));
+  CDevice ekv, plain, linked, other;
+  ekv.part = m1;
+  plain.part = m2;
+  linked.part = m3;
+  linked.related = &other;
+  circuit.families[kFamEkv].AddDevice(&ekv);
+  circuit.families[kFamMosfet].AddDevice(&plain);
+  circuit.families[kFamMosfet].AddDevice(&linked);
+  EXPECT_TRUE(ProbeChargeRulePart(circuit, *m1));
+  EXPECT_FALSE(ProbeChargeRulePart(circuit, *m2));
+  EXPECT_TRUE(ProbeChargeRulePart(circuit, *m3));
+  EXPECT_TRUE(ProbeChargeRulePart(circuit, *z1));
+  circuit.families[kFamEkv].RemoveDevice(&ekv);
+  circuit.families[kFamMosfet].RemoveDevice(&plain);
+  circuit.families[kFamMosfet].RemoveDevice(&linked);
 }
 
 }  // namespace

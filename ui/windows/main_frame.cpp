@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
@@ -1620,6 +1623,35 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   return command != 0 && RunCommand(*this, command);
 }
 
+namespace {
+
+// A key that types into the focused edit field of a tool dialog: a
+// character (Shift allowed) or an editing key. It belongs to the field, not
+// to the shortcuts of the windows behind the dialog ("3m" typed as a time
+// range must not lose its "m" to a schematic or plot key).
+bool EditFieldTakesKey(QWidget* widget, const QKeyEvent& key) {
+  if (!widget || (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QTextEdit*>(widget) &&
+                  !qobject_cast<QPlainTextEdit*>(widget)))
+    return false;
+  if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly()) return false;
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      break;
+  }
+  const QString text = key.text();
+  return !text.isEmpty() && text.at(0).isPrint();
+}
+
+}  // namespace
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -1636,6 +1668,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       lastKeyWidget_ = widget;
       // Edit fields on the pages of a tabbed bar take their keys first.
       if (TabBarTakesKeyDirectly(widget, *key)) return QMainWindow::eventFilter(watched, event);
+      if (window != this && EditFieldTakesKey(widget, *key)) return QMainWindow::eventFilter(watched, event);
       // A text edited in place on a schematic takes every key itself.
       for (QWidget* w = widget; w; w = w->parentWidget())
         if (dynamic_cast<CInPlaceTextEdit*>(w)) return QMainWindow::eventFilter(watched, event);

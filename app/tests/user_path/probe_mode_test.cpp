@@ -13,8 +13,11 @@
 #include <QMouseEvent>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -425,6 +428,118 @@ TEST_F(ProbeModePath, TheLimitsOpenInProbeModeAndAChangeCollectsAgain) {
     EXPECT_EQ(CurveTexts(), "V(OUT);");
     EXPECT_NEAR(doc->plotRecords[0].extents.maxX, 3e-3, 1e-9);
     EXPECT_NEAR(doc->plotRecords[0].extents.maxY, 1.5 - 0.75 * std::exp(-2.9 / 0.75), 2e-3);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A time range typed as "3m" key by key stays "3m": Run in the probe
+// limits collects to 3 ms with it, and F9 in the probe plot opens the
+// limits on the same text.
+TEST_F(ProbeModePath, ATypedTimeRangeKeepsItsSuffixAfterRunAndOnF9) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Limits..."));
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() != nullptr; }));
+    auto* range = OpenLimitsDialog()->Item<QLineEdit>(kLimFirstField);
+    ASSERT_NE(range, nullptr);
+    QTest::mouseClick(range, Qt::LeftButton);
+    range->selectAll();
+    QTest::keyClicks(range, "3m");
+    QPushButton* run = ButtonOf(OpenLimitsDialog(), "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && doc->probeRuns.collected == 2 && doc->recordCount == 1; }));
+    EXPECT_EQ(doc->limitStrings[0].substr(0, 2), "3m");
+    EXPECT_NEAR(doc->plotRecords[0].extents.maxX, 3e-3, 1e-9);
+    if (CAnalysisLimitsDlg* open = OpenLimitsDialog()) {
+      EXPECT_EQ(open->Item<QLineEdit>(kLimFirstField)->text().left(2).toStdString(), "3m");
+      open->close();
+    }
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() == nullptr; }));
+    const PlotWindow plot = FindPlotWindow(user);
+    ASSERT_NE(plot.plot, nullptr);
+    plot.plot->setFocus();
+    QTest::keyClick(plot.plot, Qt::Key_F9);
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() != nullptr; }));
+    EXPECT_EQ(OpenLimitsDialog()->Item<QLineEdit>(kLimFirstField)->text().left(2).toStdString(), "3m");
+    OpenLimitsDialog()->close();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A click on a subcircuit instance's name lists its level: the instances
+// inside it as "name...", which lists theirs with ".." to go back up, and
+// the currents of their parts, one of which is then plotted.
+TEST_F(ProbeModePath, ASubcircuitClickWalksItsLevels) {
+  const std::string file = Example("subckt_params.cir");
+  std::vector<std::string> shown[3];
+  auto items = [](QWidget* dialog) {
+    std::vector<std::string> texts;
+    if (auto* list = dialog->findChild<QListWidget*>())
+      for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
+    return texts;
+  };
+  // Selects the item of the text and clicks OK.
+  auto choose = [](QWidget* dialog, const std::string& text) {
+    auto* list = dialog->findChild<QListWidget*>();
+    if (!list) return;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().toStdString() == text) {
+        list->setCurrentRow(i);
+        list->item(i)->setSelected(true);
+      }
+    ButtonOf(dialog, "OK")->click();
+  };
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* frame = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (frame = user.FindWindow("subckt_params")) != nullptr; }));
+    ASSERT_TRUE(StartProbeMode(user));
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Current"));
+    TextEditView* editor = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    const int top = editor->Editor()->view.topLine;
+    // Each answer is set up before the click that opens its dialog: OK of
+    // one dialog opens the next before the click returns.
+    std::unique_ptr<WhenShown> steps[4];
+    auto step = [&](int i, auto&& body) { steps[i] = std::make_unique<WhenShown>("Currents Vertical", body); };
+    step(0, [&](QWidget* d) {
+      shown[0] = items(d);
+      step(1, [&](QWidget* d2) {
+        shown[1] = items(d2);
+        step(2, [&](QWidget* d3) {
+          shown[2] = items(d3);
+          step(3, [&](QWidget* d4) {
+            std::string current;
+            for (const std::string& t : items(d4))
+              if (current.empty() && t[0] == 'I' && t.find("R1") != std::string::npos) current = t;
+            choose(d4, current);
+          });
+          choose(d3, "XB...");
+        });
+        choose(d2, "..");
+      });
+      choose(d, "XA...");
+    });
+    // "X3 IN M3 TWOSTAGE PARAMS: R=500": the name X3.
+    user.Click(editor, QPoint(editor->charWidth / 2, editor->lineHeight * (6 - top) + editor->lineHeight / 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(shown[0], (Items{"XA...", "XB..."}));
+    EXPECT_EQ(shown[1], (Items{"..", "I(X3.XA.R1)", "I(X3.XA.C1)", "<ALL Currents>"}));
+    EXPECT_EQ(shown[2], shown[0]);
+    EXPECT_EQ(CurveTexts(), "I(X3.XB.R1);");
+    // Before the pulse 1 V drives 500 + 1k + the 10k load in series.
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 1.0 / 11500, 1e-9);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
   });
   EXPECT_EQ(status, 0);
 }
