@@ -1139,6 +1139,64 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
   }
 }
 
+// Parts with no netlist line of their own plot from a test circuit page
+// built around their own component: an op-amp U5 (level 2: A 1e5, GBW
+// 1 MHz, PM 90 degrees) has a pole at GBW / A = 10 Hz and a second one at
+// GBW A, so below 100 MHz |V(out)| is A / sqrt(1 + (f / 10)^2); a Laplace
+// source E5 of 1 / (1 + s / 1e4) is down 3 dB at 1e4 / 2 pi Hz.
+TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
+  const std::string opamp = LowPassWith("with_opamp2", "Opamp", 400, {{"PART", "U5"}, {"MODEL", "OA2"}},
+                                        {".MODEL OA2 OPA (LEVEL=2 A=1e5 GBW=1e6 PM=90)"});
+  const std::string laplace =
+      LowPassWith("with_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e4)"}});
+  ASSERT_FALSE(opamp.empty() || laplace.empty());
+  struct Case {
+    std::string file;
+    const char *window, *part, *title, *kind;
+    std::function<double(double f)> db;  // the gain the model gives
+  };
+  const Case cases[] = {
+      {opamp, "with_opamp2", "U5", "Opamp", "Bode Plot",
+       [](double f) { return 20 * std::log10(1e5 / std::hypot(1.0, f / 10)); }},
+      {laplace, "with_laplace", "E5", "LFVofV", "Bode",
+       [](double f) { return -10 * std::log10(1 + std::pow(2 * M_PI * f / 1e4, 2)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    QStringList kinds;
+    bool enabled = false;
+    std::vector<DevicePlotCurve> curves;
+    std::vector<std::string> messages;
+    const int status = UserPath::Run(Arguments(c.file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, c.window, c.part, &view, &at));
+      ASSERT_TRUE(InDialogOf(user, view, at, c.title, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>("3021");
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (list)
+          for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+        enabled = button && button->isVisible() && button->isEnabled();
+        if (enabled) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      }));
+      messages = user.MessagesSeen();
+    });
+    for (const std::string& m : messages) ADD_FAILURE() << m;
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(kinds.isEmpty());
+    EXPECT_EQ(kinds.front().toStdString(), c.kind);
+    EXPECT_TRUE(enabled);
+    ASSERT_GE(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), 1u);
+    const auto& points = curves[0].branches[0];
+    ASSERT_GE(points.size(), 50u);
+    for (const auto& [f, db] : points)
+      if (f < 1e8) ASSERT_NEAR(db, c.db(f), 0.01) << "at " << f;
+  }
+}
+
 // An NPN with no model: Plot still acts, tells that the part needs a model
 // name, over the plot, and shows the plot empty.
 TEST_F(AttributeDialogPath, PlotOfAPartWithoutAModelSaysSoAndDrawsNothing) {
