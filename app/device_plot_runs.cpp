@@ -151,7 +151,10 @@ CCirDoc* BuildDevicePlotCircuit(const DevicePlotSetup& setup, int* code) {
     const int pins = item->definition->PinCount();
     for (int pin = 0; pin < pins && pin < static_cast<int>(part.nodes.size()); ++pin) {
       const GridPoint at = GetPinGridPos(item, pin);
-      const std::string& node = part.nodes[static_cast<std::size_t>(pin)];
+      // A number as a label may join nodes of macros it does not mean:
+      // the page's numbered nodes are named with a letter before.
+      std::string node = part.nodes[static_cast<std::size_t>(pin)];
+      if (node != "0" && node.find_first_not_of("0123456789") == std::string::npos) node = "N" + node;
       if (node == "0" ? !AddTestGround(*doc, at.x, at.y, 0) : !AddTestText(*doc, node, at.x, at.y))
         return fail(kErrOutOfMemory);
     }

@@ -843,7 +843,7 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
   }
   // CopyPartAttributes: the part's own attributes for the families that
   // copy them onto their test part. Model and file names are taken as they
-  // stand, the others with the circuit's definitions substituted; a core's
+  // stand, the others with the circuit's definitions expanded; a core's
   // text ends at its first blank or comma.
   {
     const ComponentItem& item = s.Work();
@@ -857,8 +857,10 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
       const bool asItStands = a->identity >= 3 && a->identity <= 7;
       if (substituted && !asItStands && withModelContext && !text.empty()) {
         withModelContext(item.place.section, [&](CThread& context) {
+          // Expanded, not evaluated: a function source's expression of
+          // time would evaluate to its value at time 0.
           int code = 0;
-          const std::string value = GetPartAttribute(context, &item, a->identity, &code);
+          const std::string value = GetPartText(context, &item, a->identity, &code);
           if (code == 0 && !value.empty()) text = value;
         });
       }

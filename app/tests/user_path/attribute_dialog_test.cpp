@@ -1143,26 +1143,62 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
 // built around their own component: an op-amp U5 (level 2: A 1e5, GBW
 // 1 MHz, PM 90 degrees) has a pole at GBW / A = 10 Hz and a second one at
 // GBW A, so below 100 MHz |V(out)| is A / sqrt(1 + (f / 10)^2); a Laplace
-// source E5 of 1 / (1 + s / 1e4) is down 3 dB at 1e4 / 2 pi Hz.
+// source E5 of 1 / (1 + s / 1e4) is down 3 dB at 1e4 / 2 pi Hz, and its
+// step response (1 / (1 + s / 1e7), tau 100 ns) follows tau y' + y = x of
+// the pulse it is driven by.
 TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
   const std::string opamp = LowPassWith("with_opamp2", "Opamp", 400, {{"PART", "U5"}, {"MODEL", "OA2"}},
                                         {".MODEL OA2 OPA (LEVEL=2 A=1e5 GBW=1e6 PM=90)"});
   const std::string laplace =
       LowPassWith("with_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e4)"}});
-  ASSERT_FALSE(opamp.empty() || laplace.empty());
+  const std::string fast =
+      LowPassWith("with_fast_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e7)"}});
+  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty());
+  using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
+  auto bode = [](std::function<double(double)> gain) -> Check {
+    return [gain](const std::vector<DevicePlotCurve>& curves) {
+      ASSERT_GE(curves.size(), 1u);
+      ASSERT_EQ(curves[0].branches.size(), 1u);
+      const auto& points = curves[0].branches[0];
+      ASSERT_GE(points.size(), 50u);
+      for (const auto& [f, db] : points)
+        if (f < 1e8) ASSERT_NEAR(db, gain(f), 0.01) << "at " << f;
+    };
+  };
   struct Case {
     std::string file;
     const char *window, *part, *title, *kind;
-    std::function<double(double f)> db;  // the gain the model gives
+    int entry;
+    Check check;
   };
   const Case cases[] = {
-      {opamp, "with_opamp2", "U5", "Opamp", "Bode Plot",
-       [](double f) { return 20 * std::log10(1e5 / std::hypot(1.0, f / 10)); }},
-      {laplace, "with_laplace", "E5", "LFVofV", "Bode",
-       [](double f) { return -10 * std::log10(1 + std::pow(2 * M_PI * f / 1e4, 2)); }},
+      {opamp, "with_opamp2", "U5", "Opamp", "Bode Plot", 0,
+       bode([](double f) { return 20 * std::log10(1e5 / std::hypot(1.0, f / 10)); })},
+      {laplace, "with_laplace", "E5", "LFVofV", "Bode", 0,
+       bode([](double f) { return -10 * std::log10(1 + std::pow(2 * M_PI * f / 1e4, 2)); })},
+      {fast, "with_fast_laplace", "E5", "LFVofV", "Bode", 1,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         // Input and output over the same times.
+         ASSERT_EQ(curves.size(), 2u);
+         const auto& in = curves[0].branches.at(0);
+         const auto& out = curves[1].branches.at(0);
+         ASSERT_EQ(in.size(), out.size());
+         ASSERT_GE(in.size(), 100u);
+         const double tau = 1e-7;
+         double y = 0, high = 0;
+         for (std::size_t i = 1; i < in.size(); ++i) {
+           // tau y' + y = x, x linear over the step: exact for that x.
+           const double h = in[i].first - in[i - 1].first, a = std::exp(-h / tau);
+           const double x0 = in[i - 1].second, slope = h > 0 ? (in[i].second - x0) / h : 0;
+           y = x0 + slope * (h - tau) + (y - x0 + slope * tau) * a;
+           ASSERT_NEAR(out[i].second, y, 2e-3) << "at " << in[i].first;
+           high = std::max(high, out[i].second);
+         }
+         EXPECT_GT(high, 0.9);  // the output reached the pulse's top
+       }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.part);
+    SCOPED_TRACE(c.file);
     QStringList kinds;
     bool enabled = false;
     std::vector<DevicePlotCurve> curves;
@@ -1174,8 +1210,10 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       ASSERT_TRUE(InDialogOf(user, view, at, c.title, [&](QWidget* dialog) {
         auto* list = dialog->findChild<QComboBox*>("3021");
         auto* button = dialog->findChild<QPushButton*>("3022");
-        if (list)
+        if (list) {
           for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+          list->setCurrentIndex(c.entry);
+        }
         enabled = button && button->isVisible() && button->isEnabled();
         if (enabled) QTest::mouseClick(button, Qt::LeftButton);
         if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
@@ -1188,12 +1226,7 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.front().toStdString(), c.kind);
     EXPECT_TRUE(enabled);
-    ASSERT_GE(curves.size(), 1u);
-    ASSERT_EQ(curves[0].branches.size(), 1u);
-    const auto& points = curves[0].branches[0];
-    ASSERT_GE(points.size(), 50u);
-    for (const auto& [f, db] : points)
-      if (f < 1e8) ASSERT_NEAR(db, c.db(f), 0.01) << "at " << f;
+    c.check(curves);
   }
 }
 
