@@ -37,6 +37,7 @@
 #include "engine/spice/model_statement.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/render/device_plot_dlg.h"
 
 namespace orvx::testing {
@@ -1030,6 +1031,51 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
   }
 }
 
+
+// A double click on the diode's curve in the plot opens the colour
+// dialog; the colour chosen there draws the curve, and still does after
+// Plot is pressed again (the refresh keeps the plot's curve styles).
+TEST_F(AttributeDialogPath, CurveColourChosenOnThePlotSurvivesARefresh) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  ColorValue before = 0, chosen = 0;
+  QColor drawn, redrawn;
+  bool colourDialog = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (!button || !button->isEnabled()) return QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      QPoint on;
+      if (frame) QApplication::processEvents();
+      // A grab paints the view, which lays its curves out.
+      if (frame && !frame->PlotArea()->grab().isNull() && frame->PointOnCurve(0, &on)) {
+        before = DevicePlotCurveStyles()[0].lineColor;
+        WhenShown colour("Color", [&](QWidget* d) {
+          colourDialog = true;
+          if (auto* cell = d->findChild<QPushButton*>("19805")) QTest::mouseClick(cell, Qt::LeftButton);
+          QTest::mouseClick(Named<QPushButton>(d, "OK"), Qt::LeftButton);
+        });
+        QTest::mouseDClick(frame->PlotArea(), Qt::LeftButton, {}, on);
+        chosen = DevicePlotCurveStyles()[0].lineColor;
+        drawn = frame->PlotArea()->grab().toImage().pixelColor(on);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPoint again;
+        if (!frame->PlotArea()->grab().isNull() && frame->PointOnCurve(0, &again))
+          redrawn = frame->PlotArea()->grab().toImage().pixelColor(again);
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(colourDialog);
+  EXPECT_NE(chosen, before);
+  EXPECT_EQ(drawn, ToQColor(chosen));
+  EXPECT_EQ(redrawn, ToQColor(chosen));
+}
 
 // The transistors' output families plotted from their dialogs, where the
 // second sweep's values run in copies of the test circuit: an NPN Q9 drawn
