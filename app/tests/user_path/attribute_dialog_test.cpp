@@ -1191,7 +1191,8 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
 // GBW A, so below 100 MHz |V(out)| is A / sqrt(1 + (f / 10)^2); a Laplace
 // source E5 of 1 / (1 + s / 1e4) is down 3 dB at 1e4 / 2 pi Hz, and its
 // step response (1 / (1 + s / 1e7), tau 100 ns) follows tau y' + y = x of
-// the pulse it is driven by.
+// the pulse it is driven by; a function source E6 of "2*sin(2*PI*1e6*T)"
+// gives that voltage across it over the 3 us the plot runs.
 TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
   const std::string opamp = LowPassWith("with_opamp2", "Opamp", 400, {{"PART", "U5"}, {"MODEL", "OA2"}},
                                         {".MODEL OA2 OPA (LEVEL=2 A=1e5 GBW=1e6 PM=90)"});
@@ -1199,7 +1200,9 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       LowPassWith("with_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e4)"}});
   const std::string fast =
       LowPassWith("with_fast_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e7)"}});
-  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty());
+  const std::string function =
+      LowPassWith("with_function", "NFV", 400, {{"PART", "E6"}, {"VALUE", "2*sin(2*PI*1e6*T)"}});
+  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty() || function.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
   auto bode = [](std::function<double(double)> gain) -> Check {
     return [gain](const std::vector<DevicePlotCurve>& curves) {
@@ -1241,6 +1244,14 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
            high = std::max(high, out[i].second);
          }
          EXPECT_GT(high, 0.9);  // the output reached the pulse's top
+       }},
+      {function, "with_function", "E6", "NFV", "Plot", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         ASSERT_GE(curves.size(), 1u);
+         const auto& v = curves[0].branches.at(0);
+         ASSERT_GE(v.size(), 100u);
+         EXPECT_NEAR(v.back().first, 3e-6, 1e-12);
+         for (const auto& [t, value] : v) ASSERT_NEAR(value, 2 * std::sin(2 * M_PI * 1e6 * t), 1e-3) << t;
        }},
   };
   for (const Case& c : cases) {
