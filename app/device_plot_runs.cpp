@@ -6,6 +6,16 @@
 #include <system_error>
 
 #include "app/program_batch_host.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/circuit_services.h"
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/grid_text.h"
+#include "core/lists/doc_list.h"
+#include "core/str/str.h"
+#include "ui/documents/document_factory.h"
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
@@ -21,7 +31,149 @@
 namespace orvx {
 namespace {
 std::string g_plotFolder;
+
+// The component types the set-ups' component names stand for, for a
+// library that names them otherwise.
+int TypeOfComponentName(const std::string& name) {
+  static const std::pair<const char*, int> kTypes[] = {
+      {"Battery", 1},         {"Resistor", 2},       {"Inductor", 3},  {"Capacitor", 4},
+      {"Diode", 5},           {"Current Source", 11}, {"Pulse Source", 13}, {"User Source", 16},
+      {"Sine Source", 17},    {"Ground", 18},        {"Opamp", 19},    {"Voltage Source", 30},
+      {"NFI", 35},            {"NFV", 37},           {"K", 123}};
+  for (const auto& [n, t] : kTypes)
+    if (name == n) return t;
+  return -1;
+}
+
+const ComponentDef* FindTestComponent(const std::string& name) {
+  if (const ComponentDef* def = FindComponentDef(name.c_str())) return def;
+  const int type = TypeOfComponentName(name);
+  return type >= 0 ? FindDefinitionByKind(type) : nullptr;
+}
+
+// The attribute that holds a type's value.
+AttributeId ValueAttributeOf(int type) {
+  switch (type) {
+    case 2: return kAttrIdResistance;
+    case 3: return kAttrIdInductance;
+    case 4: return kAttrIdCapacitance;
+    case 123: return kAttrIdCoupling;
+    default: return kAttrIdValue;
+  }
+}
+
+void Place(DrawingItem& item, int x, int y) {
+  item.x = 8 * x;
+  item.y = 8 * y;
+  item.place.section = 0;
+  item.place.page = 0;
+  item.place.macroInstance = 1;
+}
+
+ComponentItem* NewTestComponent(CCirDoc& circuit, const ComponentDef* def, int x, int y, int rotation) {
+  if (!def) return nullptr;
+  ComponentItem* item = circuit.circuit.NewComponent();
+  if (!item) return nullptr;
+  item->definition = def;
+  Place(*item, x, y);
+  item->rotation = static_cast<std::int16_t>(rotation);
+  circuit.circuit.AddAllDefaultAttributes(item);
+  return item;
+}
+
 }  // namespace
+
+bool DevicePlotComponentKnown(const std::string& component) { return FindTestComponent(component) != nullptr; }
+
+ComponentItem* AddTestPart(CCirDoc& circuit, const std::string& component, const std::string& part,
+                           const std::string& value, int x, int y, int rotation) {
+  const ComponentDef* def = FindTestComponent(component);
+  ComponentItem* item = NewTestComponent(circuit, def, x, y, rotation);
+  if (!item) return nullptr;
+  if (!part.empty()) circuit.circuit.SetAttribute(item, kAttrIdPart, part.c_str(), true);
+  if (!value.empty()) circuit.circuit.SetAttribute(item, ValueAttributeOf(def->type), value.c_str(), true);
+  return item;
+}
+
+ComponentItem* AddTestGround(CCirDoc& circuit, int x, int y, int rotation) {
+  return NewTestComponent(circuit, FindTestComponent("Ground"), x, y, rotation);
+}
+
+GridTextItem* AddTestText(CCirDoc& circuit, const std::string& text, int x, int y) {
+  GridTextItem* item = circuit.circuit.NewGridText();
+  if (!item) return nullptr;
+  item->block.text = str_dup(text.c_str());
+  item->x = 8 * x;
+  item->y = 8 * y;
+  item->place.section = 0;
+  item->place.page = 0;
+  item->place.macroInstance = 1;
+  item->UpdateFlags();
+  return item;
+}
+
+WireItem* AddTestWire(CCirDoc& circuit, int x1, int y1, int x2, int y2) {
+  WireItem* wire = circuit.circuit.NewWire();
+  if (!wire) return nullptr;
+  Place(*wire, x1, y1);
+  wire->endX = 8 * x2;
+  wire->endY = 8 * y2;
+  return wire;
+}
+
+CCirDoc* BuildDevicePlotCircuit(const DevicePlotSetup& setup, int* code) {
+  *code = 0;
+  CCirDoc* doc = NewCircuitDocument();
+  if (!doc) {
+    *code = kErrOutOfMemory;
+    return nullptr;
+  }
+  doc->SetTitle("AttPlot");
+  auto fail = [&](int c) -> CCirDoc* {
+    *code = c;
+    if (doc->homeList) DocListRemove(doc->homeList, doc);
+    CloseAndDeleteDocument(doc);
+    return nullptr;
+  };
+  // Each part on a column of its own, far enough apart that no pin meets
+  // another part's; its nodes are the names written on its pins.
+  int x = 10;
+  for (const DevicePlotTestPart& part : setup.parts) {
+    ComponentItem* item = AddTestPart(*doc, part.component, part.part,
+                                      part.value == "(copied)" ? std::string() : part.value, x, 20, 0);
+    if (!item) return fail(kErrInvalidArgument);
+    for (const auto& [name, text] : part.attributes) {
+      const AttributeId id = LookupAttributeIndex(name.c_str());
+      if (id == 0 || id >= kAttrIdStdLast || id == kAttrIdPart) continue;
+      doc->circuit.SetAttribute(item, id, text.c_str(), true);
+    }
+    if (!part.model.empty()) doc->circuit.SetAttribute(item, kAttrIdModel, part.model.c_str(), true);
+    const int pins = item->definition->PinCount();
+    for (int pin = 0; pin < pins && pin < static_cast<int>(part.nodes.size()); ++pin) {
+      const GridPoint at = GetPinGridPos(item, pin);
+      // A number as a label may join nodes of macros it does not mean:
+      // the page's numbered nodes are named with a letter before.
+      std::string node = part.nodes[static_cast<std::size_t>(pin)];
+      if (node != "0" && node.find_first_not_of("0123456789") == std::string::npos) node = "N" + node;
+      if (node == "0" ? !AddTestGround(*doc, at.x, at.y, 0) : !AddTestText(*doc, node, at.x, at.y))
+        return fail(kErrOutOfMemory);
+    }
+    x += 20;
+  }
+  // Statements written on the page, below the parts.
+  int y = 40;
+  for (const std::string& text : setup.gridTexts) {
+    if (text.empty() || text[0] != '.') continue;
+    if (!AddTestText(*doc, text, 10, y)) return fail(kErrOutOfMemory);
+    y += 4;
+  }
+  if (!setup.textPage.empty()) {
+    CTxtEdit* page = doc->circuit.GetTextPageWindow(0);
+    if (!page) return fail(kErrOutOfMemory);
+    page->SetText(setup.textPage);
+  }
+  return doc;
+}
 
 std::string DevicePlotFolder() {
   if (!g_plotFolder.empty() && IsFolder(g_plotFolder)) return g_plotFolder;
@@ -44,12 +196,34 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
   curves->clear();
   if (folder.empty()) return kErrAccessDenied;
   // The deck names a part by its element letter; the rows follow it.
-  const DevicePlotSetup run = DevicePlotDeckSetup(setup);
-  const std::string deck = DevicePlotDeck(run, "AttPlot", "");
-  if (deck.empty()) return kErrInvalidArgument;
+  const std::string deck = DevicePlotDeck(DevicePlotDeckSetup(setup), "AttPlot", "");
+  // A family with a netlist line runs as a deck; the others (op-amps,
+  // Laplace and function sources, digital sources, cores) as a schematic
+  // page around the part's own component.
+  const DevicePlotSetup run = deck.empty() ? setup : DevicePlotDeckSetup(setup);
   const std::string path = folder + "/AttPlot.cir";
-  CTextFile file;
-  if (const int code = ReplaceFileWith(path, file, [&] { return file.WriteRaw(deck.c_str()); })) return code;
+  if (deck.empty()) {
+    if (!DevicePlotSchematicBuildable(setup)) return kErrInvalidArgument;
+    int built = 0;
+    CCirDoc* page = BuildDevicePlotCircuit(setup, &built);
+    if (!page) return built;
+    // Written through a temporary file and one rename.
+    const std::string temporary = path + ".new";
+    int saved = SaveCircuitFileCurrent(page, temporary.c_str(), 0);
+    if (page->homeList) DocListRemove(page->homeList, page);
+    CloseAndDeleteDocument(page);
+    std::error_code renamed;
+    if (saved == 0) std::filesystem::rename(temporary, path, renamed);
+    if (saved == 0 && renamed) saved = kErrAccessDenied;
+    if (saved) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return saved;
+    }
+  } else {
+    CTextFile file;
+    if (const int code = ReplaceFileWith(path, file, [&] { return file.WriteRaw(deck.c_str()); })) return code;
+  }
   CDoc* circuit = host.OpenCircuitFile(path, kKindSpiceText);
   if (!circuit) return kErrAlreadyReported;
   int code = 0;
@@ -57,7 +231,7 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
   // Plot is pressed while the attribute dialog is open, when a document
   // without a view leaves its own file out of the model libraries. This
   // test circuit has no view, and its part's model is in its own deck.
-  if (CThread* zero = cct ? GetDocThread(cct) : nullptr) {
+  if (CThread* zero = cct && !deck.empty() ? GetDocThread(cct) : nullptr) {
     zero->generation.skipDocumentLibrary = 1;
     zero->generation.copiedDocumentLibrary = path;
   }

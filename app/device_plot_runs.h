@@ -14,7 +14,30 @@
 
 namespace orvx {
 
+class CCirDoc;
 class ProgramBatchHost;
+struct ComponentItem;
+struct GridTextItem;
+struct WireItem;
+
+// The building routines of the test circuit "AttPlot" (a schematic page):
+// coordinates are grid steps, stored in drawing units (times 8).
+// AddTestPart finds the component by name (else by the type the name
+// stands for), gives it the type's default attributes and, when given,
+// PART and the value (in the type's value attribute); null when the
+// component is not in the libraries.
+ComponentItem* AddTestPart(CCirDoc& circuit, const std::string& component, const std::string& part,
+                           const std::string& value, int x, int y, int rotation);
+ComponentItem* AddTestGround(CCirDoc& circuit, int x, int y, int rotation);
+GridTextItem* AddTestText(CCirDoc& circuit, const std::string& text, int x, int y);
+WireItem* AddTestWire(CCirDoc& circuit, int x1, int y1, int x2, int y2);
+// Whether AddTestPart finds the component.
+bool DevicePlotComponentKnown(const std::string& component);
+// The set-up's test circuit as a schematic titled "AttPlot": each part on
+// a column of its own, its pins joined by node names written on them
+// ("0" a ground), the set-up's statement grid texts beside, its text page
+// on the Text page. Null (and *code) when a part cannot be made.
+CCirDoc* BuildDevicePlotCircuit(const DevicePlotSetup& setup, int* code);
 
 // 0, or the code of the step that failed (the deck could not be made or
 // read, the analysis could not be prepared or run).

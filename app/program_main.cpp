@@ -96,6 +96,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   SetDevicePlotRunner([&host](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
     return RunDevicePlotDeck(host, DevicePlotFolder(), setup, curves);
   });
+  SetDevicePlotComponentCheck(DevicePlotComponentKnown);
 
   if (desktop && DesktopWanted(args)) {
     code = desktop(args);
@@ -118,6 +119,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   // The main window is gone: nothing can paste the copied objects any more.
   FreeProgramClipboard();
   SetDevicePlotRunner(nullptr);
+  SetDevicePlotComponentCheck(nullptr);
   RemoveDevicePlotFolder();
   InstallModelProgramCircuits(nullptr);
   SetBatchHost(nullptr);

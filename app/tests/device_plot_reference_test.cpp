@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "app/device_plot_runs.h"
+#include "app/program_batch_host.h"
+#include "schematic/library/library_startup.h"
+#include "ui/tests/settings_test_util.h"
 #include "app/tests/program_services_for_tests.h"
 #include "core/tests/file_test_util.h"
 #include "engine/gen/generation_services.h"
@@ -340,6 +343,35 @@ TEST(DevicePlotRun, IgbtOutputFamilyHasABranchPerGateVoltage) {
       ASSERT_GE(points[i].second, points[i - 1].second - 1e-9) << "branch " << k << " at " << points[i].first;
     previous = last;
   }
+}
+
+// The op-amp's "Bode Plot" runs on a test circuit page around the part's
+// own component (it has no netlist line): level 2 with A 1e5, GBW 1 MHz and
+// a phase margin of 90 degrees puts one pole at GBW / A = 10 Hz and the
+// other at GBW A, so below 100 MHz the gain is A / sqrt(1 + (f / 10)^2).
+TEST(DevicePlotRun, OpampBodePlotFromItsTestCircuitPage) {
+  testing::InstallProgramServicesForTests();
+  testing::SettingsRoot root;
+  ASSERT_EQ(LoadStartupLibraries(), 0);
+  DevicePlotPart u;
+  u.componentType = 19;
+  u.part = "U1";
+  u.modelName = "OA2";
+  u.modelText = ".MODEL OA2 OPA (LEVEL=2 A=1e5 GBW=1e6 PM=90)";
+  u.definitionName = "Opamp";
+  u.copiedAttributes = {{"PART", "U1"}, {"MODEL", "OA2"}};
+  const DevicePlotSetup setup = BuildDevicePlotSetup(u, 0, true);
+  ASSERT_TRUE(DevicePlotSchematicBuildable(setup));
+  std::vector<DevicePlotCurve> curves;
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), setup, &curves), 0) << ReadWholeFile(folder.Path("AttPlot.cir"));
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 50u);
+  for (const auto& [f, db] : points)
+    if (f < 1e8) ASSERT_NEAR(db, 20 * std::log10(1e5 / std::hypot(1.0, f / 10)), 0.01) << "at " << f;
 }
 
 }  // namespace

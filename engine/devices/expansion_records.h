@@ -194,6 +194,8 @@ class CFunctionSourceRecord : public CDevice,
                               public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  // Its plus and minus nodes, so that V(part) reads the voltage across it.
+  void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t plus = 0, minus = 0;
   std::int32_t typeNumber = 35;
   std::int32_t derivative = 0;

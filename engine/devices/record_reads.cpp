@@ -116,6 +116,10 @@ bool CInductorRecord::ExpressionValue(RecordRead read, std::string_view name, vo
   return read == RecordRead::kField && name == "L" && Answer(address, &inductance);
 }
 
+void CFunctionSourceRecord::ExpressionTerminals(RecordTerminals& t) const {
+  SetTerminals(t, {{plus, plus}, {minus, minus}});
+}
+
 void CInductorRecord::ExpressionTerminals(RecordTerminals& t) const {
   CTwoTerminalDevice::ExpressionTerminals(t);
   t.coupled = DeviceCast<CMutualInductorRecord>(related) != nullptr;

@@ -1104,6 +1104,15 @@ std::string GetPartAttribute(CThread& context, const DrawingItem* part, std::uin
   return GetPartValue(*context.definitions, part, attribute, result, true);
 }
 
+std::string GetPartText(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result) {
+  if (!context.definitions) {
+    if (result) *result = 0;
+    const char* text = part ? GetAttributeText(part, attribute) : nullptr;
+    return text ? text : "";
+  }
+  return GetPartValue(*context.definitions, part, attribute, result, false);
+}
+
 std::string CopyPartName(const DrawingItem* part) {
   const char* name = part ? GetAttributeText(part, kAttrIdPart) : nullptr;
   return name ? name : "";

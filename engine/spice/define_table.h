@@ -231,6 +231,8 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
 
 // GetPartValue in evaluating mode through the context's current table.
 std::string GetPartAttribute(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result);
+// The same in textual mode: definitions expanded, nothing evaluated.
+std::string GetPartText(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result);
 // The part's PART attribute; "" without a part.
 std::string CopyPartName(const DrawingItem* part);
 

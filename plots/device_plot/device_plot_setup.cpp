@@ -284,10 +284,10 @@ void PlotOpamp(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.analysisKind = kDevicePlotAC;
   s.needsModel = true;
   s.resetRunMarkers = true;
-  Add(s, "Pulse Source", "PULSE$", "PULSE", {"IN", "0"});
-  // Pins: non-inverting and inverting input, positive and negative supply,
-  // output; the output node is named by a grid text.
-  Add(s, "Opamp", p.part, p.value + " " + p.modelName, {"IN", "0", "VP", "VN", "out"}, true);
+  Add(s, "Pulse Source", "PULSE$", "", {"IN", "0"}).model = "PULSE";
+  // Pins: non-inverting and inverting input, negative supply, output,
+  // positive supply; the output node is named by a grid text.
+  AddDevice(s, "Opamp", p, {"IN", "0", "VN", "out", "VP"});
   Add(s, "Battery", "V4_BAT$", "15", {"VP", "0"});
   Add(s, "Battery", "V5_BAT$", "15", {"0", "VN"});
   s.gridTexts = {"out", ".MODEL PULSE PUL (VONE=10 P1=1U P2=1.01U P3=5U P4=5.01U P5=10U)"};
@@ -310,7 +310,7 @@ void PlotLaplace(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   if (currentOut) Add(s, "Resistor", "R1", "1", {"OUT", "0"});
   else s.gridTexts.push_back("OUT");
   if (voltageIn) {
-    Add(s, "Pulse Source", "PULSE", "PULSE", {"IN", "0"});
+    Add(s, "Pulse Source", "PULSE", "", {"IN", "0"}).model = "PULSE";
     s.gridTexts.push_back("IN");
   } else {
     Add(s, "Current Source", "In", z ? "AC 1 pulse 0 1 100u 0 0 500u 1m" : "AC 1 pulse 0 1 100n 0 0 500n 1u",
@@ -491,13 +491,13 @@ void PlotTimeSource(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
     yRange = "2.5";
   } else if (t == 13) {
     s.needsModel = true;
-    Add(s, "Pulse Source", p.part, p.modelName, {"1", "0"}, true);
+    AddDevice(s, "Pulse Source", p, {"1", "0"}).value.clear();
     const double r = p.pulsePeriod == 0 ? 1e-6 : 2 * p.pulsePeriod;
     range = G(r);
     step = TimeStep(r, p.viewWidthPx);
   } else if (t == 17) {
     s.needsModel = true;
-    Add(s, "Sine Source", p.part, p.modelName, {"1", "0"}, true);
+    AddDevice(s, "Sine Source", p, {"1", "0"}).value.clear();
     const double r = p.sineFrequency == 0 ? 1 : 2 / p.sineFrequency;
     range = G(r);
     step = TimeStep(r, p.viewWidthPx);
@@ -535,10 +535,10 @@ void PlotDigital(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
 void PlotCore(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.analysisKind = kDevicePlotTransient;
   s.needsModel = true;
-  Add(s, "K", p.part, "L1", {}, true);
+  Add(s, "K", p.part, "(copied)", {}, true).attributes = {{"INDUCTORS", "L1"}};
   Add(s, "Inductor", "L1", "1 IC=1", {"2", "0"});
   Add(s, "Resistor", "R1", ".2", {"1", "2"});
-  Add(s, "Sine Source", "V1", "V1", {"1", "0"});
+  Add(s, "Sine Source", "V1", "", {"1", "0"}).model = "V1";
   s.gridTexts.push_back(".MODEL V1 SIN (F=1 RS=0.0001)");
   TimeLimits(s, fresh, "1.5", "1");
   s.rows.push_back(Row("H(L1)", "B(L1)", "4,-6", "8000,-12000", true, true));
@@ -575,6 +575,18 @@ DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& p, int kind, bool fre
   else if (IsSource(t) || In(t, {13, 16, 17, 35, 37, 154})) PlotTimeSource(p, fresh, s);
   else if (IsDigitalSource(t)) PlotDigital(p, fresh, s);
   else if (t == 123) PlotCore(p, fresh, s);
+  // A part copied as it stands is the part's own component with the part's
+  // own attributes (a core's INDUCTORS are the test circuit's).
+  for (DevicePlotTestPart& part : s.parts) {
+    if (!part.isDevice || part.value != "(copied)") continue;
+    if (part.component == "(own)" || part.component == "User Source") part.component = p.definitionName;
+    std::vector<std::pair<std::string, std::string>> own = std::move(part.attributes);
+    part.attributes.clear();
+    for (const auto& a : p.copiedAttributes)
+      if (std::none_of(own.begin(), own.end(), [&a](const auto& o) { return o.first == a.first; }))
+        part.attributes.push_back(a);
+    part.attributes.insert(part.attributes.end(), own.begin(), own.end());
+  }
   if (s.needsModel && p.modelText.empty()) {
     // Nothing to plot: the empty test circuit runs, which clears the plot.
     s.message = kMsgDevicePlotNoModel;
@@ -589,12 +601,36 @@ DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& p, int kind, bool fre
   return s;
 }
 
+namespace {
+std::function<bool(const std::string&)>& ComponentCheck() {
+  static std::function<bool(const std::string&)> check;
+  return check;
+}
+}  // namespace
+
+void SetDevicePlotComponentCheck(std::function<bool(const std::string& component)> check) {
+  ComponentCheck() = std::move(check);
+}
+
+bool DevicePlotSchematicBuildable(const DevicePlotSetup& s) {
+  if (s.analysisKind < kDevicePlotTransient || s.analysisKind > kDevicePlotDC || s.parts.empty()) return false;
+  for (const DevicePlotTestPart& part : s.parts) {
+    if (part.component.empty() || part.component == "(own)") return false;
+    if (part.value == "(copied)" && part.attributes.empty()) return false;
+    if (ComponentCheck() && !ComponentCheck()(part.component)) return false;
+  }
+  return true;
+}
+
 bool DevicePlotCanRun(const DevicePlotPart& part, int kind) {
+  auto runs = [](const DevicePlotSetup& s) {
+    return !DevicePlotDeck(s, "x", "").empty() || DevicePlotSchematicBuildable(s);
+  };
   const DevicePlotSetup s = BuildDevicePlotSetup(part, kind, true);
-  if (s.message != kMsgDevicePlotNoModel) return !DevicePlotDeck(s, "x", "").empty();
+  if (s.message != kMsgDevicePlotNoModel) return runs(s);
   DevicePlotPart modelled = part;
   modelled.modelText = ".MODEL M M ()";
-  return !DevicePlotDeck(BuildDevicePlotSetup(modelled, kind, true), "x", "").empty();
+  return runs(BuildDevicePlotSetup(modelled, kind, true));
 }
 
 std::string FixtureNetlist(const DevicePlotSetup& s) {

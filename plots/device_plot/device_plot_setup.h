@@ -43,6 +43,12 @@ struct DevicePlotPart {
   double sineFrequency = 0;    // a sine model's F
   std::string circuitTRange, circuitTStep;  // the edited circuit's transient limits
   int viewWidthPx = 0;                      // the plot view's client width
+  // The part's own component definition and its attributes as
+  // CopyPartAttributes gives them (by attribute name, definitions
+  // substituted): what a family without a netlist line copies onto its test
+  // part.
+  std::string definitionName;
+  std::vector<std::pair<std::string, std::string>> copiedAttributes;
 };
 
 // A part of the test circuit: its component, PART, value and the nodes its
@@ -54,6 +60,9 @@ struct DevicePlotTestPart {
   // The model a semiconductor names (its netlist line gives it before the
   // value's area or geometry); empty for parts without one.
   std::string model;
+  // Attributes set on the test part after its value (copied ones, or such
+  // as a core's INDUCTORS), by attribute name.
+  std::vector<std::pair<std::string, std::string>> attributes;
 };
 
 struct DevicePlotRowSpec {
@@ -89,9 +98,14 @@ std::vector<std::string> DevicePlotKinds(int componentType);
 // not fresh (a minus sign is refused: 5490 and the signs removed).
 DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& part, int kind, bool fresh,
                                      const std::string& shownI1Range = "");
-// Plot can act for the kind: its test circuit makes a deck, or the part
-// lacks the model text its family needs (the plot then says so and is
-// cleared).
+// The test circuit can be built as a schematic page: every part names a
+// component and a copied part has its attributes. The desktop checks that
+// the components are in its libraries (set at start-up; none: any name).
+bool DevicePlotSchematicBuildable(const DevicePlotSetup& setup);
+void SetDevicePlotComponentCheck(std::function<bool(const std::string& component)> check);
+// Plot can act for the kind: its test circuit makes a deck or a schematic
+// page, or the part lacks the model text its family needs (the plot then
+// says so and is cleared).
 bool DevicePlotCanRun(const DevicePlotPart& part, int kind);
 // The test circuit as netlist lines (one part a line: PART, nodes, value),
 // then the grid and text-page texts; the limits, sweeps and rows after.

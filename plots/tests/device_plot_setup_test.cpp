@@ -111,13 +111,23 @@ TEST(DevicePlotSetupTest, DiodeRangesRefusalsAndMissingModel) {
   EXPECT_EQ(none.message, kMsgDevicePlotNoModel);
   EXPECT_TRUE(none.noRun);
   EXPECT_TRUE(none.parts.empty());
-  // Plot still acts for it (it tells and clears); not for a family whose
-  // test circuit has no deck, with or without its model.
+  // Plot still acts for it (it tells and clears). A family with no deck
+  // line runs on a test circuit page: not when a component is missing from
+  // the libraries, nor for a copied part with no attributes to copy.
   EXPECT_TRUE(DevicePlotCanRun(d, 0));
   DevicePlotPart opamp = Part(19, "U1");
+  EXPECT_TRUE(DevicePlotCanRun(opamp, 0));
+  SetDevicePlotComponentCheck([](const std::string& component) { return component != "Opamp"; });
   EXPECT_FALSE(DevicePlotCanRun(opamp, 0));
-  opamp.modelText.clear();
-  EXPECT_FALSE(DevicePlotCanRun(opamp, 0));
+  SetDevicePlotComponentCheck(nullptr);
+  DevicePlotPart laplace = Part(33, "E1");
+  laplace.definitionName = "LFVofV";
+  EXPECT_FALSE(DevicePlotCanRun(laplace, 0));
+  laplace.copiedAttributes = {{"PART", "E1"}, {"LAPLACE", "1/(1+s)"}};
+  EXPECT_TRUE(DevicePlotCanRun(laplace, 0));
+  const DevicePlotSetup page = BuildDevicePlotSetup(laplace, 0, true);
+  ASSERT_FALSE(page.parts.empty());
+  EXPECT_EQ(page.parts[0].component, "LFVofV");
 }
 
 // The deck of a DC set-up: the fixture's element lines, the grid's model

@@ -42,6 +42,8 @@
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
 #include "engine/run/run_utilities.h"
+#include "circuit/attributes.h"
+#include "circuit/component_def.h"
 #include "engine/spice/define_table.h"
 #include "plots/limits/limit_fields.h"
 #include "platform/gui/dialog_helpers.h"
@@ -838,6 +840,33 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
       const std::string value = GetPartAttribute(context, &s.Work(), valueId, &code);
       if (code == 0 && !value.empty()) p.value = value;
     });
+  }
+  // CopyPartAttributes: the part's own attributes for the families that
+  // copy them onto their test part. Model and file names are taken as they
+  // stand, the others with the circuit's definitions expanded; a core's
+  // text ends at its first blank or comma.
+  {
+    const ComponentItem& item = s.Work();
+    if (item.definition) p.definitionName = item.definition->name;
+    for (CNode* n = item.attributes.head; n; n = n->next) {
+      const auto* a = static_cast<const AttributeNode*>(n);
+      if (a->identity == 0 || a->identity >= kAttrIdStdLast || !a->value) continue;
+      const char* name = GetAttributeName(a->identity);
+      if (!name || !*name) continue;
+      std::string text = a->value;
+      const bool asItStands = a->identity >= 3 && a->identity <= 7;
+      if (substituted && !asItStands && withModelContext && !text.empty()) {
+        withModelContext(item.place.section, [&](CThread& context) {
+          // Expanded, not evaluated: a function source's expression of
+          // time would evaluate to its value at time 0.
+          int code = 0;
+          const std::string value = GetPartText(context, &item, a->identity, &code);
+          if (code == 0 && !value.empty()) text = value;
+        });
+      }
+      if (type == 123) text = text.substr(0, text.find_first_of(" ,"));
+      if (!text.empty()) p.copiedAttributes.emplace_back(name, text);
+    }
   }
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainterPathStroker>
 #include <QPushButton>
 #include <QToolBar>
 #include <QPainter>
@@ -16,6 +18,8 @@
 #include <cstdio>
 
 #include "catalog/analysis_kinds.h"
+#include "platform/gui/color_grid.h"
+#include "platform/gui/painter_dc.h"
 
 namespace orvx {
 
@@ -66,10 +70,9 @@ class DevicePlotArea : public QWidget {
     painter.drawText(frame.left() - 74, frame.top(), 72, 14, Qt::AlignRight, label(1, hi[1]));
     painter.drawText(frame.left(), frame.bottom() + 2, 80, 14, Qt::AlignLeft, label(0, lo[0]));
     painter.drawText(frame.right() - 80, frame.bottom() + 2, 80, 14, Qt::AlignRight, label(0, hi[0]));
-    static const QColor kColours[] = {Qt::red, Qt::blue, QColor(0, 128, 0), Qt::magenta, QColor(128, 64, 0),
-                                      Qt::darkCyan, Qt::darkYellow, Qt::black};
     painter.setRenderHint(QPainter::Antialiasing);
     int colour = 0;
+    paths_.clear();
     for (const DevicePlotCurve& c : owner_->curves_)
       for (const auto& branch : c.branches) {
         QPainterPath path;
@@ -82,14 +85,55 @@ class DevicePlotArea : public QWidget {
           else
             path.lineTo(px, py);
         }
-        painter.setPen(QPen(kColours[colour++ % 8], 2));
+        // The shared curve styles colour the first curves drawn.
+        const CurveStyle& style = DevicePlotCurveStyles()[static_cast<std::size_t>(colour++ % kDevicePlotStyles)];
+        painter.setPen(QPen(ToQColor(style.lineColor), 2));
         painter.drawPath(path);
+        paths_.push_back(path);
       }
   }
+
+  // A double click on a curve chooses its colour; the choice is the
+  // shared style's, so the next refresh keeps it.
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    const int hit = CurveAt(event->position());
+    if (hit < 0 || hit >= kDevicePlotStyles) return QWidget::mouseDoubleClickEvent(event);
+    CurveStyle& style = DevicePlotCurveStyles()[static_cast<std::size_t>(hit)];
+    ColorValue colour = style.lineColor;
+    if (ShowColorDialog(this, &colour, false, false)) {
+      style.lineColor = colour;
+      update();
+    }
+  }
+
+ public:
+  // The curve drawn within a few pixels of the point, -1 none.
+  int CurveAt(QPointF at) const {
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+      QPainterPathStroker stroker;
+      stroker.setWidth(8);
+      if (stroker.createStroke(paths_[i]).contains(at)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  std::vector<QPainterPath> paths_;
 
  private:
   CDevicePlotDlg* owner_;
 };
+
+namespace {
+// The curve colours a new plot frame starts from (0x00BBGGRR).
+void ResetPlotColours() {
+  static const ColorValue kColours[] = {0x0000FF, 0xFF0000, 0x008000, 0xFF00FF, 0x004080, 0x808000, 0x008080, 0x000000};
+  CurveStyle styles[kDevicePlotStyles];
+  for (int i = 0; i < kDevicePlotStyles; ++i) {
+    styles[i].lineColor = kColours[i];
+    styles[i].lineWidth = 2;
+  }
+  ResetDevicePlotCurveStyles(styles, kDevicePlotStyles);
+}
+}  // namespace
 
 CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CDialog2(static_cast<RectI*>(nullptr)) {
   setParent(parent, Qt::Dialog);
@@ -104,9 +148,19 @@ CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CDialog2(static_cast<RectI*>(n
   connect(limits, &QAction::triggered, this, [this] { OnCommand(kCmdDevicePlotLimits); });
   if (QWidget* button = bar->widgetForAction(limits)) button->setObjectName(QString::number(kCmdDevicePlotLimits));
   layout->addWidget(bar);
+  ResetPlotColours();
   area_ = new DevicePlotArea(this);
   area_->setFocusPolicy(Qt::StrongFocus);
   layout->addWidget(area_, 1);
+}
+
+bool CDevicePlotDlg::PointOnCurve(int curve, QPoint* at) const {
+  const auto* area = static_cast<const DevicePlotArea*>(area_);
+  if (curve < 0 || static_cast<std::size_t>(curve) >= area->paths_.size()) return false;
+  const QPainterPath& path = area->paths_[static_cast<std::size_t>(curve)];
+  const QPointF point = path.pointAtPercent(0.5);
+  *at = point.toPoint();
+  return area->CurveAt(*at) == curve;
 }
 
 bool CDevicePlotDlg::OnCommand(int id) {

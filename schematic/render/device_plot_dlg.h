@@ -57,6 +57,11 @@ class CDevicePlotDlg : public CDialog2 {
   const std::vector<DevicePlotCurve>& Curves() const { return curves_; }
   const DevicePlotRowSpec& Row() const { return row_; }
   const std::string& PlotTitle() const { return plotTitle_; }
+  // The plot's view, and a point of the view on the drawn curve `curve`
+  // (false when no such curve is drawn); a double click there chooses the
+  // curve's colour.
+  QWidget* PlotArea() const { return area_; }
+  bool PointOnCurve(int curve, QPoint* at) const;
   // Places the dialog beside its parent inside the parent's screen.
   void PlaceBesideParent();
   // Opens the limits dialog of the shown plot (command 16071, F9).

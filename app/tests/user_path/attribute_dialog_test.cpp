@@ -37,6 +37,7 @@
 #include "engine/spice/model_statement.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/render/device_plot_dlg.h"
 
 namespace orvx::testing {
@@ -1031,6 +1032,51 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
 }
 
 
+// A double click on the diode's curve in the plot opens the colour
+// dialog; the colour chosen there draws the curve, and still does after
+// Plot is pressed again (the refresh keeps the plot's curve styles).
+TEST_F(AttributeDialogPath, CurveColourChosenOnThePlotSurvivesARefresh) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  ColorValue before = 0, chosen = 0;
+  QColor drawn, redrawn;
+  bool colourDialog = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (!button || !button->isEnabled()) return QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      QPoint on;
+      if (frame) QApplication::processEvents();
+      // A grab paints the view, which lays its curves out.
+      if (frame && !frame->PlotArea()->grab().isNull() && frame->PointOnCurve(0, &on)) {
+        before = DevicePlotCurveStyles()[0].lineColor;
+        WhenShown colour("Color", [&](QWidget* d) {
+          colourDialog = true;
+          if (auto* cell = d->findChild<QPushButton*>("19805")) QTest::mouseClick(cell, Qt::LeftButton);
+          QTest::mouseClick(Named<QPushButton>(d, "OK"), Qt::LeftButton);
+        });
+        QTest::mouseDClick(frame->PlotArea(), Qt::LeftButton, {}, on);
+        chosen = DevicePlotCurveStyles()[0].lineColor;
+        drawn = frame->PlotArea()->grab().toImage().pixelColor(on);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPoint again;
+        if (!frame->PlotArea()->grab().isNull() && frame->PointOnCurve(0, &again))
+          redrawn = frame->PlotArea()->grab().toImage().pixelColor(again);
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(colourDialog);
+  EXPECT_NE(chosen, before);
+  EXPECT_EQ(drawn, ToQColor(chosen));
+  EXPECT_EQ(redrawn, ToQColor(chosen));
+}
+
 // The transistors' output families plotted from their dialogs, where the
 // second sweep's values run in copies of the test circuit: an NPN Q9 drawn
 // with model QS (IS 1f, BF 100, VAF 50) gives a branch per base current
@@ -1136,6 +1182,108 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
       }
       previous = y;
     }
+  }
+}
+
+// Parts with no netlist line of their own plot from a test circuit page
+// built around their own component: an op-amp U5 (level 2: A 1e5, GBW
+// 1 MHz, PM 90 degrees) has a pole at GBW / A = 10 Hz and a second one at
+// GBW A, so below 100 MHz |V(out)| is A / sqrt(1 + (f / 10)^2); a Laplace
+// source E5 of 1 / (1 + s / 1e4) is down 3 dB at 1e4 / 2 pi Hz, and its
+// step response (1 / (1 + s / 1e7), tau 100 ns) follows tau y' + y = x of
+// the pulse it is driven by; a function source E6 of "2*sin(2*PI*1e6*T)"
+// gives that voltage across it over the 3 us the plot runs.
+TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
+  const std::string opamp = LowPassWith("with_opamp2", "Opamp", 400, {{"PART", "U5"}, {"MODEL", "OA2"}},
+                                        {".MODEL OA2 OPA (LEVEL=2 A=1e5 GBW=1e6 PM=90)"});
+  const std::string laplace =
+      LowPassWith("with_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e4)"}});
+  const std::string fast =
+      LowPassWith("with_fast_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e7)"}});
+  const std::string function =
+      LowPassWith("with_function", "NFV", 400, {{"PART", "E6"}, {"VALUE", "2*sin(2*PI*1e6*T)"}});
+  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty() || function.empty());
+  using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
+  auto bode = [](std::function<double(double)> gain) -> Check {
+    return [gain](const std::vector<DevicePlotCurve>& curves) {
+      ASSERT_GE(curves.size(), 1u);
+      ASSERT_EQ(curves[0].branches.size(), 1u);
+      const auto& points = curves[0].branches[0];
+      ASSERT_GE(points.size(), 50u);
+      for (const auto& [f, db] : points)
+        if (f < 1e8) ASSERT_NEAR(db, gain(f), 0.01) << "at " << f;
+    };
+  };
+  struct Case {
+    std::string file;
+    const char *window, *part, *title, *kind;
+    int entry;
+    Check check;
+  };
+  const Case cases[] = {
+      {opamp, "with_opamp2", "U5", "Opamp", "Bode Plot", 0,
+       bode([](double f) { return 20 * std::log10(1e5 / std::hypot(1.0, f / 10)); })},
+      {laplace, "with_laplace", "E5", "LFVofV", "Bode", 0,
+       bode([](double f) { return -10 * std::log10(1 + std::pow(2 * M_PI * f / 1e4, 2)); })},
+      {fast, "with_fast_laplace", "E5", "LFVofV", "Bode", 1,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         // Input and output over the same times.
+         ASSERT_EQ(curves.size(), 2u);
+         const auto& in = curves[0].branches.at(0);
+         const auto& out = curves[1].branches.at(0);
+         ASSERT_EQ(in.size(), out.size());
+         ASSERT_GE(in.size(), 100u);
+         const double tau = 1e-7;
+         double y = 0, high = 0;
+         for (std::size_t i = 1; i < in.size(); ++i) {
+           // tau y' + y = x, x linear over the step: exact for that x.
+           const double h = in[i].first - in[i - 1].first, a = std::exp(-h / tau);
+           const double x0 = in[i - 1].second, slope = h > 0 ? (in[i].second - x0) / h : 0;
+           y = x0 + slope * (h - tau) + (y - x0 + slope * tau) * a;
+           ASSERT_NEAR(out[i].second, y, 2e-3) << "at " << in[i].first;
+           high = std::max(high, out[i].second);
+         }
+         EXPECT_GT(high, 0.9);  // the output reached the pulse's top
+       }},
+      {function, "with_function", "E6", "NFV", "Plot", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         ASSERT_GE(curves.size(), 1u);
+         const auto& v = curves[0].branches.at(0);
+         ASSERT_GE(v.size(), 100u);
+         EXPECT_NEAR(v.back().first, 3e-6, 1e-12);
+         for (const auto& [t, value] : v) ASSERT_NEAR(value, 2 * std::sin(2 * M_PI * 1e6 * t), 1e-3) << t;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QStringList kinds;
+    bool enabled = false;
+    std::vector<DevicePlotCurve> curves;
+    std::vector<std::string> messages;
+    const int status = UserPath::Run(Arguments(c.file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, c.window, c.part, &view, &at));
+      ASSERT_TRUE(InDialogOf(user, view, at, c.title, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>("3021");
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (list) {
+          for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+          list->setCurrentIndex(c.entry);
+        }
+        enabled = button && button->isVisible() && button->isEnabled();
+        if (enabled) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      }));
+      messages = user.MessagesSeen();
+    });
+    for (const std::string& m : messages) ADD_FAILURE() << m;
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(kinds.isEmpty());
+    EXPECT_EQ(kinds.front().toStdString(), c.kind);
+    EXPECT_TRUE(enabled);
+    c.check(curves);
   }
 }
 
