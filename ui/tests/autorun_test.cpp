@@ -89,6 +89,11 @@ class FakeHost : public IBatchHost {
   bool HasPlotView(CDoc*) override { return current >= 0; }
   void ClosePlotView(CDoc*) override { current = -1; }
   bool PollStop() override { return ++polls == stopAtPoll; }
+  void EnterDynamicMode(int command) override { log += "dynamic " + std::to_string(command) + "\n"; }
+  int RunOptimizer(CDoc*) override {
+    log += "optimize\n";
+    return 0;
+  }
   void ExitProcess(int code) override { exitCode = code; }
   PictureStatus ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) override {
     if (failWrites) return PictureStatus::kFailed;
@@ -197,6 +202,21 @@ TEST_F(AutoRunTest, ReportOfABatchWithVariablesJumpsAndBlocks) {
   EXPECT_NE(host.log.find("start 0\nrun 0 mode 8 batch 8\n"), std::string::npos) << host.log;
   EXPECT_EQ(host.exitCode, 0);
   EXPECT_EQ(AutoRunState().totalRuns, 3);
+}
+
+// An optimizing line checked in Dynamic AC or DC starts that mode (its
+// command) instead of an analysis, then optimizes in it.
+TEST_F(AutoRunTest, OptimizeLinesInADynamicModeStartTheMode) {
+  std::string a = dir.Write("a.cir", "");
+  const std::pair<const char*, const char*> cases[] = {{"/DYAC", "dynamic 17628\noptimize\n"},
+                                                       {"/DYDC", "dynamic 17629\noptimize\n"}};
+  for (const auto& [mode, expected] : cases) {
+    host.log.clear();
+    Run(a + " /OPTIMIZE " + mode + " /PercentError=2 /ErrorTol=1\n");
+    EXPECT_NE(host.log.find(expected), std::string::npos) << mode << "\n" << host.log;
+    EXPECT_EQ(host.log.find("start "), std::string::npos) << mode << "\n" << host.log;
+    AutoRunState() = AutoRunBatch();
+  }
 }
 
 // A host without windows writes no picture: the report names the file and
