@@ -549,6 +549,8 @@ void ProgramBatchHost::DropResultWindows() {
   while (!resultWindows_.empty()) resultWindows_.pop_back();
 }
 
+bool ProgramBatchHost::PaintsResultWindows() { return g_picturePainter != nullptr; }
+
 std::vector<BatchResultWindow> ProgramBatchHost::ResultWindows(int kind) {
   std::vector<BatchResultWindow> out;
   for (const std::unique_ptr<CANDoc>& window : resultWindows_)

@@ -82,6 +82,7 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   // "/IP", "/IF", "/I3", "/IH": the result windows made after the last run
   // (their path texts the windows' titles), the one of a name made the
   // active one, and a window painted by the installed painter.
+  bool PaintsResultWindows() override;
   std::vector<BatchResultWindow> ResultWindows(int kind) override;
   void ActivateWindowByName(int kind, const std::string& name) override;
   PictureStatus ExportWindowPicture(const BatchResultWindow& window, const std::string& path) override;

@@ -147,6 +147,9 @@ class IBatchHost {
   }
   // Result windows of the current analysis of a kind (12 performance, 13
   // FFT, 7 3D plot, 6 histogram), and their activation and writing.
+  // Whether the host can make and paint result windows at all: one that
+  // cannot writes nothing for their requests and says so.
+  virtual bool PaintsResultWindows() { return false; }
   virtual std::vector<BatchResultWindow> ResultWindows(int /*kind*/) { return {}; }
   virtual void ActivateWindowByName(int /*kind*/, const std::string& /*name*/) {}
   virtual PictureStatus ExportWindowPicture(const BatchResultWindow& /*window*/, const std::string& /*path*/) {

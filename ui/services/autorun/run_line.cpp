@@ -133,6 +133,13 @@ void ExportAnalysisPictures(CDoc* doc) {
         MarkPictureFailed();
       continue;
     }
+    if (!host->PaintsResultWindows()) {
+      if (request.output.empty())
+        ReportPrintf("Error missing output file name.\n");
+      else
+        ReportPictureNotWritten(PictureFolderPath(request.output, circuitPath));
+      continue;
+    }
     if (!request.window.empty()) host->ActivateWindowByName(request.kind, request.window);
     int matched = 0;
     for (const BatchResultWindow& window : host->ResultWindows(request.kind)) {
