@@ -542,11 +542,9 @@ PictureStatus ProgramBatchHost::ExportPlotPicture(CDoc* doc, const std::string& 
 }
 
 void ProgramBatchHost::DropResultWindows() {
-  activeResultWindow_ = nullptr;
   for (const std::unique_ptr<CANDoc>& window : resultWindows_)
     if (window->ownerDoc) window->ownerDoc->RemoveResultDocument(window.get());
-  // The last made goes first: an FFT window may read the plot another made.
-  while (!resultWindows_.empty()) resultWindows_.pop_back();
+  resultWindows_.clear();
 }
 
 bool ProgramBatchHost::PaintsResultWindows() { return g_picturePainter != nullptr; }
@@ -559,12 +557,13 @@ std::vector<BatchResultWindow> ProgramBatchHost::ResultWindows(int kind) {
 }
 
 void ProgramBatchHost::ActivateWindowByName(int kind, const std::string& name) {
-  for (const std::unique_ptr<CANDoc>& window : resultWindows_) {
-    if (window->kind != kind) continue;
-    const std::string title = ResultWindowTitle(*window);
+  for (auto it = resultWindows_.begin(); it != resultWindows_.end(); ++it) {
+    if ((*it)->kind != kind) continue;
+    const std::string title = ResultWindowTitle(**it);
     const std::size_t colon = title.find(':');
     if (str_equal_nocase(title, name) || (colon != std::string::npos && str_equal_nocase(title.substr(colon + 1), name))) {
-      activeResultWindow_ = window.get();
+      // The active window heads the list of open windows.
+      std::rotate(resultWindows_.begin(), it, it + 1);
       return;
     }
   }

@@ -81,13 +81,12 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   PictureStatus ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) override;
   // "/IP", "/IF", "/I3", "/IH": the result windows made after the last run
   // (their path texts the windows' titles), the one of a name made the
-  // active one, and a window painted by the installed painter.
+  // active one (first of the list), and a window painted by the installed
+  // painter.
   bool PaintsResultWindows() override;
   std::vector<BatchResultWindow> ResultWindows(int kind) override;
   void ActivateWindowByName(int kind, const std::string& name) override;
   PictureStatus ExportWindowPicture(const BatchResultWindow& window, const std::string& path) override;
-  // The result window the last ActivateWindowByName found (null: none).
-  CANDoc* ActiveResultWindow() const { return activeResultWindow_; }
   // A run line's DynamicAC or DynamicDC: the desktop's mode without its
   // limits dialog, ended after the line.
   void EnterDynamicMode(int command) override;
@@ -136,8 +135,8 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   // The result windows of the current run, out of the circuit's lists and
   // deleted (before its plot closes or the circuit goes).
   void DropResultWindows();
+  // Open windows first, the active one at the head.
   std::vector<std::unique_ptr<CANDoc>> resultWindows_;
-  CANDoc* activeResultWindow_ = nullptr;
   CCTDoc* top_ = nullptr;
   int startCode_ = 0;
   std::map<CThread*, AnalysisStatementTarget> targets_;
