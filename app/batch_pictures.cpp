@@ -4,12 +4,20 @@
 #include <cstdlib>
 
 #include "circuit/cir_thread.h"
+#include "circuit/file/result_windows.h"
 #include "engine/context/documents.h"
+#include "plots/fourier/fft_doc.h"
+#include "plots/graph3d/graph3d_doc.h"
+#include "plots/montecarlo/mc_doc.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/page_bitmap.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/picture_export.h"
 
 namespace orvx {
@@ -74,6 +82,80 @@ PictureStatus WindowPicturePainter::PaintPlotPage(CG2DDoc& plot, int page, const
     window.view.page = page;
     window.resize(kPlotWidth, kPlotHeight);
     if (!RenderPlotViewToBitmap(window, kPlotWidth, kPlotHeight, &image)) image = QImage();
+  }
+  return WritePictureImage(image, path, kPlotUnitsPerInch) ? PictureStatus::kWritten : PictureStatus::kFailed;
+}
+
+std::vector<std::unique_ptr<CANDoc>> WindowPicturePainter::MakeResultWindows(CG2DDoc& plot) {
+  std::vector<std::unique_ptr<CANDoc>> made;
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  const int kind = plot.analysisKind;
+  if (!run || kind < 0 || kind >= kResultAnalysisKinds) return made;
+  const ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  // Each takes the plot as its parent, a plot number of the circuit and
+  // its place in the circuit's lists, as a window opened from the plot.
+  const auto enter = [&](auto document) {
+    auto* doc = document.get();
+    doc->analysisKind = kind;
+    doc->parentPlot = &plot;
+    doc->ownerDoc = run;
+    if (doc->windowNumber == 0) doc->windowNumber = run->NextFreeAnalysisNumber();
+    run->AddResultDocument(doc);
+    made.push_back(std::move(document));
+    return doc;
+  };
+  try {
+    if (kind == kAnalysisTransient)
+      for (const std::unique_ptr<FFTWindow>& w : saved.fft) {
+        CFFTDoc* doc = enter(std::make_unique<CFFTDoc>());
+        doc->BindToSource(plot);
+        FFTDocumentFromRecord(*doc, *w);
+        // Its window is made when the picture is painted.
+        doc->assumeView = true;
+      }
+    for (const std::unique_ptr<PerformanceWindow>& w : saved.performance[kind]) {
+      CPMDoc* doc = enter(std::make_unique<CPMDoc>());
+      if (PerformanceDocumentFromRecord(*doc, *w) == 0) {
+        doc->Recalculate(1, 0);
+        doc->FitAutomaticAxes(0);
+      }
+    }
+    if (kind <= kAnalysisDC)
+      for (const std::unique_ptr<MonteCarloWindow>& w : saved.monteCarlo[kind]) {
+        CMCDoc* doc = enter(std::make_unique<CMCDoc>());
+        MonteCarloDocumentFromRecord(*doc, *w);
+        doc->UpdateResults();
+      }
+    for (const std::unique_ptr<Graph3DWindow>& w : saved.graph3D[kind]) {
+      CG3DDoc* doc = enter(std::make_unique<CG3DDoc>());
+      Graph3DDocumentFromRecord(*doc, *w);
+      doc->UpdateResults();
+    }
+  } catch (const std::bad_alloc&) {
+    // The windows made so far are painted; the others are not found.
+  }
+  UpdateFFTWindows(*run, kind, 1);
+  return made;
+}
+
+PictureStatus WindowPicturePainter::PaintResultWindow(CANDoc& window, const std::string& path) {
+  EnsureApplication();
+  QImage image;
+  if (auto* histogram = dynamic_cast<CMCDoc*>(&window)) {
+    CMCView view(histogram);
+    view.resize(kPlotWidth, kPlotHeight);
+    view.Refresh();
+    image = view.grab().toImage();
+  } else if (auto* graph = dynamic_cast<CG3DDoc*>(&window)) {
+    CG3DView view(graph);
+    view.resize(kPlotWidth, kPlotHeight);
+    (void)view.grab();  // lays the canvas out
+    view.Refresh();
+    image = view.grab().toImage();
+  } else if (auto* points = dynamic_cast<CAPDoc*>(&window)) {
+    CPlotViewWnd plotWindow(points);
+    plotWindow.resize(kPlotWidth, kPlotHeight);
+    if (!RenderPlotViewToBitmap(plotWindow, kPlotWidth, kPlotHeight, &image)) image = QImage();
   }
   return WritePictureImage(image, path, kPlotUnitsPerInch) ? PictureStatus::kWritten : PictureStatus::kFailed;
 }

@@ -34,8 +34,11 @@
 #include "engine/context/thread.h"
 #include "engine/spice/library_index.h"
 #include "plots/distortion/distortion_output_doc.h"
+#include "plots/fourier/fft_doc.h"
+#include "plots/graph3d/graph3d_doc.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/statement_limits.h"
+#include "plots/montecarlo/mc_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/probe/probe_mode.h"
@@ -129,6 +132,30 @@ int ReadDeckText(const std::string& path, std::string* text) {
   return 0;
 }
 
+IBatchPicturePainter* g_picturePainter = nullptr;
+
+constexpr int kRunStoppedByUser = 15056;
+
+// The line asks for a picture of a result window ("/IP", "/IF", "/I3", "/IH").
+bool WantsResultWindows() {
+  for (const PictureRequest& request : AutoRunState().pictures)
+    if (request.kind != 1 && request.kind != 5) return true;
+  return false;
+}
+
+// The title a result window's frame shows: its path text.
+std::string ResultWindowTitle(CANDoc& doc) {
+  if (auto* fft = dynamic_cast<CFFTDoc*>(&doc)) return fft->WindowTitle();
+  if (auto* histogram = dynamic_cast<CMCDoc*>(&doc)) return histogram->WindowTitle();
+  if (auto* graph = dynamic_cast<CG3DDoc*>(&doc)) return graph->WindowTitle();
+  if (auto* performance = dynamic_cast<CPMDoc*>(&doc)) {
+    const std::string prefix = performance->titlePrefix.empty() ? PerformanceTitlePrefix(performance->analysisKind)
+                                                                : performance->titlePrefix;
+    return prefix + performance->GetTitleText(0, 0, 0).value_or("");
+  }
+  return doc.title;
+}
+
 }  // namespace
 
 // A model program document opened by a batch line, fitted without a window.
@@ -157,6 +184,7 @@ ProgramBatchHost::ProgramBatchHost() {
 }
 
 ProgramBatchHost::~ProgramBatchHost() {
+  DropResultWindows();
   Services::SetTransientTextRun(nullptr);
   SetSpiceTextRunDocuments(nullptr);
   SetPlotDocumentTemplate(nullptr);
@@ -288,6 +316,7 @@ void ProgramBatchHost::CloseDocument(CDoc* doc) {
   }
   CCTDoc* circuit = AsCircuit(doc);
   if (!circuit) return;
+  DropResultWindows();
   ClearComparisonFailure(doc);
   if (circuit == top_) top_ = nullptr;
   if (CurrentAnalysis().circuitDocument == circuit) {
@@ -342,8 +371,12 @@ int ProgramBatchHost::RunCurrentAnalysis(CDoc* doc, int lineMode) {
         "in the deck and run it with /T: the numeric output (.TNO) lists it.");
     return kErrAlreadyReported;
   }
+  DropResultWindows();
   const int code = plot->RunAnalysis(plot->analysisKind);
   CheckDifaDifferences(doc, *plot);
+  // The saved result windows show the run, when a picture asks for one.
+  if ((code == 0 || code == kRunStoppedByUser) && g_picturePainter && WantsResultWindows())
+    resultWindows_ = g_picturePainter->MakeResultWindows(*plot);
   return code;
 }
 
@@ -461,8 +494,6 @@ bool ProgramBatchHost::HasPlotView(CDoc* doc) { return AnalysisCurrent(doc); }
 
 namespace {
 
-IBatchPicturePainter* g_picturePainter = nullptr;
-
 // The folder a picture goes to must exist and take files.
 bool PictureFolderWritable(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -473,6 +504,8 @@ bool PictureFolderWritable(const std::string& path) {
 }  // namespace
 
 void SetBatchPicturePainter(IBatchPicturePainter* painter) { g_picturePainter = painter; }
+
+std::vector<std::unique_ptr<CANDoc>> IBatchPicturePainter::MakeResultWindows(CG2DDoc& /*plot*/) { return {}; }
 
 PictureStatus ProgramBatchHost::ExportCircuitPicture(CDoc* doc, const std::string& section, const std::string& page,
                                                      const std::string& path) {
@@ -522,6 +555,43 @@ PictureStatus ProgramBatchHost::ExportPlotPicture(CDoc* doc, const std::string& 
   return g_picturePainter->PaintPlotPage(*plot, index, path);
 }
 
+void ProgramBatchHost::DropResultWindows() {
+  for (const std::unique_ptr<CANDoc>& window : resultWindows_)
+    if (window->ownerDoc) window->ownerDoc->RemoveResultDocument(window.get());
+  resultWindows_.clear();
+}
+
+bool ProgramBatchHost::PaintsResultWindows() { return g_picturePainter != nullptr; }
+
+std::vector<BatchResultWindow> ProgramBatchHost::ResultWindows(int kind) {
+  std::vector<BatchResultWindow> out;
+  for (const std::unique_ptr<CANDoc>& window : resultWindows_)
+    if (window->kind == kind) out.push_back({window.get(), ResultWindowTitle(*window)});
+  return out;
+}
+
+void ProgramBatchHost::ActivateWindowByName(int kind, const std::string& name) {
+  for (auto it = resultWindows_.begin(); it != resultWindows_.end(); ++it) {
+    if ((*it)->kind != kind) continue;
+    const std::string title = ResultWindowTitle(**it);
+    const std::size_t colon = title.find(':');
+    if (str_equal_nocase(title, name) || (colon != std::string::npos && str_equal_nocase(title.substr(colon + 1), name))) {
+      // The active window heads the list of open windows.
+      std::rotate(resultWindows_.begin(), it, it + 1);
+      return;
+    }
+  }
+}
+
+PictureStatus ProgramBatchHost::ExportWindowPicture(const BatchResultWindow& window, const std::string& path) {
+  auto* doc = static_cast<CANDoc*>(window.handle);
+  const bool ours = std::any_of(resultWindows_.begin(), resultWindows_.end(),
+                                [doc](const std::unique_ptr<CANDoc>& w) { return w.get() == doc; });
+  if (!ours || !g_picturePainter) return PictureStatus::kNotWritten;
+  if (!PictureFolderWritable(path)) return PictureStatus::kPathError;
+  return g_picturePainter->PaintResultWindow(*doc, path);
+}
+
 bool ProgramBatchHost::DistortionAnalysis(CDoc* doc) {
   CCTDoc* circuit = AsCircuit(doc);
   return circuit && circuit->currentAnalysisDoc && IsDistortionAnalysis(circuit->currentAnalysisDoc->analysisKind);
@@ -559,6 +629,7 @@ void ProgramBatchHost::ClearComparisonFailure(CDoc* doc) { std::erase(comparison
 void ProgramBatchHost::ClosePlotView(CDoc* doc) {
   CCTDoc* circuit = AsCircuit(doc);
   if (!circuit) return;
+  DropResultWindows();
   circuit->closeallanalysisports(1);
   ClearAnalysisTarget();
 }

@@ -20,6 +20,7 @@ namespace orvx {
 class CCTDoc;
 class CCirDoc;
 class CG2DDoc;
+class CANDoc;
 class BatchModelDocument;
 struct OptimizeDocument;
 
@@ -34,6 +35,16 @@ class IBatchPicturePainter {
   virtual PictureStatus PaintSchematicPage(CCirDoc& schematic, int section, int page, const std::string& path) = 0;
   // The page of the analysis plot as its window shows it after the run.
   virtual PictureStatus PaintPlotPage(CG2DDoc& plot, int page, const std::string& path) = 0;
+  // After a run: the result windows the circuit's file saved for the run's
+  // analysis (FFT, performance, 3D and histogram records) made documents
+  // over the plot again, each entered in the circuit's result lists and
+  // computed from the run, as the desktop opens them after a run. The
+  // caller owns them. A painter without windows makes none.
+  virtual std::vector<std::unique_ptr<CANDoc>> MakeResultWindows(CG2DDoc& plot);
+  // One of those documents as its window shows it.
+  virtual PictureStatus PaintResultWindow(CANDoc& /*window*/, const std::string& /*path*/) {
+    return PictureStatus::kNotWritten;
+  }
 };
 // The painter the batch host paints with (null: none).
 void SetBatchPicturePainter(IBatchPicturePainter* painter);
@@ -71,6 +82,14 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   PictureStatus ExportCircuitPicture(CDoc* doc, const std::string& section, const std::string& page,
                                      const std::string& path) override;
   PictureStatus ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) override;
+  // "/IP", "/IF", "/I3", "/IH": the result windows made after the last run
+  // (their path texts the windows' titles), the one of a name made the
+  // active one (first of the list), and a window painted by the installed
+  // painter.
+  bool PaintsResultWindows() override;
+  std::vector<BatchResultWindow> ResultWindows(int kind) override;
+  void ActivateWindowByName(int kind, const std::string& name) override;
+  PictureStatus ExportWindowPicture(const BatchResultWindow& window, const std::string& path) override;
   // A run line's DynamicAC or DynamicDC: the desktop's mode without its
   // limits dialog, ended after the line.
   void EnterDynamicMode(int command) override;
@@ -116,6 +135,11 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   // run as having failed the comparison.
   void CheckDifaDifferences(CDoc* doc, CG2DDoc& plot);
   static constexpr int kMaxDifferenceReportLines = 20;
+  // The result windows of the current run, out of the circuit's lists and
+  // deleted (before its plot closes or the circuit goes).
+  void DropResultWindows();
+  // Open windows first, the active one at the head.
+  std::vector<std::unique_ptr<CANDoc>> resultWindows_;
   CCTDoc* top_ = nullptr;
   int startCode_ = 0;
   std::map<CThread*, AnalysisStatementTarget> targets_;

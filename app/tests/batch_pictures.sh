@@ -28,6 +28,8 @@ check plot_picture 'rc.cir /T /IA OUTPUT="plot.png"' plot.png \
 cp "$examples/rc_lowpass_schematic.cir" "$d/page.cir"
 check page_picture 'page.cir /T /IC OUTPUT="page.wmf"' page.wmf \
   "Error picture '.*/page.wmf' not written: the batch has no windows to paint it"
+check window_picture 'page.cir /T /IP OUTPUT="perf.png"' perf.png \
+  "Error picture '.*/perf.png' not written: the batch has no windows to paint it"
 echo 'page.cir /T /IC PAGE="Nope" OUTPUT="np.png"' > "$d/names.txt"
 (cd "$d" && HOME="$d" timeout 30 "$program" @"$d/names.txt" > "$d/names.out" 2>&1)
 if ! grep -Eq "Error no such page name 'Nope' found in section '' of file '.*/page.cir'" "$d/names.DOC"; then

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -221,6 +222,51 @@ CPMDoc::CPMDoc() {
 }
 
 CPMDoc::~CPMDoc() = default;
+
+int PerformanceDocumentFromRecord(CPMDoc& doc, const PerformanceWindow& record) {
+  const int type = doc.analysisKind;
+  if (CG2DDoc* analysis = doc.AnalysisDocument()) doc.displayOptions = analysis->displayOptions;
+  doc.FreeRows();
+  for (const ResultCurve& curve : record.curves) {
+    if (const int code = doc.AddRow(type)) return code;
+    PerformanceRow& row = doc.rows.back();
+    PerformanceSelection& sel = row.selection;
+    const PlotExpression& e = curve.expression;
+    // What the file leaves out (a zero) keeps the new row's default.
+    if (!e.pmExpression.empty()) sel.expression = e.pmExpression;
+    if (e.xData) sel.xVariable = e.xData;
+    if (e.zData) sel.secondVariable = e.zData;
+    const CaseSelection& c = e.cases;
+    if (c.tempCase) sel.temperature = c.tempCase;
+    if (c.mcCase) sel.monteCarlo = c.mcCase;
+    if (c.dcVar2Case) sel.secondSweep = c.dcVar2Case;
+    if (c.run) sel.run = c.run;
+    for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k)
+      if (c.stepping[k]) sel.steps[k] = c.stepping[k];
+    if (IsDistortion(type)) {
+      sel.distortionPlot = 1;
+      sel.analysis = type;
+      if (e.quantity) sel.distortionXFlags = static_cast<std::int32_t>(e.quantity);
+      if (e.quantityY) sel.distortionYFlags = static_cast<std::int32_t>(e.quantityY);
+      if (e.waveformBuffer) sel.bufferName = e.bufferName;
+      sel.harmonic = std::max(1, e.harmonic);
+      sel.namedQuantity = e.designator;
+    }
+    if (curve.style.lineColor != kNoColor) row.style = curve.style;
+    if (!curve.alias.empty()) row.alias = curve.alias;
+    row.plotGroup = std::clamp(curve.plotNumber, 1, 9);
+    row.autoScale[0] = curve.autoScaleX;
+    row.autoScale[1] = curve.autoScaleY;
+    if (curve.linearX >= 0) row.xLinear = curve.linearX;
+    if (curve.linearY >= 0) row.yLinear = curve.linearY;
+    // Fixed axes keep the file's extents (X from, Y from, X to, Y to).
+    if (!curve.autoScaleX) row.ranges[0] = curve.rangeMin[0], row.ranges[2] = curve.rangeMax[0];
+    if (!curve.autoScaleY) row.ranges[1] = curve.rangeMin[1], row.ranges[3] = curve.rangeMax[1];
+  }
+  // A record without curves is a new plot's one row.
+  if (doc.rows.empty()) return doc.SetUp();
+  return 0;
+}
 
 int CPMDoc::SetUp() {
   CG2DDoc* analysis = AnalysisDocument();

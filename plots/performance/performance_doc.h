@@ -21,6 +21,7 @@
 namespace orvx {
 
 class CPMDoc;
+struct PerformanceWindow;
 
 // Result codes.
 inline constexpr int kPerfRowFailed = 15055;
@@ -190,6 +191,14 @@ class CPMDoc : public CPDDoc {
   bool StorePoint(int curve, int branch, double x, double y, bool valid);
   int BuildBranchPoints(int curveIndex, int plotBranch, int quantity, CThread* context, bool showProgress);
 };
+
+// A performance plot made again from the circuit file's record of it: one
+// row per saved curve (its performance expression, varied quantity, run
+// selection, distortion quantities, style and axes), each row's other
+// settings the defaults of a new row for the analysis. The document's
+// parent plot and analysis kind are set first. 0, or the code of a row
+// that could not be made.
+int PerformanceDocumentFromRecord(CPMDoc& document, const PerformanceWindow& record);
 
 // The periodic steady-state search's step back: every curve whose current
 // (last) branch holds more than one point loses its last point; an FFT

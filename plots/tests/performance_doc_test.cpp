@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/stepping/plot_stepping.h"
@@ -353,6 +354,49 @@ TEST_F(PerformanceDoc, RowIdsAreTheSmallestUnused) {
   doc.rows.erase(doc.rows.begin() + 1);
   Row("Peak_Y(V(OUT),1,1)");
   EXPECT_EQ(doc.rows.back().rowId, 2);
+}
+
+// A saved plot becomes one row per curve: what the file gives, and the
+// new row's defaults for what it leaves out (zeros, no colour); a record
+// without curves is a new plot's one row.
+TEST_F(PerformanceDoc, ASavedPlotGivesARowPerCurve) {
+  ASSERT_EQ(doc.AddRow(kAnalysisTransient), 0);
+  const PerformanceRow fresh = doc.rows.back();
+  PerformanceWindow record;
+  ResultCurve given;
+  given.expression.pmExpression = "Peak(V(OUT))";
+  given.expression.xData = kQuantityTemperature;
+  given.expression.cases.stepping[2] = kSelectEvery;
+  given.style.lineColor = 0x00FF00;
+  given.autoScaleY = 0;
+  given.rangeMin[1] = -2;
+  given.rangeMax[1] = 3;
+  given.linearY = 0;
+  given.plotNumber = 4;
+  ResultCurve left;
+  left.style.lineColor = kNoColor;
+  record.curves = {given, left};
+  ASSERT_EQ(PerformanceDocumentFromRecord(doc, record), 0);
+  ASSERT_EQ(doc.rows.size(), 2u);
+  const PerformanceRow& a = doc.rows[0];
+  EXPECT_EQ(a.selection.expression, "Peak(V(OUT))");
+  EXPECT_EQ(a.selection.xVariable, kQuantityTemperature);
+  EXPECT_EQ(a.selection.steps[2], kSelectEvery);
+  EXPECT_EQ(a.selection.steps[0], fresh.selection.steps[0]);
+  EXPECT_EQ(a.style.lineColor, 0x00FF00u);
+  EXPECT_EQ(a.autoScale[1], 0);
+  EXPECT_EQ(a.ranges[1], -2);
+  EXPECT_EQ(a.ranges[3], 3);
+  EXPECT_EQ(a.yLinear, 0);
+  EXPECT_EQ(a.plotGroup, 4);
+  const PerformanceRow& b = doc.rows[1];
+  EXPECT_EQ(b.selection.expression, fresh.selection.expression);
+  EXPECT_EQ(b.selection.xVariable, fresh.selection.xVariable);
+  EXPECT_NE(b.style.lineColor, kNoColor);
+  EXPECT_NE(a.rowId, b.rowId);
+
+  ASSERT_EQ(PerformanceDocumentFromRecord(doc, PerformanceWindow{}), 0);
+  EXPECT_EQ(doc.rows.size(), 1u);
 }
 
 TEST_F(PerformanceDoc, NewSelectionsTakeTheDefaultsOfTheirKind) {

@@ -1033,6 +1033,8 @@ void StoreGraph3DWindows(CCirDoc& schematic) {
   }
 }
 
+void Graph3DDocumentFromRecord(CG3DDoc& doc, const Graph3DWindow& record) { LoadSettings(record, doc); }
+
 void OpenSavedGraph3DWindows(CG2DDoc& plot) {
   auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
   if (!run || plot.analysisKind < 0 || plot.analysisKind >= kResultAnalysisKinds) return;

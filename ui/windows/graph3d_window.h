@@ -25,6 +25,7 @@ namespace orvx {
 
 class CCTDoc;
 class CCirDoc;
+struct Graph3DWindow;
 
 inline constexpr int kCmdG3DContour = 6300;
 inline constexpr int kCmdG3DXView = 6301;
@@ -139,6 +140,8 @@ void RefreshGraph3DWindows(CG2DDoc& analysis);
 // opened again over the analysis plot (once per analysis kind).
 void StoreGraph3DWindows(CCirDoc& schematic);
 void OpenSavedGraph3DWindows(CG2DDoc& plot);
+// A 3D plot document set from its saved record.
+void Graph3DDocumentFromRecord(CG3DDoc& doc, const Graph3DWindow& record);
 void InstallGraph3DWindows();
 
 }  // namespace orvx

@@ -958,6 +958,15 @@ void StoreMonteCarloWindows(CCirDoc& schematic) {
   }
 }
 
+int MonteCarloDocumentFromRecord(CMCDoc& doc, const MonteCarloWindow& w) {
+  doc.settings.expression = w.expression.pmExpression;
+  LoadHistogramSettings(w, doc.state);
+  const int code = TakeGraphicObjectsFromFile(w.objects, doc);
+  doc.settings.formats[1] = doc.state.xFormat;
+  doc.source = BranchSource(doc);
+  return code;
+}
+
 void OpenSavedMonteCarloWindows(CG2DDoc& plot) {
   auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
   if (!run || plot.analysisKind < kAnalysisTransient || plot.analysisKind > kAnalysisDC) return;
@@ -969,12 +978,8 @@ void OpenSavedMonteCarloWindows(CG2DDoc& plot) {
     auto* doc = dynamic_cast<CMCDoc*>(CreateAnalysisChildDocument(&plot, kKindMonteCarlo, nullptr));
     CMCView* view = ViewOf(doc);
     if (!doc || !view) continue;
-    doc->settings.expression = w->expression.pmExpression;
-    LoadHistogramSettings(*w, doc->state);
-    if (TakeGraphicObjectsFromFile(w->objects, *doc))
+    if (MonteCarloDocumentFromRecord(*doc, *w))
       ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(view), kErrOutOfMemory);
-    doc->settings.formats[1] = doc->state.xFormat;
-    doc->source = BranchSource(*doc);
     view->ShowAndLayoutFrame(0, 0);
     view->Refresh();
   }

@@ -35,6 +35,7 @@ class CCTDoc;
 class CCirDoc;
 class CG2DDoc;
 class WorstCaseHistograms;
+struct MonteCarloWindow;
 
 // Controls of the window.
 inline constexpr int kMcRunList = 13902;
@@ -164,6 +165,9 @@ void RefreshMonteCarloWindows(CG2DDoc& analysis);
 // saved opened again over the analysis plot (once per schematic).
 void StoreMonteCarloWindows(CCirDoc& schematic);
 void OpenSavedMonteCarloWindows(CG2DDoc& plot);
+// A histogram document set from its saved record, collecting from the
+// runs of its parent plot; 0, or the code of objects it could not take.
+int MonteCarloDocumentFromRecord(CMCDoc& doc, const MonteCarloWindow& record);
 void InstallMonteCarloWindows();
 
 // The worst-case analysis's Monte Carlo spreads, read from the analysis's

@@ -71,7 +71,7 @@ enum class PictureStatus {
 };
 
 // A result window of the current analysis that a picture request can name.
-struct ResultWindow {
+struct BatchResultWindow {
   void* handle = nullptr;
   std::string pathText;  // the window's path text (its title)
 };
@@ -147,9 +147,12 @@ class IBatchHost {
   }
   // Result windows of the current analysis of a kind (12 performance, 13
   // FFT, 7 3D plot, 6 histogram), and their activation and writing.
-  virtual std::vector<ResultWindow> ResultWindows(int /*kind*/) { return {}; }
+  // Whether the host can make and paint result windows at all: one that
+  // cannot writes nothing for their requests and says so.
+  virtual bool PaintsResultWindows() { return false; }
+  virtual std::vector<BatchResultWindow> ResultWindows(int /*kind*/) { return {}; }
   virtual void ActivateWindowByName(int /*kind*/, const std::string& /*name*/) {}
-  virtual PictureStatus ExportWindowPicture(const ResultWindow& /*window*/, const std::string& /*path*/) {
+  virtual PictureStatus ExportWindowPicture(const BatchResultWindow& /*window*/, const std::string& /*path*/) {
     return PictureStatus::kNotWritten;
   }
 

@@ -133,9 +133,16 @@ void ExportAnalysisPictures(CDoc* doc) {
         MarkPictureFailed();
       continue;
     }
+    if (!host->PaintsResultWindows()) {
+      if (request.output.empty())
+        ReportPrintf("Error missing output file name.\n");
+      else
+        ReportPictureNotWritten(PictureFolderPath(request.output, circuitPath));
+      continue;
+    }
     if (!request.window.empty()) host->ActivateWindowByName(request.kind, request.window);
     int matched = 0;
-    for (const ResultWindow& window : host->ResultWindows(request.kind)) {
+    for (const BatchResultWindow& window : host->ResultWindows(request.kind)) {
       std::size_t colon = window.pathText.find(':');
       std::string afterColon = colon == std::string::npos ? std::string() : window.pathText.substr(colon + 1);
       if (!request.window.empty() && window.pathText != request.window && afterColon != request.window) continue;
