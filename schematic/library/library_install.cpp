@@ -7,8 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "circuit/cir_thread.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
+#include "core/lists/doc_list.h"
+#include "platform/sys/global_locks.h"
 
 namespace orvx {
 namespace {
@@ -120,7 +123,61 @@ void AppendToMaster(const std::string& master, const std::string& line) {
   if (ec) fs::remove(temp, ec);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (SameNoCase(a, b)) return true;
+  std::error_code ec;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// The open circuit or text document of the file, with the text page of
+// its active section; null when none is open.
+CCirDoc* OpenDocumentOf(const std::string& path, CircuitPage** textPage) {
+  CCirDoc* found = nullptr;
+  {
+    sys::GlobalLockGuard listLock(sys::GlobalLock::DocumentList);
+    for (CDoc* doc = GetOpenDocumentList().head; doc && !found; doc = doc->nextDoc) {
+      auto* circuit = dynamic_cast<CCirDoc*>(doc);
+      if (circuit && !circuit->hidden && SameFile(circuit->pathName, path)) found = circuit;
+    }
+  }
+  *textPage = nullptr;
+  if (!found) return nullptr;
+  CCirThread& c = found->circuit;
+  const int section = std::max(0, c.GetActiveSectionIndex());
+  const int page = c.FindTextPage(section);
+  *textPage = page >= 0 ? c.GetPage(section, page) : nullptr;
+  return found;
+}
+
 }  // namespace
+
+bool AppendLineToOpenDocument(const std::string& path, const std::string& line) {
+  CircuitPage* page = nullptr;
+  CCirDoc* doc = OpenDocumentOf(path, &page);
+  if (!doc || !page) return false;
+  std::string text = CCirThread::GetPageText(*page);
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += line;
+  text += "\r\n";
+  if (CCirThread::SetPageText(*page, text)) return false;
+  doc->modified = true;
+  doc->DocumentChanged();
+  return true;
+}
+
+bool ReloadOpenTextDocument(const std::string& path) {
+  CircuitPage* page = nullptr;
+  CCirDoc* doc = OpenDocumentOf(path, &page);
+  std::string text;
+  if (!doc || !page || !ReadWhole(path, text)) return false;
+  const int first = page->textWindow ? page->textWindow->FirstVisibleLine() : 0;
+  if (CCirThread::SetPageText(*page, text)) return false;
+  if (page->textWindow) page->textWindow->ScrollToLine(first);
+  // What the document shows is the file again.
+  doc->modified = false;
+  return true;
+}
 
 int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags) {
   if (error) *error = 0;
@@ -131,7 +188,10 @@ int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags) 
   if (flags & kNomLibCheck) {
     reachable = ChainReaches(master, full) ? 1 : 0;
   }
-  if ((flags & kNomLibAppend) && !reachable) AppendToMaster(master, ".lib \"" + libraryName + "\"");
+  if ((flags & kNomLibAppend) && !reachable) {
+    const std::string line = ".lib \"" + libraryName + "\"";
+    if (!AppendLineToOpenDocument(master, line)) AppendToMaster(master, line);
+  }
   return reachable;
 }
 
