@@ -15,6 +15,8 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
@@ -103,6 +105,24 @@ TEST_F(LibraryInstall, FailedCopyRegistersTheCallersPath) {
   fs::create_symlink(elsewhere_.Dir() / "no" / "such" / "file", lib_.Dir() / "blocked.lib");
   EXPECT_EQ(InstallLibraryFile(away, true, kPathLibrary), 0);
   EXPECT_EQ(ReadAll(lib_.Path("nom.lib")), ".lib \"" + away + "\"\n");
+}
+
+// The reachability check is the library search over the master list's
+// chain, made for the caller: a chain member that is missing stops the
+// search without a word to the user, and the library counts as not
+// reachable, so its line is added.
+TEST_F(LibraryInstall, ABrokenChainIsToldToNoOneAndTheLineIsAdded) {
+  ScopedServicesReset reset;
+  doubles::RecordingMessages messages;
+  Services::SetMessages(&messages);
+  const std::string master = lib_.Write("nom.lib", ".lib \"gone.lib\"\r\n");
+  lib_.Write("local.lib", ".SUBCKT L 1 2\r\n.ENDS\r\n");
+  int error = 0;
+  EXPECT_EQ(AddPathToNomLib("local.lib", &error, kNomLibCheck), 0);
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(InstallLibraryFile(lib_.Path("local.lib"), true, kPathLibrary), 0);
+  EXPECT_EQ(ReadAll(master), ".lib \"gone.lib\"\r\n.lib \"local.lib\"\r\n");
+  EXPECT_TRUE(messages.messages.empty());
 }
 
 // A master list or library open in a window: the new line goes onto its
