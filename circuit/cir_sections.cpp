@@ -347,6 +347,12 @@ int CCirThread::FindSectionByName(const char* name, int all) const {
 
 bool CCirThread::SectionNameExists(const char* name) const { return FindSectionByName(name, 1) >= 0; }
 
+int CCirThread::FindFirstVisibleSection() const {
+  for (int i = 0; i < sectionCount; ++i)
+    if (!sections[i].Hidden) return i;
+  return -1;
+}
+
 int CCirThread::FindFirstMainSection() const {
   for (int i = 0; i < sectionCount; ++i)
     if (sections[i].Type == kSectionMain) return i;

@@ -235,6 +235,8 @@ class CCirThread {
   int FindSectionByName(const char* name, int all) const;
   bool SectionNameExists(const char* name) const;
   int FindFirstMainSection() const;
+  // The first section not marked hidden, -1 when none.
+  int FindFirstVisibleSection() const;
   int FindFirstMainSectionOfView() const;
 
   // ---- Structure changes -------------------------------------------------
@@ -244,6 +246,8 @@ class CCirThread {
   // Index of the new section / page; -1 when the array could not grow
   // (nothing changed).
   int AppendMacroSection(const char* name);
+  // A macro section marked hidden: there for the macro parts that call it.
+  int AddHiddenSection(const char* name);
   int AddPage(int section, int type, const char* name, bool open);
   // Index of the inserted page, or -1 (nothing changed).
   int InsertPage(int section, int position, int type, const char* name, bool command);

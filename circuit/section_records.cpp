@@ -175,6 +175,7 @@ void CopySectionHeaderFields(CircuitSection& to, const CircuitSection& from) {
   to.textPage = from.textPage;
   to.schematicPage = from.schematicPage;
   to.Type = from.Type;
+  to.Hidden = from.Hidden;
   std::memcpy(to.FirstTab, from.FirstTab, sizeof(to.FirstTab));
   std::memcpy(to.TabSize, from.TabSize, sizeof(to.TabSize));
   std::memcpy(to.CurrentPage, from.CurrentPage, sizeof(to.CurrentPage));

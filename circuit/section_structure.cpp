@@ -135,6 +135,12 @@ int CCirThread::AppendMacroSection(const char* name) {
   return index;
 }
 
+int CCirThread::AddHiddenSection(const char* name) {
+  const int index = AppendMacroSection(name);
+  if (index >= 0) sections[index].Hidden = 1;
+  return index;
+}
+
 void CCirThread::OpenTextPageWindow(int section, int page) {
   if (!view) return;
   CircuitPage* p = GetPage(section, page);

@@ -158,6 +158,9 @@ struct CircuitSection {
   CircuitPage* pages;
   std::int32_t pageCount;
   std::int32_t Type;
+  // Held for the macro parts that call it, never shown as a tab of its own
+  // (kept in memory only: read back it is a macro section like any other).
+  std::int32_t Hidden;
 
   void Zero();
   // Connection points and the numbering's counts (the node table stays).

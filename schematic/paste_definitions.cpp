@@ -102,6 +102,8 @@ void AppendLine(CCirThread& c, int section, int page, const std::string& line) {
 
 constexpr int kMacroType = 22;
 
+}  // namespace
+
 // The section of the circuit named so (any case) that has pages, or -1.
 int MacroSectionNamed(const CCirThread& c, const std::string& name) {
   if (name.empty()) return -1;
@@ -110,6 +112,8 @@ int MacroSectionNamed(const CCirThread& c, const std::string& name) {
       return s;
   return -1;
 }
+
+namespace {
 
 // The file name of a FILE text without its folders and extension.
 std::string MacroTitle(const std::string& file) {
@@ -139,16 +143,15 @@ std::string MacroStatement(const CCirThread& c, int section, const std::string& 
   return {};
 }
 
+}  // namespace
+
 bool IsMacroPart(const CCirThread& c, const DrawingItem* item) {
   return item->kind == kItemComponent && c.GetEffectiveType(static_cast<const ComponentItem*>(item)) == kMacroType;
 }
 
-// A copy of the source's section as a new macro section of the target: its pages but Info pages, with their texts, then its top-level
-// parts and grid texts on the pages of the same names. The new index, or -1
-// (nothing is left of a copy that failed part way).
 int CopyIntoHiddenSection(CCirThread& to, const CCirThread& from, int fromSection) {
   const CircuitSection& source = from.sections[fromSection];
-  const int index = to.AppendMacroSection(source.Name);
+  const int index = to.AddHiddenSection(source.Name);
   if (index < 0) return -1;
   // The section stays enabled: a macro expands only the parts of an enabled
   // section, and the section is there for the macro parts that call it.
@@ -194,8 +197,6 @@ int CopyIntoHiddenSection(CCirThread& to, const CCirThread& from, int fromSectio
   to.SetSectionCount(index);
   return -1;
 }
-
-}  // namespace
 
 std::vector<TextDefinition> FindTextDefinitions(const std::string& text) {
   std::vector<TextDefinition> defs;

@@ -11,6 +11,7 @@
 namespace orvx {
 
 class CCirDoc;
+class CCirThread;
 struct DrawingItem;
 struct GridTextItem;
 
@@ -47,5 +48,15 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
 // paste writes it once); set when this writes it.
 int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
                          const std::vector<DrawingItem*>& items, int* sectionsAdded, bool* modelsHeader = nullptr);
+
+// The section of the circuit a macro part's FILE text names (a section
+// with pages of that name), -1 when none.
+int MacroSectionNamed(const CCirThread& c, const std::string& name);
+bool IsMacroPart(const CCirThread& c, const DrawingItem* item);
+// Copies the source's section into a new hidden section of the target: its
+// pages but Info pages with their texts, then its top-level parts and grid
+// texts on the pages of the same names. The new index, or -1 (nothing is
+// left of a copy that failed part way).
+int CopyIntoHiddenSection(CCirThread& to, const CCirThread& from, int fromSection);
 
 }  // namespace orvx

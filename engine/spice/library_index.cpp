@@ -54,7 +54,7 @@ constexpr std::size_t kMaxNameLength = 200;
 int ReportLibraryFileError(CThread* context, int code, const std::string& path) {
   std::string text;
   ErrorCodeText(text, code, path, false);
-  ReportMessage(context, 0, "EF", code, "%s", ("%E" + text).c_str());
+  ReportLibraryMessage(context, 0, "EF", code, "%s", ("%E" + text).c_str());
   return kResultReported;
 }
 
@@ -63,7 +63,7 @@ int ReportLibraryFileError(CThread* context, int code, const std::string& path) 
 void ReportLibraryLine(CThread* context, int message, const std::string& path, int line, const std::string& text) {
   std::string where = path + "(" + std::to_string(line + 1) + ")";
   if (!text.empty()) where += ": " + text;
-  ReportMessage(context, 0, "EF", message, "%s\r\n%s", std::string(ProgramString(message)).c_str(), where.c_str());
+  ReportLibraryMessage(context, 0, "EF", message, "%s\r\n%s", std::string(ProgramString(message)).c_str(), where.c_str());
 }
 
 // Little-endian writer over a string.
@@ -261,9 +261,9 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
         SourcePos place;
         InitTextPlace(&place, kPlaceTextLine, 1, lineNumber, 0, 0, AddSourceName(path.c_str()));
         if (name.empty() || keyword.empty())
-          ReportMessage(context, 0, "EW", kMsgModelHeaderMissing, &place, text.c_str());
+          ReportLibraryMessage(context, 0, "EW", kMsgModelHeaderMissing, &place, text.c_str());
         else
-          ReportMessage(context, 0, "EWt", kMsgUnknownModelType, &place, text.c_str(), keyword.c_str());
+          ReportLibraryMessage(context, 0, "EWt", kMsgUnknownModelType, &place, text.c_str(), keyword.c_str());
         result = kResultReported;
         break;
       }
@@ -364,7 +364,7 @@ int MakeLibraryIndexPath(CThread* context, int contextNumber, std::string& path,
     result = (indexFolder / (flat + "." + LibraryIndexSuffix(contextNumber))).string();
   }
   if (result.size() >= kMaxIndexPath) {
-    ReportMessage(context, 0, "E", kMsgIndexPathTooLong, path.c_str());
+    ReportLibraryMessage(context, 0, "E", kMsgIndexPathTooLong, path.c_str());
     return kResultReported;
   }
   path = result;
@@ -409,6 +409,14 @@ bool NotedBefore(CThread* context, const std::string& path) {
 
 }  // namespace
 
+namespace {
+thread_local int g_quietSearches = 0;
+}  // namespace
+
+QuietLibrarySearch::QuietLibrarySearch() { ++g_quietSearches; }
+QuietLibrarySearch::~QuietLibrarySearch() { --g_quietSearches; }
+bool QuietLibrarySearch::Active() { return g_quietSearches > 0; }
+
 int FindModelLibraryFile(CThread* context, std::string& out, std::string_view name,
                          const char* preferredFolder, bool silent) {
   std::string prepared(name.substr(0, kMaxIndexPath));
@@ -436,7 +444,7 @@ int FindModelLibraryFile(CThread* context, std::string& out, std::string_view na
       text += "\r\n";
       AppendTriedPaths(text, tried);
     }
-    ReportMessage(context, 0, "EF", rc, "%s", text.c_str());
+    ReportLibraryMessage(context, 0, "EF", rc, "%s", text.c_str());
     return kResultReported;
   }
   out = found;
@@ -635,7 +643,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
   }
   if (result != 0) {
     if (result != kResultReported)
-      ReportMessage(context, 0, "EF", result, "Error occurred while trying to write index for file '%s'.",
+      ReportLibraryMessage(context, 0, "EF", result, "Error occurred while trying to write index for file '%s'.",
                     masterPath.c_str());
     std::error_code ec;
     fs::remove(indexPath, ec);
@@ -648,7 +656,7 @@ int GenerateLibraryIndex(CThread* context, const std::string& masterPath, const 
     return ReportLibraryFileError(context, kResultFileError + ENOENT, indexPath);
   }
   if (indexTime < ProgramFileTime()) {
-    ReportMessage(context, 0, "E", kMsgIndexOlderThanProgram, indexPath.c_str());
+    ReportLibraryMessage(context, 0, "E", kMsgIndexOlderThanProgram, indexPath.c_str());
     return kResultReported;
   }
   return 0;

@@ -17,9 +17,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/report/report_message.h"
+
 namespace orvx {
+
+// While one lives on this thread, the library searches and index builds
+// tell the user nothing: their failures come back only as result codes (a
+// check made for the caller, such as whether a library is reachable).
+class QuietLibrarySearch {
+ public:
+  QuietLibrarySearch();
+  ~QuietLibrarySearch();
+  QuietLibrarySearch(const QuietLibrarySearch&) = delete;
+  QuietLibrarySearch& operator=(const QuietLibrarySearch&) = delete;
+  static bool Active();
+};
+
+// ReportMessage for the library searches: nothing while they are quiet.
+template <class... A>
+void ReportLibraryMessage(CThread* context, unsigned flags, const char* codes, A&&... args) {
+  if (!QuietLibrarySearch::Active()) ReportMessage(context, flags, codes, std::forward<A>(args)...);
+}
 
 class CThread;
 

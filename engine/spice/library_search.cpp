@@ -97,7 +97,7 @@ bool LibraryList::Ready(LibraryEntry& entry, int* error) {
     // The build may have saved the document.
     if (!LoadLibraryIndex(indexPath, entry.name, entry.index, unsavedNow())) {
       std::remove(indexPath.c_str());
-      ReportMessage(context_, 0, "E", kMsgIndexUnreadable, indexPath.c_str());
+      ReportLibraryMessage(context_, 0, "E", kMsgIndexUnreadable, indexPath.c_str());
       if (error) *error = kResultReported;
       return false;
     }

@@ -153,4 +153,16 @@ void RunFindComponent() {
   if (Runner()) Runner()();
 }
 
+namespace {
+MenuComponentPreviewer& Previewer() {
+  static MenuComponentPreviewer previewer = nullptr;
+  return previewer;
+}
+}  // namespace
+
+void SetMenuComponentPreviewer(MenuComponentPreviewer previewer) { Previewer() = previewer; }
+void ShowMenuComponentPreview(const ComponentDef* def) {
+  if (Previewer()) Previewer()(def);
+}
+
 }  // namespace orvx

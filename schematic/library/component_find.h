@@ -85,4 +85,10 @@ void SetFindComponentRunner(FindComponentRunner runner);
 bool HasFindComponentRunner();
 void RunFindComponent();
 
+// The part under a highlighted menu item shown in the component preview
+// window (null hides it); without an installed preview nothing shows.
+using MenuComponentPreviewer = void (*)(const ComponentDef* def);
+void SetMenuComponentPreviewer(MenuComponentPreviewer previewer);
+void ShowMenuComponentPreview(const ComponentDef* def);
+
 }  // namespace orvx

@@ -340,6 +340,8 @@ int AppendSuffixToLibrary(const std::string& given, const std::string& suffix,
     log.push_back(ErrorTextWithPath(code, path));
     return code;
   }
+  // A window showing the library as text shows the new text.
+  ReloadOpenTextDocument(path);
   return 0;
 }
 

@@ -7,8 +7,14 @@
 #include <system_error>
 #include <vector>
 
+#include "circuit/cir_thread.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
+#include "core/lists/doc_list.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/spice/library_search.h"
+#include "platform/sys/global_locks.h"
 
 namespace orvx {
 namespace {
@@ -42,54 +48,30 @@ bool ReadWhole(const std::string& path, std::string& out) {
   return true;
 }
 
-// The name a .lib line gives, quotes removed; empty for other lines.
-std::string LibLineName(std::string line) {
-  std::size_t p = line.find_first_not_of(" \t");
-  if (p == std::string::npos || line.size() - p < 4) return {};
-  std::string key = line.substr(p, 4);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (key != ".lib") return {};
-  p += 4;
-  if (p < line.size() && std::isalpha(static_cast<unsigned char>(line[p])))
-    return {};  // .LIBRARY and the like
-  p = line.find_first_not_of(" \t", p);
-  if (p == std::string::npos) return {};
-  std::string rest = line.substr(p);
-  if (!rest.empty() && rest[0] == '"') {
-    const std::size_t end = rest.find('"', 1);
-    return rest.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+// Whether the master list's chain of libraries holds the file: the library
+// search over the chain (its indexes, rebuilt when stale) on the context of
+// a scratch text document that no analysis uses, telling the user nothing
+// (its error comes back in *error). Not reachable when no such document can
+// be made.
+bool ChainReaches(const std::string& master, const std::string& full, int* error) {
+  CCTDoc* scratch = NewCTDocument(kDocSpiceText);
+  if (!scratch) return false;
+  bool found = false;
+  if (CThread* context = GetDocThread(scratch)) {
+    context->SetFileNameIndex("AddPathToNomLib");
+    QuietLibrarySearch quiet;
+    LibraryList libraries(context, context->contextIndex);
+    int code = 0;
+    const int registered = libraries.Register(master, 1);
+    if (registered == 0)
+      found = libraries.IsChainFile(full, &code) != -1;
+    else
+      code = registered;
+    if (error) *error = code;
+    context->FreeAllObjects();
   }
-  const std::size_t end = rest.find_first_of(" \t\r;");
-  return rest.substr(0, end);
-}
-
-// Whether the chain of .lib lines that starts at the master list reaches
-// the file. The files are only read (nothing is indexed, nothing reported);
-// each file is followed once, so a chain that loops ends.
-bool ChainReaches(const std::string& master, const std::string& full) {
-  std::vector<std::string> pending{master};
-  std::vector<std::string> seen;
-  while (!pending.empty() && seen.size() < 10000) {
-    const std::string file = pending.back();
-    pending.pop_back();
-    bool known = false;
-    for (const std::string& s : seen) known = known || SameNoCase(s, file);
-    if (known) continue;
-    seen.push_back(file);
-    std::string text;
-    if (!ReadWhole(file, text)) continue;
-    const std::string folder = fs::path(file).parent_path().string();
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      const std::string listed = LibLineName(line);
-      if (listed.empty()) continue;
-      std::string found = listed;
-      if (FindFileInPaths(found, kPathLibrary, folder.c_str()) != 0) continue;
-      if (SameNoCase(found, full)) return true;
-      pending.push_back(found);
-    }
-  }
-  return false;
+  delete scratch;
+  return found;
 }
 
 // Appends the line through a temporary file and one rename. A master list
@@ -120,7 +102,61 @@ void AppendToMaster(const std::string& master, const std::string& line) {
   if (ec) fs::remove(temp, ec);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (SameNoCase(a, b)) return true;
+  std::error_code ec;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// The open circuit or text document of the file, with the text page of
+// its active section; null when none is open.
+CCirDoc* OpenDocumentOf(const std::string& path, CircuitPage** textPage) {
+  CCirDoc* found = nullptr;
+  {
+    sys::GlobalLockGuard listLock(sys::GlobalLock::DocumentList);
+    for (CDoc* doc = GetOpenDocumentList().head; doc && !found; doc = doc->nextDoc) {
+      auto* circuit = dynamic_cast<CCirDoc*>(doc);
+      if (circuit && !circuit->hidden && SameFile(circuit->pathName, path)) found = circuit;
+    }
+  }
+  *textPage = nullptr;
+  if (!found) return nullptr;
+  CCirThread& c = found->circuit;
+  const int section = std::max(0, c.GetActiveSectionIndex());
+  const int page = c.FindTextPage(section);
+  *textPage = page >= 0 ? c.GetPage(section, page) : nullptr;
+  return found;
+}
+
 }  // namespace
+
+bool AppendLineToOpenDocument(const std::string& path, const std::string& line) {
+  CircuitPage* page = nullptr;
+  CCirDoc* doc = OpenDocumentOf(path, &page);
+  if (!doc || !page) return false;
+  std::string text = CCirThread::GetPageText(*page);
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += line;
+  text += "\r\n";
+  if (CCirThread::SetPageText(*page, text)) return false;
+  doc->modified = true;
+  doc->DocumentChanged();
+  return true;
+}
+
+bool ReloadOpenTextDocument(const std::string& path) {
+  CircuitPage* page = nullptr;
+  CCirDoc* doc = OpenDocumentOf(path, &page);
+  std::string text;
+  if (!doc || !page || !ReadWhole(path, text)) return false;
+  const int first = page->textWindow ? page->textWindow->FirstVisibleLine() : 0;
+  if (CCirThread::SetPageText(*page, text)) return false;
+  if (page->textWindow) page->textWindow->ScrollToLine(first);
+  // What the document shows is the file again.
+  doc->modified = false;
+  return true;
+}
 
 int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags) {
   if (error) *error = 0;
@@ -129,9 +165,12 @@ int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags) 
   if (SameNoCase(full, master)) return 0;
   int reachable = 0;
   if (flags & kNomLibCheck) {
-    reachable = ChainReaches(master, full) ? 1 : 0;
+    reachable = ChainReaches(master, full, error) ? 1 : 0;
   }
-  if ((flags & kNomLibAppend) && !reachable) AppendToMaster(master, ".lib \"" + libraryName + "\"");
+  if ((flags & kNomLibAppend) && !reachable) {
+    const std::string line = ".lib \"" + libraryName + "\"";
+    if (!AppendLineToOpenDocument(master, line)) AppendToMaster(master, line);
+  }
   return reachable;
 }
 

@@ -26,4 +26,15 @@ int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags);
 // caller's path. 1 when it was already reachable, else 0.
 int InstallLibraryFile(const std::string& path, bool copy, int folderKind);
 
+// A library file open as a document in the program: the line is appended
+// to the text page of its active section ("Text", else its first text
+// page) and the document is marked changed, so the user's unsaved edits
+// are kept and the line is written with them. False when no document of
+// that path is open (nothing done).
+bool AppendLineToOpenDocument(const std::string& path, const std::string& line);
+// A file rewritten on disk while open as a text document: its text page is
+// read again from the file and keeps its first visible line. False when no
+// document of that path is open or the file cannot be read.
+bool ReloadOpenTextDocument(const std::string& path);
+
 }  // namespace orvx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "core/utilities/time_texts.h"
 #include "schematic/drag_selection.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/paste_definitions.h"
 
 namespace orvx {
 
@@ -82,6 +84,52 @@ int CountAt(const CCirThread& c, int section, int page, GridPoint p) {
     }
   }
   return count;
+}
+
+struct WirePoint {
+  int x, y;
+};
+
+// The piece of the wire a-b inside the box (edges included), its ends where
+// the wire crosses the edge, rounded to the grid with the crossed edge's
+// own coordinate kept. *before / *after: a piece of the wire lies outside
+// before the inner one (from a) / after it (to b). False when the wire does
+// not pass through the box (it misses it or only touches it).
+bool ClipWireToBox(const Rect& box, WirePoint a, WirePoint b, WirePoint* in0, WirePoint* in1, bool* before,
+                   bool* after) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  double t0 = 0, t1 = 1;
+  // Each edge cuts the parameter range of the line a + t (b - a).
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(a.x - box.left), static_cast<double>(box.right - a.x),
+                       static_cast<double>(a.y - box.top), static_cast<double>(box.bottom - a.y)};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;  // parallel to that edge and outside it
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 >= t1) return false;
+  auto at = [&](double t) {
+    const double x = a.x + t * dx, y = a.y + t * dy;
+    WirePoint r{RoundToMacroGrid(static_cast<int>(std::lround(x))), RoundToMacroGrid(static_cast<int>(std::lround(y)))};
+    // On the edge it crosses the point stays exactly on the edge line.
+    if (std::abs(x - box.left) < 0.5) r.x = box.left;
+    if (std::abs(x - box.right) < 0.5) r.x = box.right;
+    if (std::abs(y - box.top) < 0.5) r.y = box.top;
+    if (std::abs(y - box.bottom) < 0.5) r.y = box.bottom;
+    return r;
+  };
+  *in0 = t0 > 0 ? at(t0) : a;
+  *in1 = t1 < 1 ? at(t1) : b;
+  *before = t0 > 0;
+  *after = t1 < 1;
+  return in0->x != in1->x || in0->y != in1->y;
 }
 
 void SetText(GridTextItem* text, const std::string& value) {
@@ -226,41 +274,34 @@ struct MacroRun {
         S().DeleteItem(item);
         continue;
       }
-      if (!vertical && !horizontal) continue;  // a slanted wire that leaves the box stays
-      // The part of the wire inside the box, along its one axis.
-      const int lo = vertical ? std::min(item->y, item->endY) : std::min(item->x, item->endX);
-      const int hi = vertical ? std::max(item->y, item->endY) : std::max(item->x, item->endX);
-      const int across = vertical ? item->x : item->y;
-      const int boxLo = vertical ? b.top : b.left, boxHi = vertical ? b.bottom : b.right;
-      const int crossLo = vertical ? b.left : b.top, crossHi = vertical ? b.right : b.bottom;
-      const int inLo = std::max(lo, boxLo), inHi = std::min(hi, boxHi);
-      if (across < crossLo || across > crossHi || inLo >= inHi) continue;
-      auto set = [&](DrawingItem* wire, int from, int to) {
-        if (vertical) {
-          wire->y = from, wire->endY = to;
-        } else {
-          wire->x = from, wire->endX = to;
-        }
+      // The part of the wire inside the box, straight or slanted; its ends
+      // go onto the box edge at the grid.
+      WirePoint in0{}, in1{};
+      bool before = false, after = false;
+      if (!ClipWireToBox(b, {item->x, item->y}, {item->endX, item->endY}, &in0, &in1, &before, &after)) continue;
+      const WirePoint from{item->x, item->y}, to{item->endX, item->endY};
+      auto set = [](DrawingItem* wire, WirePoint p, WirePoint q) {
+        wire->x = p.x, wire->y = p.y;
+        wire->endX = q.x, wire->endY = q.y;
         wire->boundsDirty = 1;
       };
       DrawingItem* middle = MoveCopy(*item);
       if (!middle) return kErrOutOfMemory;
-      set(middle, inLo, inHi);
+      set(middle, in0, in1);
       middle->style.flags = static_cast<std::uint16_t>(middle->style.flags & ~kStyleSelected);
       // What lies outside stays: one part, or two when the wire crosses the
       // box twice (the second a new wire of the source).
-      const bool before = lo < inLo, after = hi > inHi;
       if (before && after) {
         DrawingItem* second = CopyDrawingItem(S(), *item, 1);
         if (!second) return kErrOutOfMemory;
         static_cast<WireItem*>(second)->node = static_cast<WireItem*>(item)->node;
-        set(second, inHi, hi);
+        set(second, in1, to);
         second->style.flags = static_cast<std::uint16_t>(second->style.flags & ~kStyleSelected);
-        set(item, lo, inLo);
+        set(item, from, in0);
       } else if (before) {
-        set(item, lo, inLo);
+        set(item, from, in0);
       } else {
-        set(item, inHi, hi);
+        set(item, in1, to);
       }
       item->style.flags = static_cast<std::uint16_t>(item->style.flags & ~kStyleSelected);
     }
@@ -393,8 +434,27 @@ struct MacroRun {
     return 0;
   }
 
-  // Step 16: the text pages and the statements the macro's parts need.
+  // Step 16: the macros, text pages and statements the macro's parts need.
   int CopyDefinitions() {
+    // A macro part whose FILE names a section of the source (not the one
+    // the macro is made from) and none of the macro file brings that
+    // section along, hidden; the macro parts inside it bring theirs.
+    std::vector<std::string> calls;
+    for (CNode* n = D().items.head; n; n = n->next)
+      if (IsMacroPart(D(), static_cast<DrawingItem*>(n)))
+        calls.emplace_back(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdFile));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const std::string file = calls[i];
+      const int there = MacroSectionNamed(S(), file);
+      if (there < 0 || there == section || MacroSectionNamed(D(), file) >= 0) continue;
+      const int made = CopyIntoHiddenSection(D(), S(), there);
+      if (made < 0) return kErrOutOfMemory;
+      for (CNode* n = D().items.head; n; n = n->next) {
+        const auto* item = static_cast<const DrawingItem*>(n);
+        if (item->place.section == made && IsMacroPart(D(), item))
+          calls.emplace_back(GetAttributeText(item, kAttrIdFile));
+      }
+    }
     int pages = 0;
     CircuitPage* list = S().GetSectionPages(section, &pages);
     for (int i = 0; list && i < pages; ++i) {

@@ -119,8 +119,21 @@ void RunMenuCommand(CMainFrame& frame, int id) {
   if (frame.HasCommandHandler(id) || RecentFileIndex(id) >= 0) frame.OnCommand(id);
 }
 
+// A part's item highlighted in a menu shows that part in the component
+// preview window; any other item, or the menu closing, hides it.
+void WatchComponentHover(QMenu* menu) {
+  if (menu->property("orvxComponentHover").toBool()) return;
+  menu->setProperty("orvxComponentHover", true);
+  QObject::connect(menu, &QMenu::hovered, menu, [](QAction* action) {
+    const int id = action ? action->data().toInt() : 0;
+    ShowMenuComponentPreview(id > 0 ? ComponentOfCommand(id) : nullptr);
+  });
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [] { ShowMenuComponentPreview(nullptr); });
+}
+
 void RenderMenu(QMenu* target, MenuModel& model, CMainFrame& frame) {
   target->clear();
+  WatchComponentHover(target);
   for (MenuItem& item : model.items) {
     if (item.flags & kMenuSeparator) {
       target->addSeparator();

@@ -19,6 +19,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/component_type.h"
 #include "schematic/library/paint/component_preview.h"
+#include "schematic/library/windows/comp_view_dlg.h"
 #include "circuit/component_def.h"
 #include "circuit/component_group.h"
 #include "circuit/component_library.h"
@@ -48,11 +49,11 @@ class ComponentImportPath : public UserPathFixture {
     poll.stop();
     return chosen;
   }
-  // The component preview drawn in the dialog; null when it has none.
+  // The view of the one preview window when it is open over the dialog;
+  // null otherwise.
   static CComponentPreview* PreviewIn(QWidget* dialog) {
-    for (QFrame* frame : dialog->findChildren<QFrame*>("ComponentView"))
-      if (auto* preview = dynamic_cast<CComponentPreview*>(frame); preview && preview->isVisible()) return preview;
-    return nullptr;
+    CCompViewDlg* preview = ComponentPreviewWindow();
+    return preview && preview->isVisible() && preview->window() == dialog ? preview->View() : nullptr;
   }
   static void Press(UserPath& user, QWidget* dialog, const QString& text) {
     QPushButton* button = Named<QPushButton>(dialog, text);

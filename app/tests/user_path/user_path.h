@@ -58,6 +58,8 @@ class UserPath {
   };
   MenuEntry FindMenuItem(const std::string& title, const std::string& item);
   std::vector<std::string> MenuItems(const std::string& title);
+  // Clicks the menu bar's title and gives the menu shown (null: none).
+  QMenu* OpenMenu(const std::string& title);
 
   // A key chord into the focused widget of the active window.
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -121,7 +123,6 @@ class UserPath {
   bool answering_ = false;
   std::vector<std::string> messages_;
   void AnswerVisibleDialogs();
-  QMenu* OpenMenu(const std::string& title);
   QMenu* OpenCascade(QMenu* menu, std::string* item);
 };
 

@@ -4,14 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "catalog/component_type.h"
+#include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/component_group.h"
 #include "circuit/component_library.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
+#include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
@@ -100,6 +105,59 @@ TEST_F(LibraryInstall, FailedCopyRegistersTheCallersPath) {
   fs::create_symlink(elsewhere_.Dir() / "no" / "such" / "file", lib_.Dir() / "blocked.lib");
   EXPECT_EQ(InstallLibraryFile(away, true, kPathLibrary), 0);
   EXPECT_EQ(ReadAll(lib_.Path("nom.lib")), ".lib \"" + away + "\"\n");
+}
+
+// The reachability check is the library search over the master list's
+// chain, made for the caller: a chain member that is missing stops the
+// search without a word to the user, and the library counts as not
+// reachable, so its line is added.
+TEST_F(LibraryInstall, ABrokenChainIsToldToNoOneAndTheLineIsAdded) {
+  ScopedServicesReset reset;
+  doubles::RecordingMessages messages;
+  Services::SetMessages(&messages);
+  const std::string master = lib_.Write("nom.lib", ".lib \"gone.lib\"\r\n");
+  lib_.Write("local.lib", ".SUBCKT L 1 2\r\n.ENDS\r\n");
+  int error = 0;
+  EXPECT_EQ(AddPathToNomLib("local.lib", &error, kNomLibCheck), 0);
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(InstallLibraryFile(lib_.Path("local.lib"), true, kPathLibrary), 0);
+  EXPECT_EQ(ReadAll(master), ".lib \"gone.lib\"\r\n.lib \"local.lib\"\r\n");
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+// A master list or library open in a window: the new line goes onto its
+// text page with the user's unsaved text, the file waits for the user's
+// save; a rewrite on disk shows in the open window at once.
+TEST_F(LibraryInstall, OpenDocumentsTakeTheLineAndTheRewrittenText) {
+  const std::string master = lib_.Write("nom.lib", ".lib a.lib\r\n");
+  const std::string library = lib_.Write("x.lib", ".SUBCKT AMP 1 2\r\n.ENDS AMP\r\n");
+  lib_.Write("local.lib", "");
+  auto open = [](const std::string& path, const std::string& text) {
+    std::unique_ptr<CCirDoc> doc(NewCircuitDocument());
+    doc->pathName = path;
+    CCirThread& c = doc->circuit;
+    CCirThread::SetPageText(*c.GetPage(0, c.FindTextPage(0)), text);
+    DocListAdd(&GetOpenDocumentList(), doc.get());
+    return doc;
+  };
+  auto textOf = [](CCirDoc& doc) {
+    CCirThread& c = doc.circuit;
+    return CCirThread::GetPageText(*c.GetPage(0, c.FindTextPage(0)));
+  };
+  std::unique_ptr<CCirDoc> shown = open(master, ".lib a.lib\r\n* edited");
+  EXPECT_EQ(InstallLibraryFile(lib_.Path("local.lib"), true, kPathLibrary), 0);
+  EXPECT_EQ(textOf(*shown), ".lib a.lib\r\n* edited\r\n.lib \"local.lib\"\r\n");
+  EXPECT_TRUE(shown->modified);
+  EXPECT_EQ(ReadAll(master), ".lib a.lib\r\n");
+  DocListRemove(&GetOpenDocumentList(), shown.get());
+
+  std::unique_ptr<CCirDoc> text = open(library, "old text");
+  std::vector<std::string> log;
+  ASSERT_EQ(AppendSuffixToLibrary(library, "_V", log), 0);
+  EXPECT_EQ(textOf(*text), ReadAll(library));
+  EXPECT_NE(textOf(*text).find("AMP_V"), std::string::npos);
+  EXPECT_FALSE(text->modified);
+  DocListRemove(&GetOpenDocumentList(), text.get());
 }
 
 // --- The suffix rewrite --------------------------------------------------------

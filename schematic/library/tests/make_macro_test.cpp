@@ -4,7 +4,10 @@
 // the disk as they were.
 #include "schematic/library/make_macro.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -35,6 +38,10 @@ class MakeMacroTest : public ::testing::Test {
     // Macro.cmp goes into the program folder.
     std::string line = "/ROOT:" + dir_.Path("") + " x";
     ASSERT_EQ(SetProgramFolders(&line), 0);
+    // Macro.cmp lives beside the test program, which the cases of this
+    // suite share when they run as parallel processes: one at a time.
+    lock_ = ::open((MacroLibrary() + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
     std::filesystem::remove(MacroLibrary());
     Build();
   }
@@ -56,6 +63,7 @@ class MakeMacroTest : public ::testing::Test {
     doc_.reset();
     RemoveAllLibraries();
     std::filesystem::remove(MacroLibrary());
+    if (lock_ >= 0) ::close(lock_);  // the lock goes with it
   }
   static std::string MacroLibrary() { return MakeComponentFileName(kMacroLibraryName); }
   void Box(int l, int t, int r, int bottom) {
@@ -89,6 +97,7 @@ class MakeMacroTest : public ::testing::Test {
     ComponentLibrary* library = index >= 0 ? GetComponentLibrary(index) : nullptr;
     return library ? library->Count() : 0;
   }
+  int lock_ = -1;
   ScopedServicesReset reset_;
   doubles::RecordingMessages messages_;
   doubles::FixedAnswers answers_;
@@ -278,6 +287,62 @@ TEST_F(MakeMacroTest, AFailureAfterReuseRestoresTheDefinition) {
   ASSERT_EQ(kept->PinCount(), 2);
   EXPECT_EQ(kept->pins[1].name, "Pin2");
   EXPECT_EQ(kept->type, 22);
+}
+
+// A slanted wire leaving the box is cut where it crosses the edge, the cut
+// put on the grid: the outside part stays, the inside part moves and its
+// end on the edge becomes a pin.
+TEST_F(MakeMacroTest, ASlantedWireIsCutAtTheBoxEdge) {
+  doc_->circuit.DeleteItem(w2_);
+  DrawingItem* slanted = b_.Wire(14, 10, 17, 12);  // crosses x = 16 at y = 11 1/3
+  Select(r1_), Select(w1_), Select(slanted);
+  MakeMacroResult made;
+  ASSERT_EQ(Run(dir_.Path("amp"), &made), 0);
+  EXPECT_EQ(slanted->x, 128);
+  EXPECT_EQ(slanted->y, 88);
+  EXPECT_EQ(slanted->endX, 136);
+  EXPECT_EQ(slanted->endY, 96);
+  ASSERT_EQ(made.definition->PinCount(), 2);
+  EXPECT_EQ(made.definition->pins[1].x, 8);
+  EXPECT_EQ(made.definition->pins[1].y, 5);
+  // The inside part ends on that edge point in the macro file.
+  const std::string written = testing::ReadBytes(made.path);
+  EXPECT_NE(written.find("Text=\"Pin2\""), std::string::npos);
+}
+
+// A macro part inside the box whose FILE names another section of the
+// circuit takes that section into the macro file, and the macro part in
+// that section brings its own in turn; a FILE naming no section brings
+// nothing.
+TEST_F(MakeMacroTest, NestedMacroSectionsAreCopiedIntoTheMacroFile) {
+  CCirThread& c = doc_->circuit;
+  const ComponentDef* macro = b_.Def(22, {});
+  for (const char* name : {"STAGE", "CELL", "UNUSED"}) {
+    const int at = c.AppendMacroSection(name);
+    ASSERT_GE(at, 0);
+    ASSERT_GE(c.AddPage(at, kPageSchematic, "Main", false), 0);
+  }
+  b_.Resistor(2, 2, 0, 1, "R8");  // in STAGE
+  DrawingItem* inStage = b_.Part(macro, 8, 2, 0, 1, 0, "X7");
+  c.SetAttribute(inStage, kAttrIdFile, "CELL", false);
+  b_.Resistor(2, 2, 0, 2, "R9");   // in CELL
+  b_.Resistor(2, 2, 0, 3, "R10");  // in UNUSED
+  DrawingItem* part = b_.Part(macro, 12, 12, 0, 0, 0, "X5");
+  c.SetAttribute(part, kAttrIdFile, "STAGE", false);
+  DrawingItem* lost = b_.Part(macro, 12, 8, 0, 0, 0, "X6");
+  c.SetAttribute(lost, kAttrIdFile, "nowhere.mac", false);
+  Select(r1_), Select(w1_), Select(w2_), Select(part), Select(lost);
+  MakeMacroResult made;
+  ASSERT_EQ(Run(dir_.Path("amp"), &made), 0);
+  const std::string written = testing::ReadBytes(made.path);
+  EXPECT_NE(written.find("Name=\"STAGE\""), std::string::npos);
+  EXPECT_NE(written.find("Name=\"CELL\""), std::string::npos);
+  EXPECT_EQ(written.find("Name=\"UNUSED\""), std::string::npos);
+  EXPECT_NE(written.find("\nV=R8\r\n"), std::string::npos);
+  EXPECT_NE(written.find("\nV=R9\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("\nV=R10\r\n"), std::string::npos);
+  // The source keeps its sections.
+  EXPECT_EQ(c.sectionCount, 4);
 }
 
 }  // namespace

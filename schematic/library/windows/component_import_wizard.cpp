@@ -1,6 +1,7 @@
 #include "schematic/library/windows/component_import_wizard.h"
 
 #include "schematic/library/paint/component_preview.h"
+#include "schematic/library/windows/comp_view_dlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,16 +79,24 @@ CCompTemplateDlg::CCompTemplateDlg(const ComponentDef& entry, const std::vector<
       list_->scrollToItem(top, QAbstractItemView::PositionAtTop);
   }
   {
-    // The template chosen, drawn beside the list ("Unknown" draws nothing).
+    // The template chosen, drawn in the preview window over the area
+    // beside the list ("Unknown" shows the placeholder).
     auto* row = new QHBoxLayout;
     row->addWidget(list_, 1);
-    preview_ = new CComponentPreview(this);
-    preview_->setFixedWidth(160);
-    row->addWidget(preview_);
+    previewArea_ = new QWidget(this);
+    previewArea_->setFixedWidth(160);
+    row->addWidget(previewArea_);
     layout->addLayout(row);
+    const QRect area = previewArea_->rect();
+    OpenComponentPreview(previewArea_, &area);
     const auto show = [this] {
       const int index = list_->currentItem() ? list_->indexOfTopLevelItem(list_->currentItem()) : -1;
-      preview_->Show(index > 0 && index < static_cast<int>(rows_.size()) ? rows_[index] : nullptr);
+      const ComponentDef* def = index > 0 && index < static_cast<int>(rows_.size()) ? rows_[index] : nullptr;
+      if (!ComponentPreviewWindow()) {
+        const QRect whole = previewArea_->rect();
+        OpenComponentPreview(previewArea_, &whole);
+      }
+      ShowComponentPreview(def ? def : &BuiltinComponentDef());
     };
     connect(list_, &QTreeWidget::currentItemChanged, this, show);
     show();

@@ -32,7 +32,7 @@ class CCompTemplateDlg : public QDialog {
  private:
   void Record();
   QTreeWidget* list_;
-  CComponentPreview* preview_ = nullptr;
+  QWidget* previewArea_ = nullptr;  // where the preview window goes
   std::vector<ComponentDef*> rows_;
   ComponentDef* chosen_ = nullptr;
 };

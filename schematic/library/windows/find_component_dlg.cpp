@@ -25,6 +25,7 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_find.h"
 #include "schematic/library/paint/component_preview.h"
+#include "schematic/library/windows/comp_view_dlg.h"
 #include "platform/gui/window_management.h"
 
 namespace orvx {
@@ -54,6 +55,11 @@ ComponentDef* DefOf(const QListWidgetItem* item) {
 CFindComponentDlg::CFindComponentDlg(QWidget* parent, const std::string& initial, bool multiple)
     : CDialog2(kFindComponentTemplate, parent), text(initial), multiple_(multiple) {}
 
+CComponentPreview* CFindComponentDlg::Preview() const {
+  CCompViewDlg* preview = ComponentPreviewWindow();
+  return preview && preview->parentWidget() == this ? preview->View() : nullptr;
+}
+
 bool CFindComponentDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   list_ = Item<QListWidget>(kFindList);
@@ -64,11 +70,6 @@ bool CFindComponentDlg::OnInitDialog() {
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
       if (auto* ok = Item<QPushButton>(kIdOk); ok && ok->isEnabled()) OnOK();
     });
-    // Right of the list, 8 pixels from it and from the right edge, as tall.
-    preview_ = new CComponentPreview(this);
-    const QRect l = list_->geometry();
-    preview_->setGeometry(l.right() + 8, l.top(), std::max(40, width() - l.right() - 16), l.height());
-    preview_->show();
   }
   for (int id : kFieldIds)
     if (auto* radio = Item<QRadioButton>(id)) radio->setChecked(id == GetComponentSearchField());
@@ -93,14 +94,16 @@ bool CFindComponentDlg::OnInitDialog() {
 
 void CFindComponentDlg::resizeEvent(QResizeEvent* event) {
   CDialog2::resizeEvent(event);
-  if (!list_ || !preview_) return;
+  if (!list_) return;
   // The list grows both ways, the preview keeps its width at the right.
   const QRect l = list_->geometry();
   const int previewWidth = std::max(60, UnitsToPixelsX(330) - UnitsToPixelsX(187) - 16);
   const int listWidth = std::max(60, width() - l.left() - previewWidth - 16);
   const int bottomRoom = UnitsToPixelsY(186 - 132);
   list_->setGeometry(l.left(), l.top(), listWidth, std::max(40, height() - l.top() - bottomRoom));
-  preview_->setGeometry(list_->geometry().right() + 8, l.top(), previewWidth, list_->height());
+  // The preview window opened over this dialog follows it.
+  if (CCompViewDlg* preview = ComponentPreviewWindow(); preview && preview->parentWidget() == this)
+    preview->setGeometry(list_->geometry().right() + 8, l.top(), previewWidth, list_->height());
   const int shift = list_->geometry().bottom() - UnitsToPixelsY(132);
   for (int id : {kFindShapes, kFindDefinition, kFindMemo, kFindLibraryFile, 12424, 12425, 12426, 12427})
     if (QWidget* w = GetDlgItem(id)) {
@@ -180,7 +183,14 @@ void CFindComponentDlg::RunSearch(bool fromText) {
 
 void CFindComponentDlg::ShowDetails() {
   const ComponentDef* def = CurrentDef();
-  if (preview_) preview_->Show(def);
+  // The preview window goes right of the list, 8 pixels from it and from
+  // the right edge, as tall; without a selection it shows the placeholder.
+  if (list_) {
+    const QRect l = list_->geometry();
+    const QRect area(l.right() + 8, l.top(), std::max(40, width() - l.right() - 16), l.height());
+    OpenComponentPreview(this, &area);
+  }
+  ShowComponentPreview(def ? def : &BuiltinComponentDef());
   auto set = [this](int id, const std::string& value) {
     if (auto* label = Item<QLabel>(id)) label->setText(ToQt(value));
   };

@@ -30,7 +30,8 @@ class CFindComponentDlg : public CDialog2 {
   std::vector<ComponentDef*> selected;  // the multiple form's choice
   std::string text;
   QListWidget* List() const { return list_; }
-  CComponentPreview* Preview() const { return preview_; }
+  // The view of the preview window open over this dialog, or null.
+  CComponentPreview* Preview() const;
   void RunSearch(bool fromText);
 
  protected:
@@ -44,7 +45,6 @@ class CFindComponentDlg : public CDialog2 {
   ComponentDef* CurrentDef() const;
   bool multiple_;
   QListWidget* list_ = nullptr;
-  CComponentPreview* preview_ = nullptr;
 };
 
 // Runs the dialog modally with the text (the last search text when empty);

@@ -1,6 +1,7 @@
 #include "schematic/library/windows/new_component_wizard.h"
 
 #include "schematic/library/paint/component_preview.h"
+#include "schematic/library/windows/comp_view_dlg.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -136,9 +137,10 @@ CCompNewSheet::CCompNewSheet(ComponentEditorData& editor, QWidget* parent)
     // The shape chosen, drawn beside the list.
     auto* row = new QHBoxLayout;
     row->addWidget(shapes_, 1);
-    preview_ = new CComponentPreview(this);
-    preview_->setFixedWidth(160);
-    row->addWidget(preview_);
+    // The preview window opens over this area when a row is chosen.
+    previewArea_ = new QWidget(this);
+    previewArea_->setFixedWidth(160);
+    row->addWidget(previewArea_);
     l->addLayout(row);
     connect(shapes_, &QTreeWidget::currentItemChanged, this, [this] { ShowShapeChoice(); });
   }
@@ -289,12 +291,16 @@ void CCompNewSheet::ShowShapeChoice() {
   QTreeWidgetItem* item = shapes_->currentItem();
   auto* tmpl = item ? static_cast<ComponentDef*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
   auto* bare = item ? static_cast<ComponentShape*>(item->data(1, Qt::UserRole).value<void*>()) : nullptr;
+  if (!ComponentPreviewWindow()) {
+    const QRect area = previewArea_->rect();
+    OpenComponentPreview(previewArea_, &area);
+  }
   if (tmpl)
-    preview_->Show(tmpl);
+    ShowComponentPreview(tmpl);
   else if (bare)
-    preview_->ShowWithShape(&newDef_, bare);
-  else
-    preview_->Show(nullptr);
+    ShowComponentPreviewWithShape(&newDef_, bare);
+  else if (CCompViewDlg* preview = ComponentPreviewWindow())
+    preview->View()->Show(nullptr);
 }
 
 void CCompNewSheet::ApplyShapeChoice() {

@@ -51,7 +51,7 @@ class CCompNewSheet : public QDialog {
   QLineEdit* name_;
   QListWidget* names_;
   QTreeWidget* shapes_;
-  CComponentPreview* preview_ = nullptr;
+  QWidget* previewArea_ = nullptr;  // where the preview window goes
   QLineEdit* memo_;
   QListWidget* palette_;
   QCheckBox* showName_;

@@ -25,6 +25,7 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_find.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
+#include "schematic/library/windows/comp_view_dlg.h"
 #include "schematic/library/windows/find_component_dlg.h"
 #include "ui/commands/command_table.h"
 
@@ -729,6 +730,7 @@ void RunPackageEditorWindow() {
 void InstallLibraryDialogs() {
   SetPackageEditorRunner(RunPackageEditorWindow);
   SetFindComponentRunner([] { RunFindComponentDialog(nullptr, true, true, ""); });
+  SetMenuComponentPreviewer([](const ComponentDef* def) { ShowComponentPreview(def); });
 }
 
 }  // namespace orvx

@@ -110,7 +110,7 @@ TEST_F(LibraryDialogsTest, FindListsMatchesByFieldAndNeverAShort) {
   dialog.Item<QAbstractButton>(kSearchFieldAll)->click();
   EXPECT_EQ(Lines(dialog.List()), (std::vector<std::string>{"No items found."}));
   EXPECT_FALSE(ok->isEnabled());
-  EXPECT_EQ(dialog.Preview()->Shown(), nullptr);
+  EXPECT_EQ(dialog.Preview()->Shown(), &BuiltinComponentDef());  // the placeholder
   // Several chosen: every selected one in list order.
   dialog.Item<QAbstractButton>(kSearchFieldName)->click();
   Type(dialog, kFindText, "e");
