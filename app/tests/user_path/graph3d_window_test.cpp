@@ -819,6 +819,9 @@ TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperatu
     const std::string xs = xItems.join('|').toStdString(), ys = yItems.join('|').toStdString();
     EXPECT_NE(xs.find("VIN"), std::string::npos) << xs;
     EXPECT_NE(ys.find("THDV(%)"), std::string::npos) << ys;
+    // A harmonic is named for any number: the edit beside the list holds it.
+    EXPECT_NE(ys.find("|HxV(dB)|"), std::string::npos) << ys;
+    EXPECT_EQ(ys.find("H1"), std::string::npos) << ys;
     EXPECT_EQ(ys.find("OUT"), std::string::npos) << "curves offered: " << ys;
     EXPECT_EQ(zItems.join('|').toStdString(), "Temperature");
     EXPECT_TRUE(harmonicOff);  // THD needs no harmonic number
