@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "engine/tests/reference_simulator.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_noise.h"
@@ -421,6 +423,65 @@ TEST_F(DistortionNoiseRun, IntermodulationOfADiodeStageMatchesTheReference) {
                                              {27e3, 3.00732e-4}, {12e3, 2.55103e-4}, {15e3, 2.55103e-4},
                                              {2e3, 2.16118e-4}};
   for (const auto& [f, v] : lines) EXPECT_NEAR(SpectrumLine(*distortion, f), v, 0.005 * v) << f;
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A harmonic run stepped over its fundamentals. A Log or Linear F0 field
+// reads "end,start,step": "2K,1K,2" runs 1 kHz and 2 kHz at each of the
+// three levels, the step being no frequency of the run (taken as one it
+// gave a 2 Hz window, far too long a run to end). Every case simulates
+// Cycles periods of the lowest fundamental. A List field runs each item;
+// a sweep that gives no frequency is refused before any case runs.
+TEST_F(DistortionNoiseRun, FundamentalSweepRunsItsFrequencies) {
+  struct Sweep {
+    const char* f0;
+    int method;  // 0 Linear, 1 List, 2 Log
+    std::vector<double> frequencies;  // empty: refused
+  };
+  const Sweep sweeps[] = {
+      {"2K,1K,2", 2, {1000, 2000}},
+      {"2K,1K,500", 0, {1000, 1500, 2000}},
+      {"2K,1K", 1, {1000, 2000}},
+      {"2K,1K,0", 2, {}},
+  };
+  const std::string path = folder_.Write(
+      "stage.cir", std::string("stage\nV1 IN 0 SIN(0 1 1k) AC 1\nR1 IN OUT 1k\nRL OUT 0 1k\nC1 OUT 0 1u\n.END\n"));
+  for (const Sweep& sweep : sweeps) {
+    SCOPED_TRACE(sweep.f0);
+    if (circuit_) batch_.CloseDocument(circuit_);
+    circuit_ = dynamic_cast<CCTDoc*>(batch_.OpenCircuitFile(path, kKindSpiceText));
+    ASSERT_NE(circuit_, nullptr);
+    batch_.StartAnalysis(circuit_, kAnalysisHmDistortion, false);
+    auto* distortion = dynamic_cast<CAnalysisLimitsDoc*>(circuit_->currentAnalysisDoc);
+    ASSERT_NE(distortion, nullptr);
+    distortion->GetLimitFields();
+    distortion->SetDefaultLimits(false, false, false);
+    distortion->freqMethod = sweep.method;
+    const std::pair<int, const char*> fields[] = {{0, sweep.f0}, {1, "V1"}, {2, "100m,25m,2"}, {4, "RL"}, {7, "5"}};
+    for (const auto& [field, text] : fields) distortion->limitStrings[static_cast<std::size_t>(field)] = text;
+    CThread* zero = GetDocThread(circuit_);
+    ASSERT_EQ(SetDistLimits(*distortion, zero, 0, 0, 0), 0);
+    ASSERT_EQ(distortion->SetupCurves(zero, true, 0, true), 0);
+    const int code = batch_.RunCurrentAnalysis(circuit_, 0);
+    if (sweep.frequencies.empty()) {
+      EXPECT_NE(code, 0);
+      EXPECT_TRUE(distortion->branches.empty());
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    std::map<double, int> cases;
+    for (const BranchRecord& branch : distortion->branches) ++cases[branch.steppedValues[kDistortionSweepRow]];
+    ASSERT_EQ(cases.size(), sweep.frequencies.size());
+    for (double f : sweep.frequencies) EXPECT_EQ(cases[f], 3) << f;  // one case per level
+    // Five periods of 1 kHz, the last one transformed.
+    EXPECT_DOUBLE_EQ(zero->stopTime, 5e-3);
+    EXPECT_DOUBLE_EQ(zero->fftSetup.start, 4e-3);
+  }
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ int ReadWriteExpressionWindows(CircuitFileContext& file, const char* section, in
   while (NextKey(file, &key, &value)) {
     if (!std::strcmp(key, "ANALYSIS")) {
       const int named = AnalysisFromKeyword(value);
-      if (named < 0 || named >= kResultAnalysisKinds || !file.cirDoc->Analysis(named)) continue;
+      if (named < 0 || named >= kResultAnalysisKinds) continue;
       if (w) finish(*w);
       w = NewWindow(lists[named], named);
       if (!w) return file.SkipSection();

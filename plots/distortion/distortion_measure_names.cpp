@@ -239,6 +239,85 @@ std::string FormatDistMeasureName(int analysis, std::uint32_t code, int n, int f
   return text;
 }
 
+namespace {
+
+// Whether a parsed name held a quantity word at all (the name parser gives
+// a word it does not know the plain peak power).
+bool NamesQuantity(int analysis, std::uint32_t code) {
+  constexpr std::uint32_t kHarmonicWords =
+      kDistThd | kDistThdn | kDistSinad | kDistSnr | kDistHarmonic | kDistGain | kDistPhase;
+  constexpr std::uint32_t kIntermodulationWords = kDistH1 | kDistIm2 | kDistIm3 | kDistF1PlusF2 | kDistF2MinusF1 |
+                                                  kDist2F2MinusF1 | kDist2F2PlusF1 | kDist2F1MinusF2 |
+                                                  kDist2F1PlusF2;
+  return (code & (kDistLevelMask | (Harmonic(analysis) ? kHarmonicWords : kIntermodulationWords))) != 0;
+}
+
+std::string CodeText(std::uint32_t code, int n) {
+  char text[32];
+  if (n > 1)
+    std::snprintf(text, sizeof text, "0x%X:%d", code, n);
+  else
+    std::snprintf(text, sizeof text, "0x%X", code);
+  return text;
+}
+
+}  // namespace
+
+std::string DistQuantityFileText(int analysis, std::uint32_t code, int n) {
+  std::string name;
+  if (code & kDistLevelMask) {
+    name = DistMeasureBaseName(analysis, code);
+    const std::string unit = FormatDistMeasureUnits(code);
+    if (!name.empty() && !unit.empty()) name += "(" + unit + ")";
+  } else {
+    // Every product of an intermodulation code is named, not only those of
+    // its kind, so that all of them come back.
+    name = FormatDistMeasureName(analysis, code, std::max(n, 1), Harmonic(analysis) ? 3 : 4);
+  }
+  // Only the number of a harmonic travels with its name; another code keeps
+  // a number above 1 (a product's place in a list) in the code form.
+  const bool numbered = Harmonic(analysis) && (code & kDistHarmonic);
+  if (!numbered && n > 1) return CodeText(code, n);
+  std::string upper = name;
+  for (char& c : upper) c = Upper(c);
+  for (const std::string& text : {name, upper}) {
+    int back = 0;
+    if (name.empty() || ParseDistQuantityFileText(analysis, text, &back) != code ||
+        (numbered && back != std::clamp(n, 1, kDistMaxHarmonic)))
+      return CodeText(code, n);
+  }
+  return name;
+}
+
+std::uint32_t ParseDistQuantityFileText(int analysis, std::string_view text, int* n) {
+  std::size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  text.remove_prefix(first);
+  if (text.size() > 2 && text[0] == '0' && Upper(text[1]) == 'X') {
+    std::uint32_t code = 0;
+    std::size_t at = 2;
+    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) && at < 10; ++at)
+      code = code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(text[at]))
+                                                        ? text[at] - '0'
+                                                        : Upper(text[at]) - 'A' + 10);
+    if (at == 2) return 0;
+    if (at < text.size() && text[at] == ':') {
+      long number = 0;
+      for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        number = std::min<long>(number * 10 + (text[at] - '0'), 1000000);
+      if (n) *n = static_cast<int>(number);
+    } else if (n && (code & kDistHarmonic)) {
+      *n = 1;  // the writer leaves out the first harmonic's number
+    }
+    return code;
+  }
+  int number = 1;
+  const std::uint32_t code = ParseDistMeasureName(analysis, text, &number);
+  if (!NamesQuantity(analysis, code)) return 0;
+  if (n && Harmonic(analysis) && (code & kDistHarmonic)) *n = number;
+  return code;
+}
+
 int DistMeasureUnitKind(int analysis, std::uint32_t code) {
   static const int kWatt = UnitIndexOfBit(0x20000), kVolt = UnitIndexOfBit(0x1),
                    kHertz = UnitIndexOfBit(0x2000), kWattRatio = UnitIndexOfBit(1ull << 46),

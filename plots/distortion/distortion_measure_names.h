@@ -75,6 +75,16 @@ struct DistUnitsRecord {
 std::string FormatDistMeasureName(int analysis, std::uint32_t code, int n, int form,
                                   const DistUnitsRecord* units = nullptr);
 std::string FormatDistMeasureUnits(std::uint32_t code, const DistUnitsRecord* units = nullptr);
+// The text a circuit file keeps for a quantity: its name with the unit
+// ("H3V(dB)", "POUT(dB)"; an intermodulation name lists its products), or,
+// when no name gives back the same code (and a harmonic's number n; other
+// codes travel as names with n up to 1), the code itself as "0x<hex>" with
+// ":<n>" for a number above 1.
+std::string DistQuantityFileText(int analysis, std::uint32_t code, int n);
+// The code of such a text (either form; case does not matter); n gets the
+// number of a harmonic (1 when a code gives none) or the number a code
+// gives, and is left alone otherwise; 0 when the text names no quantity.
+std::uint32_t ParseDistQuantityFileText(int analysis, std::string_view text, int* n);
 // Index in the engineering formatter's unit table, -1 for none.
 int DistMeasureUnitKind(int analysis, std::uint32_t code);
 // The frequency has no dB or dBm, VIN and VOUT have no dBm.

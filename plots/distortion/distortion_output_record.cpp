@@ -4,6 +4,7 @@
 #include "circuit/file/result_windows.h"
 #include "engine/analysis/documents/plot_states.h"
 #include "engine/context/documents.h"
+#include "plots/distortion/distortion_measure_names.h"
 #include "plots/distortion/distortion_output.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/performance/performance_doc.h"
@@ -165,6 +166,15 @@ void InstallDistortionOutputRecords() {
     w.showIM2Intercept = w.showIM3Intercept = w.showCompressionPoint = 1;
     // The file's own entries give the columns.
     w.columns.clear();
+  };
+  codec.parse = [](int kind, const char* text, std::int32_t* index) {
+    int n = index ? *index : 0;
+    const std::uint32_t code = ParseDistQuantityFileText(kind, text ? text : "", &n);
+    if (code && index) *index = n;
+    return code;
+  };
+  codec.format = [](int kind, std::uint32_t code, std::int32_t index) {
+    return DistQuantityFileText(kind, code, index);
   };
   SetDistortionQuantityCodec(std::move(codec));
 }

@@ -126,6 +126,11 @@ int SetDistLimitsLocked(CAnalysisLimitsDoc& doc, CThread* context, int forceRang
       doc.limitStrings[0] = "10Khz";
       items = SplitDistItems(doc.limitStrings[0]);
     }
+    // A Linear or Log sweep reads "end,start,step": its third item is the
+    // step (a count or a factor), not a frequency, so only the two ends
+    // bound the sweep. Taking the step too made "2K,1K,2" a 2 Hz run: fifty
+    // periods of 2 Hz at the step of the kHz cases, which never ended.
+    if (doc.freqMethod != 1 && items.size() > 2) items.resize(2);
     bool any = false;
     for (const std::string& item : items) {
       double v = 0;

@@ -116,3 +116,54 @@ TEST(plots_distortion_names, AxisAgreement) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The texts a circuit file keeps: names that read back to their code (and a
+// harmonic's number) in any case; a code no name can hold stays in its code
+// form, which reads back too; a text that names nothing gives 0.
+TEST(plots_distortion_names, FileTextsReadBackToTheirCodes) {
+  struct Case {
+    int analysis;
+    std::uint32_t code;
+    int n;
+    const char* text;
+  } cases[] = {
+      {kHm, kDistHarmonic | kDistVoltage | kDistDb | kDistPeak, 3, "H3V(dB)"},
+      {kHm, kDistPout | kDistDb | kDistPeak, 0, "POUT(dB)"},
+      {kHm, kDistVin | kDistRms | kDistPlain, 0, "VIN_RMS"},
+      {kHm, kDistThd | kDistVoltage | kDistPercent | kDistPeak, 1, "THDV(%)"},
+      {kHm, kDistFrequency | kDistPeak | kDistPlain, 0, "F"},
+      // The default intermodulation quantity: IM3 at 2F2-F1 below the
+      // oscillator, over F2; its F2-F1 bit goes with it.
+      {kIm, 0x14344240u, 0, "IM3P(dB)(F2-F1 + 2F2-F1-FL) / F2"},
+      // Two products of one kind: no name holds both.
+      {kIm, kDistIm3 | kDist2F2MinusF1 | kDist2F1MinusF2 | kDistMinusLO | kDistPower | kDistDb | kDistPeak, 0,
+       "0x4A44240"},
+      // A THD kept with the number of a list entry.
+      {kHm, kDistThd | kDistVoltage | kDistPercent | kDistPeak, 4, "0xA220:4"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = DistQuantityFileText(c.analysis, c.code, c.n);
+    EXPECT_EQ(text, c.text);
+    std::string upper = text;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const std::string& read : {text, upper}) {
+      int n = c.n;
+      EXPECT_EQ(ParseDistQuantityFileText(c.analysis, read, &n), c.code) << read;
+      EXPECT_EQ(n, c.n) << read;
+    }
+  }
+  int n = 7;
+  EXPECT_EQ(ParseDistQuantityFileText(kHm, "nonsense", &n), 0u);
+  EXPECT_EQ(ParseDistQuantityFileText(kIm, "nonsense", &n), 0u);
+  EXPECT_EQ(ParseDistQuantityFileText(kHm, "0x", &n), 0u);
+  EXPECT_EQ(n, 7);
+  // A harmonic's code read without its number is the first harmonic.
+  EXPECT_EQ(ParseDistQuantityFileText(kHm, "0x82240", &n), 0x82240u);
+  EXPECT_EQ(n, 1);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -469,7 +469,7 @@ void CG3DPlotPage::BuildDistortionControls() {
 
 // The X list: the sweep's levels (and for harmonic runs the frequency)
 // in each scale they are shown in; the harmonic Y list: each quantity in
-// its scales and measures, named with the harmonic number.
+// its scales and measures.
 void CG3DPlotPage::FillDistortionProducts() {
   if (!doc_) return;
   const bool was = loading_;
@@ -491,12 +491,14 @@ void CG3DPlotPage::FillDistortionProducts() {
   xVariable_->setCurrentIndex(at >= 0 ? at : 0);
   if (curve_) {
     curve_->clear();
-    const int n = std::max(1, s.harmonic);
     for (const DistortionProduct& p : HarmonicYProducts())
       for (std::uint32_t form : p.forms) {
         const std::uint32_t code = p.quantity | form;
-        curve_->addItem(QString::fromStdString(DistortionQuantityName(analysis_, code | kBitPeak, n)),
-                        static_cast<int>(code));
+        // A harmonic stands for any: its number is the edit's beside the
+        // list, so the name shows 'x' in its place ("HxV(dB)").
+        std::string name = DistortionQuantityName(analysis_, code | kBitPeak, 1);
+        if ((code & kBitHarmonic) && name.size() > 1) name[1] = 'x';
+        curve_->addItem(QString::fromStdString(name), static_cast<int>(code));
       }
     const int y0 = curve_->findData(static_cast<int>(y & ~0x600u));
     curve_->setCurrentIndex(y0 >= 0 ? y0 : 0);

@@ -381,6 +381,12 @@ void ApplyUserPlotDefaults(CG2DDoc& doc) {
 }
 
 bool MakePlotFrame(CG2DDoc& doc, int type) {
+  // An analysis set up on a schematic has used its settings: the file keeps
+  // them (its limits as typed) from now on, and the result windows made
+  // from its runs with them.
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(doc.ownerDoc);
+      run && !doc.probeMode && doc.analysisKind >= 0 && doc.analysisKind <= kAnalysisStability)
+    if (AnalysisSettings* settings = run->Schematic().EnsureAnalysis(doc.analysisKind)) settings->settingsPresent = 1;
   if (PlotViewOf(doc)) return true;
   char buffer[256];
   const std::string title = LoadResString(buffer, sizeof buffer, kStringAnalysisName + type);

@@ -47,6 +47,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/print_layout.h"
 #include "engine/run/run_flags.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "plots/distortion/distortion_measures.h"
 #include "circuit/file/result_windows.h"
 
@@ -731,7 +732,11 @@ bool RunDistortion(UserPath& user, const std::string& analysis, const std::strin
 // own measures: per temperature the (X quantity, value) points by X,
 // interpolated linearly at the grid's X (the ends held), then linearly in
 // the temperature.
-void ExpectDistortionSurface(const CG3DDoc& doc) {
+// The Z value of a branch: its temperature, unless told otherwise.
+using BranchZ = std::function<double(const BranchRecord&)>;
+
+void ExpectDistortionSurface(const CG3DDoc& doc, double z1 = 27, double z2 = 77,
+                             const BranchZ& zOf = [](const BranchRecord& b) { return b.temperature; }) {
   auto* analysis = dynamic_cast<CG2DDoc*>(doc.parentPlot);
   ASSERT_NE(analysis, nullptr);
   std::map<double, std::map<double, double>> runs;
@@ -741,7 +746,7 @@ void ExpectDistortionSurface(const CG3DDoc& doc) {
     double x = 0, y = 0;
     ASSERT_EQ(EvalDistMeasureAt(*analysis, &x, static_cast<int>(b), xFlags, doc.selection.harmonic), 0);
     ASSERT_EQ(EvalDistMeasureAt(*analysis, &y, static_cast<int>(b), yFlags, doc.selection.harmonic), 0);
-    runs[analysis->branches[b].temperature][x] = y;
+    runs[zOf(analysis->branches[b])][x] = y;
   }
   ASSERT_EQ(runs.size(), 2u);
   ASSERT_EQ(runs.begin()->second.size(), 3u);
@@ -753,15 +758,16 @@ void ExpectDistortionSurface(const CG3DDoc& doc) {
     return lo->second + (hi->second - lo->second) * (x - lo->first) / (hi->first - lo->first);
   };
   const double t1 = runs.begin()->first, t2 = runs.rbegin()->first;
-  EXPECT_DOUBLE_EQ(t1, 27.0);
-  EXPECT_DOUBLE_EQ(t2, 77.0);
+  EXPECT_DOUBLE_EQ(t1, z1);
+  EXPECT_DOUBLE_EQ(t2, z2);
   const Graph3DGrid& g = doc.grid;
   EXPECT_DOUBLE_EQ(g.zs.front(), t1);
   EXPECT_DOUBLE_EQ(g.zs.back(), t2);
   for (int r = 0; r < g.rows; ++r)
     for (int c = 0; c < g.columns; ++c) {
       const double x = g.xs[static_cast<std::size_t>(c)], z = g.zs[static_cast<std::size_t>(r)];
-      const double t = (z - t1) / (t2 - t1);
+      // Between the runs in Z's own scale (a frequency's is logarithmic).
+      const double t = doc.axes.linear[2] ? (z - t1) / (t2 - t1) : std::log(z / t1) / std::log(t2 / t1);
       const double want = along(runs.begin()->second, x) * (1 - t) + along(runs.rbegin()->second, x) * t;
       ASSERT_NEAR(g.Value(r, c), want, 1e-9 * (1 + std::fabs(want))) << r << "," << c;
     }
@@ -813,6 +819,9 @@ TEST_F(Graph3DWindowTest, AHarmonicRunsSurfaceIsItsHarmonicOverLevelAndTemperatu
     const std::string xs = xItems.join('|').toStdString(), ys = yItems.join('|').toStdString();
     EXPECT_NE(xs.find("VIN"), std::string::npos) << xs;
     EXPECT_NE(ys.find("THDV(%)"), std::string::npos) << ys;
+    // A harmonic is named for any number: the edit beside the list holds it.
+    EXPECT_NE(ys.find("|HxV(dB)|"), std::string::npos) << ys;
+    EXPECT_EQ(ys.find("H1"), std::string::npos) << ys;
     EXPECT_EQ(ys.find("OUT"), std::string::npos) << "curves offered: " << ys;
     EXPECT_EQ(zItems.join('|').toStdString(), "Temperature");
     EXPECT_TRUE(harmonicOff);  // THD needs no harmonic number
@@ -923,6 +932,87 @@ TEST_F(Graph3DWindowTest, AnIntermodulationRunsSurfaceTakesItsQuantityFromTheBut
     EXPECT_EQ(doc->selection.distortionYFlags, kept);
     ASSERT_EQ(doc->dataReady, 1);
     ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A harmonic run of the example amplifier over two fundamentals typed as
+// the Log sweep "2K,1K,2" (1 and 2 kHz; its step once gave a 2 Hz window
+// that never ended) and three input levels: the 3D plot's Z offers the
+// frequency, and the third harmonic over the output level and F is the
+// run's own measures resampled. Saved, the schematic keeps the limits as
+// typed and the plot's quantities by name; opened again and run from its
+// limits, the plot comes back with the same grid.
+TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFile) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int fRow = kCaseKindStepRow + kDistortionSweepRow;
+  const BranchZ frequency = [](const BranchRecord& b) { return b.steppedValues[kDistortionSweepRow]; };
+  Graph3DGrid kept;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion",
+                              {{"17131", "2K,1K,2"}, {"17133", "100m,25m,2"}}));
+    QStringList zItems;
+    ASSERT_TRUE(InSheet(user, [&] { user.ChooseMenu("Distortion", "Add 3D Plot"); },
+                        [&](CG3DGetSheet& sheet) {
+                          CG3DPlotPage* page = sheet.PlotPage();
+                          for (int i = 0; i < page->ZVariableCombo()->count(); ++i)
+                            zItems << page->ZVariableCombo()->itemText(i);
+                          if (!page->CurveCombo() || !page->HarmonicEdit()) return;
+                          page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findData(0x80000 | 0x40 | 0x2000));
+                          page->HarmonicEdit()->setFocus();
+                          page->HarmonicEdit()->selectAll();
+                          QTest::keyClicks(page->HarmonicEdit(), "3");
+                        },
+                        1));
+    EXPECT_EQ(zItems.join('|').toStdString(), "F");
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DDoc* doc = ShownGraph(user)->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(doc->zCode, fRow);
+    EXPECT_EQ(doc->selection.harmonic, 3);
+    EXPECT_EQ(doc->axes.linear[2], 0);  // F on a log axis
+    ASSERT_NO_FATAL_FAILURE(ExpectDistortionSurface(*doc, 1000, 2000, frequency));
+    kept = doc->grid;
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("bjt_amplifier_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t limits = saved.find("[Limits]\r\nAnalysis=HmDistortion\r\n");
+  ASSERT_NE(limits, std::string::npos);
+  EXPECT_NE(saved.find("F0=2K,1K,2\r\n", limits), std::string::npos);
+  EXPECT_NE(saved.find("ISourceAmp=100m,25m,2\r\n", limits), std::string::npos);
+  const std::size_t graph = saved.find("[Graph 3D]\r\nAnalysis=HmDistortion\r\n");
+  ASSERT_NE(graph, std::string::npos);
+  EXPECT_NE(saved.find("WhatToPlotY=H3V(dB)\r\n", graph), std::string::npos) << saved.substr(graph, 1500);
+  EXPECT_NE(saved.find("WhatToPlot=POUT(dB)\r\n", graph), std::string::npos);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // The limits come back as typed: Run alone repeats the run.
+    ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {}));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr && ShownGraph(user)->Graph()->dataReady; }));
+    const CG3DDoc* doc = ShownGraph(user)->Graph();
+    EXPECT_EQ(doc->zCode, fRow);
+    EXPECT_EQ(doc->selection.harmonic, 3);
+    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3V(dB) vs POUT (dB) vs F", 0), 0u) << doc->WindowTitle();
+    const Graph3DGrid& g = doc->grid;
+    ASSERT_EQ(g.rows, kept.rows);
+    ASSERT_EQ(g.columns, kept.columns);
+    EXPECT_EQ(g.xs, kept.xs);
+    EXPECT_EQ(g.zs, kept.zs);
+    for (int r = 0; r < g.rows; ++r)
+      for (int c = 0; c < g.columns; ++c)
+        ASSERT_NEAR(g.Value(r, c), kept.Value(r, c), 1e-9 * (1 + std::fabs(kept.Value(r, c)))) << r << "," << c;
   });
   EXPECT_EQ(status, 0);
 }
