@@ -131,6 +131,13 @@ void SliderWindows() {
   dialog.DoModal();
 }
 
+// Add Slider on a pop-down: not for a text in dynamic mode (its dynamic
+// solution is a schematic's).
+bool PopupAddEnabled() {
+  if (!SliderCommandEnabled(kCmdSliderAdd, nullptr)) return false;
+  return !(ViewHost().DynamicAnalysisMode() && SliderText(SliderTargetDocument()));
+}
+
 void PopDown() {
   QWidget* button = nullptr;
   for (QToolButton* b : MainFrame()->findChildren<QToolButton*>(QString::number(kCmdSliderPopDown)))
@@ -145,7 +152,7 @@ void PopDown() {
     QAction* action = menu.addAction(QString::fromStdString(text));
     action->setObjectName(QString::number(id));
     bool checked = false;
-    action->setEnabled(SliderCommandEnabled(id, &checked));
+    action->setEnabled(id == kCmdSliderAdd ? PopupAddEnabled() : SliderCommandEnabled(id, &checked));
     action->setCheckable(checked);
     action->setChecked(checked);
     const int command = id;
@@ -276,7 +283,7 @@ std::vector<std::pair<int, std::string>> SliderPopDownItems() {
     items.emplace_back(id, text);
   }
   auto* list = CurrentList(SliderTargetDocument());
-  if (!list || list->empty() || !SliderCommandEnabled(kCmdSliderAdd, nullptr)) return items;
+  if (!list || list->empty() || !PopupAddEnabled()) return items;
   items.emplace_back(0, "");
   for (std::size_t i = 0; i < list->size() && i < kMaxSliderMenuItems; ++i)
     items.emplace_back(kCmdSliderFirst + static_cast<int>(i), (*list)[i]->Link);
