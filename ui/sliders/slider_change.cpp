@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "circuit/attributes.h"
-#include "circuit/circuit_services.h"
-#include "circuit/sections.h"
 #include "circuit/cir_thread.h"
+#include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
+#include "circuit/sections.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"

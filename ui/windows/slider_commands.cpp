@@ -18,6 +18,7 @@
 #include "platform/gui/window_management.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/run_controls.h"
+#include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
@@ -378,6 +379,8 @@ namespace {
 // statements, but while its windows are open they show what counts (they
 // go back into the text when the windows close): rows and limits stay.
 void TextAfterChange(CCTDoc& text) {
+  // The model-library search reads the text afresh.
+  if (auto* deck = dynamic_cast<CTxtDoc*>(&text)) deck->textChanged = 1;
   if (text.view) ViewHost().OnCircuitEdited(text.view, 0);
   auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
   if (ViewHost().DynamicAnalysisMode() || CurrentAnalysis().circuitDocument != &text || !plot) return;
