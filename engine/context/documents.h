@@ -153,6 +153,9 @@ class CCTDoc : public CDoc {
   // of the kind is written).
   std::int32_t stateFilesStale[6] = {};
   void MarkStateFilesStale(int stale);
+  // A SPICE text's parameter sliders (eight lists), made by the layer that
+  // owns them when first needed; a schematic keeps its own with its drawing.
+  std::shared_ptr<void> sliders;
   // The operating-point methods of each analysis kind.
   // (all eight in the default order when made; every context of the
   // document uses these, never a copy)

@@ -1,9 +1,9 @@
-// A parameter slider's hold on its circuit: the schematic's run context
-// prepared so that references resolve, the binding of a slider to the
-// parameter its link names, and the change of a value (one undo step,
-// written back into the circuit's own text or attribute, the document
-// marked for regeneration). Window-free; the bar window and the schematic
-// call these and refresh their displays.
+// A parameter slider's hold on its circuit: the run context of its
+// schematic or SPICE text prepared so that references resolve, the binding
+// of a slider to the parameter its link names, and the change of a value
+// (one undo step, written back into the circuit's own text or attribute,
+// the document marked for regeneration). Window-free; the bar window and
+// the schematic call these and refresh their displays.
 #pragma once
 
 #include <set>
@@ -14,6 +14,8 @@
 namespace orvx {
 
 class CCirDoc;
+class CCTDoc;
+class CDoc;
 class CThread;
 class CTxtEdit;
 
@@ -21,13 +23,15 @@ inline constexpr const char* kSliderUndoLabel = "Slider change for ";
 // FormatNumber options of slider value texts.
 inline constexpr unsigned kSliderNumberOptions = 66;
 
-// The generated circuit of a schematic while one slider operation runs:
-// the run context takes the schematic as drawn (its text pages' editors
-// lent, so definitions written back land in the schematic's pages). Null
+// The generated circuit of a slider's document while one slider operation
+// runs. A schematic's run context takes the schematic as drawn (its text
+// pages' editors lent, so definitions written back land in the schematic's
+// pages). A SPICE text is its own run context: it is there while the text's
+// analysis is shown, as its last run generated it, and null otherwise. Null
 // context while the run document is busy (a run is under way).
 class SliderCircuit {
  public:
-  explicit SliderCircuit(CCirDoc& schematic);
+  explicit SliderCircuit(CDoc& document);
   ~SliderCircuit();
   SliderCircuit(const SliderCircuit&) = delete;
   SliderCircuit& operator=(const SliderCircuit&) = delete;
@@ -35,7 +39,7 @@ class SliderCircuit {
   void Release();
 
  private:
-  CCirDoc& schematic_;
+  CDoc& document_;
   CThread* context_ = nullptr;
   int dialect_ = 0;
   bool generated_ = false;  // taken and generated here (released here)
@@ -45,15 +49,18 @@ class SliderCircuit {
 // The context texts of the document's sliders are evaluated in for display:
 // the run context while the document's analysis is shown, else none (plain
 // numbers and constant expressions only).
-CThread* SliderDisplayContext(CCirDoc& document);
+CThread* SliderDisplayContext(CDoc& document);
 // The list of the document's sliders that is current: the dynamic mode's
 // (6, 7) while it is on, else the shown analysis's kind when the analysis
 // is the document's; -1 when none.
-int CurrentSliderList(CCirDoc& document);
+int CurrentSliderList(CDoc& document);
+// The run document of the slider's document whose analyses run: a
+// schematic's run document, a text itself; null when there is none yet.
+CCTDoc* SliderRunDocument(CDoc& document);
 
 // After a slider changed the document: modified, and its circuit to be
 // generated anew by the next run.
-void MarkSliderEdit(CCirDoc& document);
+void MarkSliderEdit(CDoc& document);
 
 // A text evaluated in the context (0 when it is empty or fails).
 double EvaluateSliderText(CThread* context, const std::string& text);
@@ -70,9 +77,10 @@ std::string SliderValueText(const SliderRecord& slider, double value);
 // Applies a value to a bar's slider: limited to its range; nothing (0)
 // when it equals the current value, the bar is not visible, no analysis
 // is open, the binding fails or finds no value. Otherwise one undo step
-// "Slider change for <link> to <value>", the value written back into the
-// circuit, the slider's current value set and the schematic marked edited;
-// 1.
+// "Slider change for <link> to <value>" (a schematic's snapshot, a text's
+// whole text), the value written back into the circuit (a part's
+// attribute, or the statement's value in the text's line), the slider's
+// current value set and the document marked edited; 1.
 int SetBarSliderValue(SliderRecord& slider, double value, bool barVisible, bool analysisOpen);
 
 // The bar's range, step size and list in its document's circuit.

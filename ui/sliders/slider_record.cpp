@@ -10,11 +10,12 @@
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
 #include "core/str/str.h"
+#include "engine/context/documents.h"
 #include "ui/prefs/slider_preferences.h"
 
 namespace orvx {
 
-std::unique_ptr<SliderRecord> NewSlider(CCirDoc* document) {
+std::unique_ptr<SliderRecord> NewSlider(CDoc* document) {
   auto slider = std::make_unique<SliderRecord>();
   const SliderPreferences& defaults = SliderDefaults();
   slider->document = document;
@@ -62,13 +63,48 @@ int SliderMethodFromWord(const char* word) {
   return 0;
 }
 
-SliderLists* ExistingDocumentSliders(const CCirDoc& document) {
-  return static_cast<SliderLists*>(document.sliders.get());
+bool IsSliderDocument(const CDoc* document) {
+  return document && (dynamic_cast<const CCirDoc*>(document) ||
+                      (document->kind == kKindSpiceText && dynamic_cast<const CCTDoc*>(document)));
 }
 
-SliderLists& DocumentSliders(CCirDoc& document) {
-  if (!document.sliders) document.sliders = std::make_shared<SliderLists>();
-  return *static_cast<SliderLists*>(document.sliders.get());
+CCirDoc* SliderSchematic(CDoc* document) { return dynamic_cast<CCirDoc*>(document); }
+
+CCTDoc* SliderText(CDoc* document) {
+  return document && document->kind == kKindSpiceText ? dynamic_cast<CCTDoc*>(document) : nullptr;
+}
+
+void MarkSlidersChanged(CDoc* document) {
+  if (CCirDoc* schematic = SliderSchematic(document)) schematic->modified = true;
+}
+
+namespace {
+
+// Where the document keeps its lists: a schematic with its drawing, a
+// text with its run contexts.
+std::shared_ptr<void>* SliderSlot(CDoc& document) {
+  if (auto* schematic = dynamic_cast<CCirDoc*>(&document)) return &schematic->sliders;
+  if (CCTDoc* text = SliderText(&document)) return &text->sliders;
+  return nullptr;
+}
+
+}  // namespace
+
+SliderLists* ExistingDocumentSliders(const CDoc& document) {
+  std::shared_ptr<void>* slot = SliderSlot(const_cast<CDoc&>(document));
+  return slot ? static_cast<SliderLists*>(slot->get()) : nullptr;
+}
+
+SliderLists& DocumentSliders(CDoc& document) {
+  std::shared_ptr<void>* slot = SliderSlot(document);
+  if (!slot) {
+    // Nothing keeps them: whatever is put here goes with the next call.
+    static SliderLists none;
+    none = SliderLists{};
+    return none;
+  }
+  if (!*slot) *slot = std::make_shared<SliderLists>();
+  return *static_cast<SliderLists*>(slot->get());
 }
 
 namespace {

@@ -18,6 +18,8 @@
 namespace orvx {
 
 class CCirDoc;
+class CCTDoc;
+class CDoc;
 class CircuitFileContext;
 struct ComponentItem;
 
@@ -48,7 +50,7 @@ struct SliderRecord {
   ComponentItem* boundItem = nullptr;  // the part the last binding found, not owned
   std::int32_t hasValue = 0;
   FormatSpec format;
-  CCirDoc* document = nullptr;  // the owning document, not owned
+  CDoc* document = nullptr;  // the owning schematic or SPICE text, not owned
   std::int32_t show = 0;
   std::int32_t method = kSliderLinear;
   FontDesc font;
@@ -61,7 +63,16 @@ struct SliderRecord {
 // A new slider of the document with the main window's slider defaults:
 // font, display format, step size (the percentage followed by "%") and
 // docking side.
-std::unique_ptr<SliderRecord> NewSlider(CCirDoc* document);
+std::unique_ptr<SliderRecord> NewSlider(CDoc* document);
+
+// Sliders belong to schematics and SPICE texts.
+bool IsSliderDocument(const CDoc* document);
+// The owner as a schematic, or as a SPICE text; null when it is the other.
+CCirDoc* SliderSchematic(CDoc* document);
+CCTDoc* SliderText(CDoc* document);
+// A change of the sliders the document's file keeps: a schematic is
+// modified; a text file keeps no sliders, so a text is not.
+void MarkSlidersChanged(CDoc* document);
 
 // The display name: the first "(" of the link turned into "." and every
 // ")" removed ("R1(R)" shows as "R1.R").
@@ -75,10 +86,12 @@ struct SliderLists {
   std::vector<std::unique_ptr<SliderRecord>> lists[kSliderListCount];
   std::vector<std::unique_ptr<SliderRecord>>& operator[](int kind) { return lists[kind]; }
 };
-// The document's lists, made the first time they are asked for.
-SliderLists& DocumentSliders(CCirDoc& document);
+// The document's lists, made the first time they are asked for (a
+// document that keeps no sliders gets an empty set of its own kind's
+// nobody keeps).
+SliderLists& DocumentSliders(CDoc& document);
 // The lists when the document has any; null otherwise (makes none).
-SliderLists* ExistingDocumentSliders(const CCirDoc& document);
+SliderLists* ExistingDocumentSliders(const CDoc& document);
 
 // The "Slider" section of circuit files (both directions): one per slider
 // of lists 0 to 7 in order; none for files before 9.0; before 10.0 at most

@@ -94,6 +94,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/sliders/slider_record.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
@@ -1555,7 +1556,7 @@ void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
 bool CMainFrame::DynamicAnalysisMode() { return DynamicModes().On(); }
 
 void CMainFrame::ClearSliderMarks(CMDIView* view) {
-  if (auto* document = view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr) ClearSliderFocus(*document);
+  if (CDoc* document = view ? view->Document() : nullptr; IsSliderDocument(document)) ClearSliderFocus(*document);
 }
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {

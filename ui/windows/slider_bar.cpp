@@ -477,7 +477,7 @@ void CSliderFloats::Bind() {
 void CSliderFloats::OpenDialog() {
   if (!record_.document || !Live()) return;
   if (!RunSliderDialog(this, record_)) return;
-  record_.document->modified = true;
+  MarkSlidersChanged(record_.document);
   setWindowTitle(QString::fromStdString(record_.Link));
   if (record_.hasValue && SetBarSliderValue(record_, record_.current, true, true) == 1)
     SliderAfterChange(*record_.document);
@@ -568,7 +568,7 @@ void CSliderFloats::moveEvent(QMoveEvent* event) {
 void CSliderFloats::closeEvent(QCloseEvent* event) {
   // The close button hides the bar; the document keeps the slider.
   CapturePlacement();
-  if (record_.document) record_.document->modified = true;
+  MarkSlidersChanged(record_.document);
   CGripperControlBar::closeEvent(event);
 }
 

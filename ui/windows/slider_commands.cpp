@@ -16,7 +16,9 @@
 #include "engine/run/run_flags.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/plot2d/run_controls.h"
+#include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
@@ -35,7 +37,7 @@ namespace orvx {
 
 namespace {
 
-bool IsOpen(const CCirDoc* document) {
+bool IsOpen(const CDoc* document) {
   for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
     if (doc == document) return true;
   return false;
@@ -48,8 +50,8 @@ CCirHostView* HostViewOf(const CCirDoc& document) {
   return nullptr;
 }
 
-std::vector<std::unique_ptr<SliderRecord>>* CurrentList(CCirDoc* document) {
-  if (!document) return nullptr;
+std::vector<std::unique_ptr<SliderRecord>>* CurrentList(CDoc* document) {
+  if (!IsSliderDocument(document)) return nullptr;
   const int kind = CurrentSliderList(*document);
   return kind >= 0 ? &DocumentSliders(*document)[kind] : nullptr;
 }
@@ -62,7 +64,7 @@ bool BarVisible(const SliderRecord& record) {
 // The Slider Windows dialog's rows: the sliders of one list.
 class SliderListSource final : public IWindowListSource {
  public:
-  SliderListSource(CCirDoc& document, int list) : document_(document), list_(list) {}
+  SliderListSource(CDoc& document, int list) : document_(document), list_(list) {}
   std::vector<WindowRow> Rows() override {
     std::vector<WindowRow> rows;
     auto& sliders = DocumentSliders(document_)[list_];
@@ -85,7 +87,7 @@ class SliderListSource final : public IWindowListSource {
     auto& sliders = DocumentSliders(document_)[list_];
     if (row.slider < 0 || row.slider >= static_cast<int>(sliders.size())) return;
     sliders.erase(sliders.begin() + row.slider);
-    document_.modified = true;
+    MarkSlidersChanged(&document_);
   }
   void Show(const WindowRow& row) override {
     if (At(row)) ShowSliders(document_, list_, row.slider);
@@ -98,18 +100,18 @@ class SliderListSource final : public IWindowListSource {
                ? sliders[static_cast<std::size_t>(row.slider)].get()
                : nullptr;
   }
-  CCirDoc& document_;
+  CDoc& document_;
   int list_;
 };
 
 void AddSlider() {
-  CCirDoc* document = SliderTargetDocument();
+  CDoc* document = SliderTargetDocument();
   auto* list = CurrentList(document);
   if (!list) return;
   std::unique_ptr<SliderRecord> slider = NewSlider(document);
   if (!RunSliderDialog(MainFrame(), *slider)) return;  // the new slider goes
   SliderRecord& record = *list->emplace_back(std::move(slider));
-  document->modified = true;
+  MarkSlidersChanged(document);
   CSliderFloats* bar = SliderBarOf(record, true);
   if (!bar) {
     list->pop_back();
@@ -123,11 +125,18 @@ void AddSlider() {
 }
 
 void SliderWindows() {
-  CCirDoc* document = SliderTargetDocument();
+  CDoc* document = SliderTargetDocument();
   if (!CurrentList(document)) return;
   SliderListSource source(*document, CurrentSliderList(*document));
   CWindowsDlg dialog(WindowListMode::kSliders, source, MainFrame());
   dialog.DoModal();
+}
+
+// Add Slider on a pop-down: not for a text in dynamic mode (its dynamic
+// solution is a schematic's).
+bool PopupAddEnabled() {
+  if (!SliderCommandEnabled(kCmdSliderAdd, nullptr)) return false;
+  return !(ViewHost().DynamicAnalysisMode() && SliderText(SliderTargetDocument()));
 }
 
 void PopDown() {
@@ -144,7 +153,7 @@ void PopDown() {
     QAction* action = menu.addAction(QString::fromStdString(text));
     action->setObjectName(QString::number(id));
     bool checked = false;
-    action->setEnabled(SliderCommandEnabled(id, &checked));
+    action->setEnabled(id == kCmdSliderAdd ? PopupAddEnabled() : SliderCommandEnabled(id, &checked));
     action->setCheckable(checked);
     action->setChecked(checked);
     const int command = id;
@@ -155,7 +164,7 @@ void PopDown() {
 }
 
 void SliderItem(int index) {
-  CCirDoc* document = SliderTargetDocument();
+  CDoc* document = SliderTargetDocument();
   auto* list = CurrentList(document);
   if (!list || index >= static_cast<int>(list->size())) return;
   SliderRecord& record = *(*list)[static_cast<std::size_t>(index)];
@@ -168,17 +177,16 @@ void SliderItem(int index) {
 }
 
 // Which list each document showed last (its analysis changed when not).
-std::map<const CCirDoc*, int>& ShownLists() {
-  static std::map<const CCirDoc*, int> shown;
+std::map<const CDoc*, int>& ShownLists() {
+  static std::map<const CDoc*, int> shown;
   return shown;
 }
 
 void SyncBars() {
-  std::map<const CCirDoc*, int>& shown = ShownLists();
-  std::map<const CCirDoc*, int> now;
-  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
-    auto* document = dynamic_cast<CCirDoc*>(doc);
-    if (!document || !ExistingDocumentSliders(*document)) continue;
+  std::map<const CDoc*, int>& shown = ShownLists();
+  std::map<const CDoc*, int> now;
+  for (CDoc* document = GetOpenDocumentList().head; document; document = document->nextDoc) {
+    if (!IsSliderDocument(document) || !ExistingDocumentSliders(*document)) continue;
     const int list = CurrentSliderList(*document);
     const auto before = shown.find(document);
     const int was = before == shown.end() ? -1 : before->second;
@@ -192,9 +200,14 @@ void SyncBars() {
 }
 
 void RefreshAfterRun(CCTDoc& circuit) {
-  auto* run = dynamic_cast<CSchematicRunDoc*>(&circuit);
-  if (!run || !qApp) return;
-  CCirDoc* document = &run->Schematic();
+  if (!qApp) return;
+  // A schematic's sliders are its own, a text's the text's.
+  CDoc* document = nullptr;
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(&circuit))
+    document = &run->Schematic();
+  else if (SliderText(&circuit))
+    document = &circuit;
+  if (!document) return;
   QMetaObject::invokeMethod(
       qApp,
       [document] {
@@ -207,17 +220,20 @@ void RefreshAfterRun(CCTDoc& circuit) {
 
 }  // namespace
 
-CCirDoc* SliderTargetDocument() {
+CDoc* SliderTargetDocument() {
   // The analysis's circuit is found among the open schematics by its run
-  // document (the pointer is compared, never followed).
+  // document, or is an open text (the pointer is compared, never followed).
   if (const CCTDoc* analysed = CurrentAnalysis().circuitDocument;
       analysed && CurrentAnalysis().currentKind >= 0)
-    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
       if (auto* schematic = dynamic_cast<CCirDoc*>(doc);
           schematic && ExistingSchematicRunDocument(*schematic) == analysed)
         return schematic;
+      if (doc == analysed && SliderText(doc)) return doc;
+    }
   CMDIView* view = GetActiveView();
-  return view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr;
+  CDoc* active = view ? view->Document() : nullptr;
+  return IsSliderDocument(active) ? active : nullptr;
 }
 
 bool IsSliderCommand(int id) {
@@ -227,7 +243,7 @@ bool IsSliderCommand(int id) {
 
 bool SliderCommandEnabled(int id, bool* checked) {
   if (checked) *checked = false;
-  CCirDoc* document = SliderTargetDocument();
+  CDoc* document = SliderTargetDocument();
   auto* list = CurrentList(document);
   switch (id) {
     case kCmdSliderPopDown:
@@ -268,7 +284,7 @@ std::vector<std::pair<int, std::string>> SliderPopDownItems() {
     items.emplace_back(id, text);
   }
   auto* list = CurrentList(SliderTargetDocument());
-  if (!list || list->empty() || !SliderCommandEnabled(kCmdSliderAdd, nullptr)) return items;
+  if (!list || list->empty() || !PopupAddEnabled()) return items;
   items.emplace_back(0, "");
   for (std::size_t i = 0; i < list->size() && i < kMaxSliderMenuItems; ++i)
     items.emplace_back(kCmdSliderFirst + static_cast<int>(i), (*list)[i]->Link);
@@ -290,7 +306,7 @@ CSliderFloats* SliderBarOf(SliderRecord& record, bool create) {
   return bar;
 }
 
-void ShowSliders(CCirDoc& document, int list, int n) {
+void ShowSliders(CDoc& document, int list, int n) {
   if (list < 0 || list >= kSliderListCount) return;
   auto& sliders = DocumentSliders(document)[list];
   // The placements as kept: bars moved by the docking below capture anew.
@@ -313,12 +329,12 @@ void ShowSliders(CCirDoc& document, int list, int n) {
   if (n < 0) CSliderFloats::DockInPlacementOrder(restored);
 }
 
-void HideSliders(CCirDoc& document, int list, bool keepFlags) {
+void HideSliders(CDoc& document, int list, bool keepFlags) {
   if (list < 0 || list >= kSliderListCount) return;
   for (const auto& slider : DocumentSliders(document)[list]) {
     auto* bar = static_cast<CSliderFloats*>(slider->window.get());
     if (!bar) continue;
-    if (bar->CapturePlacement() && !document.modified) document.modified = true;
+    if (bar->CapturePlacement()) MarkSlidersChanged(&document);
     const bool visible = bar->isVisible();
     if (!keepFlags) slider->show = visible ? 1 : 0;
     if (visible) {
@@ -328,14 +344,14 @@ void HideSliders(CCirDoc& document, int list, bool keepFlags) {
   }
 }
 
-void RebindCurrentSliders(CCirDoc& document) {
+void RebindCurrentSliders(CDoc& document) {
   auto* list = CurrentList(&document);
   if (!list) return;
   for (const auto& slider : *list)
     if (auto* bar = static_cast<CSliderFloats*>(slider->window.get()); bar && bar->isVisible()) bar->Bind();
 }
 
-void ClearSliderFocus(CCirDoc& document) {
+void ClearSliderFocus(CDoc& document) {
   if (SliderLists* lists = ExistingDocumentSliders(document))
     for (auto& list : lists->lists)
       for (auto& slider : list) slider->focus = 0;
@@ -353,7 +369,56 @@ bool SlidersLive() {
 
 bool SliderBarFocused() { return dynamic_cast<CSliderCtrl2*>(QApplication::focusWidget()) != nullptr; }
 
-void SliderAfterChange(CCirDoc& document) {
+namespace {
+
+// A text's edit goes to its analysis at once: its circuit is made again
+// from the new text (so that the run and the sliders see what the text now
+// says), then the analysis shown runs again when the user asked for that on
+// edits; otherwise the plot keeps its points. A failure empties the plot.
+// Reading the text starts the analysis's limits afresh from its
+// statements, but while its windows are open they show what counts (they
+// go back into the text when the windows close): rows and limits stay.
+void TextAfterChange(CCTDoc& text) {
+  // The model-library search reads the text afresh.
+  if (auto* deck = dynamic_cast<CTxtDoc*>(&text)) deck->textChanged = 1;
+  if (text.view) ViewHost().OnCircuitEdited(text.view, 0);
+  auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
+  if (ViewHost().DynamicAnalysisMode() || CurrentAnalysis().circuitDocument != &text || !plot) return;
+  CThread* zero = GetDocThread(&text);
+  if (!zero) return;
+  const PlotRowArray rows = plot->rows;
+  const std::array<std::string, kMaxLimitFields> limits = plot->limitStrings;
+  const auto operatingPoint = plot->transientRun.operatingPoint;
+  const auto operatingPointOnly = plot->transientRun.operatingPointOnly;
+  RunFlags().editReRun = 1;
+  const bool failed = plot->PrepareNextCase(zero) != 0;
+  RunFlags().editReRun = 0;
+  plot->rows = rows;
+  plot->limitStrings = limits;
+  plot->transientRun.operatingPoint = operatingPoint;
+  plot->transientRun.operatingPointOnly = operatingPointOnly;
+  if (failed) {
+    if (plot->HasPointData()) {
+      plot->runCount = 0;
+      plot->FreeAnalysisData();
+    }
+    if (plot->view && LifecycleHooks().invalidateView) LifecycleHooks().invalidateView(*plot);
+    return;
+  }
+  if (Preferences().dynamicAutoRun && plot->view && !plot->optimizerRun)
+    QTimer::singleShot(0, qApp, [] { RunPlotWindowCommand(kCmdRunPlot); });
+}
+
+}  // namespace
+
+void SliderAfterChange(CDoc& target) {
+  if (CCTDoc* text = SliderText(&target)) {
+    TextAfterChange(*text);
+    return;
+  }
+  CCirDoc* schematic = SliderSchematic(&target);
+  if (!schematic) return;
+  CCirDoc& document = *schematic;
   CCirHostView* view = HostViewOf(document);
   // The edit goes to the analysis: in dynamic mode its solution is
   // recomputed; the analysis shown runs again when the user asked for

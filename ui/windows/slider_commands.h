@@ -1,11 +1,12 @@
 // The main window's parameter-slider commands and the bars' life with the
 // analyses: Add Slider (14670), Slider Windows (14682), the Sliders
 // pop-down (14669) and its slider items (14672 + i); the bars of a
-// circuit's current list shown when its analysis becomes current and
-// hidden when it stops, bound again after every run; the refresh after a
-// slider changed the circuit (the circuit window told of the edit, the
-// analysis shown run again under the automatic re-run preference), and the
-// circuit window's Up and Down nudges of its selected parts.
+// schematic's or SPICE text's current list shown when its analysis becomes
+// current and hidden when it stops, bound again after every run; the
+// refresh after a slider changed the circuit (the window told of the edit,
+// the analysis shown run again under the automatic re-run preference, or
+// its circuit only made again), and the circuit window's Up and Down
+// nudges of its selected parts.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@
 namespace orvx {
 
 class CCirDoc;
+class CDoc;
 class CSliderFloats;
 struct SliderRecord;
 
@@ -28,7 +30,7 @@ bool RunSliderCommand(int id);
 
 // The document the commands act on: the circuit of the current analysis,
 // else the active window's; null when it is no circuit or text document.
-CCirDoc* SliderTargetDocument();
+CDoc* SliderTargetDocument();
 // The pop-down's items: Add Slider, Slider Windows, then (after a
 // separator, id 0) at most 20 sliders of the current list.
 std::vector<std::pair<int, std::string>> SliderPopDownItems();
@@ -37,18 +39,18 @@ std::vector<std::pair<int, std::string>> SliderPopDownItems();
 CSliderFloats* SliderBarOf(SliderRecord& record, bool create);
 // Shows slider n of the document's list (-1: every one whose show flag is
 // set), binding each.
-void ShowSliders(CCirDoc& document, int list, int n);
+void ShowSliders(CDoc& document, int list, int n);
 // Hides the list's shown bars; without keepFlags each show flag becomes
 // whether its bar was visible.
-void HideSliders(CCirDoc& document, int list, bool keepFlags);
+void HideSliders(CDoc& document, int list, bool keepFlags);
 // Binds every bar of the document's current list anew.
-void RebindCurrentSliders(CCirDoc& document);
-void ClearSliderFocus(CCirDoc& document);
+void RebindCurrentSliders(CDoc& document);
+void ClearSliderFocus(CDoc& document);
 // The status prompt "Slider: <link>".
 void SetSliderPrompt(const SliderRecord& record);
 
 // After a slider changed the document's circuit.
-void SliderAfterChange(CCirDoc& document);
+void SliderAfterChange(CDoc& document);
 // The circuit window's Up (true) or Down key while sliders are live; true
 // when it changed something.
 bool SliderArrowKey(CCirDoc& document, bool up);

@@ -49,7 +49,7 @@ std::string LinkOfSelection(CCirDoc* document) {
 }  // namespace
 
 CSliderDlg::CSliderDlg(QWidget* parent, SliderRecord& slider, PickerSource source, ValueOf valueOf)
-    : SliderDlgReference{PickedFromText(slider.Link.empty() ? LinkOfSelection(slider.document)
+    : SliderDlgReference{PickedFromText(slider.Link.empty() ? LinkOfSelection(SliderSchematic(slider.document))
                                                             : slider.Link)},
       COptimizeOptionsDlg(parent, reference, std::move(source), false, true, kPickerSliderTemplate),
       slider_(slider),
@@ -237,7 +237,7 @@ void CSliderDlg::OnOK() {
   slider_.Default = Field(kSliderDefaultEdit);
   slider_.method = method;
   slider_.Link = link;
-  if (slider_.document) slider_.document->modified = true;
+  MarkSlidersChanged(slider_.document);
   COptimizeOptionsDlg::OnOK();
 }
 

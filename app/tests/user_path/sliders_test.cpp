@@ -13,6 +13,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QContextMenuEvent>
 #include <QPushButton>
 #include <QTest>
@@ -29,15 +33,19 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/run/run_flags.h"
+#include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/schematic_sliders.h"
 #include "ui/sliders/slider_record.h"
+#include "ui/windows/optimize_options_dlg.h"
 #include "ui/windows/slider_bar.h"
+#include "ui/windows/slider_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -91,6 +99,18 @@ class SlidersPath : public UserPathFixture {
     });
     ASSERT_TRUE(user.ChooseMenu("Options", "Preferences..."));
     ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Preferences"); }));
+  }
+  // The last value of the shown plot's curve with the Y expression.
+  static double LastValueOf(const std::string& y) {
+    CG2DDoc* doc = CurrentAnalysis().plotDocument;
+    if (!doc || !doc->HasPointData()) return NAN;
+    for (int i = 0; i < doc->recordCount; ++i) {
+      const PlotWaveform& c = doc->plotRecords[i];
+      if (!str_equal_nocase(c.expressionText[1], y) || c.lastPoint.empty()) continue;
+      const double* v = doc->GetPointValue(nullptr, c.yColumn, c.lastPoint[0]);
+      return v ? *v : NAN;
+    }
+    return NAN;
   }
   static bool RunDone(int before) {
     const CG2DDoc* plot = CurrentAnalysis().plotDocument;
@@ -212,6 +232,123 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
   const std::string shown = ReadWholeFile(tno);
   EXPECT_TRUE(shown != firstRun);
   EXPECT_TRUE(shown == BatchOutput("rc_lowpass_schematic.cir", changed, "/T", ".TNO"));
+}
+
+// A SPICE text deck's slider: with its transient shown, Transient > Add
+// Slider with R1 chosen in the dialog (Smart Entry fills 500 .. 2k about
+// its 1k), then Up on the bar (a step of 10 % of the range, 150) and a
+// drag from the middle of the channel (1250, rounded down to the steps:
+// 1.2K) to its maximum end (2k, rounded down: 1.95K). Each change writes
+// R1's line of the deck as one undo step, and the run that follows plots
+// the divider at the new R1: V(OUT) = 3k / (R1 + 3k) of the 1 V source.
+// Undo takes the last step back; the saved deck keeps that line and no
+// slider (a text file has no place for one).
+TEST_F(SlidersPath, ATextDecksSliderWritesItsLineAndTheRunFollows) {
+  const std::string file = dir_.Write(
+      "divider.cir", "RC divider\r\nV1 IN 0 DC 1\r\nR1 IN OUT 1k\r\nR2 OUT 0 3k\r\nC1 OUT 0 1n\r\n"
+                     ".TRAN 1u 50u\r\n.END\r\n");
+  std::string textAfterUp, textAfterDrag, textAfterUndo;
+  double outAtStart = NAN, outAfterUp = NAN, outAfterPress = NAN, outAfterDrag = NAN;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    outAtStart = LastValueOf("V(OUT)");
+    bool chosen = false;
+    std::string min, max;
+    WhenShown dialog("Slider", [&](QWidget* window) {
+      auto* picker = dynamic_cast<COptimizeOptionsDlg*>(window);
+      ASSERT_NE(picker, nullptr);
+      QComboBox* names = picker->Names();
+      ASSERT_GE(names->findText("R1"), 0);
+      // R1 chosen from the list the name box drops down.
+      names->showPopup();
+      QAbstractItemView* list = names->view();
+      ASSERT_TRUE(user.WaitUntil([&] { return list->isVisible(); }, 3000));
+      const QModelIndex r1 = list->model()->index(names->findText("R1"), 0);
+      user.Click(list->viewport(), list->visualRect(r1).center());
+      ASSERT_TRUE(user.WaitUntil([&] { return !list->isVisible() && names->currentText() == "R1"; }, 3000));
+      min = picker->Item<QLineEdit>(kSliderMinEdit)->text().toStdString();
+      max = picker->Item<QLineEdit>(kSliderMaxEdit)->text().toStdString();
+      auto* ok = picker->findChild<QAbstractButton*>("1");
+      ASSERT_NE(ok, nullptr);
+      user.Click(ok, ok->rect().center());
+      chosen = true;
+    });
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Slider").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Slider"));
+    ASSERT_TRUE(user.WaitUntil([&] { return chosen && !DialogTitled("Slider"); }));
+    EXPECT_EQ(min, "500");
+    EXPECT_EQ(max, "2000");
+    CSliderFloats* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (bar = ShownBar()) != nullptr; }));
+    SliderRecord& slider = bar->Record();
+    EXPECT_EQ(slider.Link, "R1");
+    ASSERT_TRUE(user.WaitUntil([&] { return slider.hasValue != 0; }));
+    EXPECT_DOUBLE_EQ(slider.current, 1000);
+    CTxtDoc* deck = dynamic_cast<CTxtDoc*>(slider.document);
+    ASSERT_NE(deck, nullptr);
+    auto text = [deck] { return GetDocThread(deck)->GetPage(0, 0)->textWindow->GetText(); };
+
+    // Up on the bar: 1k + 150.
+    int runs = CurrentAnalysis().plotDocument->finishedRuns;
+    user.Click(bar->ClientArea(), QPoint(2, 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return QApplication::focusWidget() == bar->Control(); }, 3000));
+    user.Key(Qt::Key_Up);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    textAfterUp = text();
+    outAfterUp = LastValueOf("V(OUT)");
+    EXPECT_DOUBLE_EQ(slider.current, 1150);
+
+    // A drag from the middle of the channel to its maximum end.
+    const SliderRect channel = bar->ChannelRect();
+    const QPoint middle((channel.left + channel.right) / 2, (channel.top + channel.bottom) / 2);
+    const QPoint end = bar->Vertical() ? QPoint(middle.x(), channel.top) : QPoint(channel.right, middle.y());
+    QWidget* control = bar->Control();
+    auto inControl = [&](QPoint p) { return control->mapFrom(bar->ClientArea(), p); };
+    runs = CurrentAnalysis().plotDocument->finishedRuns;
+    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, inControl(middle));
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    EXPECT_DOUBLE_EQ(slider.current, 1200);
+    outAfterPress = LastValueOf("V(OUT)");
+    runs = CurrentAnalysis().plotDocument->finishedRuns;
+    QMouseEvent move(QEvent::MouseMove, QPointF(inControl(end)), QPointF(control->mapToGlobal(inControl(end))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &move);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, inControl(end));
+    EXPECT_DOUBLE_EQ(slider.current, 1950);
+    textAfterDrag = text();
+    outAfterDrag = LastValueOf("V(OUT)");
+
+    // The text window's Edit > Undo takes the last change back.
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
+    const UndoRecord* step = deck->CurrentUndoRecord();
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(step->label, "Slider change for R1 to 1.95K");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo"));
+    textAfterUndo = text();
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !deck->modified; }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(outAtStart, 0.75, 1e-6);
+  EXPECT_NE(textAfterUp.find("R1 IN OUT 1.15K\r\n"), std::string::npos) << textAfterUp;
+  EXPECT_NEAR(outAfterUp, 3.0 / 4.15, 1e-6);
+  EXPECT_NEAR(outAfterPress, 3.0 / 4.2, 1e-6);
+  EXPECT_NE(textAfterDrag.find("R1 IN OUT 1.95K\r\n"), std::string::npos) << textAfterDrag;
+  EXPECT_NEAR(outAfterDrag, 3.0 / 4.95, 1e-6);
+  EXPECT_NE(textAfterUndo.find("R1 IN OUT 1.2K\r\n"), std::string::npos) << textAfterUndo;
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_NE(saved.find("R1 IN OUT 1.2K\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[Slider]"), std::string::npos);
 }
 
 // With "Show Slider" on (Options > Preferences, Sliders page), Up in the

@@ -1132,11 +1132,13 @@ int CG2DDoc::FinishRun(int code) {
   const bool interactive = InteractiveRun(*this);
   const bool ownWindow = kind != kKindFilterDesigner && kind != kKindAttributePlot;
   const bool schematic = ownerDoc && ownerDoc->kind == kKindCircuit;
+  // Schematics and texts keep sliders, bound again to the new results.
+  const bool slidersKept = schematic || (ownerDoc && ownerDoc->kind == kKindSpiceText);
   if (interactive && g_hooks.refreshCurveFits) g_hooks.refreshCurveFits(*this);
   if (interactive && IsStabilityPlot() && g_hooks.stabilityMarginTexts) g_hooks.stabilityMarginTexts(*this);
   if (interactive) OpenDistPlotWindow(0);
   if (code == 0) code = GetMathError(zero);
-  if (schematic && g_hooks.refreshSliders) g_hooks.refreshSliders(*ownerDoc);
+  if (slidersKept && g_hooks.refreshSliders) g_hooks.refreshSliders(*ownerDoc);
   SumRunCounters();
   EndMonteCarloRun(*this);
   RestoreSteps(zero);

@@ -17,6 +17,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/component_def.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/pane_geometry.h"
 #include "core/demo/demo_state.h"
@@ -25,6 +26,7 @@
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/tests/app_scope.h"
+#include "schematic/render/tests/paint_fixture.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -559,6 +561,42 @@ TEST(CircuitWindow, FormattedGridTextShowsItsColours) {
   text->block.richText = str_dup("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\cf1\\b\\fs40 WWWW}}");
   f.view->update();
   EXPECT_GT(count(qRgb(255, 0, 0)), before + 20);
+}
+
+// While value sliders are shown, a part of each slider kind gets its track
+// and thumb only where the run gives it a live value: not on a page the
+// circuit leaves out (the page not enabled, though a pane may show it), and
+// not when the part itself is excluded; a part of another kind never does.
+TEST(CircuitWindow, ValueSlidersArePaintedOnlyForLiveParts) {
+  WindowFixture f;
+  CCirThread& c = f.doc->circuit;
+  ASSERT_EQ(c.SetPageCount(0, 2), 0);
+  c.sections[0].pages[1].Enable = 0;
+  f.view->valueSlidersShown = [] { return true; };
+  struct Case {
+    int page;
+    bool excluded;
+  };
+  for (int kind : {1, 2, 3, 4, 11, 30, 5})
+    for (const Case& k : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+      ComponentDef def;
+      def.type = kind;
+      ComponentItem* part = c.NewComponent();
+      ASSERT_NE(part, nullptr);
+      part->definition = &def;
+      part->place.macroInstance = 1;
+      part->place.section = 0;
+      part->place.page = k.page;
+      if (k.excluded) part->style.flags |= kStyleExcluded;
+      CRecordingDC dc;
+      CDrawContext ctx(&dc);
+      f.view->PaintComponentSlider(ctx, *part);
+      const bool painted = kind != 5 && k.page == 0 && !k.excluded;
+      EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle"), painted ? 1 : 0)
+          << "kind " << kind << ", page " << k.page << (k.excluded ? ", excluded" : "");
+      EXPECT_EQ(test::CountCalls(dc.calls, "LineTo"), painted ? 1 : 0);
+      c.DeleteItem(part);
+    }
 }
 
 }  // namespace
