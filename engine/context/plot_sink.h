@@ -18,8 +18,11 @@ class PlotSink {
   virtual void BeginRun(CG2DDoc& /*document*/) {}
   // The newest segment of a curve for a context, ending at (x, y), the
   // context's point number; last marks the final point of a run case.
+  // branch is the run branch the point was computed in (its colour): a
+  // segment read from a ring later may be drawn after the context has
+  // moved on to its next case.
   virtual void NewSegment(int contextIndex, int curve, double x0, double y0, double x, double y, int number,
-                          int last) = 0;
+                          int last, int branch) = 0;
   // A point drawn as it is stored (no ring): the segment from the curve's
   // previous live point to (x, y).
   virtual void NewPoint(int contextIndex, int curve, double x, double y, int number, int last) = 0;

@@ -25,6 +25,7 @@ struct RingEntry {
   double y = 0;
   std::uint8_t flag = 0;    // handed to the drawing with the point
   std::int32_t number = 0;  // the context's point counter at the point
+  std::int32_t branch = 0;  // the run branch the point belongs to: its colour
 };
 
 // Entries between read and write, as a non-negative remainder modulo 128.
@@ -46,11 +47,11 @@ class PointRing {
     return PendingRingEntries(write.load(std::memory_order_acquire), read.load(std::memory_order_acquire));
   }
   // Producer: false (nothing written) when the ring is full.
-  bool Push(double x, double y, std::uint8_t flag, std::int32_t number = 0) {
+  bool Push(double x, double y, std::uint8_t flag, std::int32_t number = 0, std::int32_t branch = 0) {
     const int w = write.load(std::memory_order_relaxed);
     if (PendingRingEntries(w, read.load(std::memory_order_acquire)) >= kRingSize - 1) return false;
     if (!entries_ && !MakeEntries()) return false;
-    entries_[w] = {x, y, flag, number};
+    entries_[w] = {x, y, flag, number, branch};
     write.store((w + 1) % kRingSize, std::memory_order_release);
     return true;
   }
@@ -60,14 +61,14 @@ class PointRing {
   // as soon as giveUp() is true (a stop was requested or the plot paused),
   // so a reader that no longer reads never blocks the run.
   template <class GiveUp>
-  bool PushWaiting(double x, double y, std::int32_t number, GiveUp&& giveUp) {
+  bool PushWaiting(double x, double y, std::int32_t number, std::int32_t branch, GiveUp&& giveUp) {
     const int w = write.load(std::memory_order_relaxed);
     while (PendingRingEntries(w, read.load(std::memory_order_acquire)) > kRingSize - 2) {
       if (giveUp()) return false;
       std::this_thread::yield();
     }
     if (!entries_ && !MakeEntries()) return false;
-    entries_[w] = {x, y, 0, number};
+    entries_[w] = {x, y, 0, number, branch};
     write.store((w + 1) % kRingSize, std::memory_order_release);
     return true;
   }

@@ -270,7 +270,7 @@ TEST_F(RunThreadsTest, PauseParksEveryWorkerAndResumeReleasesThem) {
 // waiting; each finished worker's rings are read to their end.
 TEST_F(RunThreadsTest, TheWaitLoopHandsALiveDocumentsRingsToItsSink) {
   struct NoSink : PlotSink {
-    void NewSegment(int, int, double, double, double, double, int, int) override {}
+    void NewSegment(int, int, double, double, double, double, int, int, int) override {}
     void NewPoint(int, int, double, double, int, int) override {}
   } sink;
   static std::mutex mutex;

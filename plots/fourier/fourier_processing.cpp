@@ -522,6 +522,14 @@ void FourierProcessing::WriteOutput(PlotWaveform& curve) {
       const double* stored = doc_.GetPointValue(&context_, curve.xColumn, p);
       x = stored ? *stored : 0;
     }
+    if (frequencyRun) {
+      // The complex and real columns an AC-type plot is drawn again from
+      // (another plot type, a saved waveform): X re and real, Y real, X im,
+      // Y re and im.
+      const double aux[6] = {x, x, value, 0, re, im};
+      for (int k = 0; k < 6; ++k)
+        if (curve.auxColumns[k] >= 0) doc_.SetPointValue(&context_, curve.auxColumns[k], p, &aux[k]);
+    }
     if (r) {
       r->xValue = {x, 0};
       r->yValue = {value, 0};
@@ -540,11 +548,19 @@ int FourierProcessing::ResampleCurve(PlotWaveform& curve) {
   // the run variable the function curves recorded.
   const bool ownX = curve.xColumn == 0 || (IsFrequencyRun(doc_.analysisKind) ? curve.axisMark[0] == 'F'
                                                                              : curve.axisMark[0] == 'T');
-  std::vector<double> xs, xv, yv;
+  // An AC-type curve's six complex and real columns go with it, in the
+  // order the interpolation takes them.
+  constexpr int kAcOrder[6] = {0, 3, 4, 5, 1, 2};
+  const bool acColumns = IsFrequencyRun(doc_.analysisKind);
+  std::vector<double> xs, xv, yv, ac, acOut;
   try {
     xs.resize(static_cast<std::size_t>(upper) + 1);
     xv.resize(xs.size());
     yv.resize(xs.size());
+    if (acColumns) {
+      ac.assign(6 * xs.size(), 0);
+      acOut.assign(6 * static_cast<std::size_t>(count_), 0);
+    }
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
@@ -556,6 +572,12 @@ int FourierProcessing::ResampleCurve(PlotWaveform& curve) {
     const double* y = doc_.GetPointValue(&context_, curve.yColumn, first + i);
     yv[k] = y ? *y : 0;
     xs[k] = ownX ? xv[k] : (k < a_.runX.size() ? a_.runX[k] : a_.runX.back());
+    if (acColumns)
+      for (int j = 0; j < 6; ++j) {
+        const int column = curve.auxColumns[kAcOrder[j]];
+        const double* v = column >= 0 ? doc_.GetPointValue(&context_, column, first + i) : nullptr;
+        ac[6 * k + static_cast<std::size_t>(j)] = v ? *v : 0;
+      }
   }
   const std::vector<double>& sampling = IsFrequencyRun(doc_.analysisKind) ? a_.frequency : a_.time;
   int from = 0;
@@ -572,12 +594,20 @@ int FourierProcessing::ResampleCurve(PlotWaveform& curve) {
       a_.outX[k] = LinearInterpolate(xv[e], xv[e + 1], x, xs[e], xs[e + 1]);
       a_.outY[k] = LinearInterpolate(yv[e], yv[e + 1], x, xs[e], xs[e + 1]);
     }
+    if (acColumns)
+      InterpolateACPoint(xs.data(), ac.data(), upper, !curve.xWentBackwards, x, from, &acOut[6 * k]);
   }
   for (int m = 0; m < count_; ++m) {
     const auto k = static_cast<std::size_t>(m);
     if (curve.xColumn != 0 && !doc_.SetPointValue(&context_, curve.xColumn, start_ + m, &a_.outX[k]))
       return kErrOutOfMemory;
     if (!doc_.SetPointValue(&context_, curve.yColumn, start_ + m, &a_.outY[k])) return kErrOutOfMemory;
+    if (acColumns)
+      for (int j = 0; j < 6; ++j) {
+        const int column = curve.auxColumns[kAcOrder[j]];
+        const double* value = &acOut[6 * k + static_cast<std::size_t>(j)];
+        if (column >= 0 && !doc_.SetPointValue(&context_, column, start_ + m, value)) return kErrOutOfMemory;
+      }
   }
   const auto b = static_cast<std::size_t>(branch_);
   if (b < curve.firstPoint.size()) curve.firstPoint[b] = start_;

@@ -288,7 +288,8 @@ int DrainCurveRing(CG2DDoc& doc, int contextIndex, int curve, int threshold, int
       const RingEntry& a = ring.Entry((read + k - 1) % kRingSize);
       const RingEntry& b = ring.Entry((read + k) % kRingSize);
       if (doc.plotSink)
-        doc.plotSink->NewSegment(contextIndex, i, a.x, a.y, b.x, b.y, b.number, last && k + 1 == pending);
+        doc.plotSink->NewSegment(contextIndex, i, a.x, a.y, b.x, b.y, b.number, last && k + 1 == pending,
+                                 b.branch);
       ++segments;
     }
     // The newest entry stays unread: the next segment starts there.
@@ -373,14 +374,15 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   // The ring for the context: a threaded run waits here while the reader
   // is behind (unless a stop is asked or the plot pauses).
   bool ringEntry = false;
+  const int liveBranch = std::max(0, context->currentBranch);
   if (plot2D && live && (threaded || runThreads > 1) && (!threaded || !doc.pauseFlag.load())) {
     if (threaded) {
-      ringEntry = r->ring.PushWaiting(r->plotX, r->plotY, context->pointCounter, [&] {
+      ringEntry = r->ring.PushWaiting(r->plotX, r->plotY, context->pointCounter, liveBranch, [&] {
         return context->stopFlag.load() != 0 || RunKeyboard().stopFlag.load() != 0 ||
                doc.pauseFlag.load() != 0;
       });
     } else {
-      ringEntry = r->ring.Push(r->plotX, r->plotY, 0, context->pointCounter);
+      ringEntry = r->ring.Push(r->plotX, r->plotY, 0, context->pointCounter, liveBranch);
     }
   }
   if (store && pointIndex >= 0) StoreAuxiliaryColumns(doc, context, curve, pointIndex);
@@ -401,8 +403,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
         CriticalSectionGuard hold(kCsPlotDrawing);
         // (Read again under the lock: a closing window takes its sink away.)
         if (doc.plotSink)
-          doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter,
-                                   0);
+          doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0,
+                                   static_cast<int>(b));
       }
     }
   }

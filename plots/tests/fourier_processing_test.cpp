@@ -237,6 +237,14 @@ TEST_F(FourierProcessingRun, AcRunSamplesTheFrequencyGrid) {
     v1 = 1;
     v2 = f / 1e6;
   });
+  // The complex and real columns of V(2) as a plot window's run stores
+  // them (this document stores X and Y only).
+  for (int k = 0; k <= 500; ++k) {
+    const double f = 1e6 * k / 500, v = f / 1e6;
+    const double columns[6] = {f, f, v, 0, v, 0};
+    for (int j = 0; j < 6; ++j)
+      ASSERT_TRUE(doc.SetPointValue(&context, doc.plotRecords[1].auxColumns[j], k, &columns[j]));
+  }
   FFTSetup& s = context.fftSetup;
   s.analysis = kFourierAc;
   s.range = s.end = 1e6;
@@ -249,6 +257,19 @@ TEST_F(FourierProcessingRun, AcRunSamplesTheFrequencyGrid) {
   EXPECT_EQ(Points(1), 1024);
   EXPECT_DOUBLE_EQ(X(1, 512), 512 * 976.5625);
   EXPECT_NEAR(Y(1, 512), 0.5, 1e-12);
+  // The complex and real columns the curves are drawn again from (as a
+  // polar plot, in a saved waveform) hold the same points: X re and real,
+  // Y real, X im, Y re, Y im.
+  auto aux = [&](int curve, int k, int point) {
+    const double* v = doc.GetPointValue(&context, doc.plotRecords[curve].auxColumns[k], point);
+    return v ? *v : -99.0;
+  };
+  const double impulse[6] = {0, 0, 1, 0, 1, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(aux(0, k, 0), impulse[k], 1e-12) << k;
+  EXPECT_DOUBLE_EQ(aux(0, 0, 5), 5e-6);
+  EXPECT_DOUBLE_EQ(aux(0, 1, 5), 5e-6);
+  const double ramp[6] = {512 * 976.5625, 512 * 976.5625, 0.5, 0, 0.5, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(aux(1, k, 512), ramp[k], 1e-9) << k;
   SetCurrentAnalysisType(kAnalysisTransient);
 }
 

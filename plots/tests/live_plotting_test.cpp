@@ -59,15 +59,16 @@ struct Segment {
   int number;
   double x, y;
   int last;
+  int branch = -1;
 };
 
 // Records what the views would draw, per context.
 class RecordingSink : public PlotSink {
  public:
-  void NewSegment(int contextIndex, int curve, double, double, double x, double y, int number,
-                  int last) override {
+  void NewSegment(int contextIndex, int curve, double, double, double x, double y, int number, int last,
+                  int branch) override {
     std::lock_guard<std::mutex> lock(mutex);
-    segments[contextIndex].push_back({curve, number, x, y, last});
+    segments[contextIndex].push_back({curve, number, x, y, last, branch});
   }
   void NewPoint(int contextIndex, int curve, double x, double y, int number, int last) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -198,6 +199,17 @@ TEST_F(LivePlottingTest, AProducerWaitsAtAFullRingUntilAStopIsRequested) {
   worker.join();
   EXPECT_EQ(produced.load(), kRingSize);
   EXPECT_EQ(ring.Pending(), kRingSize - 1);
+}
+
+// Segments read from a ring after the context has moved on to its next case
+// keep the branch their points were computed in (the branch's colour).
+TEST_F(LivePlottingTest, RingSegmentsKeepTheBranchOfTheirPoints) {
+  doc.threadedRun.store(1);
+  for (int p = 0; p < 4; ++p) RunPoint(1, (p + 1) * 1e-3);
+  context[1].currentBranch = 0;
+  DrainCurveRing(doc, 1, -1, 2, 1);
+  ASSERT_EQ(sink.segments[1].size(), 3u * kCurves);
+  for (const Segment& s : sink.segments[1]) EXPECT_EQ(s.branch, 1) << s.number;
 }
 
 TEST_F(LivePlottingTest, APausedPlotFreesTheProducerToo) {

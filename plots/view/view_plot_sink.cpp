@@ -34,12 +34,12 @@ void ViewPlotSink::Add(const LiveSegmentValues& segment) {
   pending_.store(true, std::memory_order_release);
 }
 
-void ViewPlotSink::NewSegment(int contextIndex, int curve, double x0, double y0, double x, double y, int number,
-                              int last) {
+void ViewPlotSink::NewSegment(int contextIndex, int curve, double x0, double y0, double x, double y,
+                              int number, int last, int branch) {
   LiveSegmentValues s;
   s.context = contextIndex;
   s.curve = curve;
-  s.branch = BranchOf(contextIndex);
+  s.branch = branch >= 0 ? branch : BranchOf(contextIndex);
   s.number = number;
   s.last = last;
   s.x0 = x0, s.y0 = y0, s.x1 = x, s.y1 = y;

@@ -34,8 +34,8 @@ class ViewPlotSink : public PlotSink {
   static constexpr std::size_t kMaxPending = std::size_t{1} << 18;
 
   void BeginRun(CG2DDoc& document) override;
-  void NewSegment(int contextIndex, int curve, double x0, double y0, double x, double y, int number,
-                  int last) override;
+  void NewSegment(int contextIndex, int curve, double x0, double y0, double x, double y, int number, int last,
+                  int branch) override;
   void NewPoint(int contextIndex, int curve, double x, double y, int number, int last) override;
   void CaseFlushed(CThread* context) override;
 
