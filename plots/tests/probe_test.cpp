@@ -436,6 +436,7 @@ TEST(ProbeDialogRules, ChargesOfIgbtEkvAndLinkedDevices) {
   circuit.families[kFamEkv].RemoveDevice(&ekv);
   circuit.families[kFamMosfet].RemoveDevice(&plain);
   circuit.families[kFamMosfet].RemoveDevice(&linked);
+  circuit.FreeAllObjects();
 }
 
 }  // namespace

@@ -1097,11 +1097,12 @@ QString CG2DColorPage::ItemName(int i) const {
   for (int o = 0; o < kOptionalCount; ++o)
     if (optional_[o] == i) return QString::fromLatin1(kOptionalItemNames[o]);
   if (i == AllCurvesItem()) return QStringLiteral("All Curves");
-  const auto& work = sheet_->Copies().work;
   const std::size_t k = static_cast<std::size_t>(i - FirstCurveItem());
+  if (DefaultsMode() || !sheet_) return QStringLiteral("Curve %1").arg(k + 1);
   // A plot whose rows are not curves yet (a performance plot before its
   // run) has items but no copies to name them by.
-  if (DefaultsMode() || k >= work.size()) return QStringLiteral("Curve %1").arg(k + 1);
+  const auto& work = sheet_->Copies().work;
+  if (k >= work.size()) return QStringLiteral("Curve %1").arg(k + 1);
   return CurveLabel(work[k]);
 }
 

@@ -570,7 +570,7 @@ TEST(CircuitWindow, FormattedGridTextShowsItsColours) {
 TEST(CircuitWindow, ValueSlidersArePaintedOnlyForLiveParts) {
   WindowFixture f;
   CCirThread& c = f.doc->circuit;
-  ASSERT_EQ(c.SetPageCount(0, 2), 0);
+  ASSERT_EQ(c.AddPage(0, kPageSchematic, "Page 2", false), 1);
   c.sections[0].pages[1].Enable = 0;
   f.view->valueSlidersShown = [] { return true; };
   struct Case {
