@@ -570,15 +570,16 @@ TEST(CircuitWindow, FormattedGridTextShowsItsColours) {
 TEST(CircuitWindow, ValueSlidersArePaintedOnlyForLiveParts) {
   WindowFixture f;
   CCirThread& c = f.doc->circuit;
-  ASSERT_EQ(c.AddPage(0, kPageSchematic, "Page 2", false), 1);
-  c.sections[0].pages[1].Enable = 0;
+  const int off = c.AddPage(0, kPageSchematic, "Page 2", false);
+  ASSERT_GT(off, 0);
+  c.sections[0].pages[off].Enable = 0;
   f.view->valueSlidersShown = [] { return true; };
   struct Case {
     int page;
     bool excluded;
   };
   for (int kind : {1, 2, 3, 4, 11, 30, 5})
-    for (const Case& k : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+    for (const Case& k : {Case{0, false}, Case{off, false}, Case{0, true}}) {
       ComponentDef def;
       def.type = kind;
       ComponentItem* part = c.NewComponent();
