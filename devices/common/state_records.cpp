@@ -1,5 +1,7 @@
 #include "devices/common/state_records.h"
 
+#include <type_traits>
+
 #include "engine/context/state_exchange.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
@@ -183,7 +185,15 @@ void InstanceMosfetExchangeStates(CDeviceHeader& header, int full) {
   const auto body = [full, own](auto& m) {
     ExchangeDeviceRecordStates(m);
     if (!full) return;
-    GeneratedPowers(*m.stateValues);
+    // An EKV load keeps its powers in its own fields.
+    if constexpr (std::is_same_v<std::decay_t<decltype(m)>, CEkvRecord>) {
+      Value(m.dissipated);
+      Value(m.storedPower);
+      Ac(m.stateValues->dissipatedAc);
+      Ac(m.stateValues->reactiveAc);
+    } else {
+      GeneratedPowers(*m.stateValues);
+    }
     for (int k = 0; k < own; ++k) Value(m.stateValues->own[k]);
   };
   if (FamilyOf(header) == kFamEkv)
@@ -204,7 +214,11 @@ void IgbtExchangeStates(CDeviceHeader& header, int full) {
       Value(z.statistics[k].previous);
     }
     if (!full) return;
-    GeneratedPowers(*z.stateValues);
+    // The load keeps the powers in the record's own fields.
+    Value(z.dissipated);
+    Value(z.reactivePower);
+    Ac(z.stateValues->dissipatedAc);
+    Ac(z.stateValues->reactiveAc);
     for (double& v : z.stateValues->own) Value(v);
   });
 }
@@ -213,6 +227,9 @@ void DiodeExchangeStates(CDeviceHeader& header, int full) {
   Walk<CDiodeRecord>(header, false, [full](CDiodeRecord& d) {
     CGeneratedFields::StateValues& s = *d.stateValues;
     ValueAc(d.junctionCurrent, s.currentAc);
+    // An expression reads the current the load keeps for it: a replayed
+    // point keeps the one restored.
+    if (ActiveStateExchange()->direction == kExchangeRestore) d.currents[0] = d.junctionCurrent;
     // The junction voltage with one AC component.
     Value(d.lastVoltage);
     if (AcType()) Value(s.ownAc[0]);

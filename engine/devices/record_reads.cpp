@@ -35,6 +35,14 @@ bool TerminalCurrent(std::string_view name, void** address,
   return Answer(address, nullptr);
 }
 
+// The real powers a semiconductor's load keeps while it is marked: what it
+// dissipates and what its charges store. It generates none (its `power`
+// is the part's rating).
+bool SemiconductorPower(std::string_view name, void** address, double* dissipated, double* stored) {
+  const char part = PartLetter(name);
+  return Answer(address, part == 'D' ? dissipated : part == 'S' ? stored : nullptr);
+}
+
 void SetTerminals(RecordTerminals& t, std::initializer_list<std::pair<std::int32_t, std::int32_t>> pins) {
   t.count = 0;
   for (auto [outer, inner] : pins) {
@@ -142,6 +150,18 @@ double* CIndependentSourceRecord::SweptCell(SweptSource source) {
   return &description.dc;
 }
 
+// Pulse and sine sources keep the power they generate in `power` (their
+// loads, while marked).
+bool CPulseSourceRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kPower) return false;
+  return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
+}
+
+bool CSineSourceRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kPower) return false;
+  return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
+}
+
 double* CPulseSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kPulse ? &value : nullptr; }
 
 double* CSineSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kSine ? &value : nullptr; }
@@ -160,7 +180,8 @@ bool CTableSourceRecord::ExpressionValue(RecordRead read, std::string_view, void
 }
 
 // A diode's current is its junction current, kept while it is marked.
-bool CDiodeRecord::ExpressionValue(RecordRead read, std::string_view, void** address) {
+bool CDiodeRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &powerDissipated, &powerStored);
   return read == RecordRead::kCurrent && Answer(address, &currents[0]);
 }
 
@@ -174,6 +195,7 @@ bool CDiodeRecord::ProbePinFields(int pin, RecordPinFields& f) {
 
 // The terminal currents of the transistors, kept while they are marked.
 bool CBipolarRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &dissipated, &reactivePower);
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address,
                          {{"IB", &baseCurrent}, {"IC", &collectorCurrent}, {"IE", &emitterCurrent},
@@ -193,6 +215,7 @@ bool CBipolarRecord::ProbePinFields(int pin, RecordPinFields& f) {
 }
 
 bool CJfetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &dissipated, &reactivePower);
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address, {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}});
 }
@@ -206,6 +229,7 @@ bool CJfetRecord::ProbePinFields(int pin, RecordPinFields& f) {
 }
 
 bool CGaAsFetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &dissipated, &reactivePower);
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address, {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}});
 }
@@ -219,6 +243,7 @@ void CIgbtRecord::ExpressionTerminals(RecordTerminals& t) const {
 }
 
 bool CIgbtRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &dissipated, &reactivePower);
   if (read != RecordRead::kTerminalCurrent) return false;
   if (name == "IC") return Answer(address, &collectorCurrent);
   if (name == "IG") return Answer(address, &gateCurrent);
@@ -235,6 +260,7 @@ bool CIgbtRecord::ExpressionValue(RecordRead read, std::string_view name, void**
 }
 
 bool CMosfetRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &dissipated, &reactivePower);
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address,
                          {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}, {"IB", &bulkCurrent}});
@@ -245,6 +271,7 @@ void CMosfetRecord::ExpressionTerminals(RecordTerminals& t) const {
 }
 
 bool CEkvRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kPower) return SemiconductorPower(name, address, &dissipated, &storedPower);
   if (read != RecordRead::kTerminalCurrent) return false;
   return TerminalCurrent(name, address,
                          {{"IG", &gateCurrent}, {"ID", &drainCurrent}, {"IS", &sourceCurrent}, {"IB", &bulkCurrent}});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/devices/core_records.h"
@@ -96,11 +97,13 @@ class CIndependentSourceRecord : public CSpiceSourceRecord {
 // internal node), node2 the minus node.
 class CPulseSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   double* SweptCell(SweptSource source) override;
   double value = 0;
 };
 class CSineSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   double* SweptCell(SweptSource source) override;
   CDevice* seriesResistor = nullptr;  // RS of the model, when not zero
   double value = 0;

@@ -196,7 +196,8 @@ int CountShownScalesBefore(std::span<const PlotWaveform> records, int index) {
   int count = 0;
   for (std::size_t i = 0; i <= static_cast<std::size_t>(index); ++i)
     if (records[i].plotGroup == record.plotGroup && records[i].plotNumber == record.plotNumber &&
-        records[i].showScale)
+        records[i].pageIndex == record.pageIndex && records[i].showScale && records[i].drawsOwnAxis &&
+        !records[i].hidden)
       ++count;
   return count;
 }

@@ -54,8 +54,9 @@ bool TickStepBreak(double step, double previousStep, double position, double end
 // Whether a compiled expression uses the dB function.
 bool ExprUsesDb(const CRPNHeader& expression);
 
-// Records from the first up to and including `index` of the same plot group
-// and plot number that show their scale.
+// Records from the first up to and including `index` of the same page, plot
+// group and plot number that draw a Y scale of their own: the column of the
+// record's scale, counted from the plot leftwards.
 int CountShownScalesBefore(std::span<const PlotWaveform> records, int index);
 
 // Room for a value text: (n + 1) zero widths, n = 1 for a live run display or

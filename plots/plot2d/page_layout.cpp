@@ -18,6 +18,24 @@ namespace {
 
 bool IsChart(const PlotWaveform& c) { return c.plotKind == kPlotPolar || c.plotKind == kPlotSmith; }
 
+// The most curves of one rectangular plot of the page that draw a Y scale
+// of their own (at least 1).
+int MostOwnYScalesInAPlot(const CAPDoc& doc, int page) {
+  int most = 1;
+  for (int i = 0; i < doc.recordCount; ++i) {
+    const PlotWaveform& c = doc.plotRecords[i];
+    if (c.hidden || c.pageIndex != page || !c.drawsOwnAxis || c.digital || c.plotKind != kPlotRectangular) continue;
+    int n = 0;
+    for (int j = 0; j <= i; ++j) {
+      const PlotWaveform& o = doc.plotRecords[j];
+      n += !o.hidden && o.pageIndex == page && o.drawsOwnAxis && !o.digital && o.plotKind == kPlotRectangular &&
+           o.plotGroup == c.plotGroup && o.plotNumber == c.plotNumber;
+    }
+    most = std::max(most, n);
+  }
+  return most;
+}
+
 std::span<PlotWaveform> InUse(CAPDoc& doc) { return doc.InUseRecords(); }
 
 int PageOf(const CAPDoc& doc, const PlotWaveform& c) { return (doc.flags & kDocPanelGrid) ? c.pageIndex : 0; }
@@ -214,9 +232,13 @@ int LayoutPage(CAPDoc& doc, PageLayoutHost& host, PageLayoutView& view, int dept
 
   // Margins.
   const PageRect& page = view.page;
-  const int s = view.thumbnail ? 0 : host.ScaleColumnWidth(doc, view.pageIndex);
+  // Each curve of a plot with a Y scale of its own draws it in a column of
+  // its own, further left: the margin holds the columns of the plot with
+  // the most of them.
+  const int column = view.thumbnail ? 0 : host.ScaleColumnWidth(doc, view.pageIndex);
+  const int s = column * MostOwnYScalesInAPlot(doc, view.pageIndex);
   view.scaleColumn = s;
-  doc.scaleColumnWidth = s;
+  doc.scaleColumnWidth = column;
   const int runLines = MeasureRunLabelBlock(doc, host, view);
   view.runLabelLines = runLines;
   PageMargins mg = ComputePageMargins(m, page, s, runLines, view.cursorMode, tokens);

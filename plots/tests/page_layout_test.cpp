@@ -358,6 +358,7 @@ TEST(PageLayoutTest, CursorModeLabels) {
   Give(doc, 2);
   Curve(doc.plotRecords[0], 1, "T", "V(1)", 0, 1, 0, 1);
   Curve(doc.plotRecords[1], 1, "T", "V(2)", 0, 1, 0, 1);
+  doc.plotRecords[1].drawsOwnAxis = 0;  // the same Y range: the first curve's scale
   doc.tool = PlotDisplayOptions::kToolCursor;
   doc.SetupScales();
   FixedHost host;

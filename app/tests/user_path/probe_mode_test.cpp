@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -36,6 +40,53 @@
 
 namespace orvx::testing {
 namespace {
+
+// A schematic as the program opens one from a sketch: parts of the standard
+// libraries on the grid (8 drawing units a step; turned once, a two-pin
+// part stands upright with its first pin on top and spans six steps),
+// wires from point to point, node names, the text page with its models and
+// the transient limits.
+struct Sketch {
+  std::string text = "[Main]\nFileType=CIR\nVersion=11.01\n\n";
+  Sketch& Part(const std::string& name, int x, int y, int rot, const std::vector<std::pair<std::string, std::string>>& attributes) {
+    text += "[Comp]\nName=" + name + "\nGrid=" + std::to_string(x) + "," + std::to_string(y) + "\n";
+    if (rot) text += "Rot=" + std::to_string(rot) + "\n";
+    int dy = rot ? 10 : -26;
+    for (const auto& [key, value] : attributes) {
+      text += "[Attr]\nON=" + std::string(rot ? "10," : "4,") + std::to_string(dy) + "," + key + "\nV=" + value +
+              "\nStyle=8192\n";
+      dy += 12;
+    }
+    text += "\n";
+    return *this;
+  }
+  Sketch& Ground(int x, int y) { return Part("Ground", x, y, 0, {}); }
+  Sketch& Wires(const std::vector<std::pair<int, int>>& points) {
+    for (std::size_t i = 1; i < points.size(); ++i)
+      text += "[Wire]\nPxs=" + std::to_string(points[i - 1].first * 8) + "," + std::to_string(points[i - 1].second * 8) +
+              "," + std::to_string(points[i].first * 8) + "," + std::to_string(points[i].second * 8) + "\n\n";
+    return *this;
+  }
+  Sketch& Name(const std::string& name, int x, int y) {
+    text += "[Grid Text]\nText=\"" + name + "\"\nPx=" + std::to_string(x * 8) + "," + std::to_string(y * 8) + "\n\n";
+    return *this;
+  }
+  // The drawing page, the text page with the lines and the transient limits.
+  std::string Done(const std::vector<std::string>& models, const std::string& trange, const std::string& tstep) {
+    std::string s = text;
+    s += "[Section]\nIndex=0\nName=\"Main\"\nType=Main\nEnable=True\n\n"
+         "[Page]\nIndex=0\nSection=0\nPrint=True\nEnable=True\nName=\"Main\"\nScale 0=1\n\n"
+         "[Page]\nIndex=1\nSection=0\nType=Text\nPrint=False\nEnable=True\nName=\"Text\"\n\n";
+    s += "[Transient]\n\n[Limits]\nAnalysis=Transient\nTRange=" + trange + "\nTStep=" + tstep +
+         "\nNPts=51\nTemp=27\n\n";
+    s += "[Text Area]\nSection=0\nPage=1\n";
+    for (const std::string& line : models) s += "Text=\"" + line + "\"\n";
+    s += "\n";
+    std::string crlf;
+    for (char c : s) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+  }
+};
 
 class ProbeModePath : public UserPathFixture {
  protected:
@@ -539,6 +590,117 @@ TEST_F(ProbeModePath, ASubcircuitClickWalksItsLevels) {
     EXPECT_EQ(CurveTexts(), "I(X3.XB.R1);");
     // Before the pulse 1 V drives 500 + 1k + the 10k load in series.
     EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 1.0 / 11500, 1e-9);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The powers of a semiconductor and of a sine source: a sine source of 5 V
+// drives a diode into 1k. Y: Power and a click on the diode lists what it
+// dissipates and stores, a click on the source what it generates; each is
+// V * I of the part.
+TEST_F(ProbeModePath, PowersOfADiodeAndASineSourceAreTheirVTimesI) {
+  Sketch sketch;
+  sketch.Part("Sine source", 8, 10, 1, {{"PART", "V1"}, {"MODEL", "VS"}}).Ground(8, 16);
+  sketch.Wires({{8, 10}, {8, 6}, {12, 6}});
+  sketch.Part("Diode", 12, 6, 0, {{"PART", "D1"}, {"MODEL", "DX"}});
+  sketch.Wires({{18, 6}, {24, 6}});
+  sketch.Part("Resistor", 24, 6, 1, {{"PART", "R1"}, {"RESISTANCE", "1k"}}).Ground(24, 12);
+  sketch.Name("IN", 8, 6).Name("OUT", 24, 6);
+  const std::string file = dir_.Write(
+      "diode_power.cir", sketch.Done({".MODEL VS SIN(F=1k A=5 RS=0)", ".MODEL DX D(IS=1e-14 N=1)"}, "1m", "1u"));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint v1, d1;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_power", "V1", &view, &v1));
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_power", "D1", &view, &d1));
+    ASSERT_TRUE(StartProbeMode(user));
+    ASSERT_TRUE(user.ChooseMenu("Probe Options", "Save All States"));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Power"));
+    user.AnswerDialogStep("Powers Vertical", "", "Select All");
+    user.AnswerDialog("Powers Vertical", "OK");
+    user.Click(view, d1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 2; }));
+    EXPECT_TRUE(user.DialogsAnswered());
+    user.Click(view, v1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
+    EXPECT_EQ(CurveTexts(), "PD(D1);PS(D1);PG(V1);");
+    // The same products typed as expressions, read at the same points.
+    for (const char* typed : {"(V(IN)-V(OUT))*I(D1)", "-V(IN)*I(V1)"}) {
+      const int before = ProbeDocument()->recordCount;
+      user.AnswerDialogWithText("Add Probe Expression", typed, "OK");
+      ASSERT_TRUE(user.ChooseMenu("Probe", "Add Probe Expression"));
+      ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == before + 1; }));
+    }
+    const PlotWaveform* c = ProbeDocument()->plotRecords;
+    EXPECT_NEAR(c[0].extents.maxY, c[3].extents.maxY, 1e-12);
+    EXPECT_NEAR(c[2].extents.maxY, c[4].extents.maxY, 1e-12);
+    // At the crest 5 V = Vd + 1k * Id with Id = 1e-14 (exp(Vd / Vt) - 1),
+    // Vt = kT/q at 27 C (scipy): Vd = 0.692888 V, Id = 4.307112 mA.
+    EXPECT_NEAR(c[0].extents.maxY, 0.692888 * 4.307112e-3, 3e-7);
+    EXPECT_NEAR(c[2].extents.maxY, 5 * 4.307112e-3, 2e-6);
+    EXPECT_EQ(c[1].extents.maxY, 0);  // no charge stored without capacitance
+    // Reversed, the diode passes nearly nothing.
+    EXPECT_NEAR(c[0].extents.minY, 0, 1e-12);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A voltage and a current in one graph have Y ranges of their own: each
+// draws its scale numbers in its own colour in a column of its own, the
+// current's left of the voltage's, both inside the window.
+TEST_F(ProbeModePath, AVoltageAndACurrentInOneGraphDrawTwoScaleColumns) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(StartProbeMode(user));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Current"));
+    user.Click(view, r1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 2; }));
+    ASSERT_EQ(CurveTexts(), "V(OUT);I(R1);");
+    const PlotWaveform* c = ProbeDocument()->plotRecords;
+    ASSERT_EQ(c[0].plotGroup, c[1].plotGroup);
+    ASSERT_EQ(c[0].plotNumber, c[1].plotNumber);
+    ASSERT_TRUE(c[0].drawsOwnAxis && c[1].drawsOwnAxis);
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.plot, nullptr);
+    user.Pump(200);
+    // The strip left of the plot holds only scale numbers.
+    const QImage image = w.plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int plotLeft = c[0].panelRects[0][0];
+    ASSERT_GT(plotLeft, 0);
+    // Pixels near the colour (the text is smoothed).
+    auto columnOf = [&](std::uint32_t colour, int* first, int* last) {
+      const int r = colour & 0xff, g = (colour >> 8) & 0xff, b = (colour >> 16) & 0xff;
+      auto near = [&](QRgb p) {
+        return std::abs(qRed(p) - r) < 70 && std::abs(qGreen(p) - g) < 70 && std::abs(qBlue(p) - b) < 70;
+      };
+      int n = 0;
+      *first = plotLeft;
+      *last = -1;
+      for (int y = c[0].panelRects[0][1]; y < std::min(image.height(), c[0].panelRects[0][3] + 8); ++y)
+        for (int x = 0; x < plotLeft && x < image.width(); ++x)
+          if (near(image.pixel(x, y))) {
+            ++n;
+            *first = std::min(*first, x);
+            *last = std::max(*last, x);
+          }
+      return n;
+    };
+    int vFirst = 0, vLast = 0, iFirst = 0, iLast = 0;
+    const int vPixels = columnOf(c[0].style.textColor, &vFirst, &vLast);
+    const int iPixels = columnOf(c[1].style.textColor, &iFirst, &iLast);
+    EXPECT_GT(vPixels, 20);
+    // The current's numbers are longer than the voltage's ("1.50E-03").
+    EXPECT_GT(iPixels, vPixels);
+    EXPECT_LT(iLast, vFirst);
+    EXPECT_GT(iFirst, 0);  // not cut at the window's edge
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
   });
   EXPECT_EQ(status, 0);
