@@ -774,8 +774,10 @@ bool CCirHostView::OnCommand(int id) {
 bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   if (cmd.id == kCmdUpLevel) {
     // Up a level while an analysis is on and the window shows a macro level.
-    cmd.enabled = window_ && window_->Model().level > 1 &&
-                  (ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress());
+    CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
+    const bool analysed = (run && CurrentAnalysis().circuitDocument == run) ||
+                          ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress();
+    cmd.enabled = window_ && window_->Model().level > 1 && analysed;
     return true;
   }
   const bool open = circuit_ && window_ && !RunUnderWay();
