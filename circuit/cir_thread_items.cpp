@@ -22,6 +22,9 @@ CCirThread::CCirThread() {
 }
 
 CCirThread::~CCirThread() {
+  // A view borrowing this table, or lending one to this circuit, gives it
+  // back first: each table is freed once, by its own context.
+  ReleaseLentLevels(*this);
   FreeRenameList();
   FreeAllObjects();
   FreeSections();

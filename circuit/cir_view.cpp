@@ -1,6 +1,9 @@
 #include "circuit/cir_view.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
@@ -42,9 +45,89 @@ bool UnlockInstance(MacroInstance& instance) {
   return false;
 }
 
+// The views that borrow a run's instance table, with the thread that lent
+// it (the window's).
+struct Lender {
+  CCirView* view;
+  std::thread::id thread;
+};
+std::mutex g_lent_mutex;
+std::vector<Lender>& LentViews() {
+  static std::vector<Lender> views;
+  return views;
+}
+
 }  // namespace
 
 CCirView::CCirView(CCirThread* circuitIn, int kindIn) : circuit(circuitIn), windowKind(kindIn) {}
+
+CCirView::~CCirView() {
+  if (!levelSource_) return;
+  level = 1;
+  ReturnLentTable();
+}
+
+void CCirView::ReturnLentTable() {
+  if (!levelSource_) return;
+  if (circuit) {
+    circuit->instances = ownInstances_;
+    circuit->instanceCount = ownInstanceCount_;
+  }
+  ownInstances_ = nullptr;
+  ownInstanceCount_ = 0;
+  levelSource_ = nullptr;
+  std::lock_guard lock(g_lent_mutex);
+  std::erase_if(LentViews(), [this](const Lender& l) { return l.view == this; });
+}
+
+bool CCirView::ShowSourceLevel(CCirThread* source, int newLevel) {
+  if (!circuit || !source) return false;
+  if (source == circuit) return ShowLevel(newLevel, 1);
+  if (levelSource_ != source) {
+    if (level != 1 && !ShowLevel(1, 1)) return false;
+    ReturnLentTable();
+    if (newLevel <= 1 || newLevel >= source->instanceCount || !source->instances) return false;
+    ownInstances_ = circuit->instances;
+    ownInstanceCount_ = circuit->instanceCount;
+    circuit->instances = source->instances;
+    circuit->instanceCount = source->instanceCount;
+    levelSource_ = source;
+    std::lock_guard lock(g_lent_mutex);
+    LentViews().push_back({this, std::this_thread::get_id()});
+  }
+  if (ShowLevel(newLevel, 1)) return true;
+  if (level == 1) ReturnLentTable();
+  return false;
+}
+
+int CCirView::ParentLevel() const {
+  if (!circuit || level <= 1 || level >= circuit->instanceCount || !circuit->instances) return 0;
+  const DrawingItem* owner = circuit->instances[level].owner;
+  const int parent = owner ? owner->place.macroInstance : 1;
+  return parent >= 1 && parent < level ? parent : 1;
+}
+
+int FindInstanceOwnedBy(const CCirThread& circuit, const void* owner) {
+  if (!owner || !circuit.instances) return 0;
+  for (int i = 2; i < circuit.instanceCount; ++i)
+    if (circuit.instances[i].owner == owner) return i;
+  return 0;
+}
+
+void ReleaseLentLevels(const CCirThread& context) {
+  std::vector<Lender> hit;
+  {
+    std::lock_guard lock(g_lent_mutex);
+    for (const Lender& l : LentViews())
+      if (l.view->levelSource_ == &context || l.view->circuit == &context) hit.push_back(l);
+  }
+  for (const Lender& l : hit) {
+    CCirView& view = *l.view;
+    if (l.thread == std::this_thread::get_id() && view.level != 1) view.ShowLevel(1, 1);
+    view.level = 1;
+    view.ReturnLentTable();
+  }
+}
 
 ICircuitViewHost& CCirView::Host() const { return host ? *host : g_quiet_host; }
 
@@ -262,6 +345,8 @@ bool CCirView::ShowLevel(int newLevel, int keepPictures) {
 
   Host().LayoutPanes();
   Repaint();
+  // Back at the top, a borrowed instance table goes back to its context.
+  if (level == 1) ReturnLentTable();
   return true;
 }
 

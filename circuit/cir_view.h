@@ -64,6 +64,9 @@ struct PaneScrollTarget {
 class CCirView {
  public:
   explicit CCirView(CCirThread* circuit, int windowKind = 1);
+  ~CCirView();
+  CCirView(const CCirView&) = delete;
+  CCirView& operator=(const CCirView&) = delete;
 
   CCirThread* circuit;
   int windowKind;  // 1 schematic view, 2 text view
@@ -99,10 +102,36 @@ class CCirView {
   // of the instance shown are made, filled and shown; keepPictures 0 reads
   // the circuit's pictures again. False when the level did not change.
   bool ShowLevel(int level, int keepPictures);
+  // While a run is on, its macro instances live in the run's context, not
+  // in the circuit the window draws: the circuit borrows the source's
+  // instance table and the view shows `level` of it. The table goes back
+  // when the view returns to level 1 or the source clears what it
+  // generated (ReleaseLentLevels). False when the level did not change.
+  bool ShowSourceLevel(CCirThread* source, int level);
+  // The context whose instances are shown; null: the circuit's own.
+  CCirThread* LevelSource() const { return levelSource_; }
+  // The level the shown instance's part stands on (1 at the top); 0 at the
+  // top level itself.
+  int ParentLevel() const;
 
  private:
+  friend void ReleaseLentLevels(const CCirThread& context);
   ICircuitViewHost& Host() const;
+  // The borrowed table given back (the view must be at level 1).
+  void ReturnLentTable();
+
+  CCirThread* levelSource_ = nullptr;
+  MacroInstance* ownInstances_ = nullptr;
+  int ownInstanceCount_ = 0;
 };
+
+// Every view that borrows `context`'s instances, or whose circuit is
+// `context`, goes back to level 1 and gives the table back: called before
+// the context frees its generated items or instances. Off the thread that
+// lent the table only the headless state is reset (no window is touched).
+void ReleaseLentLevels(const CCirThread& context);
+// The instance of the circuit made by the part `owner`; 0 when none.
+int FindInstanceOwnedBy(const CCirThread& circuit, const void* owner);
 
 CTxtEdit* GetViewTextWindow(const CCirView* view);
 

@@ -629,7 +629,13 @@ int CircuitViewInput::SelectItemsInRect(int section, int page, const Rect& rect,
 // ---- left button ---------------------------------------------------------
 
 void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
-  if (RunActive()) return;
+  // During a run the drawing stays as it is; only Info acts (on a macro or
+  // subcircuit part it shows that level with the run's values).
+  if (RunActive()) {
+    if (document->tool == kToolInfo && !dragBusy && !keys.shift && !keys.control && !Host().ModalDialogOpen())
+      DispatchToolClick(keys, point);
+    return;
+  }
   if (!dragBusy) {
     if (Host().ModalDialogOpen()) return;
     Host().CaptureMouse(true);

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "circuit/drawing_item.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
@@ -207,6 +209,67 @@ TEST_F(ShowLevelTest, RepairsTheRememberedPagesOfTheFocusSection) {
   ASSERT_TRUE(view_.ShowLevel(1, 1));
   EXPECT_EQ(main.textPage, c().FindTextPageIndex(0));
   EXPECT_EQ(main.schematicPage, c().FindFirstSchematicPage(0));
+}
+
+// While a run is on, its macro instances live in the run's context: the
+// window borrows that table while it shows one of them and gives it back at
+// the top level, when the run clears what it generated, or when the run's
+// context goes.
+TEST_F(ShowLevelTest, ARunsLevelsAreBorrowedAndGivenBack) {
+  MacroInstance* const own = c().instances;
+  const int ownCount = c().instanceCount;
+  auto run = std::make_unique<CCirThread>();
+  const int x1 = run->AddMacroInstance(kInstanceCircuitTextDefaults, "X1", nullptr);
+  const int x2 = run->AddMacroInstance(kInstanceCircuitTextDefaults, "X1.X2", nullptr);
+  ASSERT_GE(x1, 2);
+  ASSERT_EQ(run->BuildMacroInstanceSections(x1, 0), 0);
+  ASSERT_EQ(run->BuildMacroInstanceSections(x2, 0), 0);
+  ComponentItem* outer = run->NewComponent();
+  ComponentItem* inner = run->NewComponent();
+  outer->place.macroInstance = 1;
+  inner->place.macroInstance = x1;
+  run->instances[x1].owner = outer;
+  run->instances[x2].owner = inner;
+  EXPECT_EQ(FindInstanceOwnedBy(*run, inner), x2);
+  EXPECT_EQ(FindInstanceOwnedBy(*run, nullptr), 0);
+  EXPECT_EQ(FindInstanceOwnedBy(c(), inner), 0);
+
+  ASSERT_TRUE(view_.ShowSourceLevel(run.get(), x2));
+  EXPECT_EQ(view_.level, x2);
+  EXPECT_EQ(view_.LevelSource(), run.get());
+  EXPECT_EQ(c().instances, run->instances);
+  EXPECT_NE(host_.title.find("[X1.X2]"), std::string::npos) << host_.title;
+  // Up a level: the part's own level, then the top, where the table goes back.
+  EXPECT_EQ(view_.ParentLevel(), x1);
+  ASSERT_TRUE(view_.ShowSourceLevel(run.get(), view_.ParentLevel()));
+  EXPECT_EQ(view_.ParentLevel(), 1);
+  ASSERT_TRUE(view_.ShowSourceLevel(run.get(), view_.ParentLevel()));
+  EXPECT_EQ(view_.level, 1);
+  EXPECT_EQ(view_.ParentLevel(), 0);
+  EXPECT_EQ(view_.LevelSource(), nullptr);
+  EXPECT_EQ(c().instances, own);
+  EXPECT_EQ(c().instanceCount, ownCount);
+  EXPECT_EQ(host_.title, "amp.cir");
+
+  // A level the run does not have lends nothing.
+  EXPECT_FALSE(view_.ShowSourceLevel(run.get(), run->instanceCount));
+  EXPECT_EQ(view_.LevelSource(), nullptr);
+  EXPECT_EQ(c().instances, own);
+
+  // The run clearing its instances takes the window back to the top.
+  ASSERT_TRUE(view_.ShowSourceLevel(run.get(), x1));
+  ReleaseLentLevels(*run);
+  EXPECT_EQ(view_.level, 1);
+  EXPECT_EQ(view_.LevelSource(), nullptr);
+  EXPECT_EQ(c().instances, own);
+  EXPECT_EQ(host_.title, "amp.cir");
+
+  // So does the run's context going while a level is shown.
+  ASSERT_TRUE(view_.ShowSourceLevel(run.get(), x2));
+  run.reset();
+  EXPECT_EQ(view_.level, 1);
+  EXPECT_EQ(c().instances, own);
+  EXPECT_EQ(c().instanceCount, ownCount);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // group, in a fixed order, so callers free only what they must (after a
 // successful generation, before a paste, when a section is re-read, at the
 // end of a run).
+#include "circuit/cir_view.h"
 #include "core/files/search_paths.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
@@ -123,6 +124,9 @@ void ClearGenerated(CThread& context, unsigned flags) {
   g.collectedLines.clear();
   g.collectedIndex = -1;
   services.ClearInstanceParameters(context);
+  // A window showing one of this context's macro levels lets go of it
+  // before the items and instances it draws are freed.
+  if (flags & (kClearItems | kClearMacros | kClearShowLevel)) ReleaseLentLevels(context);
   for (const ClearStep& step : kClearOrder)
     if (flags & step.group) ClearGroup(context, step);
   if (flags == kClearAll) g.currentSection = services.FirstVisibleSection(context);

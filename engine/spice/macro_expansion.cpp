@@ -5,6 +5,7 @@
 #include <new>
 
 #include "catalog/component_type.h"
+#include "circuit/cir_view.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
@@ -280,6 +281,7 @@ int ReportUnconnectedPins(CThread& context, ComponentItem& part, const std::vect
 }
 
 void FreeMacroInstances(CThread& context) {
+  ReleaseLentLevels(context);  // no window keeps drawing what goes here
   // The parts and texts copied into macro instances go with them, so that a
   // later generation copies the macro afresh.
   for (CNode* n = context.items.head; n;) {

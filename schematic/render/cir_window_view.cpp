@@ -1413,10 +1413,13 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   QPainter qp(this);
   qp.fillRect(rect(), palette().color(QPalette::Button));
   CCirThread& c = document_->circuit;
-  painter_->paintFirstItem = painter_->allFirstItem = static_cast<DrawingItem*>(c.items.head);
-  painter_->paintLastItem = painter_->allLastItem = static_cast<DrawingItem*>(c.items.tail);
-  painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
-  painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
+  // A run's macro level is drawn from the run's lists, which hold the
+  // instances' parts after the schematic's own.
+  const CCirThread& drawn = model_.LevelSource() && model_.level > 1 ? *model_.LevelSource() : c;
+  painter_->paintFirstItem = painter_->allFirstItem = static_cast<DrawingItem*>(drawn.items.head);
+  painter_->paintLastItem = painter_->allLastItem = static_cast<DrawingItem*>(drawn.items.tail);
+  painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(drawn.gridTexts.head);
+  painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(drawn.gridTexts.tail);
   const std::size_t slash = document_->pathName.find_last_of('/');
   painter_->options.pictureFolder =
       slash == std::string::npos ? std::string() : document_->pathName.substr(0, slash);

@@ -96,6 +96,7 @@
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/graph3d_window.h"
 #include "ui/windows/ibis_dlg.h"
+#include "ui/documents/ct_view_rules.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/library_shape_renderer.h"
@@ -692,6 +693,16 @@ bool CCirHostView::OnCommand(int id) {
     RunMakeMacro(*this);
     return true;
   }
+  if (id == kCmdUpLevel) {
+    CCirView& view = window_->Model();
+    if (const int parent = view.ParentLevel()) {
+      if (view.LevelSource())
+        view.ShowSourceLevel(view.LevelSource(), parent);
+      else
+        window_->ShowLevel(parent);
+    }
+    return true;
+  }
   switch (id) {
     case kCmdFileSave:
       SaveCircuitWindow(*this);
@@ -761,6 +772,14 @@ bool CCirHostView::OnCommand(int id) {
 }
 
 bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
+  if (cmd.id == kCmdUpLevel) {
+    // Up a level while an analysis is on and the window shows a macro level.
+    CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
+    const bool analysed = (run && CurrentAnalysis().circuitDocument == run) ||
+                          ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress();
+    cmd.enabled = window_ && window_->Model().level > 1 && analysed;
+    return true;
+  }
   const bool open = circuit_ && window_ && !RunUnderWay();
   const bool editable = open && !ViewHost().RunInProgress() && !ViewHost().InMacroLevel(this);
   switch (cmd.id) {

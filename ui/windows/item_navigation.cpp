@@ -450,6 +450,18 @@ void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
   const ComponentItem* part = PartOf(hit);
   if (!part) return;
   const int type = part->definition->type;
+  // While a run is on, Info on a macro or subcircuit part shows its level
+  // with the run's values: the instances are the run context's.
+  if ((type == kRowMacro || type == kRowSubckt) && document && ViewHost().RunInProgress()) {
+    CSchematicRunDoc* run = ExistingSchematicRunDocument(*document);
+    CCirThread* context = run ? run->RunCircuit() : nullptr;
+    CCirView* view = document->circuit.view;
+    if (view && context) {
+      const CCirThread& shown = view->LevelSource() ? *view->LevelSource() : *context;
+      if (const int level = FindInstanceOwnedBy(shown, part)) view->ShowSourceLevel(context, level);
+    }
+    return;
+  }
   // The definitions the part may name are known once its section is made
   // ready (with its subcircuit calls read for a subcircuit).
   InfoGeneration generation(document, const_cast<ComponentItem*>(part), type == kRowSubckt ? 5 : 1);

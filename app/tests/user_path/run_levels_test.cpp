@@ -1,0 +1,140 @@
+// Hierarchy levels while a run is on, as a user reaches them: the load of
+// the RC low-pass made into a macro, a transient started, and during the
+// run Info (Ctrl+I, then a click on the macro part) shows the macro's own
+// level from the run's context. It stays there while the analysis is on;
+// Alt+Up goes back to the circuit, with the window's own table again.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_def.h"
+#include "engine/run/run_flags.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class RunLevelsPath : public UserPathFixture {
+ protected:
+  // The low-pass with OUT off the load (so a band takes C1 and RL alone)
+  // and a transient long enough to act on while it goes.
+  std::string Fixture() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("Text=\"OUT\"\r\nPx=192,80\r\n", "Text=\"OUT\"\r\nPx=128,80\r\n");
+    replace("TRange=5m\r\n", "TRange=1\r\n");
+    replace("TStep=0\r\n", "TStep=10u\r\n");
+    dir_.Write("rc.cir", text);
+    return dir_.Path("rc.cir");
+  }
+  static ComponentItem* MacroPart(CCirWindowView* view) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+          static_cast<ComponentItem*>(item)->definition->type == 22)
+        return static_cast<ComponentItem*>(item);
+    }
+    return nullptr;
+  }
+  static QPoint At(CCirWindowView* view, int x, int y) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
+  }
+  static std::string MacroLibrary() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Macro.cmp").string();
+  }
+  void SetUp() override { std::filesystem::remove(MacroLibrary()); }
+  void TearDown() override { std::filesystem::remove(MacroLibrary()); }
+};
+
+TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
+  const std::string file = Fixture();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "C1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    Drag(user, view, At(view, 160, 64), At(view, 272, 200));
+    user.AnswerDialogWithText("Make Macro", dir_.Path("load.MAC"), "OK");
+    view->setFocus();
+    user.Key(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && MacroPart(view) != nullptr; }));
+    ComponentItem* macro = MacroPart(view);
+    const Rect box = ComputeBoundingRect(macro);
+    // Back to the circuit's window; Info is its tool now.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Windows", "1 " + file).enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    view->setFocus();
+    user.Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+
+    // While the run goes on: the click on the macro part, then Alt+Up.
+    int shownDuringRun = 0;
+    bool lent = false;
+    std::string title;
+    QTimer poll;
+    int step = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      if (step == 0) {
+        // The analysis leaves the circuit's window small: the user maximises
+        // it (its title bar's button).
+        step = 1;
+        for (QWidget* w = view; w; w = w->parentWidget())
+          if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->mdiArea()->setActiveSubWindow(sub);
+            sub->showMaximized();
+            break;
+          }
+      } else if (step == 1) {
+        if (view->height() < 100) return;  // not laid out again yet
+        step = 2;
+        // Where the part is now: the run's windows may have moved the panes.
+        const QPoint onMacro = At(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(onMacro), QPointF(view->mapToGlobal(onMacro)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(onMacro), QPointF(view->mapToGlobal(onMacro)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QApplication::sendEvent(view, &release);
+        shownDuringRun = view->Model().level;
+        lent = view->Model().LevelSource() != nullptr;
+        title = view->windowTitle().toStdString();
+      }
+    });
+    poll.start(20);
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && !RunFlags().runActive.load(); }, 60000));
+    poll.stop();
+    EXPECT_GE(shownDuringRun, 2);
+    EXPECT_TRUE(lent);
+    EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
+    // The run over, the analysis still on: Alt+Up goes back to the circuit,
+    // whose own table the window takes again.
+    EXPECT_EQ(view->Model().level, shownDuringRun);
+    view->setFocus();
+    user.Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(view->Model().level, 1);
+    EXPECT_EQ(view->Model().LevelSource(), nullptr);
+    EXPECT_EQ(view->windowTitle().toStdString().find("[X1]"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
