@@ -41,6 +41,12 @@
 namespace orvx {
 namespace {
 
+// A line whose files could not be carried over: its note says so.
+void MarkCopyFailed(MigrationItem& item) {
+  item.note = "Error";
+  item.error = kMigrateCopyFailed;
+}
+
 namespace fs = std::filesystem;
 
 int g_migrationRunning = 0;
@@ -679,8 +685,7 @@ int MigrationEngine::CopyItemFile(MigrationItem& item) {
   }
   item.destinationExisted = Exists(item.destination) ? 1 : 0;
   if (CopyThroughTemporary(item.source, item.destination) != 0) {
-    item.note = "Error";
-    item.error = kMigrateCopyFailed;
+    MarkCopyFailed(item);
   }
   return created;
 }
@@ -848,8 +853,7 @@ void MigrationEngine::MergeShapeItem(int index) {
     if (target >= 0 && LoadShapeLibrary(*list.At(target), destination, true) != 0) {
       // A destination that cannot be read is never written over.
       RemoveShapeLibrary(list, target);
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
       Refresh(index);
       return;
     }
@@ -859,8 +863,7 @@ void MigrationEngine::MergeShapeItem(int index) {
     scratch->owner = &list;
     scratch->rootGroup.text = destination;
     if (!scratch->header.writable) {
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
       Refresh(index);
       return;
     }
@@ -914,8 +917,7 @@ void MigrationEngine::MergeShapeItem(int index) {
   into.header.changed = 1;
   if (item.error == 0) item.note = Counts("Merged %d out of %d shapes", taken, n);
   if (!into.header.writable || into.SaveInVersion(kShapeLibraryCurrentVersion) != 0) {
-    item.note = "Error";
-    item.error = kMigrateCopyFailed;
+    MarkCopyFailed(item);
   }
   Refresh(index);
 }
@@ -1065,8 +1067,7 @@ void MigrationEngine::MergeComponentItem(int index) {
     target = AddComponentLibrary(destination.c_str());
     if (target >= 0 && LoadComponentLibrary(*GetComponentLibrary(target), destination, true, nullptr, true) != 0) {
       RemoveLibrary(target);
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
       Refresh(index);
       return;
     }
@@ -1074,8 +1075,7 @@ void MigrationEngine::MergeComponentItem(int index) {
   }
   if (target < 0) {
     if (!scratch.header.writable) {
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
       Refresh(index);
       return;
     }
@@ -1126,8 +1126,7 @@ void MigrationEngine::MergeComponentItem(int index) {
   into.header.changed = 1;
   if (created) {
     if (ComponentLibraryFiles().Save(into, kComponentLibraryTextVersion) != 0) {
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
     } else if (item.error == 0) {
       item.note = Counts("Migrated %d out of %d components", into.Count(), n);
     }
@@ -1136,8 +1135,7 @@ void MigrationEngine::MergeComponentItem(int index) {
   }
   if (item.error == 0) item.note = Counts("Merged %d out of %d components", taken + updatedInPlace_, n);
   if (!into.header.writable || ComponentLibraryFiles().Save(into, kComponentLibraryTextVersion) != 0) {
-    item.note = "Error";
-    item.error = kMigrateCopyFailed;
+    MarkCopyFailed(item);
   }
   Refresh(index);
 }
@@ -1179,8 +1177,7 @@ void MigrationEngine::MergePackageItem(int index) {
     target = AddPackageLibrary(destination.c_str());
     if (target >= 0 && LoadPackageFile(*GetPackageLibrary(target)) != 0) {
       RemovePackageLibrary(target);
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
       Refresh(index);
       return;
     }
@@ -1188,8 +1185,7 @@ void MigrationEngine::MergePackageItem(int index) {
   }
   if (target < 0) {
     if (!scratch.header.writable) {
-      item.note = "Error";
-      item.error = kMigrateCopyFailed;
+      MarkCopyFailed(item);
       Refresh(index);
       return;
     }
@@ -1220,8 +1216,7 @@ void MigrationEngine::MergePackageItem(int index) {
   into.header.changed = 1;
   if (item.error == 0) item.note = Counts("Merged %d out of %d packages", taken, n);
   if (!into.header.writable || into.Save() != 0) {
-    item.note = "Error";
-    item.error = kMigrateCopyFailed;
+    MarkCopyFailed(item);
   }
   Refresh(index);
 }
