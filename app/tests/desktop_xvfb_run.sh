@@ -5,7 +5,8 @@
 # it, and the numeric output equals the batch program's for the same file.
 # Then the user leaves the analysis, saves the schematic with Ctrl+S and
 # quits with Alt+F4, answering the quit question with Enter: the program
-# ends with status 0.
+# ends with status 0. Started again on an edited schematic with a very long
+# transient, Alt+F4 during its run stops the run and saves the change.
 # Usage: desktop_xvfb_run.sh <orvx> <examples folder>
 orvx=$1
 examples=$2
@@ -94,6 +95,86 @@ done
 wait $pid
 rc=$?
 [ $rc = 0 ] || fail "the program ended with $rc"
+
+# The quit during a run: a schematic whose transient lasts far longer than
+# the test is edited (Ctrl+A, Ctrl+R turns everything), Alt+1 opens its
+# limits and F2 runs it, answering the warning about its length with Yes.
+# While it runs, Alt+F4: the run stops, Enter says Yes to the quit and to
+# the save question, and the program ends with 0 having saved the change.
+sed -e 's/^TRange=5m\r$/TRange=1000\r/' -e 's/^TStep=0\r$/TStep=1u\r/' "$d/original.cir" >"$d/desktop/long.cir"
+grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the long run's limits were not set"
+cp "$d/desktop/long.cir" "$d/long_original.cir"
+: >"$d/home/Verbose.Doc"
+"$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/long.cir" > "$d/desktop.out" 2>&1 &
+pid=$!
+i=0
+until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 400 ] && fail "the program did not finish its second start"
+  kill -0 $pid 2>/dev/null || fail "the program ended during its second start"
+  sleep 0.1
+done
+sleep 0.5
+main=$(xdotool search --name '^Orvane' 2>/dev/null | head -1)
+[ -n "$main" ] || fail "no main window on the display the second time"
+# The tip of the day comes on this start: Enter closes it.
+i=0
+until xdotool search --name 'Tip of the Day' >/dev/null 2>&1; do
+  i=$((i + 1))
+  [ $i -gt 30 ] && break
+  sleep 0.1
+done
+if tip=$(xdotool search --name 'Tip of the Day' 2>/dev/null | head -1) && [ -n "$tip" ]; then
+  xdotool windowfocus "$tip" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  sleep 0.5
+fi
+# Typed as a user types: into the window that has the focus.
+xdotool windowfocus "$main" 2>/dev/null
+sleep 0.3
+for chord in ctrl+a ctrl+r alt+1; do
+  xdotool key --clearmodifiers $chord 2>/dev/null
+  sleep 0.5
+done
+i=0
+until xdotool search --name 'Transient Analysis Limits' >/dev/null 2>&1; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && fail "Alt+1 did not open the limits"
+  sleep 0.1
+done
+sleep 0.5
+xdotool key --clearmodifiers F2 2>/dev/null
+sleep 1
+# The warning that the run takes many steps: Enter goes on.
+xdotool key Return 2>/dev/null
+sleep 2
+kill -0 $pid 2>/dev/null || fail "the program ended during the long run"
+grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written before the quit"
+# The limits have the keys: the main window takes them back for Alt+F4.
+xdotool windowfocus "$main" 2>/dev/null
+sleep 0.3
+xdotool key --clearmodifiers alt+F4 2>/dev/null
+sleep 1
+xdotool key Return 2>/dev/null
+sleep 1
+xdotool key Return 2>/dev/null
+i=0
+while kill -0 $pid 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -gt 200 ] && fail "Alt+F4 during the run did not end the program"
+  sleep 0.1
+done
+wait $pid
+rc=$?
+[ $rc = 0 ] || fail "the program ended with $rc after the quit during the run"
+# Saved with the turn and whole (its last line is the original's), the
+# file it replaced kept as the backup, no temporary left behind.
+cmp -s "$d/desktop/long.cir" "$d/long_original.cir" && fail "the change was not saved"
+[ "$(tail -c 200 "$d/desktop/long.cir" | tail -1)" = "$(tail -c 200 "$d/long_original.cir" | tail -1)" ] ||
+  fail "the saved schematic is cut short"
+cmp -s "$d/desktop/long.bak_cir" "$d/long_original.cir" || fail "the backup is not the file as it was"
+left=$(find "$d/desktop" "$d/home" -maxdepth 1 -type f -printf '%f\n' | grep -v -x -e 'rc_lowpass_schematic\..*' -e 'long\.[a-zA-Z_]*' -e '[A-Za-z_]*\.dat' -e '[A-Za-z_]*\.Doc' -e '[A-Za-z_]*\.ini')
+[ -z "$left" ] || fail "temporary files were left: $left"
 exit 0
 DRIVE
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"
+timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"

@@ -41,6 +41,10 @@ int CheckUserBreak(int n) {
     key = Services::Keys().PollKey();
   }
   if (key > 0 && key < 256) key = UpperCaseMap(static_cast<unsigned char>(key));
+  // The poll runs the window events: a Stop button, a window's close or the
+  // program's quit handled there asks the run to stop by storing Esc. That
+  // request stands whatever key the poll itself read.
+  if (k.lastKey.load(std::memory_order_acquire) == kKeyEscape) key = kKeyEscape;
 
   switch (key) {
     case kKeyCtrlS:

@@ -16,12 +16,19 @@ namespace {
 WindowKeyPoller g_poller;
 int g_pollDepth = 0;
 
-// Takes the first key pressed; installed last, so it sees keys before the
-// main window's shortcuts do.
+// Alt+F4 quits the program: where no window manager turns it into the
+// main window's close, it reaches the program as a key, and it must quit
+// during a long operation as the close does.
+bool QuitChord(const QKeyEvent& key) {
+  return key.key() == Qt::Key_F4 && (key.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+// Takes the first key pressed (but the quit chord); installed last, so it
+// sees keys before the main window's shortcuts do.
 class FirstKeyCatcher : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (key == 0 && event->type() == QEvent::KeyPress) {
+    if (key == 0 && event->type() == QEvent::KeyPress && !QuitChord(*static_cast<QKeyEvent*>(event))) {
       auto* pressed = static_cast<QKeyEvent*>(event);
       if (const int code = HotKeyCodeFromQtKey(pressed->key(), pressed->modifiers()) & 0xFF) {
         key = code;

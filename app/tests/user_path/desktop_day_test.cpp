@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "engine/run/run_flags.h"
+#include "engine/context/run_keyboard.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
 #include "platform/gui/mdi_frame.h"
@@ -603,6 +605,95 @@ TEST_F(DesktopDay, EveningPrintsAndKeepsThePreferences) {
     EXPECT_TRUE(user.MessagesSeen().empty());
   });
   EXPECT_EQ(status, 0);
+}
+
+// Step 10: the program quit (File > Exit, Alt+F4's command) while a
+// long transient runs and the schematic has an unsaved change. The run
+// stops, the quit and save questions come and Yes saves; the program ends
+// with 0, and every file it wrote is whole.
+TEST_F(DesktopDay, NightQuitsDuringARunAndSaves) {
+  const std::string pictures = Pictures();
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  // A run far longer than the test: a thousand seconds in steps of a microsecond.
+  for (auto [from, to] : {std::pair{"\nTRange=5m\r", "\nTRange=1000\r"}, std::pair{"\nTStep=0\r", "\nTStep=1u\r"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::string(from).size(), to);
+  }
+  const std::string file = dir_.Write("long_run.cir", text);
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "long_run", "R1", &view, &r1));
+    user.AnswerDialogWithKeys("Resistor", "4.7k", "OK");
+    user.DoubleClick(view, r1);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(view->Document()->modified);
+    ASSERT_NE(OpenSchematicTransientLimits(user, "long_run"), nullptr);
+    // The warning that so many steps take long: go on.
+    user.AnswerDialog("Warning", "Yes");
+    // The run runs inside the key's handler, reading the keys and clicks
+    // as it goes: the quit comes from the event loop while it runs.
+    bool quit = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+      PlotWindow w = FindPlotWindow(user);
+      if (quit || !RunFlags().runActive.load() || !w.doc || w.doc->recordCount == 0) return;
+      quit = true;
+      during.stop();
+      Picture(user, pictures, "10_running");
+      user.AnswerDialog("", "Yes");
+      user.AnswerDialog("", "Yes");
+      EXPECT_TRUE(user.ChooseMenu("File", "Exit"));
+      // A quit that leaves the run going fails here, not by a hung test.
+      QTimer::singleShot(15000, [] {
+        if (!RunFlags().runActive.load()) return;
+        ADD_FAILURE() << "the quit did not stop the run";
+        RunKeyboard().stopFlag.store(1);
+      });
+    });
+    during.start(200);
+    user.Key(Qt::Key_F2);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }, 20000));
+    messages = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  // Asked in turn: whether to quit, then whether to save.
+  const auto asked = [&](const std::string& question) {
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(question) != std::string::npos; });
+  };
+  EXPECT_TRUE(asked("Do you want to exit the program?"));
+  EXPECT_TRUE(asked("Save the changes to long_run.cir?"));
+  // The schematic as read with the one change (and the limits' grid laid
+  // out as shown), its backup the file as it was.
+  std::string saved = ReadWholeFile(file);
+  const std::size_t changed = saved.find("\nV=4.7k\r");
+  ASSERT_NE(changed, std::string::npos);
+  saved.replace(changed, 8, "\nV=1k\r");
+  std::string shown;
+  for (std::size_t at = 0, end; at < saved.size(); at = end + 1) {
+    end = std::min(saved.find('\n', at), saved.size());
+    if (saved.compare(at, 3, "Mon") != 0) shown += saved.substr(at, end - at + 1);
+  }
+  EXPECT_EQ(Placeless(shown), Placeless(text));
+  EXPECT_EQ(ReadWholeFile(dir_.Path("long_run.bak_cir")), text);
+  // The stopped run's numeric output holds what it reached, to its last line.
+  const std::string output = ReadWholeFile(dir_.Path("long_run.TNO"));
+  EXPECT_NE(output.find("Capacitor Operating Point Values"), std::string::npos);
+  EXPECT_EQ(output.back(), '\n');
+  // The settings to their last section, and no temporary file left over.
+  const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
+  EXPECT_EQ(settings.rfind("[Main]", 0), 0u);
+  EXPECT_NE(settings.find("\n[SHOW]"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"long_run.TNO", "long_run.bak_cir", "long_run.cir", "orvx.dat",
+                                             "tool.dat"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The key poll of long operations: the first key pressed is taken, not
-// delivered, while every other pending event is dispatched; nothing is
+// delivered (the quit chord always is), while every other pending event is dispatched; nothing is
 // pumped without a main window or off the user-interface thread; what is
 // dispatched knows that a long operation pumps it.
 #include "ui/windows/message_pump.h"
@@ -54,6 +54,13 @@ TEST_F(MessagePumpTest, FirstKeyIsTakenAndTheRestDispatched) {
     EXPECT_FALSE(PumpingForLongOperation());
     EXPECT_EQ(target.keys, (std::vector<int>{Qt::Key_P})) << "only the first key is taken";
     EXPECT_EQ(poller.PollKey(), 0);
+    // The quit chord is never taken: it reaches its window (the program's
+    // quit), and the next key is the one taken.
+    target.keys.clear();
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier));
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(poller.PollKey(), 27);
+    EXPECT_EQ(target.keys, (std::vector<int>{Qt::Key_F4}));
     // Another thread gets no key and pumps nothing.
     QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     int fromWorker = -1;
