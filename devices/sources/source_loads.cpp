@@ -56,13 +56,20 @@ double DacHalfSteps(const std::int32_t* states, int bitCount) {
   return code;
 }
 
-int PulseSourceSetup(CDeviceHeader& header) {
+namespace {
+// A branch source's stamp places: the pulse and sine records have the same
+// fields but no common record class.
+template <class Record>
+int BranchSourceSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
-    auto* s = static_cast<CPulseSourceRecord*>(d);
+    auto* s = static_cast<Record*>(d);
     if (int code = header.load->AllocBranchElements(s->branch, s->node1, s->node2)) return code;
   }
   return 0;
 }
+}  // namespace
+
+int PulseSourceSetup(CDeviceHeader& header) { return BranchSourceSetup<CPulseSourceRecord>(header); }
 
 int PulseSourceLoad(CDeviceHeader& header) {
   LoadContext& t = *header.load;
@@ -74,7 +81,7 @@ int PulseSourceLoad(CDeviceHeader& header) {
   });
 }
 
-int SineSourceSetup(CDeviceHeader& header) { return PulseSourceSetup(header); }
+int SineSourceSetup(CDeviceHeader& header) { return BranchSourceSetup<CSineSourceRecord>(header); }
 
 int SineSourceLoad(CDeviceHeader& header) {
   LoadContext& t = *header.load;
