@@ -121,7 +121,11 @@ int IndexOf(const char* key, const char* name) {
 }
 
 void ReadLine(CProfileFile& file, OptimizeDocuments& documents, OptimizeDocument*& doc, const char* key,
-              const char* value) {
+              const char* text) {
+  // A value reads back without its outer blanks, so it is kept without them
+  // (control bytes in a damaged line can leave a blank in front).
+  const std::string trimmed(str_trim_blanks(text));
+  const char* value = trimmed.c_str();
   if (std::strcmp(key, "FORMAT") == 0) {
     if (doc && file.version >= Version(9, 0)) doc->numberFormat = value;
     else
