@@ -619,10 +619,12 @@ void CPlotHostView::Cut(int refresh) {
   window->Cut(refresh);
 }
 
+bool CPlotHostView::ObjectsEditable() {
+  return plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0;
+}
+
 void CPlotHostView::Paste() {
-  CPlotViewWnd* window = Window();
-  if (!plot_ || !window || RunFlags().runActive.load() != 0 || !PlotObjectClipboard().head) return;
-  window->Paste();
+  if (ObjectsEditable() && PlotObjectClipboard().head) Window()->Paste();
 }
 
 void CPlotHostView::Clear() {
@@ -686,20 +688,17 @@ bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdPasteImage) {
     // A plot with curves takes pictures while no run goes on.
-    cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
-                  ClipboardPictureFormats().Any();
+    cmd.enabled = ObjectsEditable() && ClipboardPictureFormats().Any();
     return true;
   }
   if (cmd.id == kCmdCopy || cmd.id == kCmdCut) {
     // The plot's own objects, while no run goes on.
-    cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
-                  plot_->CountSelected(4, nullptr) != 0;
+    cmd.enabled = ObjectsEditable() && plot_->CountSelected(4, nullptr) != 0;
     return true;
   }
   if (cmd.id == kCmdPaste) {
     // The object clipboard of the plot windows, onto a plot with curves.
-    cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
-                  PlotObjectClipboard().head != nullptr;
+    cmd.enabled = ObjectsEditable() && PlotObjectClipboard().head != nullptr;
     return true;
   }
   if (cmd.id == kCmdPasteObjects) {

@@ -83,6 +83,8 @@ class CPlotHostView : public CMDIView {
   CPlotViewWnd* MakeWindow(QWidget* parent, CPlotViewWnd* from);
   bool EnsurePanels();
   bool RunGridCommand(CPlotViewWnd* pane, int id);
+  // The plot's objects can be edited: it has curves and no run goes on.
+  bool ObjectsEditable();
   CommandUpdate GridCommandUpdate(CPlotViewWnd* pane, int id) const;
   CG2DDoc* plot_;
   CPlotViewWnd* window_;
