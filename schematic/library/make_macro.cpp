@@ -436,6 +436,7 @@ struct MacroRun {
 
   // Step 16: the macros, text pages and statements the macro's parts need.
   int CopyDefinitions() {
+    if (const int rc = host.RegenerateDefinitions(*dst)) return rc;
     // A macro part whose FILE names a section of the source (not the one
     // the macro is made from) and none of the macro file brings that
     // section along, hidden; the macro parts inside it bring theirs.

@@ -37,6 +37,10 @@ class MakeMacroHost {
   // Whether a document of that path is open; closes it without saving.
   virtual bool IsDocumentOpen(const std::string& /*path*/) { return false; }
   virtual void CloseDocument(const std::string& /*path*/) {}
+  // Re-reads the definitions of the macro document's first visible section
+  // in a simulation context of its own, so that a macro whose statements
+  // cannot be read is never written: 0, or the code that stops the command.
+  virtual int RegenerateDefinitions(CCirDoc& macro) = 0;
 };
 
 // A coordinate rounded to the grid: 8 x (v / 8 cut toward zero, plus 1

@@ -14,6 +14,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_flags.h"
 #include "ui/documents/document_factory.h"
 
@@ -138,6 +139,32 @@ CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic) {
     return nullptr;
   }
   return run;
+}
+
+int ReadSchematicDefinitions(CCirDoc& schematic, int section, std::string* errorText) {
+  CSchematicRunDoc* run = SchematicRunDocumentOf(schematic);
+  if (!run) return kErrAlreadyReported;
+  int rc = run->TakeSchematic();
+  CThread* context = rc ? nullptr : GetDocThread(run);
+  if (!rc && !context) rc = kErrOutOfMemory;
+  if (context) {
+    context->spiceDialect = schematic.fileSettings.spiceType;
+    rc = RegenerateSections(*context, section, 0, 0);
+    if (rc && errorText) *errorText = context->ErrorText;
+    if (rc == kErrAlreadyReported && context->ErrorText.empty()) {
+      // A regeneration keeps its messages to itself (a run shows them).
+      // Here nothing runs after it: read the section once more as a run
+      // reads it, so the user is told which statement stopped the command.
+      ResetSections(*context, section);
+      context->generation.currentSection = section;
+      context->SelectDefinitionTable(section);
+      BeginGenerate(*context, kBeginDefinitionsOnly);
+      ResetSections(*context, section);
+    }
+    run->ForgetBorrowedLists();
+  }
+  schematic.runDocument.reset();
+  return rc;
 }
 
 namespace {

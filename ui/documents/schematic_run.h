@@ -7,6 +7,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 
 #include "engine/context/documents.h"
 
@@ -62,6 +63,11 @@ CSchematicRunDoc* NewSchematicRunDocument(CCirDoc& schematic);
 // (while its file is read, its limits and plot rows go there). The schematic
 // keeps it and ends it before its items go; null when it cannot be made.
 CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic);
+// Reads the definitions of one section of a schematic that has no run
+// document of its own (a document made by a command, never shown) in a run
+// document lent for the reading and ended after it: 0, or the code of the
+// first failure with its text in *errorText.
+int ReadSchematicDefinitions(CCirDoc& schematic, int section, std::string* errorText);
 // The run document the schematic has, or null; makes none.
 CSchematicRunDoc* ExistingSchematicRunDocument(const CCirDoc& schematic);
 // Temporary analysis documents of a schematic's run document run on a copy

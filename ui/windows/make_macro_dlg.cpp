@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "circuit/cir_thread.h"
+#include "core/report/report_message.h"
 #include "core/folders/folders.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_view.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/view_host.h"
 #include "schematic/library/make_macro.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/side_panel_bar.h"
@@ -70,6 +72,13 @@ class WindowMakeMacroHost : public MakeMacroHost {
         if (auto* doc = dynamic_cast<CCirDoc*>(view->Document())) doc->modified = false;
       frame->close();
     }
+  }
+  int RegenerateDefinitions(CCirDoc& macro) override {
+    std::string detail;
+    const int rc = ReadSchematicDefinitions(macro, macro.circuit.FindFirstVisibleSection(), &detail);
+    if (!rc || detail.empty()) return rc;
+    ReportText(nullptr, 0, "%s", detail.c_str());
+    return kErrAlreadyReported;
   }
 
  private:

@@ -28,7 +28,7 @@ class MakeMacroPath : public UserPathFixture {
   // The low-pass with its OUT label on R1's right pin: the label stays
   // outside a box drawn around the load, so the node keeps its name. A
   // second label VOUT names the same node, so the pin's name is asked for.
-  std::string Fixture() {
+  std::string Fixture(const std::string& extraText = "") {
     std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
     const std::string from = "Text=\"OUT\"\r\nPx=192,80\r\n";
     const std::size_t at = text.find(from);
@@ -37,7 +37,7 @@ class MakeMacroPath : public UserPathFixture {
     const std::size_t end = text.find("\r\n\r\n", at);
     EXPECT_NE(end, std::string::npos);
     if (end != std::string::npos)
-      text.insert(end + 4, "[Grid Text]\r\nText=\"VOUT\"\r\nPx=128,80\r\nGridSnap=True\r\n\r\n");
+      text.insert(end + 4, "[Grid Text]\r\nText=\"VOUT\"\r\nPx=128,80\r\nGridSnap=True\r\n\r\n" + extraText);
     flat_ = text;
     dir_.Write("rc.cir", text);
     return dir_.Path("rc.cir");
@@ -163,6 +163,38 @@ TEST_F(MakeMacroPath, TheLoadBecomesAMacroThatRunsLikeTheFlatCircuit) {
     EXPECT_EQ(Count(view, "C1"), 1);
     EXPECT_EQ(Count(view, "RL"), 1);
     EXPECT_EQ(MacroPart(view), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A statement inside the band that cannot be read stops the command when
+// the macro's definitions are read: the message names it, and the circuit,
+// Macro.cmp and the disk stay as they were.
+TEST_F(MakeMacroPath, AMacroWhoseDefinitionsCannotBeReadIsNotMade) {
+  const std::string file =
+      Fixture("[Grid Text]\r\nText=\".DEFINE {X 1\"\r\nPx=200,120\r\nGridSnap=True\r\n\r\n");
+  const std::string macro = dir_.Path("load.MAC");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "C1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    Drag(user, view, At(view, 160, 64), At(view, 272, 200));
+    user.AnswerDialogWithText("Make Macro", macro, "OK");
+    user.AnswerDialog("Macro Pin Name", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Make Macro"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    bool named = false;
+    for (const std::string& text : user.MessagesSeen()) named |= text.find("no closing '}'") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(user.MessagesSeen());
+    EXPECT_EQ(Count(view, "C1"), 1);
+    EXPECT_EQ(Count(view, "RL"), 1);
+    EXPECT_EQ(MacroPart(view), nullptr);
+    EXPECT_FALSE(view->Document()->CanUndo());
+    EXPECT_FALSE(std::filesystem::exists(macro));
+    EXPECT_EQ(user.FindWindow("load"), nullptr);
+    EXPECT_EQ(ReadWholeFile(MacroLibrary()).find("load"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }

@@ -29,6 +29,17 @@
 namespace orvx {
 namespace {
 
+// The definitions of a macro read without fault; `failWith` stands for a
+// reading that fails.
+struct ReadingHost : MakeMacroHost {
+  int failWith = 0;
+  int reads = 0;
+  int RegenerateDefinitions(CCirDoc&) override {
+    ++reads;
+    return failWith;
+  }
+};
+
 class MakeMacroTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -79,8 +90,11 @@ class MakeMacroTest : public ::testing::Test {
     return nullptr;
   }
   int Run(const std::string& file, MakeMacroResult* made = nullptr) {
-    MakeMacroHost host;
-    return MakeMacroFromSelection(*doc_, file, host, made);
+    ReadingHost host;
+    host.failWith = readFailure_;
+    const int rc = MakeMacroFromSelection(*doc_, file, host, made);
+    reads_ = host.reads;
+    return rc;
   }
   // Where every part and wire stands, to see that nothing moved.
   std::string Layout() const {
@@ -98,6 +112,8 @@ class MakeMacroTest : public ::testing::Test {
     return library ? library->Count() : 0;
   }
   int lock_ = -1;
+  int readFailure_ = 0;  // what the reading of the macro's definitions ends with
+  int reads_ = 0;
   ScopedServicesReset reset_;
   doubles::RecordingMessages messages_;
   doubles::FixedAnswers answers_;
@@ -113,6 +129,7 @@ TEST_F(MakeMacroTest, TwoUnnamedCrossingsGivePin1AndPin2AndOneUndoTakesAllBack) 
   const std::string before = Layout();
   MakeMacroResult made;
   ASSERT_EQ(Run(dir_.Path("amp"), &made), 0);
+  EXPECT_EQ(reads_, 1);  // the macro's definitions were read once
   EXPECT_EQ(made.path, dir_.Path("amp.MAC"));
   const ComponentDef* def = made.definition;
   ASSERT_NE(def, nullptr);
@@ -178,7 +195,7 @@ TEST_F(MakeMacroTest, TwoNamesOfOneNodeAreOfferedForTheChoice) {
   b_.Label("SECOND", 6, 10);
   for (CNode* n = doc_->circuit.gridTexts.head; n; n = n->next) static_cast<GridTextItem*>(n)->UpdateFlags();
   Select(r1_), Select(w1_), Select(w2_);
-  struct Chooser : MakeMacroHost {
+  struct Chooser : ReadingHost {
     std::vector<std::string> offered;
     int ChooseNodeName(const std::vector<std::string>& names) override {
       offered = names;
@@ -208,6 +225,8 @@ TEST_F(MakeMacroTest, RefusalsLeaveEverythingAsItWas) {
       {"the circuit's own file", kMsgMacroIsOwnFile, [](MakeMacroTest&) {}, "src.cir"},
       {"an extension not for circuits", kMsgMacroFileInvalid, [](MakeMacroTest&) {}, "amp.txt"},
       {"a folder that does not exist", kMsgMacroFileInvalid, [](MakeMacroTest&) {}, "nowhere/amp"},
+      {"definitions that cannot be read", kErrOutOfMemory,
+       [](MakeMacroTest& t) { t.readFailure_ = kErrOutOfMemory; }, "amp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,6 +235,7 @@ TEST_F(MakeMacroTest, RefusalsLeaveEverythingAsItWas) {
     Build();
     messages_.messages.clear();
     Select(r1_);
+    readFailure_ = 0;
     c.arrange(*this);
     const std::string before = Layout();
     EXPECT_EQ(Run(dir_.Path(c.file)), kErrAlreadyReported);
