@@ -11,10 +11,10 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/lists/doc_list.h"
-#include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/spice/library_search.h"
 #include "platform/sys/global_locks.h"
+#include "schematic/library/scratch_search.h"
 
 namespace orvx {
 namespace {
@@ -54,23 +54,19 @@ bool ReadWhole(const std::string& path, std::string& out) {
 // (its error comes back in *error). Not reachable when no such document can
 // be made.
 bool ChainReaches(const std::string& master, const std::string& full, int* error) {
-  CCTDoc* scratch = NewCTDocument(kDocSpiceText);
-  if (!scratch) return false;
+  ScratchSearchContext scratch("AddPathToNomLib");
+  CThread* context = scratch.Context();
+  if (!context) return false;
+  QuietLibrarySearch quiet;
+  LibraryList libraries = scratch.Libraries();
+  int code = 0;
   bool found = false;
-  if (CThread* context = GetDocThread(scratch)) {
-    context->SetFileNameIndex("AddPathToNomLib");
-    QuietLibrarySearch quiet;
-    LibraryList libraries(context, context->contextIndex);
-    int code = 0;
-    const int registered = libraries.Register(master, 1);
-    if (registered == 0)
-      found = libraries.IsChainFile(full, &code) != -1;
-    else
-      code = registered;
-    if (error) *error = code;
-    context->FreeAllObjects();
-  }
-  delete scratch;
+  const int registered = libraries.Register(master, 1);
+  if (registered == 0)
+    found = libraries.IsChainFile(full, &code) != -1;
+  else
+    code = registered;
+  if (error) *error = code;
   return found;
 }
 

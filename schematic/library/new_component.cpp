@@ -1,61 +1,23 @@
 #include "schematic/library/new_component.h"
 
 #include <cctype>
-#include <optional>
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
-#include "core/files/text_file.h"
-#include "engine/spice/model_statement.h"
-#include "engine/spice/spice_line_reader.h"
+#include "engine/spice/library_search.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/scratch_search.h"
 #include "schematic/library/shape_library.h"
 
 namespace orvx {
 namespace {
 
-bool IsKeyword(const std::string& line, const char* keyword) {
-  std::size_t n = 0;
-  while (keyword[n]) {
-    if (n >= line.size() || std::toupper(static_cast<unsigned char>(line[n])) != keyword[n]) return false;
-    ++n;
-  }
-  return n >= line.size() || !std::isalpha(static_cast<unsigned char>(line[n]));
-}
-
-// The file's dot statements in the reader's normal mode; false when it
-// cannot be opened.
-bool DotStatements(const std::string& file, std::vector<std::string>& lines, int* error) {
-  CTextFile source;
-  const int rc = source.OpenInputText(file.c_str());
-  if (rc != 0) {
-    if (error) *error = rc;
-    return false;
-  }
-  for (;;) {
-    std::optional<std::string> line;
-    if (ReadSpiceLine(source, line, kReadStatement, nullptr) != 0) break;
-    if (!line) continue;
-    const std::size_t p = line->find_first_not_of(' ');
-    if (p == std::string::npos) {
-      if (!HasMoreLines(source)) break;
-      continue;
-    }
-    if ((*line)[p] == '.') lines.push_back(line->substr(p));
-  }
-  source.Close();
-  return true;
-}
-
-std::string SecondToken(const std::string& line) {
-  std::size_t p = line.find(' ');
-  if (p == std::string::npos) return {};
-  p = line.find_first_not_of(' ', p);
-  if (p == std::string::npos) return {};
-  return line.substr(p, line.find(' ', p) - p);
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 }  // namespace
@@ -78,24 +40,22 @@ int PreviousNewComponentPage(int page, int type) {
 
 bool ListOfferedNames(const std::string& file, int type, std::vector<OfferedName>& out) {
   out.clear();
-  std::vector<std::string> lines;
-  if (!DotStatements(file, lines, nullptr)) return false;
+  // The file is searched as an extra model library of a scratch context:
+  // its index lists what the file (and the libraries it chains) holds.
+  ScratchSearchContext scratch("Component New");
+  CThread* context = scratch.Context();
+  if (!context) return false;
+  LibraryList libraries = scratch.Libraries();
+  int index = -1;
+  if (libraries.Register(file, 1, &index) != 0 || index < 0) return false;
   const int modelType = ComponentTypeRow(type).modelType;
-  int depth = 0;
+  if (type != kRowSubckt && modelType < 0) return true;
+  const std::vector<std::string> found =
+      type == kRowSubckt ? libraries.ListNames(kIndexSubckt, 0, static_cast<std::size_t>(index), index + 1u)
+                         : libraries.ListNames(kIndexModel, BaseModelType(modelType),
+                                               static_cast<std::size_t>(index), index + 1u);
   std::vector<std::string> names;
-  for (const std::string& line : lines) {
-    std::string name;
-    if (IsKeyword(line, ".SUBCKT")) {
-      if (depth++ == 0 && type == kRowSubckt) name = SecondToken(line);
-    } else if (IsKeyword(line, ".ENDS")) {
-      if (depth > 0) --depth;
-    } else if (depth == 0 && modelType >= 0 && IsKeyword(line, ".MODEL")) {
-      std::string model, ako, keyword;
-      ParseModelHeader(std::string_view(line).substr(6), model, ako, keyword);
-      const int row = ModelTypeIndex(keyword);
-      if (row >= 0 && (row == modelType || BaseModelType(row) == BaseModelType(modelType))) name = model;
-    }
-    if (name.empty()) continue;
+  for (const std::string& name : found) {
     bool listed = false;
     for (const std::string& n : names) listed = listed || EqualNoCase(n.c_str(), name.c_str());
     if (listed) continue;
@@ -119,13 +79,31 @@ std::string NameOfOffered(const OfferedName& entry) {
 std::string GetSubcktParamLine(const std::string& file, const std::string& name, int* error) {
   if (error) *error = 0;
   if (file.empty()) return {};
-  std::vector<std::string> lines;
-  if (!DotStatements(file, lines, error)) return {};
-  std::string wanted = name;
-  for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const std::string& line : lines)
-    if (IsKeyword(line, ".SUBCKT") && SecondToken(line) == wanted) return line;
-  return {};
+  ScratchSearchContext scratch("GetSubcktParamLine");
+  CThread* context = scratch.Context();
+  if (!context) return {};
+  // The search's failures come back in the code; the caller reports them.
+  QuietLibrarySearch quiet;
+  LibraryList libraries = scratch.Libraries();
+  const std::string wanted = Upper(name);
+  int code = 0;
+  int index = -1;
+  LibraryHit hit;
+  if ((code = libraries.Register(file, 1, &index)) == 0) hit = libraries.FindSubckt(wanted, index, &code);
+  // Not in the file: the model libraries the program searches.
+  int master = -1;
+  if (!hit.record && libraries.Register("", 1, &master) == 0 && master != index) {
+    int more = 0;
+    hit = libraries.FindSubckt(wanted, master, &more);
+    if (!code) code = more;
+  }
+  std::string line;
+  if (!hit.record || LibraryList::ReadRecordLine(hit, hit.record->position, line, context) != 0) {
+    if (error) *error = code;
+    return {};
+  }
+  const std::size_t start = line.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : line.substr(start);
 }
 
 int CheckNewComponentName(const std::string& name) {

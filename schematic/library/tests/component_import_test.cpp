@@ -443,6 +443,15 @@ TEST_F(NewComponentRules, PageOrderNamesHeaderAndChecks) {
   // Typed in another case: the header as the reader gives it, joined.
   EXPECT_EQ(GetSubcktParamLine(file, "Fresh", &error), ".SUBCKT FRESH A B C");
   EXPECT_EQ(GetSubcktParamLine(file, "MISSING", &error), "");
+  // Found through the libraries the program searches when the file does not
+  // hold it; a name the file's chain holds is offered on the name page.
+  lib_.Write("nom.lib", ".lib \"shop.lib\"\n");
+  lib_.Write("shop.lib", ".SUBCKT SHOPAMP in out\n.ENDS\n");
+  EXPECT_EQ(GetSubcktParamLine(file, "shopamp", &error), ".SUBCKT SHOPAMP IN OUT");
+  const std::string chained = elsewhere_.Write("chained.lib", ".lib \"" + lib_.Path("shop.lib") + "\"\n");
+  ASSERT_TRUE(ListOfferedNames(chained, kRowSubckt, names));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].text, "SHOPAMP");
   EXPECT_EQ(CheckNewComponentName(""), kMsgEmptyComponentName);
   EXPECT_EQ(CheckNewComponentName("opa_a"), kMsgComponentNameUsed);
   EXPECT_EQ(CheckNewComponentName("FRESH"), 0);
