@@ -505,7 +505,16 @@ void PlotTimeSource(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   } else {
     // User, WAV and function sources: the span comes from their files or
     // from the edited circuit; a thousand steps over it.
-    Add(s, t == 16 ? "User Source" : "(own)", p.part, "(copied)", {"1", "0"}, true);
+    // A file that cannot be read stops the set-up: nothing is plotted.
+    if ((t == kDevicePlotUserSource || t == kDevicePlotWavSource) && p.sourceFileFailed) {
+      s.noRun = true;
+      return;
+    }
+    // A user source has no voltage of its own in an expression: the plot
+    // reads the node it drives.
+    const bool user = t == kDevicePlotUserSource;
+    Add(s, user ? "User Source" : "(own)", p.part, "(copied)", {user ? "OUT" : "1", "0"}, true);
+    if (user) y = "V(OUT)";
     if (t == 35 || t == 37) {
       range = p.circuitTRange.empty() ? "3u" : p.circuitTRange;
     } else {

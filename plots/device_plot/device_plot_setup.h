@@ -19,6 +19,8 @@
 
 namespace orvx {
 
+class CThread;
+
 class CAnalysisLimitsDoc;
 
 // Analysis kinds of the plot documents.
@@ -39,6 +41,7 @@ struct DevicePlotPart {
   double bv = 0, rs = 0, ibv = 0;
   int outputCount = 1;         // digital sources: one row per output
   double sourceTimeRange = 0;  // SourceTimeRange of the test source
+  bool sourceFileFailed = false;  // a user or WAV source's file could not be read
   double pulsePeriod = 0;      // a pulse model's P5
   double sineFrequency = 0;    // a sine model's F
   std::string circuitTRange, circuitTStep;  // the edited circuit's transient limits
@@ -174,6 +177,16 @@ void DevicePlotStylesFromCurves(const CurveStyle* curves, int count);
 // parameters p[0..] are the source's parameter values (1-based in the
 // text: p[2] is parameter 3); `points` the built point table's times
 // (nullptr: the table could not be built).
+// The component types of the two sources that play files.
+inline constexpr int kDevicePlotUserSource = 16, kDevicePlotWavSource = 154;
+// The span a user source's (16) or a WAV source's (154) file plays, read as
+// a transient run reads it: the part's FILE and EXPRESSION, or FILE,
+// CHANNEL, SCALE and REPEAT, among its attributes (name, text). A user
+// file's last time; a WAV file's last sample time times REPEAT (once when
+// REPEAT is 0 or -1). False when the file cannot be read (reported).
+bool SourceFileTimeRange(CThread& context, int componentType,
+                         const std::vector<std::pair<std::string, std::string>>& attributes, double* range);
+
 enum class SourceWave { kNone, kPulse, kSine, kExp, kSffm, kGauss, kTable };
 double SourceTimeRange(SourceWave kind, const std::vector<double>& p, const std::vector<double>* points);
 

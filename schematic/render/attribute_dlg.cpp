@@ -868,6 +868,13 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
       if (!text.empty()) p.copiedAttributes.emplace_back(name, text);
     }
   }
+  // A user or WAV source plays its file: the plot spans what the file holds.
+  if (substituted && withModelContext && (type == kDevicePlotUserSource || type == kDevicePlotWavSource))
+    withModelContext(s.Work().place.section, [&](CThread& context) {
+      double range = 0;
+      p.sourceFileFailed = !SourceFileTimeRange(context, type, p.copiedAttributes, &range);
+      if (!p.sourceFileFailed) p.sourceTimeRange = range;
+    });
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();

@@ -63,7 +63,8 @@ class AttributeDialogPath : public UserPathFixture {
     user.DoubleClick(view, at);
     // By the exact title: a short one ("S") is part of many others, the
     // circuit window's temporary path among them.
-    return user.WaitUntil([&] { return done && !DialogTitled(QString::fromUtf8(title)); });
+    const bool ok = user.WaitUntil([&] { return done && !DialogTitled(QString::fromUtf8(title)); });
+    return ok;
   }
   // The RC low pass with one more part at (x, 240): its library name and
   // attributes (values shown), and lines added to its text area; the copy
@@ -1202,8 +1203,45 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       LowPassWith("with_fast_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e7)"}});
   const std::string function =
       LowPassWith("with_function", "NFV", 400, {{"PART", "E6"}, {"VALUE", "2*sin(2*PI*1e6*T)"}});
-  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty() || function.empty());
+  // A user file of three points over 4 ms (its waveform has the label a
+  // source without EXPRESSION plays), and a WAV file of 8 samples at 1 kHz:
+  // the plots span what the files hold.
+  dir_.Write("ramp.USR",
+             "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\nWaveformMenu=a\n\n[Waveform]\n"
+             "Label=Label vs T\nMainX=T\nLabelX=T\nLabelY=RAMP\nFormat=Simple\nData Point Count=3\n"
+             "0,0,0\n2m,2m,1\n4m,4m,0\n");
+  {
+    auto put = [](std::string& out, std::uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string data;
+    for (int i = 0; i < 8; ++i) put(data, static_cast<std::uint32_t>(i * 4096), 2);
+    std::string body = "WAVEfmt ";
+    put(body, 16, 4), put(body, 1, 2), put(body, 1, 2), put(body, 1000, 4), put(body, 2000, 4);
+    put(body, 2, 2), put(body, 16, 2);
+    body += "data";
+    put(body, static_cast<std::uint32_t>(data.size()), 4);
+    std::string file = "RIFF";
+    put(file, static_cast<std::uint32_t>(body.size() + data.size()), 4);
+    dir_.Write("steps.wav", file + body + data);
+  }
+  const std::string user = LowPassWith("with_user", "User source", 400,
+                                       {{"PART", "U7"}, {"FILE", dir_.Path("ramp.USR")}});
+  const std::string wav = LowPassWith("with_wav", "WAV File Source", 400,
+                                      {{"PART", "V7"}, {"FILE", dir_.Path("steps.wav")}});
+  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
+               wav.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
+  auto spans = [](double end, std::function<double(double)> wave = {}) -> Check {
+    return [end, wave](const std::vector<DevicePlotCurve>& curves) {
+      ASSERT_GE(curves.size(), 1u);
+      const auto& v = curves[0].branches.at(0);
+      ASSERT_GE(v.size(), 100u);
+      EXPECT_NEAR(v.back().first, end, end * 1e-9);
+      if (wave)
+        for (const auto& [t, value] : v) ASSERT_NEAR(value, wave(t), 1e-3) << t;
+    };
+  };
   auto bode = [](std::function<double(double)> gain) -> Check {
     return [gain](const std::vector<DevicePlotCurve>& curves) {
       ASSERT_GE(curves.size(), 1u);
@@ -1253,6 +1291,9 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
          EXPECT_NEAR(v.back().first, 3e-6, 1e-12);
          for (const auto& [t, value] : v) ASSERT_NEAR(value, 2 * std::sin(2 * M_PI * 1e6 * t), 1e-3) << t;
        }},
+      {user, "with_user", "U7", "User source", "Voltage vs. Time", 0,
+       spans(4e-3, [](double t) { return t < 2e-3 ? t / 2e-3 : (4e-3 - t) / 2e-3; })},
+      {wav, "with_wav", "V7", "WAV File Source", "Voltage vs. Time", 0, spans(7e-3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
