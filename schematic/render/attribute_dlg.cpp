@@ -878,7 +878,20 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();
-    if (grid.Held() && !p.modelName.empty()) p.modelText = ModelGridStatement(grid);
+    if (grid.Held() && !p.modelName.empty()) {
+      // An op-amp's offset voltage (its seventh parameter) times its gain
+      // would drive the open-loop test circuit into its rails: the plot's
+      // statement gives it 0.
+      constexpr int kOpampOffset = 6;
+      if (type == 19 && grid.Count() > kOpampOffset) {
+        ModelGrid test = grid;
+        test.texts[kOpampOffset] = "0";
+        if (static_cast<int>(test.given.size()) > kOpampOffset) test.given[kOpampOffset] = 1;
+        p.modelText = ModelGridStatement(test);
+      } else {
+        p.modelText = ModelGridStatement(grid);
+      }
+    }
     if (grid.Held()) {
       const int level = ModelParamIndex(grid.modelType, "LEVEL");
       if (level >= 0 && level < grid.Count()) p.levelText = grid.texts[static_cast<std::size_t>(level)];
