@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/devices/family_table.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
@@ -32,10 +34,18 @@ void ResistanceToConductance(const Context& context, ModelRecord& m, int slot) {
   v = 1 / std::max(SnapshotValue(m, slot), context.options.RMIN);
 }
 
-// f(model) for every bound model of the type in the context's model lists.
+// f(model) for every bound model of the type in the context's model lists,
+// then for the models a level-3 op-amp's expansion made for its diodes and
+// input pair: no statement names them, yet they need the checks and the
+// temperature updates of their types as much as a bound model does.
 template <class Context, class F>
 void ForEachModel(Context& context, int modelType, F f) {
   for (CNode* n = context.modelLists[modelType].head; n; n = n->next) f(*static_cast<ModelRecord*>(n));
+  for (CDevice* d = context.families[kFamOpamp].First(); d; d = CDeviceHeader::Next(d)) {
+    const OpampExpansion& x = static_cast<COpampRecord*>(d)->expansion;
+    for (ModelRecord* m : {x.diodeModel, x.inputModels[0], x.inputModels[1]})
+      if (m && m->modelType == modelType) f(*m);
+  }
 }
 
 }  // namespace orvx

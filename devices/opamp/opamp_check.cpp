@@ -67,6 +67,11 @@ int CheckLevel3(LoadContext& t, COpampRecord& o, ModelRecord& model, double T) {
   double* v = model.ModelValues.data();
   if (v[kOpaTMeasured] == kNotGiven) v[kOpaTMeasured] = t.options.TNOM;
   OpampExpansion& x = o.expansion;
+  // The expansion's own models start each check from their made values,
+  // as the bound models start from theirs.
+  for (ModelRecord* m : {x.diodeModel, x.inputModels[0], x.inputModels[1]})
+    if (m && m->ModelSnapshot && m->ModelSnapshot->size() == m->ModelValues.size())
+      m->ModelValues = *m->ModelSnapshot;
   const double vt = kBoltzmann * (T + kCelsiusToKelvin) / kCharge;
   const int type = static_cast<int>(v[kOpaType]);
   const double inputIs = x.inputIs > 0 ? x.inputIs : g_bipolarParams[kBipolarIs].Default(type == 2 ? 1 : 0);

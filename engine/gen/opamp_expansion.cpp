@@ -1,8 +1,10 @@
 #include "engine/gen/opamp_expansion.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <numbers>
+#include <vector>
 
 #include "catalog/param_arrays.h"
 #include "circuit/attributes.h"
@@ -57,6 +59,9 @@ ModelRecord* NewModel(int type, int* code) {
   m->Init(type);
   m->Allocate(0, type);
   m->SetDefaults();
+  // The values every check starts from (the temperature updates scale
+  // some of them in place).
+  m->ModelSnapshot = std::make_shared<std::vector<double>>(m->ModelValues);
   return m;
 }
 

@@ -1197,6 +1197,10 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
 TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
   const std::string opamp = LowPassWith("with_opamp2", "Opamp", 400, {{"PART", "U5"}, {"MODEL", "OA2"}},
                                         {".MODEL OA2 OPA (LEVEL=2 A=1e5 GBW=1e6 PM=90)"});
+  // A Boyle op-amp whose offset times its gain would drive it into its
+  // supplies: the plot's statement has no offset, so its gain is flat.
+  const std::string boyle = LowPassWith("with_opamp3", "Opamp", 400, {{"PART", "U6"}, {"MODEL", "OA3"}},
+                                        {".MODEL OA3 OPA (LEVEL=3 A=1e5 VOFF=10m)"});
   const std::string laplace =
       LowPassWith("with_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e4)"}});
   const std::string fast =
@@ -1229,7 +1233,7 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                                        {{"PART", "U7"}, {"FILE", dir_.Path("ramp.USR")}});
   const std::string wav = LowPassWith("with_wav", "WAV File Source", 400,
                                       {{"PART", "V7"}, {"FILE", dir_.Path("steps.wav")}});
-  ASSERT_FALSE(opamp.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
+  ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
                wav.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
   auto spans = [](double end, std::function<double(double)> wave = {}) -> Check {
@@ -1261,6 +1265,13 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
   const Case cases[] = {
       {opamp, "with_opamp2", "U5", "Opamp", "Bode Plot", 0,
        bode([](double f) { return 20 * std::log10(1e5 / std::hypot(1.0, f / 10)); })},
+      {boyle, "with_opamp3", "U6", "Opamp", "Bode Plot", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         ASSERT_GE(curves.size(), 1u);
+         const auto& points = curves[0].branches.at(0);
+         ASSERT_GE(points.size(), 50u);
+         EXPECT_NEAR(points.front().second, 100, 0.5) << "at " << points.front().first;
+       }},
       {laplace, "with_laplace", "E5", "LFVofV", "Bode", 0,
        bode([](double f) { return -10 * std::log10(1 + std::pow(2 * M_PI * f / 1e4, 2)); })},
       {fast, "with_fast_laplace", "E5", "LFVofV", "Bode", 1,
