@@ -948,7 +948,8 @@ namespace {
 // frequency, and the third harmonic over the output level and F is the
 // run's own measures resampled. Saved, the schematic keeps the limits as
 // typed and the plot's quantities by name; opened again and run from its
-// limits, the plot comes back with the same grid.
+// limits, the plot comes back with the same grid; its level edited in the
+// file to the RMS form, the harmonic comes back in that form too.
 TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFile) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int fRow = kCaseKindStepRow + kDistortionSweepRow;
@@ -997,6 +998,12 @@ TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFil
   EXPECT_NE(saved.find("WhatToPlotY=H3V(dB)\r\n", graph), std::string::npos) << saved.substr(graph, 1500);
   EXPECT_NE(saved.find("WhatToPlot=POUT(dB)\r\n", graph), std::string::npos);
 
+  // The level edited to its RMS form in the file: the harmonic read with it
+  // takes that form too.
+  std::string edited = saved;
+  const std::size_t level = edited.find("WhatToPlot=POUT(dB)\r\n", graph);
+  edited.replace(level, 19, "WhatToPlot=POUT_RMS(dB)");
+  dir_.Write("bjt_amplifier_schematic.cir", edited);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     // The limits come back as typed: Run alone repeats the run.
     ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {}));
@@ -1004,15 +1011,20 @@ TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFil
     const CG3DDoc* doc = ShownGraph(user)->Graph();
     EXPECT_EQ(doc->zCode, fRow);
     EXPECT_EQ(doc->selection.harmonic, 3);
-    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3V(dB) vs POUT (dB) vs F", 0), 0u) << doc->WindowTitle();
+    EXPECT_EQ(doc->selection.distortionYFlags & 0x600, 0x400);
+    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3_RMSV(dB) vs POUT_RMS (dB) vs F", 0), 0u) << doc->WindowTitle();
+    // RMS is the peak over the square root of 2: 10 log10(2) = 3.0103 dB
+    // off both the output power and the harmonic's voltage, so the grid is
+    // the one kept moved down by that much on both axes.
+    const double rms = 10 * std::log10(2.0);
     const Graph3DGrid& g = doc->grid;
     ASSERT_EQ(g.rows, kept.rows);
     ASSERT_EQ(g.columns, kept.columns);
-    EXPECT_EQ(g.xs, kept.xs);
     EXPECT_EQ(g.zs, kept.zs);
+    for (int c = 0; c < g.columns; ++c) ASSERT_NEAR(g.xs[c], kept.xs[c] - rms, 1e-9) << c;
     for (int r = 0; r < g.rows; ++r)
       for (int c = 0; c < g.columns; ++c)
-        ASSERT_NEAR(g.Value(r, c), kept.Value(r, c), 1e-9 * (1 + std::fabs(kept.Value(r, c)))) << r << "," << c;
+        ASSERT_NEAR(g.Value(r, c), kept.Value(r, c) - rms, 1e-9 * (1 + std::fabs(kept.Value(r, c)))) << r << "," << c;
   });
   EXPECT_EQ(status, 0);
 }
