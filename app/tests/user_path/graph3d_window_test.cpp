@@ -609,8 +609,8 @@ double OutputAt1us(double rv, double temperature) {
 
 // On the plot page: "Performance" with an expression over the runs puts
 // the temperature on X and the resistance on Z; the case combo of the
-// dimension neither axis spans picks the run of a curve surface; Cancel
-// puts the curve back.
+// dimension neither axis spans picks the run of a curve surface, which the
+// title names; Cancel puts the curve back.
 TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos) {
   const std::string file = dir_.Write("rc2.cir", kTwoWayDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -676,6 +676,15 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
     // The last point of each row is V(OUT) at 2 us, 77 degrees.
     EXPECT_NEAR(g.Value(0, g.columns - 1), 1 - std::exp(-2e-6 / (1000 * 1.5e-9)), 5e-3);
     EXPECT_NEAR(g.Value(g.rows - 1, g.columns - 1), 1 - std::exp(-2e-6 / (2000 * 1.5e-9)), 5e-3);
+    // Each row's branch record is the chosen run's: the title names the
+    // temperature neither axis spans.
+    ASSERT_EQ(doc->rowBranches.size(), static_cast<std::size_t>(g.rows));
+    ASSERT_EQ(doc->rowSourceBranches.size(), static_cast<std::size_t>(g.rows));
+    for (int r = 0; r < g.rows; ++r) {
+      EXPECT_EQ(doc->rowBranches[static_cast<std::size_t>(r)].temperature, 77) << r;
+      EXPECT_GE(doc->rowSourceBranches[static_cast<std::size_t>(r)], 0) << r;
+    }
+    EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs T vs RV : Temperature = 77"), nullptr) << doc->WindowTitle();
 
     // Cancel keeps the document's choices.
     ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
