@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1036,6 +1037,63 @@ TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFil
         ASSERT_NEAR(g.Value(r, c), kept.Value(r, c) - rms, 1e-9 * (1 + std::fabs(kept.Value(r, c)))) << r << "," << c;
   });
   EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A harmonic run over the fundamentals 1, 1.5 and 2 kHz (the Log sweep
+// "2K,1K,1.5") at two input levels, its 3D plot added: every case runs
+// Cycles (50) periods of its own fundamental, 50 ms, 33.3 ms and 25 ms,
+// and its measures are those of the same case run alone. The cases once
+// all ran periods of 1 kHz, so the 1.5 kHz case transformed one and a half
+// of its periods (a THD near 74 %) and the 2 kHz case found its
+// fundamental at its second harmonic.
+TEST_F(Graph3DWindowTest, EachFundamentalOfAHarmonicRunRunsItsOwnPeriods) {
+  constexpr std::uint32_t kTHD = 0xA220, kHarmonic = 0x80000 | 0x100 | 0x2000 | 0x200;
+  // (F, level) -> THD, H1, H2 of each run.
+  using Measures = std::map<std::pair<double, double>, std::array<double, 3>>;
+  auto run = [&](const char* f0, Measures& out) {
+    const std::string file = Example("bjt_amplifier_schematic.cir");
+    return UserPath::Run(Arguments(file), [&](UserPath& user) {
+      ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {{"17131", f0}, {"17133", "20m,10m,2"}}));
+      ASSERT_TRUE(InSheet(user, [&] { user.ChooseMenu("Distortion", "Add 3D Plot"); }, {}, 1));
+      ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+      const CG3DDoc* doc = ShownGraph(user)->Graph();
+      ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+      auto* analysis = dynamic_cast<CG2DDoc*>(doc->parentPlot);
+      ASSERT_NE(analysis, nullptr);
+      for (std::size_t b = 0; b < analysis->branches.size(); ++b) {
+        const BranchRecord& r = analysis->branches[b];
+        const double f = r.steppedValues[kDistortionSweepRow];
+        EXPECT_NEAR(r.runRange[1], 50 / f, 1e-12) << f;
+        std::array<double, 3> m{};
+        ASSERT_EQ(EvalDistMeasureAt(*analysis, &m[0], static_cast<int>(b), kTHD, 1), 0);
+        ASSERT_EQ(EvalDistMeasureAt(*analysis, &m[1], static_cast<int>(b), kHarmonic, 1), 0);
+        ASSERT_EQ(EvalDistMeasureAt(*analysis, &m[2], static_cast<int>(b), kHarmonic, 2), 0);
+        out[{f, r.steppedValues[kDistortionSweepRow + 1]}] = m;
+      }
+    });
+  };
+  Measures swept, alone;
+  ASSERT_EQ(run("2K,1K,1.5", swept), 0);
+  ASSERT_EQ(swept.size(), 6u);
+  ASSERT_EQ(run("1.5K", alone), 0);
+  ASSERT_EQ(alone.size(), 2u);
+  for (const auto& [key, m] : alone) {
+    ASSERT_EQ(swept.count(key), 1u) << key.first << " " << key.second;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(swept[key][k], m[k], 1e-6 * std::fabs(m[k])) << key.second << " " << k;
+  }
+  // The amplifier is flat from 1 to 2 kHz: each fundamental's H1 and THD
+  // at a level are within a percent of the 1 kHz case's.
+  for (const auto& [key, m] : swept) {
+    const std::array<double, 3>& low = swept[{1000, key.second}];
+    EXPECT_NEAR(m[1], low[1], 0.01 * low[1]) << key.first;
+    EXPECT_NEAR(m[0], low[0], 0.01 * low[0]) << key.first;
+  }
 }
 
 }  // namespace
