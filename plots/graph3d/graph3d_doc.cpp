@@ -927,10 +927,12 @@ void CG3DDoc::MakeDistortionTitles(CG2DDoc& source, int zVariable) {
 }
 
 void CG3DDoc::FillRowBranches(const CG2DDoc& source) {
-  rowBranches.assign(static_cast<std::size_t>(std::max(grid.rows, 0)), BranchRecord{});
-  rowSourceBranches.assign(rowBranches.size(), -1);
-  for (std::size_t r = 0; r < rowBranches.size(); ++r)
-    rowSourceBranches[r] = FillBranchFromSelection(source, &rowBranches[r], selection);
+  // Every row matches the same source branch: found once, copied.
+  BranchRecord record;
+  const int branch = FillBranchFromSelection(source, &record, selection);
+  const auto rows = static_cast<std::size_t>(std::max(grid.rows, 0));
+  rowBranches.assign(rows, record);
+  rowSourceBranches.assign(rows, branch);
 }
 
 void CG3DDoc::ResetView() {
