@@ -109,6 +109,10 @@ struct TransientHooks {
   // The times (T0, TMAX, TSTART) and the fundamental of the run's first
   // time-limit call; 0 or a code.
   int (*setDistortionLimits)(CG2DDoc&, CThread&) = nullptr;
+  // A harmonic case's own times and Fourier window from its fundamental,
+  // at each case's time-limit call (the first call's fundamental is only
+  // the lowest); reads no limit field, so worker threads call it too.
+  int (*distortionCaseTimes)(CG2DDoc&, CThread&) = nullptr;
   void (*findDistortionCurves)(CG2DDoc&) = nullptr;            // the curves that are inputs and outputs
   int (*distortionACPass)(CG2DDoc&) = nullptr;                 // the AC pre-pass before the cases
   int (*prepareDistortionCase)(CG2DDoc&, CThread&) = nullptr;  // after the case's operating point

@@ -181,6 +181,10 @@ int CalcTime(CThread& t, int firstCall, int /*distortion*/) {
         if (int code = g_hooks.setDistortionLimits(*doc, t)) return code;
         tmax = t.stopTime;
         tstart = t.startTime;
+      } else if (!firstCall && g_hooks.distortionCaseTimes) {
+        if (int code = g_hooks.distortionCaseTimes(*doc, t)) return code;
+        tmax = t.stopTime;
+        tstart = t.startTime;
       }
     } else if (doc && !t.threaded && (firstCall || !distortion)) {
       int count = 0;

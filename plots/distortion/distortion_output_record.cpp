@@ -154,6 +154,24 @@ std::vector<std::uint32_t> DistortionCurvesOfCircuit(CPDDoc& plot) {
   return products;
 }
 
+bool NormalizeDistortionQuantities(PlotExpression& e) {
+  if (e.analysisKind != kAnalysisHmDistortion && e.analysisKind != kAnalysisImDistortion) return false;
+  constexpr std::uint32_t kPeak = 0x200, kRms = 0x400, kForms = kPeak | kRms;
+  constexpr std::uint32_t kDB = 0x40, kDBm = 0x80, kAbsolute = 0x100, kScales = 0x20 | kDB | kDBm | kAbsolute;
+  const std::uint32_t x = e.quantity, y = e.quantityY;
+  // A record without quantities (not a distortion curve's) keeps its zeros.
+  if (x == 0) return false;
+  std::uint32_t form = x & kForms;
+  if (form != kPeak && form != kRms) form = kPeak;
+  std::uint32_t scale = (x & kDB) ? kDB : (x & kDBm) ? kDBm : (x & kAbsolute) ? kAbsolute : kDB;
+  const bool frequency = e.analysisKind == kAnalysisHmDistortion && (x & 0x1) != 0;
+  const bool power = (x & 0x18) != 0;  // POUT, PIN
+  if (frequency || (scale == kDBm && !power)) scale = kAbsolute;
+  e.quantity = (x & ~(kForms | kScales)) | form | scale;
+  if (y != 0) e.quantityY = (y & ~kForms) | form;
+  return e.quantity != x || e.quantityY != y;
+}
+
 void InstallDistortionOutputRecords() {
   DistortionQuantityCodec codec;
   codec.makeTables = [](PerformanceWindow& w) {
@@ -176,6 +194,7 @@ void InstallDistortionOutputRecords() {
   codec.format = [](int kind, std::uint32_t code, std::int32_t index) {
     return DistQuantityFileText(kind, code, index);
   };
+  codec.normalize = [](PlotExpression& e) { return NormalizeDistortionQuantities(e); };
   SetDistortionQuantityCodec(std::move(codec));
 }
 

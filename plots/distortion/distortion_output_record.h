@@ -15,6 +15,7 @@ class CCTDoc;
 class CPDDoc;
 struct DistortionOutputSettings;
 struct PerformanceWindow;
+struct PlotExpression;
 
 // The record's values over the defaults of the window's analysis kind:
 // each stored quantity gives its values to the item of the same code (and
@@ -40,6 +41,14 @@ void StoreDistortionOutputInCircuit(CPDDoc& plot);
 // curves in the file), for the plot that is set up over it; empty for
 // other kinds or without a record.
 std::vector<std::uint32_t> DistortionCurvesOfCircuit(CPDDoc& plot);
+// A distortion plot's quantities as read from a file made to agree: the Y
+// quantity takes the X quantity's peak or RMS form (peak when X has none
+// or both), and the X quantity's scale becomes one its page offers (dB,
+// dBm for a power, absolute; the frequency only absolute; a missing or
+// doubled scale reads as dB, as the page shows it). True when a code
+// changed; other analyses' records and records without quantities are
+// left alone.
+bool NormalizeDistortionQuantities(PlotExpression& expression);
 // Gives each distortion performance window the circuit-file reader makes
 // its kind's default quantities (for the three curves of a new
 // intermodulation plot), so the numeric-output entries that follow find

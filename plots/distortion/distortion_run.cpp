@@ -282,6 +282,21 @@ int SetDistLimits(CAnalysisLimitsDoc& document, CThread* context, int forceRange
   }
 }
 
+int SetHarmonicCaseTimes(CAnalysisLimitsDoc& document, CThread& context) {
+  const double f = context.distortionFrequency;
+  if (!Harmonic(document) || !(f > 0)) return 0;
+  // Cycles periods of the case's own fundamental, its last one transformed:
+  // the run's set-up knew only the lowest, whose window holds 1.5 periods
+  // of a 1.5 kHz case and whose lines a 2 kHz case's harmonics miss.
+  const DistortionWindow w = HarmonicWindow(f, document.cycles, document.thdStopTolerance);
+  context.stopTime = w.stopTime;
+  context.startTime = w.startTime;
+  context.fourier.windowStart = w.fourierStart;
+  context.fourier.windowEnd = w.stopTime;
+  context.fftSetup.start = w.fourierStart;
+  return 0;
+}
+
 double GetDistStopTime(CAnalysisLimitsDoc& document, CThread* context) {
   if (document.topFrequency == 0) return context ? context->stopTime : 0;
   if (Harmonic(document)) return document.cycles / document.topFrequency;
@@ -446,6 +461,10 @@ void InstallDistortionRuns() {
     auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
     context.thdTestPeriods = 5;
     return limits ? SetDistLimits(*limits, &context, 0, 1, 1) : 0;
+  };
+  h.distortionCaseTimes = [](CG2DDoc& document, CThread& context) {
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&document);
+    return limits ? SetHarmonicCaseTimes(*limits, context) : 0;
   };
   h.findDistortionCurves = [](CG2DDoc& document) { FindDistCurves(document); };
   if (!GetNoiseRunHost()) SetNoiseRunHost(&TempDocumentNoiseHost());

@@ -24,6 +24,9 @@ inline constexpr unsigned kRowWaveformRole = 0x2000;
 // evaluate computes the intermodulation window and the Fourier settings;
 // keep leaves the rows and F2 alone. 0 or a code (15055 after a report).
 int SetDistLimits(CAnalysisLimitsDoc& document, CThread* context, int forceRanges, int evaluate, int keep);
+// A harmonic case's stop and start times and Fourier window from the
+// context's fundamental (nothing without one); 0.
+int SetHarmonicCaseTimes(CAnalysisLimitsDoc& document, CThread& context);
 // The stop time of the present set-up.
 double GetDistStopTime(CAnalysisLimitsDoc& document, CThread* context);
 // The five curve indices from the curves' roles (the last curve of a role wins).

@@ -762,10 +762,13 @@ void InstallFourierProcessing() {
         FreeFFTStores(document, context, 2);
         return kErrAlreadyReported;
       }
-      // A harmonic run that settled before TMAX transforms its last period
-      // up to where it really ended.
+      // A harmonic case transforms the last period of its own fundamental,
+      // up to where it really ended when it settled before TMAX (the
+      // settings' texts hold the window of the run's lowest fundamental).
       FFTSetup& setup = context.fftSetup;
-      if (document.analysisKind == kAnalysisHmDistortion && context.fourier.windowEnd > setup.start) {
+      if (document.analysisKind == kAnalysisHmDistortion &&
+          context.fourier.windowEnd > context.fourier.windowStart) {
+        setup.start = context.fourier.windowStart;
         setup.end = context.fourier.windowEnd;
         setup.range = setup.end - setup.start;
       }

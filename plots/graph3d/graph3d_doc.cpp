@@ -25,6 +25,7 @@
 #include "plots/distortion/distortion_measure_names.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/performance/analysis_curve_texts.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 
@@ -717,6 +718,8 @@ int CG3DDoc::UpdateResults() {
   dataReady = 0;
   cursorReady = false;
   grid = Graph3DGrid{};
+  rowBranches.clear();
+  rowSourceBranches.clear();
   CG2DDoc* source = Source();
   if (!source || source->recordCount <= 0) return 0;
   const CaseDimensions dims = DocumentCaseDimensions(*source);
@@ -830,6 +833,7 @@ int CG3DDoc::UpdateResults() {
     ReportMessage(nullptr, 0, "E", code);
     return 15055;
   }
+  FillRowBranches(*source);
   for (int a = 0; a < 3; ++a)
     for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
   if (performance) {
@@ -892,6 +896,7 @@ int CG3DDoc::UpdateDistortionResults(CG2DDoc& source, const CaseDimensions& dims
     ReportMessage(nullptr, 0, "E", code);
     return 15055;
   }
+  FillRowBranches(source);
   for (int a = 0; a < 3; ++a)
     for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
   MakeDistortionTitles(source, zCode);
@@ -921,6 +926,15 @@ void CG3DDoc::MakeDistortionTitles(CG2DDoc& source, int zVariable) {
   }
 }
 
+void CG3DDoc::FillRowBranches(const CG2DDoc& source) {
+  // Every row matches the same source branch: found once, copied.
+  BranchRecord record;
+  const int branch = FillBranchFromSelection(source, &record, selection);
+  const auto rows = static_cast<std::size_t>(std::max(grid.rows, 0));
+  rowBranches.assign(rows, record);
+  rowSourceBranches.assign(rows, branch);
+}
+
 void CG3DDoc::ResetView() {
   for (int a = 0; a < 3; ++a)
     for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
@@ -934,7 +948,17 @@ std::string CG3DDoc::TitleText(bool generated) const {
   char buffer[1024];
   std::snprintf(buffer, sizeof buffer, "%s vs %s vs %s", name(axisTitle[1]).c_str(), name(axisTitle[0]).c_str(),
                 name(axisTitle[2]).c_str());
-  return buffer;
+  std::string title = buffer;
+  // The label leaves out the two axes the surface spans; the first row's
+  // record is the document's current branch.
+  if (CG2DDoc* source = Source(); source && dataReady) {
+    PerformanceSelection shown = selection;
+    shown.xVariable = xCode;
+    shown.secondVariable = zCode;
+    const int branch = rowSourceBranches.empty() ? -1 : rowSourceBranches.front();
+    AppendLabel(title, SelectionLabel(*this, *source, shown, 0, branch, true, false));
+  }
+  return title;
 }
 
 std::optional<std::string> CG3DDoc::GetTitleText(int, int, int) { return TitleText(); }

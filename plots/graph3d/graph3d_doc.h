@@ -14,6 +14,7 @@
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/plot_curves.h"
 #include "plots/performance/performance_rows.h"
 
 namespace orvx {
@@ -237,6 +238,12 @@ class CG3DDoc : public CANDoc {
   int dataReady = 0;  // 1 after a successful preparation
   // Cursors: grid row and column of each.
   int cursorRow[2] = {0, 0}, cursorColumn[2] = {0, 0};
+  // One branch record per grid row, as every plot document keeps them: the
+  // values of the source branch that matches the selection, and that
+  // branch's index (-1 when none matches). The title's run-selection label
+  // reads them.
+  std::vector<BranchRecord> rowBranches;
+  std::vector<int> rowSourceBranches;
 
   // The source curve whose Y (and X) texts equal the settings, ignoring
   // case; a curve matching only the Y text when no exact match: -1 none.
@@ -249,7 +256,8 @@ class CG3DDoc : public CANDoc {
   void MakeDistortionTitles(CG2DDoc& source, int zVariable);
   void ResetView();
   // The typed title, or with generated true (or a generated title) the
-  // "vs" title of the axes.
+  // "vs" title of the axes followed by the run-selection label of the
+  // quantities that span neither axis.
   std::string TitleText(bool generated = false) const;
   std::string WindowTitle() const { return kGraph3DTitlePrefix + TitleText(); }
   std::optional<std::string> GetTitleText(int a, int b, int c) override;
@@ -265,6 +273,8 @@ class CG3DDoc : public CANDoc {
   // A harmonic or intermodulation run's surface: its distortion Y quantity
   // over its X quantity along the sweep and the Z variable.
   int UpdateDistortionResults(CG2DDoc& source, const CaseDimensions& dims);
+  // The row records of a grid just built.
+  void FillRowBranches(const CG2DDoc& source);
 };
 
 // Every run of the source curve with its Z value for the axis code; with a

@@ -209,7 +209,7 @@ void InstallPerformanceDocuments();
 
 // The run-selection label: the fixed values of the varied quantities of the
 // selection (branch -1: the document's current one), or an empty text.
-std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection,
+std::string SelectionLabel(const CDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection,
                            int all, int branch, bool localized, bool skipSingleSteps);
 // "Harmonic Distortion Plot:" (3), "Intermodulation Distortion Plot:" (4),
 // otherwise "Performance:".

@@ -179,11 +179,16 @@ int CountPlotBranches(const CG2DDoc& analysis, const PerformanceSelection& s, bo
 }
 
 int FillBranchFromSelection(const CG2DDoc& analysis, CG2DDoc* document, const PerformanceSelection& s) {
+  return FillBranchFromSelection(analysis, document && !document->branches.empty() ? &document->branches.back() : nullptr,
+                                 s);
+}
+
+int FillBranchFromSelection(const CG2DDoc& analysis, BranchRecord* record, const PerformanceSelection& s) {
   const int b = analysis.FindBranch(s);
   if (b < 0) return -1;
-  if (!document || document->branches.empty()) return b;
+  if (!record) return b;
   const BranchRecord& m = analysis.branches[static_cast<std::size_t>(b)];
-  BranchRecord& r = document->branches.back();
+  BranchRecord& r = *record;
   if (s.temperature != kSelectEvery) r.temperature = m.temperature;
   if (s.monteCarlo != kSelectEvery) r.monteCarloRun = s.monteCarlo + 1;
   if (s.run != kSelectEvery) r.runNumber = s.run + 1;

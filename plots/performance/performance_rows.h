@@ -143,6 +143,8 @@ int CountPlotBranches(const CG2DDoc& analysis, const PerformanceSelection& selec
 // with branches gets the matched values into its last branch record.
 int FillBranchFromSelection(const CG2DDoc& analysis, CG2DDoc* document,
                             const PerformanceSelection& selection);
+// The same for one branch record of a document (null: only the match).
+int FillBranchFromSelection(const CG2DDoc& analysis, BranchRecord* record, const PerformanceSelection& selection);
 // Sets the selection's index of the quantity (for a step record with
 // records stepping together, of every enabled record), then fills.
 int SelectBranch(const CG2DDoc& analysis, CG2DDoc* document, PerformanceSelection& selection, int value,

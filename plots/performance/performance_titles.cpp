@@ -87,7 +87,7 @@ void PerformanceSelection::AxisTexts(CG2DDoc* analysis, std::string* xtext, std:
   if (xtext) *xtext = analysis ? VariedQuantityName(*analysis, xVariable) : std::string();
 }
 
-std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& s, int all, int branch,
+std::string SelectionLabel(const CDoc& document, CG2DDoc& analysis, const PerformanceSelection& s, int all, int branch,
                            bool localized, bool skipSingleSteps) {
   const CaseDimensions d = DocumentCaseDimensions(analysis);
   if (branch < 0) branch = 0;

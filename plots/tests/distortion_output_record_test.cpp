@@ -69,6 +69,61 @@ struct CircuitFileRoundTrip {
   CCirDoc* current = source.get();
 };
 
+// A distortion plot's two quantities agree in their peak or RMS form after
+// reading, the X quantity's form winning, and X keeps only a scale its page
+// offers.
+TEST(plots_distortion_output_record, QuantitiesReadAgreeInFormAndScale) {
+  struct Case {
+    int kind;
+    std::uint32_t x, y, xAfter, yAfter;
+    bool changed;
+  } cases[] = {
+      // VIN_RMS in dB against a peak H3 in dB: H3 becomes RMS.
+      {kAnalysisHmDistortion, 0x442, 0x82240, 0x442, 0x82440, true},
+      // X without a form, or with both: peak.
+      {kAnalysisHmDistortion, 0x048, 0xA420, 0x248, 0xA220, true},
+      {kAnalysisHmDistortion, 0x648, 0xA420, 0x248, 0xA220, true},
+      // F only absolute; dBm only for a power; no scale or a percent: dB.
+      {kAnalysisHmDistortion, 0x241, 0xA220, 0x301, 0xA220, true},
+      {kAnalysisHmDistortion, 0x484, 0xA420, 0x504, 0xA420, true},
+      {kAnalysisHmDistortion, 0x488, 0xA420, 0x488, 0xA420, false},
+      {kAnalysisHmDistortion, 0x222, 0xA220, 0x242, 0xA220, true},
+      {kAnalysisHmDistortion, 0x202, 0xA220, 0x242, 0xA220, true},
+      // Intermodulation: bit 0 is no frequency there.
+      {kAnalysisImDistortion, 0x291, 0x14344440, 0x291, 0x14344240, true},
+      // Nothing to agree with, or not a distortion plot.
+      {kAnalysisHmDistortion, 0, 0xA420, 0, 0xA420, false},
+      {kAnalysisTransient, 0x442, 0x82240, 0x442, 0x82240, false},
+  };
+  for (const Case& c : cases) {
+    PlotExpression e;
+    e.analysisKind = c.kind;
+    e.quantity = c.x;
+    e.quantityY = c.y;
+    EXPECT_EQ(NormalizeDistortionQuantities(e), c.changed) << std::hex << c.x << " " << c.y;
+    EXPECT_EQ(e.quantity, c.xAfter) << std::hex << c.x << " " << c.y;
+    EXPECT_EQ(e.quantityY, c.yAfter) << std::hex << c.x << " " << c.y;
+  }
+
+  // The reader of a 3D window does it: an RMS level with a peak harmonic
+  // comes back with an RMS harmonic, the harmonic number kept.
+  CircuitFileRoundTrip files(kAnalysisHmDistortion);
+  auto g = std::make_unique<Graph3DWindow>();
+  g->analysisKind = kAnalysisHmDistortion;
+  g->expression.windowKind = kDocKindGraph3D;
+  ResetPlotExpression(g->expression, kAnalysisHmDistortion);
+  g->expression.quantity = 0x442;
+  g->expression.quantityY = 0x82240;
+  g->expression.harmonic = 3;
+  ResultWindowsOf(*files.source).graph3D[kAnalysisHmDistortion].push_back(std::move(g));
+  ASSERT_NO_FATAL_FAILURE(files.WriteAndRead());
+  const auto& read = ResultWindowsOf(*files.read).graph3D[kAnalysisHmDistortion];
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0]->expression.quantity, 0x442u);
+  EXPECT_EQ(read[0]->expression.quantityY, 0x82440u);
+  EXPECT_EQ(read[0]->expression.harmonic, 3);
+}
+
 TEST(plots_distortion_output_record, SettingsSurviveTheFileRecord) {
   DistortionOutputSettings s;
   InitDistortionOutputSettings(s);

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -609,8 +610,8 @@ double OutputAt1us(double rv, double temperature) {
 
 // On the plot page: "Performance" with an expression over the runs puts
 // the temperature on X and the resistance on Z; the case combo of the
-// dimension neither axis spans picks the run of a curve surface; Cancel
-// puts the curve back.
+// dimension neither axis spans picks the run of a curve surface, which the
+// title names; Cancel puts the curve back.
 TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos) {
   const std::string file = dir_.Write("rc2.cir", kTwoWayDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -676,6 +677,15 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
     // The last point of each row is V(OUT) at 2 us, 77 degrees.
     EXPECT_NEAR(g.Value(0, g.columns - 1), 1 - std::exp(-2e-6 / (1000 * 1.5e-9)), 5e-3);
     EXPECT_NEAR(g.Value(g.rows - 1, g.columns - 1), 1 - std::exp(-2e-6 / (2000 * 1.5e-9)), 5e-3);
+    // Each row's branch record is the chosen run's: the title names the
+    // temperature neither axis spans.
+    ASSERT_EQ(doc->rowBranches.size(), static_cast<std::size_t>(g.rows));
+    ASSERT_EQ(doc->rowSourceBranches.size(), static_cast<std::size_t>(g.rows));
+    for (int r = 0; r < g.rows; ++r) {
+      EXPECT_EQ(doc->rowBranches[static_cast<std::size_t>(r)].temperature, 77) << r;
+      EXPECT_GE(doc->rowSourceBranches[static_cast<std::size_t>(r)], 0) << r;
+    }
+    EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs T vs RV : Temperature = 77"), nullptr) << doc->WindowTitle();
 
     // Cancel keeps the document's choices.
     ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
@@ -948,7 +958,8 @@ namespace {
 // frequency, and the third harmonic over the output level and F is the
 // run's own measures resampled. Saved, the schematic keeps the limits as
 // typed and the plot's quantities by name; opened again and run from its
-// limits, the plot comes back with the same grid.
+// limits, the plot comes back with the same grid; its level edited in the
+// file to the RMS form, the harmonic comes back in that form too.
 TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFile) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int fRow = kCaseKindStepRow + kDistortionSweepRow;
@@ -997,6 +1008,12 @@ TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFil
   EXPECT_NE(saved.find("WhatToPlotY=H3V(dB)\r\n", graph), std::string::npos) << saved.substr(graph, 1500);
   EXPECT_NE(saved.find("WhatToPlot=POUT(dB)\r\n", graph), std::string::npos);
 
+  // The level edited to its RMS form in the file: the harmonic read with it
+  // takes that form too.
+  std::string edited = saved;
+  const std::size_t level = edited.find("WhatToPlot=POUT(dB)\r\n", graph);
+  edited.replace(level, 19, "WhatToPlot=POUT_RMS(dB)");
+  dir_.Write("bjt_amplifier_schematic.cir", edited);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     // The limits come back as typed: Run alone repeats the run.
     ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {}));
@@ -1004,17 +1021,79 @@ TEST_F(Graph3DWindowTest, AHarmonicRunOverItsFundamentalsKeepsItsSurfaceInTheFil
     const CG3DDoc* doc = ShownGraph(user)->Graph();
     EXPECT_EQ(doc->zCode, fRow);
     EXPECT_EQ(doc->selection.harmonic, 3);
-    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3V(dB) vs POUT (dB) vs F", 0), 0u) << doc->WindowTitle();
+    EXPECT_EQ(doc->selection.distortionYFlags & 0x600, 0x400);
+    EXPECT_EQ(doc->WindowTitle().rfind("Graph3D:H3_RMSV(dB) vs POUT_RMS (dB) vs F", 0), 0u) << doc->WindowTitle();
+    // RMS is the peak over the square root of 2: 10 log10(2) = 3.0103 dB
+    // off both the output power and the harmonic's voltage, so the grid is
+    // the one kept moved down by that much on both axes.
+    const double rms = 10 * std::log10(2.0);
     const Graph3DGrid& g = doc->grid;
     ASSERT_EQ(g.rows, kept.rows);
     ASSERT_EQ(g.columns, kept.columns);
-    EXPECT_EQ(g.xs, kept.xs);
     EXPECT_EQ(g.zs, kept.zs);
+    for (int c = 0; c < g.columns; ++c) ASSERT_NEAR(g.xs[c], kept.xs[c] - rms, 1e-9) << c;
     for (int r = 0; r < g.rows; ++r)
       for (int c = 0; c < g.columns; ++c)
-        ASSERT_NEAR(g.Value(r, c), kept.Value(r, c), 1e-9 * (1 + std::fabs(kept.Value(r, c)))) << r << "," << c;
+        ASSERT_NEAR(g.Value(r, c), kept.Value(r, c) - rms, 1e-9 * (1 + std::fabs(kept.Value(r, c)))) << r << "," << c;
   });
   EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A harmonic run over the fundamentals 1, 1.5 and 2 kHz (the Log sweep
+// "2K,1K,1.5") at two input levels, its 3D plot added: every case runs
+// Cycles (50) periods of its own fundamental, 50 ms, 33.3 ms and 25 ms,
+// and its measures are those of the same case run alone. The cases once
+// all ran periods of 1 kHz, so the 1.5 kHz case transformed one and a half
+// of its periods (a THD near 74 %) and the 2 kHz case found its
+// fundamental at its second harmonic.
+TEST_F(Graph3DWindowTest, EachFundamentalOfAHarmonicRunRunsItsOwnPeriods) {
+  constexpr std::uint32_t kTHD = 0xA220, kHarmonic = 0x80000 | 0x100 | 0x2000 | 0x200;
+  // (F, level) -> THD, H1, H2 of each run.
+  using Measures = std::map<std::pair<double, double>, std::array<double, 3>>;
+  auto run = [&](const char* f0, Measures& out) {
+    const std::string file = Example("bjt_amplifier_schematic.cir");
+    return UserPath::Run(Arguments(file), [&](UserPath& user) {
+      ASSERT_TRUE(RunDistortion(user, "Harmonic Distortion", "Distortion", {{"17131", f0}, {"17133", "20m,10m,2"}}));
+      ASSERT_TRUE(InSheet(user, [&] { user.ChooseMenu("Distortion", "Add 3D Plot"); }, {}, 1));
+      ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+      const CG3DDoc* doc = ShownGraph(user)->Graph();
+      ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+      auto* analysis = dynamic_cast<CG2DDoc*>(doc->parentPlot);
+      ASSERT_NE(analysis, nullptr);
+      for (std::size_t b = 0; b < analysis->branches.size(); ++b) {
+        const BranchRecord& r = analysis->branches[b];
+        const double f = r.steppedValues[kDistortionSweepRow];
+        EXPECT_NEAR(r.runRange[1], 50 / f, 1e-12) << f;
+        std::array<double, 3> m{};
+        ASSERT_EQ(EvalDistMeasureAt(*analysis, &m[0], static_cast<int>(b), kTHD, 1), 0);
+        ASSERT_EQ(EvalDistMeasureAt(*analysis, &m[1], static_cast<int>(b), kHarmonic, 1), 0);
+        ASSERT_EQ(EvalDistMeasureAt(*analysis, &m[2], static_cast<int>(b), kHarmonic, 2), 0);
+        out[{f, r.steppedValues[kDistortionSweepRow + 1]}] = m;
+      }
+    });
+  };
+  Measures swept, alone;
+  ASSERT_EQ(run("2K,1K,1.5", swept), 0);
+  ASSERT_EQ(swept.size(), 6u);
+  ASSERT_EQ(run("1.5K", alone), 0);
+  ASSERT_EQ(alone.size(), 2u);
+  for (const auto& [key, m] : alone) {
+    ASSERT_EQ(swept.count(key), 1u) << key.first << " " << key.second;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(swept[key][k], m[k], 1e-6 * std::fabs(m[k])) << key.second << " " << k;
+  }
+  // The amplifier is flat from 1 to 2 kHz: each fundamental's H1 and THD
+  // at a level are within a percent of the 1 kHz case's.
+  for (const auto& [key, m] : swept) {
+    const std::array<double, 3>& low = swept[{1000, key.second}];
+    EXPECT_NEAR(m[1], low[1], 0.01 * low[1]) << key.first;
+    EXPECT_NEAR(m[0], low[0], 0.01 * low[0]) << key.first;
+  }
 }
 
 }  // namespace
