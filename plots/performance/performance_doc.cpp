@@ -223,6 +223,71 @@ CPMDoc::CPMDoc() {
 
 CPMDoc::~CPMDoc() = default;
 
+namespace {
+
+// The window's title, its colours and fonts as the colour page edits them:
+// what the record holds replaces the new plot's defaults.
+void TakeWindowSettings(const PerformanceWindow& record, CPMDoc& doc) {
+  const PlotWindowSettings& w = record.window;
+  const auto colour = [](std::uint32_t from, auto& to) {
+    if (from != kNoColor) to = from;
+  };
+  doc.extraText = w.title;
+  doc.listSwitch = w.autoTitle ? 1 : 0;
+  if (w.font.height != 0) doc.documentFont = w.font;
+  if (w.background != kNoColor) doc.fonts[0].colour = static_cast<ColorValue>(w.background);
+  PlotWindowColours& c = doc.windowColours;
+  colour(w.selectColor, c.selectColour);
+  colour(w.selectBoxColor, c.selectBoxColour);
+  colour(w.anchorColor, c.anchorColour);
+  if (w.trackerForeground.height != 0) c.trackerFont = w.trackerForeground;
+  colour(w.trackerBackground, c.trackerBackground);
+  PlotStyle& style = doc.plotStyle;
+  if (w.gridColor != kNoColor) {
+    style.frameColour = w.gridColor;
+    style.frameWidth = w.gridWeight;
+    style.minorGridStyle = w.gridPattern;
+  }
+  colour(w.graphBackground, style.backgroundColour);
+  if (w.baselineColor != kNoColor) style.zeroLine = {w.baselineColor, w.baselineWeight, w.baselinePattern};
+  if (w.curveFitColor != kNoColor) style.extraPen = {w.curveFitColor, w.curveFitWeight, w.curveFitPattern};
+  const FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
+  for (int i = 0; i < 3; ++i)
+    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
+  if (IsDistortion(doc.analysisKind)) colour(w.labelColorBackground, doc.labelBackground);
+}
+
+void GiveWindowSettings(const CPMDoc& doc, PerformanceWindow& record) {
+  PlotWindowSettings& w = record.window;
+  w.title = doc.extraText;
+  w.autoTitle = doc.listSwitch ? 1 : 0;
+  w.font = doc.documentFont;
+  w.background = doc.BkColor();
+  const PlotWindowColours& c = doc.windowColours;
+  w.selectColor = c.selectColour;
+  w.selectBoxColor = c.selectBoxColour;
+  w.anchorColor = c.anchorColour;
+  w.trackerForeground = c.trackerFont;
+  w.trackerBackground = c.trackerBackground;
+  const PlotStyle& style = doc.plotStyle;
+  w.gridColor = style.frameColour;
+  w.gridWeight = style.frameWidth;
+  w.gridPattern = style.minorGridStyle;
+  w.graphBackground = style.backgroundColour;
+  w.baselineColor = style.zeroLine.colour;
+  w.baselineWeight = style.zeroLine.width;
+  w.baselinePattern = style.zeroLine.style;
+  w.curveFitColor = style.extraPen.colour;
+  w.curveFitWeight = style.extraPen.width;
+  w.curveFitPattern = style.extraPen.style;
+  w.tagFormatX = style.numberFormats[0];
+  w.tagFormatY = style.numberFormats[1];
+  w.formulaFormat = style.numberFormats[2];
+  w.labelColorBackground = IsDistortion(doc.analysisKind) ? doc.labelBackground : kNoColor;
+}
+
+}  // namespace
+
 int PerformanceDocumentFromRecord(CPMDoc& doc, const PerformanceWindow& record) {
   const int type = doc.analysisKind;
   if (CG2DDoc* analysis = doc.AnalysisDocument()) doc.displayOptions = analysis->displayOptions;
@@ -263,9 +328,65 @@ int PerformanceDocumentFromRecord(CPMDoc& doc, const PerformanceWindow& record) 
     if (!curve.autoScaleX) row.ranges[0] = curve.rangeMin[0], row.ranges[2] = curve.rangeMax[0];
     if (!curve.autoScaleY) row.ranges[1] = curve.rangeMin[1], row.ranges[3] = curve.rangeMax[1];
   }
+  TakeWindowSettings(record, doc);
   // A record without curves is a new plot's one row.
   if (doc.rows.empty()) return doc.SetUp();
   return 0;
+}
+
+void PerformanceRecordFromDocument(PerformanceWindow& record, const CPMDoc& doc) {
+  const int type = doc.analysisKind;
+  record.analysisKind = type;
+  record.curves.clear();
+  for (const PerformanceRow& row : doc.rows) {
+    ResultCurve* curve = record.AddCurve(kDocKindPerformance);
+    if (!curve) break;
+    PlotExpression& e = curve->expression;
+    ResetPlotExpression(e, type);
+    const PerformanceSelection& sel = row.selection;
+    e.pmExpression = sel.expression;
+    e.xData = sel.xVariable;
+    e.zData = sel.secondVariable;
+    CaseSelection& c = e.cases;
+    c.tempCase = sel.temperature;
+    c.mcCase = sel.monteCarlo;
+    c.dcVar2Case = sel.secondSweep;
+    c.run = sel.run;
+    for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k) c.stepping[k] = sel.steps[k];
+    if (IsDistortion(type)) {
+      e.quantity = static_cast<std::uint32_t>(sel.distortionXFlags);
+      e.quantityY = static_cast<std::uint32_t>(sel.distortionYFlags);
+      e.waveformBuffer = sel.bufferName.empty() ? 0 : 1;
+      e.bufferName = sel.bufferName;
+      e.harmonic = sel.harmonic;
+      e.designator = sel.namedQuantity;
+    }
+    curve->style = row.style;
+    curve->alias = row.alias;
+    curve->numOutOrder = row.numOutOrder;
+    curve->enable = row.hidden ? 0 : 1;
+    curve->plotNumber = row.plotGroup;
+    curve->autoScaleX = row.autoScale[0];
+    curve->autoScaleY = row.autoScale[1];
+    curve->linearX = row.xLinear;
+    curve->linearY = row.yLinear;
+    curve->rangeMin[0] = row.ranges[0];
+    curve->rangeMin[1] = row.ranges[1];
+    curve->rangeMax[0] = row.ranges[2];
+    curve->rangeMax[1] = row.ranges[3];
+  }
+  GiveWindowSettings(doc, record);
+  if (!IsDistortion(type)) return;
+  // The numeric output and the intermodulation display, as the sheet keeps
+  // them in the circuit's record.
+  const std::vector<std::uint32_t> products = DistortionCurveCodes(doc);
+  StoreDistortionOutputRecord(doc.distortionOutput, record, static_cast<int>(products.size()));
+  if (type == kAnalysisImDistortion) {
+    record.products = products;
+    record.showIM2Intercept = doc.intermodDisplay[kShowIP2] ? 1 : 0;
+    record.showIM3Intercept = doc.intermodDisplay[kShowIP3] ? 1 : 0;
+    record.showCompressionPoint = doc.intermodDisplay[kShowP1dB] ? 1 : 0;
+  }
 }
 
 int CPMDoc::SetUp() {
@@ -299,14 +420,21 @@ int CPMDoc::SetUp() {
       row.selection.distortionYFlags =
           recorded.empty() ? kIntermodRowFlags[i] : static_cast<std::int32_t>(recorded[i]);
   }
+  JoinDistortionRuns();
+  return 0;
+}
+
+void CPMDoc::JoinDistortionRuns() {
+  const int type = analysisKind;
+  if (!IsDistortion(type)) return;
   InitDistortionBlock(*this, type);
   SetDefaultDistortionOutput(distortionOutput, type);
   TakeDistortionOutputOfCircuit(*this);
   // Every distortion plot a run makes is listed with its circuit, for the
   // writes after a run and the batch check.
+  CG2DDoc* analysis = AnalysisDocument();
   CCTDoc* circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc : ownerDoc;
   if (circuit) AddDistortionPlot(circuit, type, this);
-  return 0;
 }
 
 void CPMDoc::RowToCurve(PlotWaveform& c, PerformanceRow& row, bool autoscale, bool rescale) {

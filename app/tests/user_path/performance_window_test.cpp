@@ -11,16 +11,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/mdi_frame.h"
@@ -28,6 +31,7 @@
 #include "platform/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
 #include "ui/prefs/default_records.h"
+#include "ui/windows/performance_window.h"
 
 namespace orvx::testing {
 namespace {
@@ -474,6 +478,107 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     const QUrl url(QString::fromStdString(opened[0]));
     EXPECT_TRUE(url.toLocalFile().endsWith("temp.wav")) << opened[0];
     EXPECT_EQ(ReadWholeFile(url.toLocalFile().toStdString()).substr(0, 4), "RIFF");
+  });
+  EXPECT_EQ(status, 0);
+}
+// A performance plot of a Monte Carlo run whose graph and window
+// backgrounds were changed on its colour page is saved with the schematic
+// (its section and colour keys in the file) and comes back with its curve
+// and colours, drawn so, after the next run of the reopened schematic.
+TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsColours) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const ColorValue graph = ProgramPalette()[2], window = ProgramPalette()[38];
+  const auto runAndWait = [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }, 30000));
+  };
+  const auto pick = [](const char* item, int swatch) {
+    return [=](QWidget* sheet) {
+      auto* items = sheet->findChild<QListWidget*>("20201");
+      auto* button = sheet->findChild<QToolButton*>(QString::number(19800 + swatch));
+      const QList<QListWidgetItem*> found =
+          items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+      if (found.isEmpty() || !button) return false;
+      QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        items->visualItemRect(found.front()).center());
+      QTest::mouseClick(button, Qt::LeftButton);
+      return items->currentItem() == found.front();
+    };
+  };
+  std::uint32_t lineColour = 0;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_GE(doc->recordCount, 1) << doc->messageText;
+    ASSERT_NE(doc->plotStyle.backgroundColour, graph);
+    lineColour = doc->rows[0].style.lineColor;
+    CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
+    ASSERT_NE(frame, nullptr);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); }, pick("Graph Background", 2),
+                       pick("Window Background", 38), ClickOKLater});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(100);
+    EXPECT_EQ(doc->plotStyle.backgroundColour, graph);
+    EXPECT_EQ(doc->BkColor() & 0xFFFFFF, window);
+    EXPECT_GT(PixelsOf(plot, ToQColor(window).rgb()), 1000) << "drawn after OK";
+    EXPECT_GT(PixelsOf(plot, ToQColor(graph).rgb()), 1000) << "drawn after OK";
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const auto html = [](ColorValue c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return std::string(text);
+  };
+  const std::size_t section = saved.find("[Performance]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  const std::string record = saved.substr(section);
+  EXPECT_NE(record.find("Graph Background=" + html(graph)), std::string::npos) << record;
+  EXPECT_NE(record.find("WinBackGround Color=" + html(window)), std::string::npos) << record;
+  EXPECT_NE(record.find("High_Y(V(OUT),1)"), std::string::npos) << record;
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    CPMDoc* doc = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      doc = ShownPerformanceDocument(user);
+      return doc && doc->recordCount > 0 && RunFlags().runActive.load() == 0;
+    }));
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+    EXPECT_EQ(doc->rows[0].style.lineColor, lineColour);
+    EXPECT_EQ(doc->plotStyle.backgroundColour, graph);
+    EXPECT_EQ(doc->BkColor() & 0xFFFFFF, window);
+    const PlotWaveform& c = doc->plotRecords[0];
+    ASSERT_FALSE(c.firstPoint.empty());
+    EXPECT_EQ(c.lastPoint[0] - c.firstPoint[0] + 1, 5) << "a point per Monte Carlo run";
+    CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
+    ASSERT_NE(frame, nullptr);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.Pump(200);
+    EXPECT_GT(PixelsOf(plot, ToQColor(graph).rgb()), plot->width() * plot->height() / 4);
+    EXPECT_GT(PixelsOf(plot, ToQColor(window).rgb()), 1000);
+    // The saved plot came back once, beside no new one.
+    EXPECT_EQ(PerformanceWindowsOf(doc->ownerDoc, kAnalysisTransient).size(), 1u);
   });
   EXPECT_EQ(status, 0);
 }
