@@ -582,5 +582,82 @@ TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsCo
   });
   EXPECT_EQ(status, 0);
 }
+// The harmonic distortion plot's "Distortion Labels" colour is kept with
+// the schematic ("Label Color Background" in its record); the next
+// harmonic run of the reopened schematic shows that plot again, with its
+// curve, instead of a new one.
+TEST_F(PerformanceWindowTest, ADistortionPlotsLabelColourComesBackWithTheSchematic) {
+  const std::string file = dir_.Write("bjt_amplifier_schematic.cir",
+                                      ReadWholeFile(Example("bjt_amplifier_schematic.cir")));
+  const ColorValue label = ProgramPalette()[5];
+  // Harmonic Distortion... and its Run: the plot, once the run ended.
+  const auto runHarmonic = [&](UserPath& user, CPMDoc*& doc) {
+    QWidget* limits = StartHarmonicDistortion(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    doc = ShownPerformanceDocument(user);
+    ASSERT_NE(doc, nullptr);
+    CG2DDoc* analysis = doc->AnalysisDocument();
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return !analysis->branches.empty() && RunFlags().runActive.load() == 0 && doc->recordCount > 0;
+    }));
+  };
+  std::string expression;
+  std::int32_t plotted = 0;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPMDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(runHarmonic(user, doc));
+    ASSERT_NE(doc->labelBackground, label);
+    expression = doc->rows[0].selection.expression;
+    plotted = doc->rows[0].selection.distortionYFlags;
+    CMDIFrame* frame = WaitForPlotFrame(user, "Harmonic Distortion Plot:");
+    ASSERT_NE(frame, nullptr);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); },
+                       [&](QWidget* s) {
+                         auto* items = s->findChild<QListWidget*>("20201");
+                         auto* button = s->findChild<QToolButton*>("19805");
+                         if (!items || !button || items->count() <= 10) return false;
+                         QListWidgetItem* item = items->item(10);
+                         if (item->text() != "Distortion Labels") return false;
+                         QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                           items->visualItemRect(item).center());
+                         QTest::mouseClick(button, Qt::LeftButton);
+                         return items->currentRow() == 10;
+                       },
+                       ClickOKLater});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(100);
+    EXPECT_EQ(doc->labelBackground, label);
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("bjt_amplifier_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  char html[16];
+  std::snprintf(html, sizeof html, "#%02X%02X%02X", label & 0xFF, (label >> 8) & 0xFF, (label >> 16) & 0xFF);
+  const std::size_t section = saved.find("[Performance]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  EXPECT_NE(saved.find(std::string("Label Color Background=") + html, section), std::string::npos)
+      << saved.substr(section);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPMDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(runHarmonic(user, doc));
+    EXPECT_EQ(doc->labelBackground, label);
+    EXPECT_EQ(doc->rows[0].selection.expression, expression);
+    EXPECT_EQ(doc->rows[0].selection.distortionYFlags, plotted);
+    EXPECT_EQ(PerformanceWindowsOf(doc->ownerDoc, kAnalysisHmDistortion).size(), 1u);
+  });
+  EXPECT_EQ(status, 0);
+}
 }  // namespace
 }  // namespace orvx::testing
