@@ -27,6 +27,7 @@
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/performance/analysis_curve_texts.h"
+#include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -223,71 +224,6 @@ CPMDoc::CPMDoc() {
 
 CPMDoc::~CPMDoc() = default;
 
-namespace {
-
-// The window's title, its colours and fonts as the colour page edits them:
-// what the record holds replaces the new plot's defaults.
-void TakeWindowSettings(const PerformanceWindow& record, CPMDoc& doc) {
-  const PlotWindowSettings& w = record.window;
-  const auto colour = [](std::uint32_t from, auto& to) {
-    if (from != kNoColor) to = from;
-  };
-  doc.extraText = w.title;
-  doc.listSwitch = w.autoTitle ? 1 : 0;
-  if (w.font.height != 0) doc.documentFont = w.font;
-  if (w.background != kNoColor) doc.fonts[0].colour = static_cast<ColorValue>(w.background);
-  PlotWindowColours& c = doc.windowColours;
-  colour(w.selectColor, c.selectColour);
-  colour(w.selectBoxColor, c.selectBoxColour);
-  colour(w.anchorColor, c.anchorColour);
-  if (w.trackerForeground.height != 0) c.trackerFont = w.trackerForeground;
-  colour(w.trackerBackground, c.trackerBackground);
-  PlotStyle& style = doc.plotStyle;
-  if (w.gridColor != kNoColor) {
-    style.frameColour = w.gridColor;
-    style.frameWidth = w.gridWeight;
-    style.minorGridStyle = w.gridPattern;
-  }
-  colour(w.graphBackground, style.backgroundColour);
-  if (w.baselineColor != kNoColor) style.zeroLine = {w.baselineColor, w.baselineWeight, w.baselinePattern};
-  if (w.curveFitColor != kNoColor) style.extraPen = {w.curveFitColor, w.curveFitWeight, w.curveFitPattern};
-  const FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
-  for (int i = 0; i < 3; ++i)
-    if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
-  if (IsDistortion(doc.analysisKind)) colour(w.labelColorBackground, doc.labelBackground);
-}
-
-void GiveWindowSettings(const CPMDoc& doc, PerformanceWindow& record) {
-  PlotWindowSettings& w = record.window;
-  w.title = doc.extraText;
-  w.autoTitle = doc.listSwitch ? 1 : 0;
-  w.font = doc.documentFont;
-  w.background = doc.BkColor();
-  const PlotWindowColours& c = doc.windowColours;
-  w.selectColor = c.selectColour;
-  w.selectBoxColor = c.selectBoxColour;
-  w.anchorColor = c.anchorColour;
-  w.trackerForeground = c.trackerFont;
-  w.trackerBackground = c.trackerBackground;
-  const PlotStyle& style = doc.plotStyle;
-  w.gridColor = style.frameColour;
-  w.gridWeight = style.frameWidth;
-  w.gridPattern = style.minorGridStyle;
-  w.graphBackground = style.backgroundColour;
-  w.baselineColor = style.zeroLine.colour;
-  w.baselineWeight = style.zeroLine.width;
-  w.baselinePattern = style.zeroLine.style;
-  w.curveFitColor = style.extraPen.colour;
-  w.curveFitWeight = style.extraPen.width;
-  w.curveFitPattern = style.extraPen.style;
-  w.tagFormatX = style.numberFormats[0];
-  w.tagFormatY = style.numberFormats[1];
-  w.formulaFormat = style.numberFormats[2];
-  w.labelColorBackground = IsDistortion(doc.analysisKind) ? doc.labelBackground : kNoColor;
-}
-
-}  // namespace
-
 int PerformanceDocumentFromRecord(CPMDoc& doc, const PerformanceWindow& record) {
   const int type = doc.analysisKind;
   if (CG2DDoc* analysis = doc.AnalysisDocument()) doc.displayOptions = analysis->displayOptions;
@@ -328,7 +264,11 @@ int PerformanceDocumentFromRecord(CPMDoc& doc, const PerformanceWindow& record) 
     if (!curve.autoScaleX) row.ranges[0] = curve.rangeMin[0], row.ranges[2] = curve.rangeMax[0];
     if (!curve.autoScaleY) row.ranges[1] = curve.rangeMin[1], row.ranges[3] = curve.rangeMax[1];
   }
-  TakeWindowSettings(record, doc);
+  doc.extraText = record.window.title;
+  doc.listSwitch = record.window.autoTitle ? 1 : 0;
+  TakePlotWindowRecord(record.window, doc);
+  if (IsDistortion(type) && record.window.labelColorBackground != kNoColor)
+    doc.labelBackground = record.window.labelColorBackground;
   // A record without curves is a new plot's one row.
   if (doc.rows.empty()) return doc.SetUp();
   return 0;
@@ -375,7 +315,10 @@ void PerformanceRecordFromDocument(PerformanceWindow& record, const CPMDoc& doc)
     curve->rangeMax[0] = row.ranges[2];
     curve->rangeMax[1] = row.ranges[3];
   }
-  GiveWindowSettings(doc, record);
+  record.window.title = doc.extraText;
+  record.window.autoTitle = doc.listSwitch ? 1 : 0;
+  GivePlotWindowRecord(doc, record.window);
+  record.window.labelColorBackground = IsDistortion(type) ? doc.labelBackground : kNoColor;
   if (!IsDistortion(type)) return;
   // The numeric output and the intermodulation display, as the sheet keeps
   // them in the circuit's record.
