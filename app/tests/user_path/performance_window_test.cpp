@@ -571,6 +571,14 @@ TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsCo
     const PlotWaveform& c = doc->plotRecords[0];
     ASSERT_FALSE(c.firstPoint.empty());
     EXPECT_EQ(c.lastPoint[0] - c.firstPoint[0] + 1, 5) << "a point per Monte Carlo run";
+    // The automatic axes take the points' extent.
+    const double firstX = *doc->GetPointValue(nullptr, c.xColumn, c.firstPoint[0]);
+    const double lastX = *doc->GetPointValue(nullptr, c.xColumn, c.lastPoint[0]);
+    EXPECT_EQ(firstX, 1) << "Monte Carlo cases count from 1";
+    EXPECT_EQ(lastX, 5);
+    EXPECT_LE(c.rangeLow[0], firstX);
+    EXPECT_GE(c.rangeHigh[0], lastX);
+    EXPECT_LT(c.rangeHigh[0] - c.rangeLow[0], 2 * (lastX - firstX) + 1);
     CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
     ASSERT_NE(frame, nullptr);
     QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
