@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -353,16 +352,9 @@ TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
 
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
-    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); },
-                       [](QWidget* s) {
-                         auto* items = s->findChild<QListWidget*>("20201");
-                         const QList<QListWidgetItem*> found =
-                             items ? items->findItems("Graph Background", Qt::MatchExactly)
-                                   : QList<QListWidgetItem*>{};
-                         return !found.isEmpty() && ClickGreenFor(s, items, found.front());
-                       },
-                       ClickOKLater},
-                      "FFT Window Properties");
+    SheetDriver sheet(
+        {[](QWidget* s) { return ChooseTab(s, "Colors"); }, PickColour("Graph Background", 2), ClickOKLater},
+        "FFT Window Properties");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done() && ShownFFTDocument(user) != nullptr; }));
     EXPECT_EQ(ShownFFTDocument(user)->plotStyle.backgroundColour, green);
@@ -393,11 +385,9 @@ TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   const std::string saved = ReadWholeFile(file);
   ASSERT_NE(saved.find("[FFT WaveForm]"), std::string::npos);
   EXPECT_NE(saved.find("What=dB"), std::string::npos);
-  char html[16];
-  std::snprintf(html, sizeof html, "#%02X%02X%02X", green & 0xFF, (green >> 8) & 0xFF, (green >> 16) & 0xFF);
   const std::size_t section = saved.find("[FFT]");
   ASSERT_NE(section, std::string::npos);
-  EXPECT_NE(saved.find(std::string("Graph Background=") + html, section), std::string::npos)
+  EXPECT_NE(saved.find("Graph Background=" + FileColourText(green), section), std::string::npos)
       << saved.substr(section);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));

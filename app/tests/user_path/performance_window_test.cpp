@@ -499,19 +499,6 @@ TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsCo
     ASSERT_TRUE(user.WaitUntil(
         [&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }, 30000));
   };
-  const auto pick = [](const char* item, int swatch) {
-    return [=](QWidget* sheet) {
-      auto* items = sheet->findChild<QListWidget*>("20201");
-      auto* button = sheet->findChild<QToolButton*>(QString::number(19800 + swatch));
-      const QList<QListWidgetItem*> found =
-          items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
-      if (found.isEmpty() || !button) return false;
-      QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
-                        items->visualItemRect(found.front()).center());
-      QTest::mouseClick(button, Qt::LeftButton);
-      return items->currentItem() == found.front();
-    };
-  };
   std::uint32_t lineColour = 0;
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
@@ -526,8 +513,8 @@ TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsCo
     CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
     ASSERT_NE(frame, nullptr);
     QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
-    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); }, pick("Graph Background", 2),
-                       pick("Window Background", 38), ClickOKLater});
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); }, PickColour("Graph Background", 2),
+                       PickColour("Window Background", 38), ClickOKLater});
     user.DoubleClick(plot, plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
     user.Pump(100);
@@ -544,16 +531,11 @@ TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsCo
   });
   ASSERT_EQ(status, 0);
   const std::string saved = ReadWholeFile(file);
-  const auto html = [](ColorValue c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return std::string(text);
-  };
   const std::size_t section = saved.find("[Performance]");
   ASSERT_NE(section, std::string::npos) << saved;
   const std::string record = saved.substr(section);
-  EXPECT_NE(record.find("Graph Background=" + html(graph)), std::string::npos) << record;
-  EXPECT_NE(record.find("WinBackGround Color=" + html(window)), std::string::npos) << record;
+  EXPECT_NE(record.find("Graph Background=" + FileColourText(graph)), std::string::npos) << record;
+  EXPECT_NE(record.find("WinBackGround Color=" + FileColourText(window)), std::string::npos) << record;
   EXPECT_NE(record.find("High_Y(V(OUT),1)"), std::string::npos) << record;
 
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -650,11 +632,9 @@ TEST_F(PerformanceWindowTest, ADistortionPlotsLabelColourComesBackWithTheSchemat
   });
   ASSERT_EQ(status, 0);
   const std::string saved = ReadWholeFile(file);
-  char html[16];
-  std::snprintf(html, sizeof html, "#%02X%02X%02X", label & 0xFF, (label >> 8) & 0xFF, (label >> 16) & 0xFF);
   const std::size_t section = saved.find("[Performance]");
   ASSERT_NE(section, std::string::npos) << saved;
-  EXPECT_NE(saved.find(std::string("Label Color Background=") + html, section), std::string::npos)
+  EXPECT_NE(saved.find("Label Color Background=" + FileColourText(label), section), std::string::npos)
       << saved.substr(section);
 
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
