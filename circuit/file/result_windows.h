@@ -186,6 +186,8 @@ struct ResultWindows {
   // windows are what a save writes.
   bool graph3DOpened[kResultAnalysisKinds] = {};
   std::vector<std::unique_ptr<PerformanceWindow>> performance[kResultAnalysisKinds];
+  // Per analysis kind: its performance records were made windows again.
+  bool performanceOpened[kResultAnalysisKinds] = {};
 };
 // The result windows of a circuit, made on first use.
 ResultWindows& ResultWindowsOf(CCirDoc& doc);

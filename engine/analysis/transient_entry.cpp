@@ -390,8 +390,16 @@ int Transient(CG2DDoc& doc) {
             t->caseTemperature = doc.temperatures.current;
             t->currentBranch = caseIndex;
             t->caseNumber = caseIndex;
-            if (static_cast<std::size_t>(caseIndex) < doc.branches.size())
-              doc.branches[static_cast<std::size_t>(caseIndex)] = {doc.temperatures.current, caseIndex};
+            if (static_cast<std::size_t>(caseIndex) < doc.branches.size()) {
+              // The branch says which case it is, as one opened for a single
+              // context does: performance plots read its Monte Carlo case,
+              // temperature and step case.
+              BranchRecord& branch = doc.branches[static_cast<std::size_t>(caseIndex)];
+              branch = {doc.temperatures.current, caseIndex};
+              branch.temperatureIndex = std::max(0, doc.temperatures.index - 1);
+              branch.stepCase = doc.stepIndex;
+              branch.monteCarloRun = doc.monteCarloIndex;
+            }
             // The case's point window opens where its points will go (a
             // window left unopened has no points for the curve functions);
             // a probe run stores no points.

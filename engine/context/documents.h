@@ -410,6 +410,10 @@ class CG2DDoc : public CAPDoc,
   std::int32_t paramRowsInUse = 50;
   std::int32_t userParamRows = 50;
   ParamRef stepRecords[kMaxSteppingCases];
+  // How many quantities a distortion run of the limits steps besides its
+  // own sweep, as the last curve build from the limits counted them; 0
+  // once a property sheet closes or the idle run data go.
+  std::int32_t distortionStepCount = 0;
   // The stepped records of the run made from the rows (engine/analysis/stepping).
   std::shared_ptr<PlotStepping> stepping;
   // Binds and counts the rows before a run (keep: re-check without new

@@ -25,6 +25,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/level_crossing.h"
+#include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
 
 namespace orvx {
@@ -625,6 +626,7 @@ void FFTDocumentFromRecord(CFFTDoc& doc, const FFTWindow& w) {
   p.pointsMode = w.fft.method == kFourierMethodDirect ? kFourierMethodDirect : kFourierMethodFft;
   doc.extraText = w.window.title;
   doc.listSwitch = w.window.autoTitle ? 1 : 0;
+  TakePlotWindowRecord(w.window, doc);
   doc.rows.clear();
   for (const ResultCurve& c : w.curves) {
     PerformanceRow& row = doc.AddFFTRow(c.fftExpression, FindFFTFunction(c.what) ? c.what : kFFTFunctionDb);
@@ -669,6 +671,7 @@ void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
   w.fft.method = p.pointsMode;
   w.window.title = doc.extraText;
   w.window.autoTitle = doc.listSwitch ? 1 : 0;
+  GivePlotWindowRecord(doc, w.window);
   w.curves.clear();
   for (const PerformanceRow& row : doc.rows) {
     ResultCurve* c = w.AddCurve(kDocKindFFT);

@@ -165,8 +165,8 @@ class CFFTDoc : public CPDDoc {
 };
 
 // A circuit file's saved FFT window into a document (its FFT parameters,
-// one row per saved curve and the objects on its plots) and a document back
-// into the record.
+// one row per saved curve, the window's colours, fonts and formats and the
+// objects on its plots) and a document back into the record.
 struct FFTWindow;
 void FFTDocumentFromRecord(CFFTDoc& document, const FFTWindow& saved);
 void FFTRecordFromDocument(FFTWindow& saved, const CFFTDoc& document);

@@ -27,6 +27,7 @@
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/performance/analysis_curve_texts.h"
+#include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -263,9 +264,72 @@ int PerformanceDocumentFromRecord(CPMDoc& doc, const PerformanceWindow& record) 
     if (!curve.autoScaleX) row.ranges[0] = curve.rangeMin[0], row.ranges[2] = curve.rangeMax[0];
     if (!curve.autoScaleY) row.ranges[1] = curve.rangeMin[1], row.ranges[3] = curve.rangeMax[1];
   }
+  doc.extraText = record.window.title;
+  doc.listSwitch = record.window.autoTitle ? 1 : 0;
+  TakePlotWindowRecord(record.window, doc);
+  if (IsDistortion(type) && record.window.labelColorBackground != kNoColor)
+    doc.labelBackground = record.window.labelColorBackground;
   // A record without curves is a new plot's one row.
   if (doc.rows.empty()) return doc.SetUp();
   return 0;
+}
+
+void PerformanceRecordFromDocument(PerformanceWindow& record, const CPMDoc& doc) {
+  const int type = doc.analysisKind;
+  record.analysisKind = type;
+  record.curves.clear();
+  for (const PerformanceRow& row : doc.rows) {
+    ResultCurve* curve = record.AddCurve(kDocKindPerformance);
+    if (!curve) break;
+    PlotExpression& e = curve->expression;
+    ResetPlotExpression(e, type);
+    const PerformanceSelection& sel = row.selection;
+    e.pmExpression = sel.expression;
+    e.xData = sel.xVariable;
+    e.zData = sel.secondVariable;
+    CaseSelection& c = e.cases;
+    c.tempCase = sel.temperature;
+    c.mcCase = sel.monteCarlo;
+    c.dcVar2Case = sel.secondSweep;
+    c.run = sel.run;
+    for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k) c.stepping[k] = sel.steps[k];
+    if (IsDistortion(type)) {
+      e.quantity = static_cast<std::uint32_t>(sel.distortionXFlags);
+      e.quantityY = static_cast<std::uint32_t>(sel.distortionYFlags);
+      e.waveformBuffer = sel.bufferName.empty() ? 0 : 1;
+      e.bufferName = sel.bufferName;
+      e.harmonic = sel.harmonic;
+      e.designator = sel.namedQuantity;
+    }
+    curve->style = row.style;
+    curve->alias = row.alias;
+    curve->numOutOrder = row.numOutOrder;
+    curve->enable = row.hidden ? 0 : 1;
+    curve->plotNumber = row.plotGroup;
+    curve->autoScaleX = row.autoScale[0];
+    curve->autoScaleY = row.autoScale[1];
+    curve->linearX = row.xLinear;
+    curve->linearY = row.yLinear;
+    curve->rangeMin[0] = row.ranges[0];
+    curve->rangeMin[1] = row.ranges[1];
+    curve->rangeMax[0] = row.ranges[2];
+    curve->rangeMax[1] = row.ranges[3];
+  }
+  record.window.title = doc.extraText;
+  record.window.autoTitle = doc.listSwitch ? 1 : 0;
+  GivePlotWindowRecord(doc, record.window);
+  record.window.labelColorBackground = IsDistortion(type) ? doc.labelBackground : kNoColor;
+  if (!IsDistortion(type)) return;
+  // The numeric output and the intermodulation display, as the sheet keeps
+  // them in the circuit's record.
+  const std::vector<std::uint32_t> products = DistortionCurveCodes(doc);
+  StoreDistortionOutputRecord(doc.distortionOutput, record, static_cast<int>(products.size()));
+  if (type == kAnalysisImDistortion) {
+    record.products = products;
+    record.showIM2Intercept = doc.intermodDisplay[kShowIP2] ? 1 : 0;
+    record.showIM3Intercept = doc.intermodDisplay[kShowIP3] ? 1 : 0;
+    record.showCompressionPoint = doc.intermodDisplay[kShowP1dB] ? 1 : 0;
+  }
 }
 
 int CPMDoc::SetUp() {
@@ -299,14 +363,21 @@ int CPMDoc::SetUp() {
       row.selection.distortionYFlags =
           recorded.empty() ? kIntermodRowFlags[i] : static_cast<std::int32_t>(recorded[i]);
   }
+  JoinDistortionRuns();
+  return 0;
+}
+
+void CPMDoc::JoinDistortionRuns() {
+  const int type = analysisKind;
+  if (!IsDistortion(type)) return;
   InitDistortionBlock(*this, type);
   SetDefaultDistortionOutput(distortionOutput, type);
   TakeDistortionOutputOfCircuit(*this);
   // Every distortion plot a run makes is listed with its circuit, for the
   // writes after a run and the batch check.
+  CG2DDoc* analysis = AnalysisDocument();
   CCTDoc* circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc : ownerDoc;
   if (circuit) AddDistortionPlot(circuit, type, this);
-  return 0;
 }
 
 void CPMDoc::RowToCurve(PlotWaveform& c, PerformanceRow& row, bool autoscale, bool rescale) {

@@ -161,6 +161,11 @@ class CPMDoc : public CPDDoc {
 
   // The rows of a new document for the current analysis type.
   int SetUp();
+  // A distortion plot's distortion settings and numeric output from its
+  // circuit's record, and its place in the circuit's list of distortion
+  // plots (done by SetUp; a plot made again from a saved record asks for
+  // it itself). Nothing for other plots.
+  void JoinDistortionRuns();
   // One curve per row; 0, the first row error, or 15055 when a row's X
   // quantity does not vary and none can be chosen.
   int BuildCurves(int checkOnly, std::string* errors);
@@ -198,7 +203,14 @@ class CPMDoc : public CPDDoc {
 // settings the defaults of a new row for the analysis. The document's
 // parent plot and analysis kind are set first. 0, or the code of a row
 // that could not be made.
+// The window's title, colours, fonts and number formats (and a
+// distortion plot's label colour) replace the defaults where the record
+// gives them.
 int PerformanceDocumentFromRecord(CPMDoc& document, const PerformanceWindow& record);
+// The other way, for a save of the circuit: one curve per row, the
+// window's title, colours, fonts and number formats, and a distortion
+// plot's label colour, numeric output and intermodulation display.
+void PerformanceRecordFromDocument(PerformanceWindow& record, const CPMDoc& document);
 
 // The periodic steady-state search's step back: every curve whose current
 // (last) branch holds more than one point loses its last point; an FFT

@@ -14,8 +14,10 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_state.h"
 #include "engine/context/documents.h"
-#include "plots/limits/limit_fields.h"
+#include "circuit/file/stepping_flags.h"
+#include "plots/distortion/distortion_limits.h"
 #include "plots/distortion/distortion_run.h"
+#include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/stability_plots.h"
 
@@ -165,6 +167,7 @@ bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc) {
     if (const int field = TempFieldIndex(doc.analysisKind); field >= 0) doc.ParseTempList(context, field);
     doc.SetupSteps(context, 0);
   }
+  doc.distortionStepCount = CountDistortionSteps(doc, context);
   if (!built) {
     doc.FreeAnalysisData();
     return false;
@@ -172,11 +175,35 @@ bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc) {
   return doc.recordCount > 0;
 }
 
+int CountDistortionSteps(const CAnalysisLimitsDoc& doc, CThread* context) {
+  const int kind = doc.analysisKind;
+  if (kind != kAnalysisHmDistortion && kind != kAnalysisImDistortion) return 0;
+  const DistFieldIndices f = DistFields(kind);
+  int count = 0;
+  const auto listed = [&](int field) {
+    if (field >= 0 && static_cast<std::size_t>(field) < std::size(doc.limitStrings) &&
+        doc.limitStrings[static_cast<std::size_t>(field)].find(',') != std::string::npos)
+      ++count;
+  };
+  listed(0);
+  listed(f.amplitude);
+  listed(TempFieldIndex(kind));
+  for (int k = 0; k < kStepFileRecords && k < kMaxSteppingCases; ++k)
+    if (doc.stepRecords[k].flags & kStepOn) ++count;
+  if (doc.monteCarloActive || (doc.monteCarloOptions & kMonteCarloOn)) {
+    std::string error;
+    const double runs = EvaluateTextInContext(doc.runsText.c_str(), &error, context, -1, 0, 0);
+    if (error.empty() && runs > 1) ++count;
+  }
+  return count;
+}
+
 bool HasFreeableRunData(const CG2DDoc& doc) {
   return !doc.probeMode && doc.recordCount > 0 && doc.recordTotal > 0 && doc.plotRecords[0].currentPoint < 0;
 }
 
 void ReleaseRunDataIfIdle(CG2DDoc& doc) {
+  doc.distortionStepCount = 0;
   if (HasFreeableRunData(doc)) doc.FreeAnalysisData();
 }
 

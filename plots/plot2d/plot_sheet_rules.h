@@ -19,6 +19,8 @@
 
 namespace orvx {
 
+class CThread;
+
 // A copy of a document's curve records, in the program's heap (a failed
 // growth is seen as std::bad_alloc).
 using PlotRecordCopy = std::vector<PlotWaveform, HeapArrayAllocator<PlotWaveform>>;
@@ -49,6 +51,11 @@ int ListedCurveCount(const CG2DDoc& doc);  // an FFT window: every curve in use
 // A plot document without curves builds them from its limits rows (not in
 // probe mode); true when it then has curves.
 bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc);
+// What a distortion run of the limits steps besides its own sweep: one for
+// a frequency list, an amplitude list and a temperature list (texts that
+// hold a comma), one per enabled step record of the first 50, one for
+// Monte Carlo on with more than one run. 0 for other analyses.
+int CountDistortionSteps(const CAnalysisLimitsDoc& doc, CThread* context);
 
 // A plot document whose curves hold no stored points yet (and that is not
 // in probe mode) may let its run data go; releasing it then.

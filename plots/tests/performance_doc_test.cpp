@@ -18,6 +18,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
+#include "core/profile/number_format.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/stepping/plot_stepping.h"
@@ -397,6 +398,81 @@ TEST_F(PerformanceDoc, ASavedPlotGivesARowPerCurve) {
 
   ASSERT_EQ(PerformanceDocumentFromRecord(doc, PerformanceWindow{}), 0);
   EXPECT_EQ(doc.rows.size(), 1u);
+}
+
+// A save gives the record what the plot shows: a curve per row with its
+// selection, style and axes, and the window's title, colours, fonts and
+// formats; a plot made again from the record is the same plot. Only a
+// distortion plot keeps its label colour.
+TEST_F(PerformanceDoc, APlotMadeAgainFromItsSavedRecordIsTheSamePlot) {
+  for (const int type : {kAnalysisTransient, kAnalysisHmDistortion}) {
+    CPMDoc from;
+    from.parentPlot = &analysis;
+    from.analysisKind = type;
+    ASSERT_EQ(from.AddRow(type), 0);
+    ASSERT_EQ(from.AddRow(type), 0);
+    PerformanceRow& row = from.rows[1];
+    row.selection.expression = "Peak(V(OUT))";
+    row.selection.xVariable = kQuantityTemperature;
+    row.selection.steps[1] = kSelectEvery;
+    row.style.lineColor = 0x123456;
+    row.plotGroup = 3;
+    row.autoScale[1] = 0;
+    row.ranges[1] = -1, row.ranges[3] = 2;
+    row.yLinear = 0;
+    row.alias = "pk";
+    from.extraText = "mine";
+    from.listSwitch = 0;
+    from.fonts[0].colour = 0x010203;
+    from.plotStyle.backgroundColour = 0x00FF00;
+    from.plotStyle.frameColour = 0x0000FF;
+    from.plotStyle.frameWidth = 3;
+    from.plotStyle.zeroLine = {0x777777, 2, 1};
+    from.windowColours.selectColour = 0x112233;
+    from.windowColours.trackerBackground = 0x445566;
+    from.documentFont.height = -21;
+    SetFormatSpec(&from.plotStyle.numberFormats[2], "5E");
+    from.labelBackground = 0x00FFFF;
+
+    PerformanceWindow record;
+    PerformanceRecordFromDocument(record, from);
+    ASSERT_EQ(record.curves.size(), 2u) << type;
+    EXPECT_EQ(record.curves[1].expression.pmExpression, "Peak(V(OUT))");
+    EXPECT_EQ(record.curves[1].plotNumber, 3);
+    EXPECT_EQ(record.window.graphBackground, 0x00FF00u);
+    EXPECT_EQ(record.window.labelColorBackground, type == kAnalysisTransient ? kNoColor : 0x00FFFFu);
+
+    CPMDoc back;
+    back.parentPlot = &analysis;
+    back.analysisKind = type;
+    ASSERT_EQ(PerformanceDocumentFromRecord(back, record), 0) << type;
+    ASSERT_EQ(back.rows.size(), 2u);
+    const PerformanceRow& b = back.rows[1];
+    EXPECT_EQ(b.selection.expression, row.selection.expression);
+    EXPECT_EQ(b.selection.xVariable, kQuantityTemperature);
+    EXPECT_EQ(b.selection.steps[1], kSelectEvery);
+    EXPECT_EQ(b.style.lineColor, 0x123456u);
+    EXPECT_EQ(b.plotGroup, 3);
+    EXPECT_EQ(b.autoScale[1], 0);
+    EXPECT_EQ(b.ranges[1], -1);
+    EXPECT_EQ(b.ranges[3], 2);
+    EXPECT_EQ(b.yLinear, 0);
+    EXPECT_EQ(b.alias, "pk");
+    EXPECT_EQ(back.rows[0].style.lineColor, from.rows[0].style.lineColor);
+    EXPECT_EQ(back.extraText, "mine");
+    EXPECT_EQ(back.listSwitch, 0);
+    EXPECT_EQ(back.BkColor(), 0x010203u);
+    EXPECT_EQ(back.plotStyle.backgroundColour, 0x00FF00u);
+    EXPECT_EQ(back.plotStyle.frameColour, 0x0000FFu);
+    EXPECT_EQ(back.plotStyle.frameWidth, 3);
+    EXPECT_EQ(back.plotStyle.zeroLine.colour, 0x777777u);
+    EXPECT_EQ(back.plotStyle.zeroLine.width, 2);
+    EXPECT_EQ(back.windowColours.selectColour, 0x112233u);
+    EXPECT_EQ(back.windowColours.trackerBackground, 0x445566u);
+    EXPECT_EQ(back.documentFont.height, -21);
+    EXPECT_STREQ(back.plotStyle.numberFormats[2].text, from.plotStyle.numberFormats[2].text);
+    EXPECT_EQ(back.labelBackground, type == kAnalysisTransient ? 0xFFFFFFu : 0x00FFFFu);
+  }
 }
 
 TEST_F(PerformanceDoc, NewSelectionsTakeTheDefaultsOfTheirKind) {

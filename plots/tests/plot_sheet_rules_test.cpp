@@ -9,7 +9,9 @@
 #include <string>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/stepping_flags.h"
 #include "core/lists/doc_list.h"
+#include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {
@@ -92,6 +94,33 @@ TEST(PlotSheetRules, CurvesFromTheLimitsSetTheRowsUpAsARunWould) {
   EXPECT_EQ(doc.rows[0].yExp, "dB(LoopGain)");
   EXPECT_EQ(doc.rows[2].xExp, "Re(LoopGain)");
   EXPECT_EQ(doc.recordCount, 0);
+}
+
+// A distortion run's other stepped quantities: its frequency, amplitude
+// and temperature lists, each enabled step record and Monte Carlo with
+// more than one run; the count goes when the idle run data go.
+TEST(PlotSheetRules, ADistortionRunCountsWhatElseItSteps) {
+  for (const int kind : {kAnalysisHmDistortion, kAnalysisImDistortion}) {
+    CAnalysisLimitsDoc doc(kind);
+    EXPECT_EQ(CountDistortionSteps(doc, nullptr), 0) << kind;
+    doc.limitStrings[0] = "1k,2k";
+    doc.limitStrings[static_cast<std::size_t>(TempFieldIndex(kind))] = "27,50";
+    EXPECT_EQ(CountDistortionSteps(doc, nullptr), 2) << kind;
+    doc.stepRecords[3].flags = kStepOn;
+    doc.stepRecords[7].flags = kStepList;  // not enabled
+    doc.monteCarloActive = 1;
+    doc.runsText = "5";
+    EXPECT_EQ(CountDistortionSteps(doc, nullptr), 4) << kind;
+    doc.runsText = "1";
+    EXPECT_EQ(CountDistortionSteps(doc, nullptr), 3) << kind;
+    doc.distortionStepCount = 3;
+    ReleaseRunDataIfIdle(doc);
+    EXPECT_EQ(doc.distortionStepCount, 0);
+  }
+  CAnalysisLimitsDoc transient(kAnalysisTransient);
+  transient.limitStrings[0] = "1m,0";
+  transient.stepRecords[0].flags = kStepOn;
+  EXPECT_EQ(CountDistortionSteps(transient, nullptr), 0);
 }
 
 TEST(PlotSheetRules, PlotTypesAreOfferedForACAndStabilityPlotsOnly) {

@@ -1880,6 +1880,10 @@ CG2DPropSheet::~CG2DPropSheet() {
   // Curves made for the sheet, before anything was run, go again: the next
   // run builds its own from the rows.
   if (builtCurves_ && doc_) ReleaseRunDataIfIdle(*doc_);
+  // The count belongs to the plot the limits are run from (a child window's
+  // parent).
+  if (doc_) doc_->distortionStepCount = 0;
+  if (auto* parent = doc_ ? dynamic_cast<CG2DDoc*>(doc_->parentPlot) : nullptr) parent->distortionStepCount = 0;
 }
 
 bool CG2DPropSheet::OnInitDialog() {

@@ -302,7 +302,9 @@ bool CAPView::DrawDropLine(CDrawContext& ctx, int x, int y, int record) {
 // ---- colours
 
 void CAPView::TakeDocumentColours() {
-  if (!doc || thumbnail || doc->kind != kKindPlot2D) return;
+  // The 2D, performance and FFT plots' colour pages edit these.
+  if (!doc || thumbnail || (doc->kind != kKindPlot2D && doc->kind != kKindPerformance && doc->kind != kKindFFT))
+    return;
   // "No colour" keeps the view's own.
   const auto colour = [](std::uint32_t c, ColorValue& to) {
     if ((c & 0xFF000000u) == 0) to = c;

@@ -1279,6 +1279,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   StoreFFTWindows(*doc);
   StoreMonteCarloWindows(*doc);
   StoreGraph3DWindows(*doc);
+  StorePerformanceWindows(*doc);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());

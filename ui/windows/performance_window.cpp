@@ -7,6 +7,8 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
+#include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/run/run_flags.h"
 #include "plots/curvefit/curve_fit.h"
@@ -15,6 +17,7 @@
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/performance_sheet.h"
@@ -184,6 +187,8 @@ bool NewPerformancePlotEnabled(CG2DDoc* analysis, int list) {
 
 CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
   if (!NewPerformancePlotEnabled(&analysis, ListOfType(analysis.analysisKind))) return nullptr;
+  // The file's plots first, so that a save keeps them beside the new one.
+  OpenSavedPerformanceWindows(analysis);
   auto* doc = dynamic_cast<CPMDoc*>(CreateAnalysisChildDocument(&analysis, kKindPerformance, nullptr));
   CPMView* view = ViewOf(doc);
   if (!doc || !view) return nullptr;
@@ -229,6 +234,64 @@ void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n) {
 void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
   RunResultWindowList([circuit, analysisType] { return PerformanceWindowsOf(circuit, analysisType); },
                       [](CPMDoc& doc) { return TitleOf(doc); }, owner);
+}
+
+CPMDoc* OpenSavedPerformanceWindows(CG2DDoc& plot) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  const int kind = plot.analysisKind;
+  if (!run || plot.probeMode || kind < 0 || kind >= kResultAnalysisKinds) return nullptr;
+  ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  if (saved.performanceOpened[kind]) return nullptr;
+  saved.performanceOpened[kind] = true;
+  const bool distortion = kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion;
+  CPMDoc* first = nullptr;
+  for (const std::unique_ptr<PerformanceWindow>& w : saved.performance[kind]) {
+    // A distortion record without curves keeps only the numeric output
+    // its analysis's plots share.
+    if (distortion && w->curves.empty()) continue;
+    auto* doc = dynamic_cast<CPMDoc*>(CreateAnalysisChildDocument(&plot, kKindPerformance, nullptr));
+    CPMView* view = ViewOf(doc);
+    if (!doc || !view) continue;
+    if (const int code = PerformanceDocumentFromRecord(*doc, *w)) {
+      ReportMessage(nullptr, 2, "PE", static_cast<CWnd*>(nullptr), code);
+      if (doc->ownerDoc) doc->ownerDoc->RemoveResultDocument(doc);
+      if (CMDIFrame* frame = view->frame) frame->close();
+      continue;
+    }
+    doc->JoinDistortionRuns();
+    // The curves are built when the run's results are refreshed.
+    view->ShowAndLayoutFrame(0, 1);
+    view->SetToolMode(kPMSelectTool);
+    view->RefreshView(0);
+    if (!first) first = doc;
+  }
+  if (distortion && first) {
+    CANDoc*& shown = run->distortionPlots[0][kind - kAnalysisHmDistortion];
+    if (!shown) shown = first;
+  }
+  return first;
+}
+
+void StorePerformanceWindows(CCirDoc& schematic) {
+  ResultWindows& saved = ResultWindowsOf(schematic);
+  CSchematicRunDoc* run = nullptr;
+  for (int kind = 0; kind < kResultAnalysisKinds; ++kind) {
+    // Records never made windows stay as the file gave them.
+    if (!saved.performanceOpened[kind]) continue;
+    if (!run) run = SchematicRunDocumentOf(schematic);
+    const std::vector<CPMDoc*> open = PerformanceWindowsOf(run, kind);
+    const bool distortion = kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion;
+    if (distortion && open.empty()) continue;
+    std::vector<std::unique_ptr<PerformanceWindow>> records;
+    for (CPMDoc* doc : open) {
+      auto w = std::make_unique<PerformanceWindow>();
+      w->analysisKind = kind;
+      if (distortion) MakeDistortionTables(*w);
+      PerformanceRecordFromDocument(*w, *doc);
+      records.push_back(std::move(w));
+    }
+    saved.performance[kind] = std::move(records);
+  }
 }
 
 }  // namespace orvx

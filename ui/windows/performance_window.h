@@ -15,6 +15,7 @@
 namespace orvx {
 
 class CCTDoc;
+class CCirDoc;
 class CPlotViewWnd;
 
 // The select tool the view starts with; the properties command it counts;
@@ -72,5 +73,15 @@ bool NewPerformancePlotEnabled(CG2DDoc* analysis, int list);
 std::vector<CPMDoc*> PerformanceWindowsOf(CCTDoc* circuit, int analysisType);
 void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n);
 void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
+
+// The performance and distortion plots the schematic's file keeps for the
+// plot's analysis, made windows again once (outside probe mode); the
+// first of them, or null. A distortion plot made again is the one its
+// runs show.
+CPMDoc* OpenSavedPerformanceWindows(CG2DDoc& plot);
+// Before a save: the records of each analysis whose saved plots were made
+// windows again become those of its open plots. A distortion analysis
+// without an open plot keeps its records (they hold its numeric output).
+void StorePerformanceWindows(CCirDoc& schematic);
 
 }  // namespace orvx

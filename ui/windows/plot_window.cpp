@@ -254,6 +254,7 @@ class DesktopPlotHost : public PlotFrameHost {
       OpenSavedFFTWindows(doc);
       OpenSavedMonteCarloWindows(doc);
       OpenSavedGraph3DWindows(doc);
+      OpenSavedPerformanceWindows(doc);
       ResetMonteCarloWindows(doc);
       return 0;
     });
@@ -463,6 +464,8 @@ void RepaintPlot(CG2DDoc& doc) {
 // The performance plot of a distortion run, set up for its analysis type
 // (its own result does not matter: the plot shows what rows it has).
 CANDoc* MakeDistortionPlot(CG2DDoc& plot) {
+  // The plots the circuit's file keeps come back instead of a new one.
+  if (CPMDoc* saved = OpenSavedPerformanceWindows(plot)) return saved;
   auto* document = dynamic_cast<CPMDoc*>(CreateAnalysisChildDocument(&plot, kKindPerformance, nullptr));
   if (!document) return nullptr;
   document->SetUp();

@@ -27,11 +27,13 @@
 
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/popup_menu.h"
+#include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/view/plot_view_window.h"
 
@@ -342,15 +344,20 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensThePlotsSheetOnItsFFTPage) {
 }
 
 // The schematic keeps its FFT window: saved with the file after the
-// analysis ends, it is there again with the next transient run.
+// analysis ends, it is there again with the next transient run, in the
+// graph background its new sheet's colour page gave it.
 TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   const std::string file = Example("diode_rectifier_schematic.cir");
+  const ColorValue green = ProgramPalette()[2];
 
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
-    user.AnswerDialog("FFT Window Properties", "OK");
+    SheetDriver sheet(
+        {[](QWidget* s) { return ChooseTab(s, "Colors"); }, PickColour("Graph Background", 2), ClickOKLater},
+        "FFT Window Properties");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
-    ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done() && ShownFFTDocument(user) != nullptr; }));
+    EXPECT_EQ(ShownFFTDocument(user)->plotStyle.backgroundColour, green);
     // Closing the plot window ends the analysis; the FFT window stays.
     const auto plotWindow = [&]() -> QWidget* {
       for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
@@ -378,6 +385,10 @@ TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   const std::string saved = ReadWholeFile(file);
   ASSERT_NE(saved.find("[FFT WaveForm]"), std::string::npos);
   EXPECT_NE(saved.find("What=dB"), std::string::npos);
+  const std::size_t section = saved.find("[FFT]");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(saved.find("Graph Background=" + FileColourText(green), section), std::string::npos)
+      << saved.substr(section);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
@@ -385,6 +396,12 @@ TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
     ASSERT_EQ(doc->rows.size(), 1u);
     EXPECT_NE(user.FindWindow("Fourier:dB(Harm("), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return doc->recordCount > 0 && doc->plotRecords[0].currentPoint > 0; }));
+    EXPECT_EQ(doc->plotStyle.backgroundColour, green);
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Fourier:dB(Harm("));
+    ASSERT_TRUE(frame && frame->view);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.Pump(200);
+    EXPECT_GT(PixelsOf(plot, ToQColor(green).rgb()), plot->width() * plot->height() / 4);
   });
   EXPECT_EQ(status, 0);
 }

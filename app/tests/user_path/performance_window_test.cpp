@@ -11,16 +11,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/mdi_frame.h"
@@ -28,6 +31,7 @@
 #include "platform/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
 #include "ui/prefs/default_records.h"
+#include "ui/windows/performance_window.h"
 
 namespace orvx::testing {
 namespace {
@@ -474,6 +478,172 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     const QUrl url(QString::fromStdString(opened[0]));
     EXPECT_TRUE(url.toLocalFile().endsWith("temp.wav")) << opened[0];
     EXPECT_EQ(ReadWholeFile(url.toLocalFile().toStdString()).substr(0, 4), "RIFF");
+  });
+  EXPECT_EQ(status, 0);
+}
+// A performance plot of a Monte Carlo run whose graph and window
+// backgrounds were changed on its colour page is saved with the schematic
+// (its section and colour keys in the file) and comes back with its curve
+// and colours, drawn so, after the next run of the reopened schematic.
+TEST_F(PerformanceWindowTest, ASavedSchematicOpensItsPerformancePlotAgainInItsColours) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const ColorValue graph = ProgramPalette()[2], window = ProgramPalette()[38];
+  const auto runAndWait = [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }, 30000));
+  };
+  std::uint32_t lineColour = 0;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_GE(doc->recordCount, 1) << doc->messageText;
+    ASSERT_NE(doc->plotStyle.backgroundColour, graph);
+    lineColour = doc->rows[0].style.lineColor;
+    CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
+    ASSERT_NE(frame, nullptr);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); }, PickColour("Graph Background", 2),
+                       PickColour("Window Background", 38), ClickOKLater});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(100);
+    EXPECT_EQ(doc->plotStyle.backgroundColour, graph);
+    EXPECT_EQ(doc->BkColor() & 0xFFFFFF, window);
+    EXPECT_GT(PixelsOf(plot, ToQColor(window).rgb()), 1000) << "drawn after OK";
+    EXPECT_GT(PixelsOf(plot, ToQColor(graph).rgb()), 1000) << "drawn after OK";
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Performance]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  const std::string record = saved.substr(section);
+  EXPECT_NE(record.find("Graph Background=" + FileColourText(graph)), std::string::npos) << record;
+  EXPECT_NE(record.find("WinBackGround Color=" + FileColourText(window)), std::string::npos) << record;
+  EXPECT_NE(record.find("High_Y(V(OUT),1)"), std::string::npos) << record;
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    CPMDoc* doc = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      doc = ShownPerformanceDocument(user);
+      return doc && doc->recordCount > 0 && RunFlags().runActive.load() == 0;
+    }));
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+    EXPECT_EQ(doc->rows[0].style.lineColor, lineColour);
+    EXPECT_EQ(doc->plotStyle.backgroundColour, graph);
+    EXPECT_EQ(doc->BkColor() & 0xFFFFFF, window);
+    const PlotWaveform& c = doc->plotRecords[0];
+    ASSERT_FALSE(c.firstPoint.empty());
+    EXPECT_EQ(c.lastPoint[0] - c.firstPoint[0] + 1, 5) << "a point per Monte Carlo run";
+    // The automatic axes take the points' extent.
+    const double firstX = *doc->GetPointValue(nullptr, c.xColumn, c.firstPoint[0]);
+    const double lastX = *doc->GetPointValue(nullptr, c.xColumn, c.lastPoint[0]);
+    EXPECT_EQ(firstX, 1) << "Monte Carlo cases count from 1";
+    EXPECT_EQ(lastX, 5);
+    EXPECT_LE(c.rangeLow[0], firstX);
+    EXPECT_GE(c.rangeHigh[0], lastX);
+    EXPECT_LT(c.rangeHigh[0] - c.rangeLow[0], 2 * (lastX - firstX) + 1);
+    CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
+    ASSERT_NE(frame, nullptr);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.Pump(200);
+    EXPECT_GT(PixelsOf(plot, ToQColor(graph).rgb()), plot->width() * plot->height() / 4);
+    EXPECT_GT(PixelsOf(plot, ToQColor(window).rgb()), 1000);
+    // The saved plot came back once, beside no new one.
+    EXPECT_EQ(PerformanceWindowsOf(doc->ownerDoc, kAnalysisTransient).size(), 1u);
+  });
+  EXPECT_EQ(status, 0);
+}
+// The harmonic distortion plot's "Distortion Labels" colour is kept with
+// the schematic ("Label Color Background" in its record); the next
+// harmonic run of the reopened schematic shows that plot again, with its
+// curve, instead of a new one.
+TEST_F(PerformanceWindowTest, ADistortionPlotsLabelColourComesBackWithTheSchematic) {
+  const std::string file = dir_.Write("bjt_amplifier_schematic.cir",
+                                      ReadWholeFile(Example("bjt_amplifier_schematic.cir")));
+  const ColorValue label = ProgramPalette()[5];
+  // Harmonic Distortion... and its Run: the plot, once the run ended.
+  const auto runHarmonic = [&](UserPath& user, CPMDoc*& doc) {
+    QWidget* limits = StartHarmonicDistortion(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    doc = ShownPerformanceDocument(user);
+    ASSERT_NE(doc, nullptr);
+    CG2DDoc* analysis = doc->AnalysisDocument();
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return !analysis->branches.empty() && RunFlags().runActive.load() == 0 && doc->recordCount > 0;
+    }));
+  };
+  std::string expression;
+  std::int32_t plotted = 0;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPMDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(runHarmonic(user, doc));
+    ASSERT_NE(doc->labelBackground, label);
+    expression = doc->rows[0].selection.expression;
+    plotted = doc->rows[0].selection.distortionYFlags;
+    CMDIFrame* frame = WaitForPlotFrame(user, "Harmonic Distortion Plot:");
+    ASSERT_NE(frame, nullptr);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Colors"); },
+                       [&](QWidget* s) {
+                         auto* items = s->findChild<QListWidget*>("20201");
+                         auto* button = s->findChild<QToolButton*>("19805");
+                         if (!items || !button || items->count() <= 10) return false;
+                         QListWidgetItem* item = items->item(10);
+                         if (item->text() != "Distortion Labels") return false;
+                         QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                           items->visualItemRect(item).center());
+                         QTest::mouseClick(button, Qt::LeftButton);
+                         return items->currentRow() == 10;
+                       },
+                       ClickOKLater});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(100);
+    EXPECT_EQ(doc->labelBackground, label);
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("bjt_amplifier_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Performance]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  EXPECT_NE(saved.find("Label Color Background=" + FileColourText(label), section), std::string::npos)
+      << saved.substr(section);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPMDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(runHarmonic(user, doc));
+    EXPECT_EQ(doc->labelBackground, label);
+    EXPECT_EQ(doc->rows[0].selection.expression, expression);
+    EXPECT_EQ(doc->rows[0].selection.distortionYFlags, plotted);
+    EXPECT_EQ(PerformanceWindowsOf(doc->ownerDoc, kAnalysisHmDistortion).size(), 1u);
   });
   EXPECT_EQ(status, 0);
 }

@@ -265,20 +265,6 @@ TEST_F(PlotSheetTest, TheColourPagesSetAsDefaultAndDefaultsCarryColoursBetweenSh
     ASSERT_EQ(w.doc->plotRecords[0].expressionText[1], "V(OUT)");
     const std::uint32_t background = w.doc->plotStyle.backgroundColour;
     ASSERT_NE(background, green);
-    // The item chosen in the colour page's list, then the palette's swatch.
-    const auto pick = [](const char* item, int swatch) {
-      return [item, swatch](QWidget* sheet) {
-        auto* items = sheet->findChild<QListWidget*>("20201");
-        auto* button = sheet->findChild<QToolButton*>(QString::number(19800 + swatch));
-        const QList<QListWidgetItem*> found =
-            items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
-        if (found.isEmpty() || !button) return false;
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          items->visualItemRect(found.front()).center());
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-      };
-    };
     const auto click = [](const char* text) {
       return [text](QWidget* sheet) {
         // The shown page's button (the scope page has its own).
@@ -290,8 +276,8 @@ TEST_F(PlotSheetTest, TheColourPagesSetAsDefaultAndDefaultsCarryColoursBetweenSh
         return false;
       };
     };
-    SheetDriver saved({[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); }, pick("Graph Background", 2),
-                       pick("V(OUT)", 9), click("Set As Default"),
+    SheetDriver saved({[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); }, PickColour("Graph Background", 2),
+                       PickColour("V(OUT)", 9), click("Set As Default"),
                        [](QWidget* sheet) {
                          QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
                          return true;
@@ -325,21 +311,6 @@ TEST_F(PlotSheetTest, TheWindowsOwnColoursDrawAndComeBackWithTheCircuit) {
   const ColorValue window = ProgramPalette()[38], selection = ProgramPalette()[21],
                    tracker = ProgramPalette()[40];
   std::int16_t trackerHeight = 0;
-  // The item chosen in the colour page's list, then a swatch of its colour
-  // (or, with back, its background) palette.
-  const auto pick = [](const char* item, int swatch, bool back) {
-    return [=](QWidget* sheet) {
-      auto* items = sheet->findChild<QListWidget*>("20201");
-      auto* button = sheet->findChild<QToolButton*>(QString::number((back ? 19866 : 19800) + swatch));
-      const QList<QListWidgetItem*> found =
-          items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
-      if (found.isEmpty() || !button) return false;
-      QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
-                        items->visualItemRect(found.front()).center());
-      QTest::mouseClick(button, Qt::LeftButton);
-      return items->currentItem() == found.front();
-    };
-  };
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     PlotWindow w;
     ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
@@ -347,8 +318,8 @@ TEST_F(PlotSheetTest, TheWindowsOwnColoursDrawAndComeBackWithTheCircuit) {
     ASSERT_LT(PixelsOf(w.plot, ToQColor(window).rgb()), 20);
     const std::int16_t heightBefore = w.doc->windowColours.trackerFont.height;
     SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); },
-                        pick("Window Background", 38, false), pick("Selection", 21, false),
-                        pick("Tracker", 40, true),
+                        PickColour("Window Background", 38), PickColour("Selection", 21),
+                        PickColour("Tracker", 40, true),
                         [](QWidget* sheet) {
                           // The tracker's font, 16 points, typed into the size box.
                           auto* size = sheet->findChild<QComboBox*>("1003");
@@ -379,14 +350,9 @@ TEST_F(PlotSheetTest, TheWindowsOwnColoursDrawAndComeBackWithTheCircuit) {
   });
   ASSERT_EQ(status, 0);
   const std::string saved = ReadWholeFile(file);
-  const auto html = [](ColorValue c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return std::string(text);
-  };
-  EXPECT_NE(saved.find("WinBackGround Color=" + html(window)), std::string::npos);
-  EXPECT_NE(saved.find("Select Color=" + html(selection)), std::string::npos);
-  EXPECT_NE(saved.find("Tracker Background=" + html(tracker)), std::string::npos);
+  EXPECT_NE(saved.find("WinBackGround Color=" + FileColourText(window)), std::string::npos);
+  EXPECT_NE(saved.find("Select Color=" + FileColourText(selection)), std::string::npos);
+  EXPECT_NE(saved.find("Tracker Background=" + FileColourText(tracker)), std::string::npos);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     PlotWindow w;
     ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));

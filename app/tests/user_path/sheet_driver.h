@@ -14,7 +14,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace orvx::testing {
@@ -67,6 +70,28 @@ inline bool ClickGreenFor(QWidget* sheet, QListWidget* items, QListWidgetItem* i
   if (!swatch) return false;
   QTest::mouseClick(swatch, Qt::LeftButton);
   return true;
+}
+
+// A sheet step on a plot sheet's colour page: the item chosen in its list,
+// then a swatch of its colour palette (of its background palette with
+// back); done when the item is the chosen one.
+inline std::function<bool(QWidget*)> PickColour(const char* item, int swatch, bool back = false) {
+  return [=](QWidget* sheet) {
+    auto* items = sheet->findChild<QListWidget*>("20201");
+    auto* button = sheet->findChild<QToolButton*>(QString::number((back ? 19866 : 19800) + swatch));
+    const QList<QListWidgetItem*> found = items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+    if (found.isEmpty() || !button) return false;
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, items->visualItemRect(found.front()).center());
+    QTest::mouseClick(button, Qt::LeftButton);
+    return items->currentItem() == found.front();
+  };
+}
+
+// A colour as circuit files write it ("#RRGGBB").
+inline std::string FileColourText(std::uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  return text;
 }
 
 // The sheet's OK, clicked once the step that asks for it has returned.
