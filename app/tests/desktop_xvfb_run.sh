@@ -34,7 +34,36 @@ cat > "$d/drive.sh" <<'DRIVE'
 d=$1 name=$2 orvx=$3
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/$name.cir" /T > "$d/desktop.out" 2>&1 &
 pid=$!
-fail() { echo "$1"; cat "$d/desktop.out"; kill $pid 2>/dev/null; exit 1; }
+fail() {
+  echo "$1"
+  cat "$d/desktop.out"
+  # What was on the screen, for the report.
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do echo "window: $(xdotool getwindowname "$w")"; done
+  kill $pid 2>/dev/null
+  exit 1
+}
+# Enter into the program's next question (captioned "Orvane" or "OV11 ...")
+# once it is shown: a loaded machine may take seconds to stop a run and ask.
+# Without one in 20 s the key goes to whatever has the focus.
+answer() {
+  j=0
+  until w=$(xdotool search --onlyvisible --name '^Orvane$|^OV11' 2>/dev/null | head -1) && [ -n "$w" ]; do
+    j=$((j + 1))
+    [ $j -gt 200 ] && break
+    kill -0 $pid 2>/dev/null || return 0
+    sleep 0.1
+  done
+  [ -n "$w" ] && xdotool windowfocus "$w" 2>/dev/null
+  sleep 0.3
+  xdotool key Return 2>/dev/null
+  # The question goes before the next one is looked for.
+  j=0
+  while [ -n "$w" ] && xdotool search --onlyvisible --name '^Orvane$|^OV11' 2>/dev/null | grep -qx "$w"; do
+    j=$((j + 1))
+    [ $j -gt 50 ] && break
+    sleep 0.1
+  done
+}
 i=0
 until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
   i=$((i + 1))
@@ -154,10 +183,8 @@ grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written 
 xdotool windowfocus "$main" 2>/dev/null
 sleep 0.3
 xdotool key --clearmodifiers alt+F4 2>/dev/null
-sleep 1
-xdotool key Return 2>/dev/null
-sleep 1
-xdotool key Return 2>/dev/null
+answer
+answer
 i=0
 while kill -0 $pid 2>/dev/null; do
   i=$((i + 1))
