@@ -2,13 +2,15 @@
 // the RC low-pass made into a macro, a transient started, and during the
 // run Info (Ctrl+I, then a click on the macro part) shows the macro's own
 // level from the run's context. It stays there while the analysis is on;
-// Alt+Up goes back to the circuit, with the window's own table again.
+// Alt+Up goes back to the circuit, with the window's own table again. In
+// probe mode a click on the macro part opens its level the same way.
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +20,8 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "engine/run/run_flags.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -27,7 +31,7 @@ class RunLevelsPath : public UserPathFixture {
  protected:
   // The low-pass with OUT off the load (so a band takes C1 and RL alone)
   // and a transient long enough to act on while it goes.
-  std::string Fixture() {
+  std::string Fixture(bool longRun = true) {
     std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
     auto replace = [&](const std::string& from, const std::string& to) {
       const std::size_t at = text.find(from);
@@ -35,8 +39,10 @@ class RunLevelsPath : public UserPathFixture {
       if (at != std::string::npos) text.replace(at, from.size(), to);
     };
     replace("Text=\"OUT\"\r\nPx=192,80\r\n", "Text=\"OUT\"\r\nPx=128,80\r\n");
-    replace("TRange=5m\r\n", "TRange=1\r\n");
-    replace("TStep=0\r\n", "TStep=10u\r\n");
+    if (longRun) {
+      replace("TRange=5m\r\n", "TRange=1\r\n");
+      replace("TStep=0\r\n", "TStep=10u\r\n");
+    }
     dir_.Write("rc.cir", text);
     return dir_.Path("rc.cir");
   }
@@ -58,8 +64,29 @@ class RunLevelsPath : public UserPathFixture {
   static std::string MacroLibrary() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Macro.cmp").string();
   }
+  // The RC's load made into a macro (Ctrl+M on the band over C1 and RL),
+  // and the circuit's window current again; the macro part.
+  ComponentItem* MakeLoadMacro(UserPath& user, const std::string& file, CCirWindowView** view) {
+    QPoint at;
+    if (!FindPartOnScreen(user, "rc", "C1", view, &at) || !ChooseSelectTool(user, *view)) return nullptr;
+    Drag(user, *view, At(*view, 160, 64), At(*view, 272, 200));
+    user.AnswerDialogWithText("Make Macro", dir_.Path("load.MAC"), "OK");
+    (*view)->setFocus();
+    user.Key(Qt::Key_M, Qt::ControlModifier);
+    if (!user.WaitUntil([&] { return user.DialogsAnswered() && MacroPart(*view) != nullptr; })) return nullptr;
+    if (!user.WaitUntil([&] { return user.FindMenuItem("Windows", "1 " + file).enabled; }) ||
+        !user.ChooseMenu("Windows", "1 " + file))
+      return nullptr;
+    (*view)->setFocus();
+    return MacroPart(*view);
+  }
+  static bool ProbeReady() {
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
+  }
   void SetUp() override { std::filesystem::remove(MacroLibrary()); }
   void TearDown() override { std::filesystem::remove(MacroLibrary()); }
+  MacroLibraryLock macroLock_;  // taken before SetUp, given back after TearDown
 };
 
 TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
@@ -132,6 +159,49 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
     EXPECT_EQ(view->Model().level, 1);
     EXPECT_EQ(view->Model().LevelSource(), nullptr);
     EXPECT_EQ(view->windowTitle().toStdString().find("[X1]"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In probe mode a click on a macro part opens the macro: the window shows
+// its level (no variable list comes up, no curve is added), and the probe
+// tool stays on for the parts inside. Alt+Up goes back.
+TEST_F(RunLevelsPath, AProbeClickOnAMacroOpensItsLevel) {
+  const std::string file = Fixture(false);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    ComponentItem* macro = MakeLoadMacro(user, file, &view);
+    ASSERT_NE(macro, nullptr);
+    const Rect box = ComputeBoundingRect(macro);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    ASSERT_TRUE(user.WaitUntil(ProbeReady, 20000));
+    ASSERT_EQ(view->Document()->tool, kProbeTool);
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->showMaximized();
+        break;
+      }
+    ASSERT_TRUE(user.WaitUntil([&] { return view->height() >= 100; }));
+    // No variable list is answered: one coming up would fail the test.
+    user.Click(view, At(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Model().level >= 2; }, 3000));
+    EXPECT_NE(view->windowTitle().toStdString().find("[X1]"), std::string::npos);
+    EXPECT_EQ(ProbeDocument()->recordCount, 0);
+    EXPECT_EQ(view->Document()->tool, kProbeTool);
+    // The capacitor's upper pin inside is the node the macro takes OUT on:
+    // the curve is the RC's response (0.75 V, then towards 1.5 V with
+    // 0.75 ms from 0.1 ms), and the level stays shown.
+    user.Click(view, At(view, 80, 112));
+    ASSERT_TRUE(user.WaitUntil([&] { return ProbeReady() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].expressionText[1], "V(OUT)");
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.75, 1e-3);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 1.5 - 0.75 * std::exp(-4.9 / 0.75), 2e-3);
+    EXPECT_GE(view->Model().level, 2);
+    view->setFocus();
+    user.Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(view->Model().level, 1);
   });
   EXPECT_EQ(status, 0);
 }
