@@ -853,7 +853,8 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
         part = nullptr;
       } else {
         const ComponentTypeEntry& type = ComponentTypeRow(def->type);
-        r.name = PartName(item);
+        // A part inside a shown macro level is named with its scope.
+        r.name = item->place.macroInstance > 1 ? GetScopedPartName(circuit, item) : PartName(item);
         r.digital = type.digitalKind == 1 ? 1 : 0;
         doc.probePendingNode = -1;
         bool line = false;

@@ -199,6 +199,17 @@ TEST_F(RunLevelsPath, AProbeClickOnAMacroOpensItsLevel) {
     EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.75, 1e-3);
     EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 1.5 - 0.75 * std::exp(-4.9 / 0.75), 2e-3);
     EXPECT_GE(view->Model().level, 2);
+    // Y: Current and a click on the load resistor inside: its current, by
+    // its name in the macro (3k carries V(OUT) / 3k).
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Current"));
+    user.Click(view, At(view, 144, 136));
+    ASSERT_TRUE(user.WaitUntil([&] { return ProbeReady() && ProbeDocument()->recordCount == 2; }));
+    const PlotWaveform& load = ProbeDocument()->plotRecords[1];
+    EXPECT_EQ(load.expressionText[1], "I(X1.RL)");
+    EXPECT_NEAR(load.extents.minY, 0.75 / 3000, 1e-6);
+    EXPECT_NEAR(load.extents.maxY, (1.5 - 0.75 * std::exp(-4.9 / 0.75)) / 3000, 1e-6);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    EXPECT_GE(view->Model().level, 2);
     view->setFocus();
     user.Key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(view->Model().level, 1);
