@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -159,6 +160,97 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
     EXPECT_EQ(view->Model().level, 1);
     EXPECT_EQ(view->Model().LevelSource(), nullptr);
     EXPECT_EQ(view->windowTitle().toStdString().find("[X1]"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A macro inside a macro: the load made into a macro, and that macro part
+// made into one again. During the run Info on the outer part shows its
+// level, and Info there on the inner part goes one level further down.
+TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
+  const std::string file = Fixture();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    ComponentItem* inner = MakeLoadMacro(user, file, &view);
+    ASSERT_NE(inner, nullptr);
+    const Rect innerBox = ComputeBoundingRect(inner);
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    Drag(user, view, At(view, innerBox.left - 8, innerBox.top - 8), At(view, innerBox.right + 8, innerBox.bottom + 8));
+    user.AnswerDialogWithText("Make Macro", dir_.Path("outer.MAC"), "OK");
+    view->setFocus();
+    user.Key(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && MacroPart(view) && MacroPart(view) != inner; }));
+    const Rect outerBox = ComputeBoundingRect(MacroPart(view));
+    // Back to the circuit's window, wherever the Windows menu lists it now.
+    std::string item;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (const char* n : {"1 ", "2 ", "3 "})
+        if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
+      return !item.empty();
+    }));
+    ASSERT_TRUE(user.ChooseMenu("Windows", item));
+    view->setFocus();
+    user.Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+
+    std::vector<int> levels;
+    std::string title;
+    QTimer poll;
+    int step = 0;
+    auto click = [&](QPoint at) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &press);
+      QApplication::sendEvent(view, &release);
+      levels.push_back(view->Model().level);
+    };
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      if (step == 0) {
+        step = 1;
+        for (QWidget* w = view; w; w = w->parentWidget())
+          if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->mdiArea()->setActiveSubWindow(sub);
+            sub->showMaximized();
+            break;
+          }
+      } else if (step == 1) {
+        if (view->height() < 100) return;
+        step = 2;
+        click(At(view, (outerBox.left + outerBox.right) / 2, (outerBox.top + outerBox.bottom) / 2));
+        // The macro part the shown level draws.
+        const CCirThread* shown = view->Model().LevelSource();
+        const DrawingItem* part = nullptr;
+        for (CNode* n = shown ? shown->items.head : nullptr; n && !part; n = n->next) {
+          auto* item = static_cast<DrawingItem*>(n);
+          if (item->place.macroInstance == view->Model().level && item->kind == kItemComponent &&
+              static_cast<ComponentItem*>(item)->definition &&
+              static_cast<ComponentItem*>(item)->definition->type == 22)
+            part = item;
+        }
+        if (!part) return;
+        const Rect box = ComputeBoundingRect(part);
+        click(At(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+        title = view->windowTitle().toStdString();
+      }
+    });
+    poll.start(20);
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && !RunFlags().runActive.load(); }, 60000));
+    poll.stop();
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_GE(levels[0], 2);
+    EXPECT_GT(levels[1], levels[0]);
+    EXPECT_NE(title.find("[X"), std::string::npos) << title;
+    // Alt+Up climbs back one level at a time.
+    view->setFocus();
+    user.Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(view->Model().level, levels[0]);
+    user.Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(view->Model().level, 1);
+    EXPECT_EQ(view->Model().LevelSource(), nullptr);
   });
   EXPECT_EQ(status, 0);
 }
