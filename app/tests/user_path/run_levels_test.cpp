@@ -81,6 +81,25 @@ class RunLevelsPath : public UserPathFixture {
     (*view)->setFocus();
     return MacroPart(*view);
   }
+  // The analysis leaves the circuit's window small: the user maximises it
+  // (its title bar's button).
+  static void Maximise(CCirWindowView* view) {
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->showMaximized();
+        return;
+      }
+  }
+  // A click handled before it returns (inside a timer while a run goes on).
+  static void ClickNow(CCirWindowView* view, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QApplication::sendEvent(view, &release);
+  }
   static bool ProbeReady() {
     CAnalysisLimitsDoc* doc = ProbeDocument();
     return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
@@ -94,20 +113,10 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
   const std::string file = Fixture();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindPartOnScreen(user, "rc", "C1", &view, &at));
-    ASSERT_TRUE(ChooseSelectTool(user, view));
-    Drag(user, view, At(view, 160, 64), At(view, 272, 200));
-    user.AnswerDialogWithText("Make Macro", dir_.Path("load.MAC"), "OK");
-    view->setFocus();
-    user.Key(Qt::Key_M, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && MacroPart(view) != nullptr; }));
-    ComponentItem* macro = MacroPart(view);
+    ComponentItem* macro = MakeLoadMacro(user, file, &view);
+    ASSERT_NE(macro, nullptr);
     const Rect box = ComputeBoundingRect(macro);
-    // Back to the circuit's window; Info is its tool now.
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Windows", "1 " + file).enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
-    view->setFocus();
+    // Info is the circuit window's tool now.
     user.Key(Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
 
@@ -120,26 +129,14 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
       if (step == 0) {
-        // The analysis leaves the circuit's window small: the user maximises
-        // it (its title bar's button).
         step = 1;
-        for (QWidget* w = view; w; w = w->parentWidget())
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->mdiArea()->setActiveSubWindow(sub);
-            sub->showMaximized();
-            break;
-          }
+        Maximise(view);
       } else if (step == 1) {
         if (view->height() < 100) return;  // not laid out again yet
         step = 2;
         // Where the part is now: the run's windows may have moved the panes.
         const QPoint onMacro = At(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(onMacro), QPointF(view->mapToGlobal(onMacro)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(onMacro), QPointF(view->mapToGlobal(onMacro)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &press);
-        QApplication::sendEvent(view, &release);
+        ClickNow(view, onMacro);
         shownDuringRun = view->Model().level;
         lent = view->Model().LevelSource() != nullptr;
         title = view->windowTitle().toStdString();
@@ -198,24 +195,14 @@ TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
     QTimer poll;
     int step = 0;
     auto click = [&](QPoint at) {
-      QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
-                        Qt::LeftButton, Qt::NoModifier);
-      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
-                          Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(view, &press);
-      QApplication::sendEvent(view, &release);
+      ClickNow(view, at);
       levels.push_back(view->Model().level);
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
       if (step == 0) {
         step = 1;
-        for (QWidget* w = view; w; w = w->parentWidget())
-          if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->mdiArea()->setActiveSubWindow(sub);
-            sub->showMaximized();
-            break;
-          }
+        Maximise(view);
       } else if (step == 1) {
         if (view->height() < 100) return;
         step = 2;
@@ -269,12 +256,7 @@ TEST_F(RunLevelsPath, AProbeClickOnAMacroOpensItsLevel) {
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
     ASSERT_TRUE(user.WaitUntil(ProbeReady, 20000));
     ASSERT_EQ(view->Document()->tool, kProbeTool);
-    for (QWidget* w = view; w; w = w->parentWidget())
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-        sub->mdiArea()->setActiveSubWindow(sub);
-        sub->showMaximized();
-        break;
-      }
+    Maximise(view);
     ASSERT_TRUE(user.WaitUntil([&] { return view->height() >= 100; }));
     // No variable list is answered: one coming up would fail the test.
     user.Click(view, At(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
