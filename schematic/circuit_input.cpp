@@ -1524,9 +1524,15 @@ ViewHit CircuitViewInput::HitTest(GridPoint point, int flags, bool wantPart) {
   const DocRect& box = document->selectionRect;
   const bool outsideBox =
       box.left == -1 || !(d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom);
+  // A level shown from a run's context draws that context's parts: Info
+  // and the probe find them there (they only read them); the other tools
+  // find nothing on such a level.
+  const bool lent = view && view->LevelSource() && level > 1;
+  if (lent && document->tool != kToolInfo && document->tool != kToolProbe) return hit;
+  const CCirThread& shown = lent ? *view->LevelSource() : Circuit();
   for (int pass = 0; pass < 2; ++pass) {
     if ((flags & kHitAttributes) && outsideBox) {
-      for (CNode* n = Circuit().items.tail; n; n = n->prev) {
+      for (CNode* n = shown.items.tail; n; n = n->prev) {
         auto* item = static_cast<DrawingItem*>(n);
         if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
           continue;
@@ -1543,7 +1549,7 @@ ViewHit CircuitViewInput::HitTest(GridPoint point, int flags, bool wantPart) {
         }
       }
     }
-    for (CNode* n = Circuit().items.tail; n; n = n->prev) {
+    for (CNode* n = shown.items.tail; n; n = n->prev) {
       auto* item = static_cast<DrawingItem*>(n);
       if (item->place.macroInstance != level) continue;
       const bool titleBlock = item->kind == kItemGraphicObject &&

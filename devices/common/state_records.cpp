@@ -204,14 +204,16 @@ void InstanceMosfetExchangeStates(CDeviceHeader& header, int full) {
 
 // IGBT: collector, gate and emitter currents, each followed by its AC
 // components (the first three blocks); with the full state the powers and
-// twelve values of the family's own.
+// twelve values of the family's own. The currents are the ones the load
+// keeps and an expression reads, so a replayed point shows its own.
 void IgbtExchangeStates(CDeviceHeader& header, int full) {
   Walk<CIgbtRecord>(header, false, [full](CIgbtRecord& z) {
+    double* currents[3] = {&z.collectorCurrent, &z.gateCurrent, &z.emitterCurrent};
     for (int k = 0; k < 3; ++k) {
-      Value(z.statistics[k].rms);
+      Value(*currents[k]);
       if (!AcType()) continue;
-      Value(z.statistics[k].peak);
-      Value(z.statistics[k].previous);
+      Value(z.acCurrent[k].re);
+      Value(z.acCurrent[k].im);
     }
     if (!full) return;
     // The load keeps the powers in the record's own fields.

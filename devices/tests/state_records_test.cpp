@@ -128,6 +128,28 @@ TEST_F(StateRecords, ValuesComeBackWhereTheyWere) {
   EXPECT_EQ(v->power, 0.25);
 }
 
+// The IGBT's terminal currents are the ones its load keeps and the
+// expressions read, with their AC values in an AC-type run.
+TEST_F(StateRecords, IgbtTerminalCurrentsComeBack) {
+  auto* z = Add(kFamIgbt, new CIgbtRecord);
+  for (bool ac : {false, true}) {
+    z->collectorCurrent = 2.5;
+    z->gateCurrent = 1e-9;
+    z->emitterCurrent = -2.5;
+    z->acCurrent[0] = {0.5, -0.25};
+    z->acCurrent[2] = {-0.5, 0.25};
+    Pass(kFamIgbt, kExchangeSave, true, ac);
+    z->collectorCurrent = z->gateCurrent = z->emitterCurrent = 0;
+    z->acCurrent[0] = z->acCurrent[2] = {};
+    Pass(kFamIgbt, kExchangeRestore, true, ac);
+    EXPECT_EQ(z->collectorCurrent, 2.5) << ac;
+    EXPECT_EQ(z->gateCurrent, 1e-9) << ac;
+    EXPECT_EQ(z->emitterCurrent, -2.5) << ac;
+    EXPECT_EQ(z->acCurrent[0].re, ac ? 0.5 : 0.0);
+    EXPECT_EQ(z->acCurrent[2].im, ac ? 0.25 : 0.0);
+  }
+}
+
 TEST_F(StateRecords, CountShortcutAndPowerSlotsWithoutRequests) {
   CResistorRecord* first = R(1, 0, 1);
   CResistorRecord* second = R(2, 0, 2);

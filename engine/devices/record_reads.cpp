@@ -162,6 +162,13 @@ bool CSineSourceRecord::ExpressionValue(RecordRead read, std::string_view name, 
   return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
 }
 
+// User and WAV file sources keep the power they generate in `power` as
+// well (their load, while marked).
+bool CWaveUserSource::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read != RecordRead::kPower) return false;
+  return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
+}
+
 double* CPulseSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kPulse ? &value : nullptr; }
 
 double* CSineSourceRecord::SweptCell(SweptSource source) { return source == SweptSource::kSine ? &value : nullptr; }

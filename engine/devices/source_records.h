@@ -165,6 +165,7 @@ class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
 // Their branch current is the unknown `branch`.
 class CWaveUserSource : public CUserSourceRecord, public CBranchRecord {
  public:
+  bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   double* SweptCell(SweptSource source) override;
   std::int32_t pointCount = 0;
   std::int32_t searchIndex = 0;   // the segment where the next lookup starts

@@ -853,11 +853,13 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
         part = nullptr;
       } else {
         const ComponentTypeEntry& type = ComponentTypeRow(def->type);
-        r.name = PartName(item);
+        // A part inside a shown macro level is named with its scope.
+        r.name = item->place.macroInstance > 1 ? GetScopedPartName(circuit, item) : PartName(item);
         r.digital = type.digitalKind == 1 ? 1 : 0;
         doc.probePendingNode = -1;
         bool line = false;
         if (type.digitalKind == 1 || def->type == kPartTypeMacro || def->type == kPartTypeSubckt) {
+          if (IsMacroPart(part) && ProbeHost().OpenMacrosOnProbe() && ProbeHost().ShowMacroLevel(doc, part)) return;
           const int variableClass = ProbeVariableClass(s.yQuantity);
           if (variableClass != -2) ShowProbeVariableDialog(doc, true, part, variableClass, replace);
           return;
@@ -969,7 +971,9 @@ void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const 
     if (macro && onPartName) {
       if (doc.probePendingNode < 0) {
         const int variableClass = ProbeVariableClass(s.yQuantity);
-        if (variableClass != -2) ShowProbeVariableDialog(doc, true, macro, variableClass, replace);
+        const bool opened =
+            variableClass != -2 && ProbeHost().OpenMacrosOnProbe() && ProbeHost().ShowMacroLevel(doc, macro);
+        if (variableClass != -2 && !opened) ShowProbeVariableDialog(doc, true, macro, variableClass, replace);
       }
       finish();
       return;

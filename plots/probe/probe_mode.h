@@ -50,6 +50,13 @@ class ProbeWindowHost {
   virtual void SetPrompt(int /*id*/) {}
   // The probe plot window to the top after a click.
   virtual void RaisePlotWindow(CG2DDoc& /*doc*/) {}
+  // The option to open macros on probing: a click on a Macro or Subckt
+  // part shows the part's inner level instead of listing its variables.
+  virtual bool OpenMacrosOnProbe() { return false; }
+  // Shows the inner level of the probed circuit's Macro or Subckt part in
+  // its circuit window; false when the shown level did not change (no
+  // window, or no instance of the part).
+  virtual bool ShowMacroLevel(CG2DDoc& /*doc*/, DrawingItem* /*part*/) { return false; }
 };
 ProbeWindowHost& ProbeHost();
 void SetProbeHost(ProbeWindowHost* host);

@@ -968,6 +968,10 @@ void CCirHostView::ShowTextPage(CircuitPage* page, QRect pane) {
     // as in a SPICE text window.
     pageEditor_->probeMode = [] { return ProbeModeActive(); };
     pageEditor_->probeClick = [doc, page](int keys) { return ProbeTextPageClick(doc, page, keys); };
+    // INFO on a statement of the page opens what it names.
+    pageEditor_->lineInfo = [doc, editor](int line) {
+      if (doc) InfoFromCircuitTextLine(*doc, editor->buffer, line);
+    };
     // An edit of the page is an edit of the circuit.
     pageEditor_->circuitEdited = [doc] {
       if (doc) doc->DocumentChanged();

@@ -441,6 +441,56 @@ void ShowModelPlace(CCirDoc* document, const ModelPlaceShown& place) {
   }
 }
 
+namespace {
+
+// An X line's instance while a run is on: its name, under the shown
+// level's own name unless the top level is shown, among the run's
+// instances; the first one of that name is shown.
+void ShowNamedInstanceLevel(CCirDoc& document, const std::string& word) {
+  CCirView* view = document.circuit.view;
+  CSchematicRunDoc* run = ExistingSchematicRunDocument(document);
+  CCirThread* context = run ? run->RunCircuit() : nullptr;
+  if (!view || !context || !context->instances) return;
+  const CCirThread& named = view->LevelSource() ? *view->LevelSource() : document.circuit;
+  std::string name = word;
+  if (view->level > 1 && view->level < named.instanceCount && named.instances && named.instances[view->level].name)
+    name = std::string(named.instances[view->level].name) + "." + word;
+  for (int i = 2; i < context->instanceCount; ++i)
+    if (context->instances[i].name && str_equal_nocase(context->instances[i].name, name)) {
+      view->ShowSourceLevel(context, i);
+      return;
+    }
+}
+
+}  // namespace
+
+void InfoFromCircuitTextLine(CCirDoc& document, TextBuffer& buffer, int line) {
+  if (line < 0 || line >= buffer.GetLineCount()) return;
+  const std::string statement = StatementAt(buffer, line);
+  const InfoTarget target = InfoStatementTarget(statement, true, ViewHost().RunInProgress());
+  if (target.kind == InfoTarget::kInstance) {
+    ShowNamedInstanceLevel(document, target.name);
+    return;
+  }
+  InfoGeneration generation(&document, nullptr, 1);
+  if (target.kind == InfoTarget::kSubcircuit) {
+    CircuitTextDefinition own;
+    if (FindCircuitTextDefinition(document.circuit, target.name, own)) {
+      ShowCircuitTextDefinition(document, own);
+      return;
+    }
+    SubcktPlace place;
+    if (CThread* context = generation.Context();
+        context && FindSubcktSource(ContextLibraries(*context), {}, target.name, place) == 0 && !place.path.empty()) {
+      OpenFileAtDefinition(place.path, place.line);
+      return;
+    }
+    ReportMessage(nullptr, 0, "PE", kMsgSubcircuitNotFound, target.name.c_str());
+    return;
+  }
+  InfoOnStatement(document.view, generation, statement, true, {}, {});
+}
+
 void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
   if (const GridTextItem* text = GridTextOf(hit)) {
     InfoGeneration generation(document, nullptr, 1);

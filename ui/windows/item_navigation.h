@@ -28,6 +28,11 @@ void OpenItemDefinition(CCirDoc* document, const ViewHit& hit);
 // joined) whose document's context is `context` (null: none); ownFile is
 // the text's path.
 void InfoFromTextLine(CThread* context, TextBuffer& buffer, int line, const std::string& ownFile);
+// Info on the statement at a line of one of a schematic's Text pages: a
+// library, include or macro file opens; an X line names its subcircuit's
+// definition (the circuit's own pages first, then the libraries), or,
+// while a run is on, the window shows that instance's level.
+void InfoFromCircuitTextLine(CCirDoc& document, TextBuffer& buffer, int line);
 // Opens what Info found for a statement; text is the circuit's own text
 // (searched first for a subcircuit's definition).
 void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std::string& ownFile);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog/component_type.h"
+#include "circuit/cir_view.h"
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/probe_text.h"
@@ -17,9 +18,11 @@
 #include "plots/plot2d/run_controls.h"
 #include "plots/probe/probe_mode.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/text_view.h"
 
 // Qt last: its keyword macros would rewrite the engine headers.
@@ -151,6 +154,23 @@ class DesktopProbeHost : public ProbeWindowHost {
     Services::Status().SetPrompt(id ? Services::Strings().GetString(id) : std::string());
   }
   void RaisePlotWindow(CG2DDoc& doc) override { RedrawPlots(doc); }
+  bool OpenMacrosOnProbe() override { return openMacros_; }
+  // The level comes from the run's context, whose instances the window
+  // borrows while it shows one of them (as Info does during a run).
+  bool ShowMacroLevel(CG2DDoc& doc, DrawingItem* part) override {
+    auto* host = dynamic_cast<CCirHostView*>(CircuitViewOf());
+    CThread* context = doc.ownerDoc ? GetDocThread(doc.ownerDoc) : nullptr;
+    if (!host || !host->Window() || !context) return false;
+    CCirView& view = host->Window()->Model();
+    const CCirThread& shown = view.LevelSource() ? *view.LevelSource() : *context;
+    const int level = FindInstanceOwnedBy(shown, part);
+    return level && view.ShowSourceLevel(context, level);
+  }
+
+ private:
+  // The main window's option to open macros on probing; nothing switches
+  // it off, so a click on a macro part opens it.
+  bool openMacros_ = true;
 };
 DesktopProbeHost g_host;
 

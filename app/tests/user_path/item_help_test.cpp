@@ -4,13 +4,16 @@
 // address; Info on a diode shows its .MODEL in the circuit's Text page.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <string>
 
+#include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "platform/gui/mdi_frame.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
+#include "schematic/render/cir_tab_bar.h"
 #include "ui/windows/lbr_view.h"
 #include "ui/windows/text_edit_view.h"
 
@@ -186,6 +189,46 @@ TEST_F(ItemHelpPath, InfoOnAnXLineExpandsItsDefinedNames) {
       buffer.GetSel(&start, &end);
       return buffer.LineFromChar(start) == 8 && end > start;
     }));
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Info on a line of a schematic's Text page: an include line opens the file
+// it names as text.
+TEST_F(ItemHelpPath, InfoOnAnIncludeLineOfASchematicsTextPageOpensTheFile) {
+  dir_.Write("extra.inc", "* models of the low-pass\n.MODEL DX D(IS=1e-14)\n");
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+  const std::size_t at = text.find(area);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + area.size(), "Text=\".INC " + dir_.Path("extra.inc") + "\"\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    user.Pump(200);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    CCirTabBar* bar = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* b = dynamic_cast<CCirTabBar*>(w); b && b->isVisible() && b->IsPageBar()) bar = b;
+    ASSERT_NE(bar, nullptr);
+    user.Click(bar, TabCentre(bar, "Text"));
+    TextEditView* editor = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      editor = dynamic_cast<TextEditView*>(frame->findChild<QWidget*>(QStringLiteral("CircuitTextPage")));
+      return editor && editor->isVisible();
+    }));
+    ASSERT_EQ(std::string(editor->Buffer().Text()).rfind(".INC", 0), 0u) << editor->Buffer().Text();
+    QToolButton* info = ToolButton(user, editor, kInfoTool);
+    ASSERT_NE(info, nullptr);
+    user.Click(info, info->rect().center());
+    user.DoubleClick(editor, QPoint(editor->charWidth * 2, editor->lineHeight / 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("extra.inc") != nullptr; }));
+    TextEditView* opened = ShownEditor(user.FindWindow("extra.inc"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(std::string(opened->Buffer().Text()).find(".MODEL DX"), std::string::npos);
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
   });
   EXPECT_EQ(status, 0);

@@ -74,6 +74,7 @@ class MakeMacroPath : public UserPathFixture {
   void SetUp() override { std::filesystem::remove(MacroLibrary()); }
   void TearDown() override { std::filesystem::remove(MacroLibrary()); }
   std::string flat_;
+  MacroLibraryLock macroLock_;  // taken before SetUp, given back after TearDown
 };
 
 TEST_F(MakeMacroPath, TheLoadBecomesAMacroThatRunsLikeTheFlatCircuit) {

@@ -648,6 +648,38 @@ TEST_F(ProbeModePath, PowersOfADiodeAndASineSourceAreTheirVTimesI) {
   EXPECT_EQ(status, 0);
 }
 
+// A user source generates V * I as well: a ramp of 0 to 5 V from a user
+// file into 1k. Y: Power and a click on the source plots PG(U1), V^2/1k.
+TEST_F(ProbeModePath, AUserSourceGeneratesItsVTimesI) {
+  dir_.Write("ramp.usr",
+             "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\nWaveformMenu=ramp\n\n[Waveform]\n"
+             "Label=ramp\nMainX=T\nLabelX=T\nLabelY=ramp\nFormat=SimpleNoX\nData Point Count=2\n0,0\n1e-3,5\n");
+  Sketch sketch;
+  sketch.Part("User source", 8, 10, 1, {{"PART", "U1"}, {"FILE", dir_.Path("ramp.usr")}, {"EXPRESSION", "ramp"}})
+      .Ground(8, 16);
+  sketch.Wires({{8, 10}, {8, 6}, {24, 6}});
+  sketch.Part("Resistor", 24, 6, 1, {{"PART", "R1"}, {"RESISTANCE", "1k"}}).Ground(24, 12);
+  sketch.Name("IN", 8, 6);
+  const std::string file = dir_.Write("user_power.cir", sketch.Done({}, "1m", "1u"));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint u1;
+    ASSERT_TRUE(FindPartOnScreen(user, "user_power", "U1", &view, &u1));
+    ASSERT_TRUE(StartProbeMode(user));
+    ASSERT_TRUE(user.ChooseMenu("Probe Options", "Save All States"));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Power"));
+    user.Click(view, u1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    const PlotWaveform& c = ProbeDocument()->plotRecords[0];
+    EXPECT_EQ(c.expressionText[1], "PG(U1)");
+    EXPECT_NEAR(c.extents.minY, 0, 1e-9);
+    EXPECT_NEAR(c.extents.maxY, 5.0 * 5.0 / 1000, 1e-6);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A voltage and a current in one graph have Y ranges of their own: each
 // draws its scale numbers in its own colour in a column of its own, the
 // current's left of the voltage's, both inside the window.
