@@ -79,6 +79,9 @@ class CAnalysisLimitsDlg : public CDialog2, public ILimitsTypeDialog {
   void FocusLimitItem(int kind, int index, int column);
   void ShowCellErrorMarks();
   void CommitGridCell(int id);
+  // What is being typed into a cell or a field goes into the document, as
+  // when the focus leaves it (a run started by its key keeps the focus).
+  void CommitTyping();
   // Up, Down and the page keys from a field or a cell.
   void LimitsKeyNavigation(LimitsKey key);
   bool OnCommand(int id) override;

@@ -48,6 +48,7 @@
 #include "platform/gui/window_management.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_dialog.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -243,6 +244,8 @@ class DesktopPlotHost : public PlotFrameHost {
   // An edit or an Undo step may have left the circuit to be made again:
   // the run makes it before the curves are compiled against it.
   int RunAnalysis(CG2DDoc& doc, int type) override {
+    // F2 or Run with the focus still in a limits cell: what was typed runs.
+    if (CAnalysisLimitsDlg* open = OpenLimitsDialog(); open && &open->Document() == &doc) open->CommitTyping();
     bool curvesFailed = false;
     const int code = doc.RunAnalysis(type, [&] {
       if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc); limits && doc.ownerDoc)

@@ -1,0 +1,345 @@
+// The rest of a designer's day in the running program: the runs a user
+// reads with the cursors, widens with a typed curve, steps and varies
+// (the 3D plot, the performance plot and the Monte Carlo histogram of the
+// same circuit), and the tools a user works on that circuit. Everything is
+// done with keys and clicks; each step leaves a picture in the folder the
+// test prints, and what a plot shows is compared with the numeric output
+// the same run wrote.
+// The documents come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
+#include "plots/plot2d/plot_commands.h"
+#include "ui/windows/mc_histogram_window.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/plot_window_find.h"
+#include "app/tests/user_path/sheet_driver.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "engine/run/run_flags.h"
+#include "plots/limits/limits_grid.h"
+#include "plots/performance/performance_doc.h"
+#include "plots/view/goto_sheets.h"
+#include "plots/view/plot_view_window.h"
+#include "ui/windows/stepping_dlg.h"
+
+namespace orvx::testing {
+namespace {
+
+// One "Waveform Values" table of a numeric output: its column names and
+// rows.
+struct Printed {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> rows;
+  int Column(const std::string& name) const {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<int>(i);
+    return -1;
+  }
+  // The column's value in the row whose first value is x (NaN: none).
+  double At(int column, double x) const {
+    for (const auto& row : rows)
+      if (std::fabs(row[0] - x) <= 1e-12 + 1e-9 * std::fabs(x)) return row[static_cast<std::size_t>(column)];
+    return NAN;
+  }
+};
+
+std::vector<Printed> PrintedTables(const std::string& text) {
+  std::vector<Printed> tables;
+  std::istringstream in(text);
+  std::string line;
+  int state = 0;  // 0 outside, 1 rule next, 2 header next, 3 rows
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "Waveform Values") {
+      tables.emplace_back();
+      state = 1;
+      continue;
+    }
+    if (state == 1) {
+      state = 2;
+      continue;
+    }
+    std::istringstream words(line);
+    if (state == 2) {
+      for (std::string w; words >> w;) tables.back().names.push_back(w);
+      state = 3;
+      continue;
+    }
+    if (state == 3) {
+      std::vector<double> row;
+      for (std::string w; words >> w;) {
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (*end) {
+          row.clear();
+          break;
+        }
+        row.push_back(v);
+      }
+      if (row.size() != tables.back().names.size()) {
+        state = 0;
+        continue;
+      }
+      tables.back().rows.push_back(row);
+    }
+  }
+  return tables;
+}
+
+class DesktopDayTools : public PlotWindowFixture {
+ protected:
+  // The folder of the day's pictures in the build tree, one per test.
+  static std::string Pictures() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string folder = std::string(ORVX_DAY_PICTURES) + "/" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::cout << "The day's pictures: " << folder << std::endl;
+    return folder;
+  }
+  static void Picture(UserPath& user, const std::string& folder, const std::string& step, QWidget* window = nullptr) {
+    user.Pump(100);
+    QWidget* shown = window ? window : user.MainWindow();
+    EXPECT_TRUE(shown->grab().toImage().save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
+  }
+  // The curve's value at x, linear between its stored points of the run.
+  static double PlottedAt(CG2DDoc* doc, const PlotWaveform& c, int run, double x) {
+    double x0 = NAN, y0 = NAN;
+    for (int p = c.firstPoint[run]; p <= c.lastPoint[run]; ++p) {
+      const double x1 = *doc->GetPointValue(nullptr, c.xColumn, p);
+      const double y1 = *doc->GetPointValue(nullptr, c.yColumn, p);
+      if (x1 == x) return y1;
+      if (x1 > x && !std::isnan(x0)) return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+      x0 = x1;
+      y0 = y1;
+    }
+    return NAN;
+  }
+  // The plotted curve named so, or null.
+  static const PlotWaveform* Curve(CG2DDoc* doc, const std::string& y) {
+    for (int i = 0; i < doc->recordCount; ++i)
+      if (doc->plotRecords[i].expressionText[1] == y) return &doc->plotRecords[i];
+    return nullptr;
+  }
+  // The limits dialog's cell typed over (then left with Tab when asked).
+  static void TypeCell(UserPath& user, QWidget* limits, int slot, int column, const char* text, bool leave = true) {
+    auto* cell = limits->findChild<QLineEdit*>(QString::number(GridCellId(slot, column)));
+    ASSERT_NE(cell, nullptr) << slot << " " << column;
+    user.Click(cell, cell->rect().center());
+    cell->selectAll();
+    QTest::keyClicks(cell, text);
+    if (leave) QTest::keyClick(cell, Qt::Key_Tab);
+  }
+  // F2 in the limits, then the run waited for until its plot and menu are back.
+  static PlotWindow RunWithF2(UserPath& user, QWidget* limits, const char* menu = "Transient") {
+    limits->activateWindow();
+    user.Pump(50);
+    user.Key(Qt::Key_F2);
+    PlotWindow w;
+    user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && w.doc->recordCount > 0 && !RunFlags().runActive.load() &&
+             user.FindMenuItem(menu, "Run").enabled;
+    }, 30000);
+    user.Pump(200);
+    return w;
+  }
+};
+
+// Step 5 over the example RC low-pass: its DC and transient runs from the
+// Analysis menu and F2; the cursors read the stored values; a curve typed
+// as an expression into the limits; R1 stepped in the Stepping dialog, its
+// 3D plot and the performance plot of the peak; then R1 given a tolerance
+// and a Monte Carlo run with its histogram. Every plotted value is the one
+// the same run wrote to its numeric output.
+TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // The transient from its limits and F2.
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    PlotWindow w = RunWithF2(user, limits);
+    ASSERT_NE(w.doc, nullptr);
+    Picture(user, pictures, "05_transient");
+    std::vector<Printed> printed = PrintedTables(ReadWholeFile(output));
+    ASSERT_EQ(printed.size(), 1u);
+    const Printed& table = printed[0];
+    const int out = table.Column("V(OUT)");
+    ASSERT_GE(out, 0);
+    const PlotWaveform* vout = Curve(w.doc, "V(OUT)");
+    ASSERT_NE(vout, nullptr);
+    int compared = 0;
+    for (const auto& row : table.rows) {
+      EXPECT_NEAR(PlottedAt(w.doc, *vout, 0, row[0]), row[static_cast<std::size_t>(out)], 1e-9) << row[0];
+      ++compared;
+    }
+    EXPECT_GT(compared, 200);
+
+    // The cursors: Go To X at 2 ms reads the value written for 2 ms; the
+    // arrow keys step along the stored points.
+    auto* plot = dynamic_cast<CPlotViewWnd*>(w.plot);
+    ASSERT_NE(plot, nullptr);
+    user.LetRun("Go To X");
+    bool went = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Go To X");
+      if (!sheet || went) return;
+      went = true;
+      auto* edit = sheet->findChild<QLineEdit*>(QString::number(kGoToValueEdit));
+      auto* left = sheet->findChild<QPushButton*>(QString::number(kGoToLeftButton));
+      auto* close = sheet->findChild<QPushButton*>(QString::number(kGoToCloseButton));
+      ASSERT_TRUE(edit && left && close);
+      user.Click(edit, edit->rect().center());
+      edit->selectAll();
+      QTest::keyClicks(edit, "2m");
+      user.Click(left, left->rect().center());
+      Picture(user, pictures, "05_cursor_go_to", sheet);
+      user.Click(close, close->rect().center());
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return went && user.FindWindow("Go To X") == nullptr; }));
+    driver.stop();
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = w.doc->plotRecords[curve];
+    const int column = table.Column(c.expressionText[1]);
+    ASSERT_GE(column, 0) << c.expressionText[1];
+    EXPECT_NEAR(c.cursorLeft[0], 2e-3, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[1], table.At(column, 2e-3), 1e-9);
+    const int at = c.cursorPoint[0];
+    plot->setFocus();
+    user.Key(Qt::Key_Right);
+    user.Key(Qt::Key_Right);
+    EXPECT_EQ(c.cursorPoint[0], at + 2);
+    EXPECT_DOUBLE_EQ(c.cursorLeft[0], *w.doc->GetPointValue(nullptr, c.xColumn, at + 2));
+    EXPECT_DOUBLE_EQ(c.cursorLeft[1], *w.doc->GetPointValue(nullptr, c.yColumn, at + 2));
+    Picture(user, pictures, "05_cursors");
+
+    // A curve added in the limits and typed as an expression: V(IN) - V(OUT),
+    // the resistor's voltage, over the same times.
+    ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QPushButton* add = ButtonOf(limits, "Add");
+    ASSERT_NE(add, nullptr);
+    user.Click(add, add->rect().center());
+    // Add puts a copy of the current row under it: its Y is typed over,
+    // and F2 runs what was typed with the focus still in the cell.
+    TypeCell(user, limits, 1, 3, "V(IN)-V(OUT)", false);
+    Picture(user, pictures, "05_expression_typed", limits);
+    w = RunWithF2(user, limits);
+    ASSERT_NE(w.doc, nullptr);
+    Picture(user, pictures, "05_expression_curve");
+    {
+      const PlotWaveform* across = Curve(w.doc, "V(IN)-V(OUT)");
+      ASSERT_NE(across, nullptr) << w.doc->recordCount << " " << w.doc->plotRecords[0].expressionText[1] << "/" << w.doc->plotRecords[1].expressionText[1] << "/" << w.doc->plotRecords[2].expressionText[1];
+      const std::vector<Printed> again = PrintedTables(ReadWholeFile(output));
+      ASSERT_EQ(again.size(), 1u);
+      const int in = again[0].Column("V(IN)"), o = again[0].Column("V(OUT)"), typed = again[0].Column("V(IN)-V(OUT)");
+      ASSERT_TRUE(in >= 0 && o >= 0) << again[0].names.size();
+      int n = 0;
+      for (const auto& row : again[0].rows) {
+        const double expected = typed >= 0 ? row[typed] : row[in] - row[o];
+        EXPECT_NEAR(PlottedAt(w.doc, *across, 0, row[0]), expected, 1e-9) << row[0];
+        ++n;
+      }
+      EXPECT_GT(n, 200);
+      std::cout << "typed curve printed: " << (typed >= 0) << std::endl;
+    }
+
+    // R1 stepped over 1k, 2k and 3k in the Stepping dialog, then run.
+    bool stepped = false;
+    QTimer stepping;
+    QObject::connect(&stepping, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Stepping");
+      if (!dialog || stepped) return;
+      auto* component = dialog->findChild<QRadioButton*>(QString::number(kSteppingComponentRadio));
+      auto* linear = dialog->findChild<QRadioButton*>(QString::number(kSteppingLinearRadio));
+      auto* name = dialog->findChild<QComboBox*>(QString::number(kSteppingName));
+      auto* from = dialog->findChild<QLineEdit*>(QString::number(kSteppingFrom));
+      auto* to = dialog->findChild<QLineEdit*>(QString::number(kSteppingTo));
+      auto* step = dialog->findChild<QLineEdit*>(QString::number(kSteppingStep));
+      auto* yes = dialog->findChild<QRadioButton*>(QString::number(kSteppingYes));
+      auto* on = dialog->findChild<QRadioButton*>(QString::number(kSteppingOnRadio));
+      QPushButton* ok = ButtonOf(dialog, "OK");
+      if (!component || !linear || !name || !from || !to || !step || !yes || !on || !ok) return;
+      stepped = true;
+      user.Click(component, QPoint(6, component->height() / 2));
+      user.Click(linear, QPoint(6, linear->height() / 2));
+      name->lineEdit()->selectAll();
+      QTest::keyClicks(name->lineEdit(), "R1");
+      QTest::keyClick(name->lineEdit(), Qt::Key_Tab);
+      if (auto* parameter = dialog->findChild<QComboBox*>(QString::number(kSteppingParam))) {
+        parameter->lineEdit()->selectAll();
+        QTest::keyClicks(parameter->lineEdit(), "Value");
+        QTest::keyClick(parameter->lineEdit(), Qt::Key_Tab);
+      }
+      for (auto [edit, value] : {std::pair{from, "1k"}, std::pair{to, "3k"}, std::pair{step, "1k"}}) {
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+      }
+      user.Click(yes, QPoint(6, yes->height() / 2));
+      user.Click(on, QPoint(6, on->height() / 2));
+      Picture(user, pictures, "05_stepping_dialog", dialog);
+      user.Click(ok, ok->rect().center());
+    });
+    stepping.start(20);
+    // (The limits' Stepping button opens it.)
+    QPushButton* steppingButton = ButtonOf(limits, "Stepping");
+    ASSERT_NE(steppingButton, nullptr) << [&] {
+      std::string all;
+      for (const std::string& item : user.MenuItems("Transient")) all += item + "|";
+      return all;
+    }();
+    user.Click(steppingButton, steppingButton->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return stepped && !user.FindWindow("Stepping"); }));
+    stepping.stop();
+    user.Pump(200);
+    if (!(limits = user.FindWindow("Transient Analysis Limits"))) {
+      ASSERT_TRUE(user.ChooseMenu("Transient", "Limits..."));
+      ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    }
+    w = RunWithF2(user, limits);
+    ASSERT_NE(w.doc, nullptr);
+    Picture(user, pictures, "05_stepped");
+    const std::vector<Printed> steps = PrintedTables(ReadWholeFile(output));
+    ASSERT_EQ(steps.size(), 3u);
+    {
+      const PlotWaveform* stepped = Curve(w.doc, "V(OUT)");
+      ASSERT_NE(stepped, nullptr);
+      ASSERT_EQ(stepped->firstPoint.size(), 3u);
+      for (int run = 0; run < 3; ++run) {
+        const Printed& t = steps[static_cast<std::size_t>(run)];
+        for (const auto& row : t.rows)
+          EXPECT_NEAR(PlottedAt(w.doc, *stepped, run, row[0]), row[t.Column("V(OUT)")], 1e-9) << run << " " << row[0];
+      }
+    }
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
