@@ -48,6 +48,7 @@
 #include "platform/gui/window_management.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_dialog.h"
+#include "engine/analysis/stepping/monte_carlo_options.h"
 #include "ui/windows/analysis_limits_dlg.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
@@ -332,6 +333,12 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
     AppendMenuItem(mainMenu, 0, kCmdLabelWaveform, "&Label Waveform...");
     AppendMenuItem(mainMenu, 0, kCmdLabelDataPoints, "Label &Data Points...");
+    // The analysis's own settings: the circuit's Analysis menu that holds
+    // them is off the bar while the analysis is up.
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdOpenLimits, "&Limits...");
+    AppendMenuItem(mainMenu, 0, kCmdStepping, "&Stepping...");
+    AppendMenuItem(mainMenu, 0, kCmdMonteCarloOptions, "&Monte Carlo Options...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");

@@ -9,6 +9,9 @@
 // clang-format off
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
+#include "ui/windows/graph3d_sheet.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
 // clang-format on
 
@@ -36,6 +39,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "engine/run/run_flags.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "plots/limits/limits_grid.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/goto_sheets.h"
@@ -150,8 +155,29 @@ class DesktopDayTools : public PlotWindowFixture {
     QTest::keyClicks(cell, text);
     if (leave) QTest::keyClick(cell, Qt::Key_Tab);
   }
-  // F2 in the limits, then the run waited for until its plot and menu are back.
-  static PlotWindow RunWithF2(UserPath& user, QWidget* limits, const char* menu = "Transient") {
+  static CG3DView* ShownGraph(UserPath& user) {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (auto* frame = dynamic_cast<CMDIFrame*>(w); frame && frame->isVisible())
+        if (auto* view = dynamic_cast<CG3DView*>(frame->view)) return view;
+    return nullptr;
+  }
+  static CPMDoc* ShownPerformance(UserPath& user) {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (auto* frame = dynamic_cast<CMDIFrame*>(w); frame && frame->isVisible() && frame->view)
+        if (auto* doc = dynamic_cast<CPMDoc*>(frame->view->Document())) return doc;
+    return nullptr;
+  }
+  static CMCView* ShownHistogram(UserPath& user) {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (auto* frame = dynamic_cast<CMDIFrame*>(w); frame && frame->isVisible())
+        if (auto* view = dynamic_cast<CMCView*>(frame->view)) return view;
+    return nullptr;
+  }
+  // F2 in the limits, then the run waited for until it wrote its numeric
+  // output anew and its plot and menu are back.
+  static PlotWindow RunWithF2(UserPath& user, QWidget* limits, const std::string& output,
+                              const char* menu = "Transient") {
+    const std::string before = ReadWholeFile(output);
     limits->activateWindow();
     user.Pump(50);
     user.Key(Qt::Key_F2);
@@ -159,7 +185,7 @@ class DesktopDayTools : public PlotWindowFixture {
     user.WaitUntil([&] {
       w = FindPlotWindow(user);
       return w.doc && w.doc->recordCount > 0 && !RunFlags().runActive.load() &&
-             user.FindMenuItem(menu, "Run").enabled;
+             user.FindMenuItem(menu, "Run").enabled && ReadWholeFile(output) != before;
     }, 30000);
     user.Pump(200);
     return w;
@@ -180,7 +206,7 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     // The transient from its limits and F2.
     QWidget* limits = OpenSchematicTransientLimits(user);
     ASSERT_NE(limits, nullptr);
-    PlotWindow w = RunWithF2(user, limits);
+    PlotWindow w = RunWithF2(user, limits, output);
     ASSERT_NE(w.doc, nullptr);
     Picture(user, pictures, "05_transient");
     std::vector<Printed> printed = PrintedTables(ReadWholeFile(output));
@@ -250,7 +276,7 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     // and F2 runs what was typed with the focus still in the cell.
     TypeCell(user, limits, 1, 3, "V(IN)-V(OUT)", false);
     Picture(user, pictures, "05_expression_typed", limits);
-    w = RunWithF2(user, limits);
+    w = RunWithF2(user, limits, output);
     ASSERT_NE(w.doc, nullptr);
     Picture(user, pictures, "05_expression_curve");
     {
@@ -267,7 +293,6 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
         ++n;
       }
       EXPECT_GT(n, 200);
-      std::cout << "typed curve printed: " << (typed >= 0) << std::endl;
     }
 
     // R1 stepped over 1k, 2k and 3k in the Stepping dialog, then run.
@@ -318,11 +343,8 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     ASSERT_TRUE(user.WaitUntil([&] { return stepped && !user.FindWindow("Stepping"); }));
     stepping.stop();
     user.Pump(200);
-    if (!(limits = user.FindWindow("Transient Analysis Limits"))) {
-      ASSERT_TRUE(user.ChooseMenu("Transient", "Limits..."));
-      ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    }
-    w = RunWithF2(user, limits);
+    ASSERT_NE(limits = user.FindWindow("Transient Analysis Limits"), nullptr);
+    w = RunWithF2(user, limits, output);
     ASSERT_NE(w.doc, nullptr);
     Picture(user, pictures, "05_stepped");
     const std::vector<Printed> steps = PrintedTables(ReadWholeFile(output));
@@ -337,6 +359,160 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
           EXPECT_NEAR(PlottedAt(w.doc, *stepped, run, row[0]), row[t.Column("V(OUT)")], 1e-9) << run << " " << row[0];
       }
     }
+
+    // Its 3D plot: at the stepped values of R1 the surface is the printed
+    // V(OUT) at the printed times.
+    {
+      bool accepted = false;
+      QTimer sheet;
+      QObject::connect(&sheet, &QTimer::timeout, [&] {
+        auto* modal = dynamic_cast<CG3DGetSheet*>(QApplication::activeModalWidget());
+        if (!modal || accepted || !modal->isVisible()) return;
+        accepted = true;
+        Picture(user, pictures, "05_3d_sheet", modal);
+        if (QPushButton* ok = ButtonOf(modal, "OK")) user.Click(ok, ok->rect().center());
+      });
+      sheet.start(20);
+      ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot")) << [&] {
+        std::string all;
+        for (const std::string& item : user.MenuItems("Transient")) all += item + "|";
+        return all;
+      }();
+      CG3DView* graph = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] { return accepted && !QApplication::activeModalWidget() && (graph = ShownGraph(user)); }));
+      sheet.stop();
+      const Graph3DGrid& g = graph->Graph()->grid;
+      ASSERT_EQ(graph->Graph()->dataReady, 1) << graph->Graph()->messageText;
+      int heights = 0;
+      for (int run = 0; run < 3; ++run) {
+        const double r1 = 1000.0 * (run + 1);
+        const auto row = std::find_if(g.zs.begin(), g.zs.end(), [&](double z) { return std::fabs(z - r1) < 1e-6; });
+        ASSERT_NE(row, g.zs.end()) << r1;
+        const Printed& t = steps[static_cast<std::size_t>(run)];
+        for (int c = 0; c < g.columns; ++c) {
+          const double expected = t.At(t.Column("V(OUT)"), g.xs[static_cast<std::size_t>(c)]);
+          if (std::isnan(expected)) continue;
+          EXPECT_NEAR(g.Value(static_cast<int>(row - g.zs.begin()), c), expected, 1e-6) << r1 << " " << g.xs[c];
+          ++heights;
+        }
+      }
+      EXPECT_GE(heights, 3 * 5);
+      Picture(user, pictures, "05_3d_plot");
+    }
+
+    // The performance plot of the stepped run: the peak of V(OUT) per R1,
+    // as printed (the charge rises to the run's end).
+    {
+      user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+      ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+      CPMDoc* performance = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && (performance = ShownPerformance(user)); }));
+      ASSERT_GE(performance->recordCount, 1) << performance->messageText;
+      const PlotWaveform& p = performance->plotRecords[0];
+      ASSERT_FALSE(p.firstPoint.empty());
+      ASSERT_EQ(p.lastPoint[0] - p.firstPoint[0], 2);
+      for (int i = 0; i < 3; ++i) {
+        const Printed& t = steps[static_cast<std::size_t>(i)];
+        double peak = -1e300;
+        for (const auto& row : t.rows) peak = std::max(peak, row[t.Column("V(OUT)")]);
+        EXPECT_NEAR(*performance->GetPointValue(nullptr, p.xColumn, p.firstPoint[0] + i), 1000.0 * (i + 1), 1e-6);
+        EXPECT_NEAR(*performance->GetPointValue(nullptr, p.yColumn, p.firstPoint[0] + i), peak, 1e-9) << i;
+      }
+      Picture(user, pictures, "05_performance");
+    }
+
+    // Stepping off again (its dialog's Off), the analysis left, R1 given a
+    // 20 % tolerance in its attribute dialog.
+    {
+      bool off = false;
+      QTimer stepping;
+      QObject::connect(&stepping, &QTimer::timeout, [&] {
+        QWidget* dialog = user.FindWindow("Stepping");
+        if (!dialog || off) return;
+        auto* radio = dialog->findChild<QRadioButton*>(QString::number(kSteppingOffRadio));
+        QPushButton* ok = ButtonOf(dialog, "OK");
+        if (!radio || !ok) return;
+        off = true;
+        user.Click(radio, QPoint(6, radio->height() / 2));
+        user.Click(ok, ok->rect().center());
+      });
+      stepping.start(20);
+      // (The limits went for the performance plot's sheet: the analysis
+      // menu opens the stepping as F11 does.)
+      ASSERT_TRUE(user.ChooseMenu("Transient", "Stepping..."));
+      ASSERT_TRUE(user.WaitUntil([&] { return off && !user.FindWindow("Stepping"); }));
+      stepping.stop();
+    }
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    user.AnswerDialogWithKeys("Resistor", "1k LOT=20%", "OK");
+    user.DoubleClick(view, r1);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    Picture(user, pictures, "05_tolerance");
+
+    // Monte Carlo on with five runs in its options, the run, then the
+    // histogram of the peak: one value per run, those the output printed.
+    limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    bool monteCarlo = false;
+    QTimer options;
+    QObject::connect(&options, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Monte Carlo Options");
+      if (!dialog || monteCarlo) return;
+      auto* on = ControlWithText<QRadioButton>(dialog, "On");
+      auto* runs = dialog->findChild<QLineEdit*>(QString::number(kMcRuns));
+      QPushButton* ok = ButtonOf(dialog, "OK");
+      if (!on || !runs || !ok) return;
+      monteCarlo = true;
+      user.Click(on, QPoint(6, on->height() / 2));
+      user.Click(runs, runs->rect().center());
+      runs->selectAll();
+      QTest::keyClicks(runs, "5");
+      Picture(user, pictures, "05_monte_carlo_options", dialog);
+      user.Click(ok, ok->rect().center());
+    });
+    options.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Monte Carlo Options..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return monteCarlo && !user.FindWindow("Monte Carlo Options"); }));
+    options.stop();
+    if (!(limits = user.FindWindow("Transient Analysis Limits"))) {
+      ASSERT_TRUE(user.ChooseMenu("Transient", "Limits..."));
+      ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    }
+    w = RunWithF2(user, limits, output);
+    ASSERT_NE(w.doc, nullptr);
+    Picture(user, pictures, "05_monte_carlo_runs");
+    const std::vector<Printed> runs = PrintedTables(ReadWholeFile(output));
+    ASSERT_EQ(runs.size(), 5u) << [&] {
+      std::string all;
+      for (const std::string& m : user.MessagesSeen()) all += m + "|";
+      return all;
+    }();
+    std::vector<double> peaks;
+    for (const Printed& t : runs) {
+      double peak = -1e300;
+      for (const auto& row : t.rows) peak = std::max(peak, row[t.Column("V(OUT)")]);
+      peaks.push_back(peak);
+    }
+    EXPECT_LT(*std::min_element(peaks.begin(), peaks.end()), *std::max_element(peaks.begin(), peaks.end()));
+    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText), "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+    CMCView* histogram = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && (histogram = ShownHistogram(user)); }));
+    user.Pump(100);
+    const McHistogramState& s = histogram->HistogramDocument()->state;
+    ASSERT_EQ(s.ValueCount(), 5) << histogram->HistogramDocument()->messageText;
+    const McBins& bins = histogram->LastPaint().bins;
+    std::vector<int> counted(static_cast<std::size_t>(bins.bins), 0);
+    for (double v : peaks) {
+      const double at = (v - s.xLow) / s.xBinWidth;
+      ++counted[static_cast<std::size_t>(at < 1 ? 0 : std::min(static_cast<int>(at), bins.bins - 1))];
+    }
+    EXPECT_EQ(std::vector<int>(bins.counts.begin(), bins.counts.end() - 1), counted);
+    Picture(user, pictures, "05_histogram");
   });
   EXPECT_EQ(status, 0);
 }
