@@ -91,6 +91,7 @@ class CAnalysisLimitsDlg : public CDialog2, public ILimitsTypeDialog {
   int ScrollPosition() const { return scroll_; }
   void SetScrollPosition(int position);
   int RowHeight() const { return rowHeight_; }
+  int IconCellWidth() const { return iconCellWidth_; }
   int MinimumWidth() const { return minWidth_; }
   bool Changed() const { return changed_ != 0; }
   // A grid control could not be made: the dialog did not initialise.

@@ -9,6 +9,7 @@
 // clang-format off
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/graph3d_window.h"
@@ -41,6 +42,7 @@
 #include "engine/run/run_flags.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/plot_stepping.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_grid.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/goto_sheets.h"
@@ -203,6 +205,52 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // DC from the Analysis menu: the sweep of the circuit's source typed
+    // into its limits, F2.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "DC...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "DC..."));
+    QWidget* dc = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (dc = user.FindWindow("DC Analysis Limits")) != nullptr; }));
+    {
+      QComboBox* variable = nullptr;
+      for (QComboBox* box : dc->findChildren<QComboBox*>())
+        if (box->isEnabled() && box->isEditable() && box->currentText() == "TEMP") variable = box;
+      auto* range = ControlWithText<QLineEdit>(dc, "10,0,.5");
+      ASSERT_TRUE(variable && range);
+      user.Click(variable->lineEdit(), variable->lineEdit()->rect().center());
+      variable->lineEdit()->selectAll();
+      QTest::keyClicks(variable->lineEdit(), "V1");
+      user.Click(range, range->rect().center());
+      range->selectAll();
+      QTest::keyClicks(range, "2,0,.25");
+      // The row's numeric-output cell of the icon strip: V(IN) is printed.
+      auto* dialog = dynamic_cast<CAnalysisLimitsDlg*>(dc);
+      ASSERT_NE(dialog, nullptr);
+      const int cell = dialog->IconCellWidth();
+      user.Click(dc, QPoint(IconCellX(4, cell) + cell / 2, dialog->SlotTop(0) + dialog->RowHeight() / 2));
+      Picture(user, pictures, "05_dc_limits", dc);
+      const std::string dcOutput = dir_.Path("rc_lowpass_schematic.DNO");
+      PlotWindow sweep = RunWithF2(user, dc, dcOutput, "DC");
+      ASSERT_NE(sweep.doc, nullptr);
+      Picture(user, pictures, "05_dc_sweep");
+      for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+      // The divider: V(IN) follows V1, as printed and as plotted.
+      const std::vector<Printed> swept = PrintedTables(ReadWholeFile(dcOutput));
+      ASSERT_EQ(swept.size(), 1u) << ReadWholeFile(dcOutput).substr(ReadWholeFile(dcOutput).size() - 600);
+      const PlotWaveform* in = sweep.doc->recordCount > 0 ? &sweep.doc->plotRecords[0] : nullptr;
+      ASSERT_NE(in, nullptr);
+      const int column = swept[0].Column(in->expressionText[1]);
+      ASSERT_GE(column, 0) << in->expressionText[1];
+      int points = 0;
+      for (const auto& row : swept[0].rows) {
+        EXPECT_NEAR(row[column], row[0], 1e-9);
+        EXPECT_NEAR(PlottedAt(sweep.doc, *in, 0, row[0]), row[column], 1e-9) << row[0];
+        ++points;
+      }
+      EXPECT_EQ(points, 51);  // NPts
+      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    }
     // The transient from its limits and F2.
     QWidget* limits = OpenSchematicTransientLimits(user);
     ASSERT_NE(limits, nullptr);
