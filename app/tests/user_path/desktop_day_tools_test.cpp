@@ -12,6 +12,7 @@
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/optimize_dlg.h"
 #include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
 // clang-format on
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <set>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -39,7 +41,11 @@
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "core/numbers/evaluate_text.h"
 #include "engine/run/run_flags.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "schematic/render/cir_window_view.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "plots/limits/limits_dialog.h"
@@ -563,6 +569,176 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     Picture(user, pictures, "05_histogram");
   });
   EXPECT_EQ(status, 0);
+}
+
+// The frequency where the curve's dB first falls 3.0103 dB below its value
+// at the lowest frequency, linear between stored points (NaN: never).
+double CornerOf(CG2DDoc* doc, const PlotWaveform& c) {
+  std::vector<std::pair<double, double>> points;
+  for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
+    const double f = *doc->GetPointValue(nullptr, c.xColumn, p), d = *doc->GetPointValue(nullptr, c.yColumn, p);
+    if (std::isfinite(f) && std::isfinite(d)) points.emplace_back(f, d);
+  }
+  std::sort(points.begin(), points.end());
+  if (points.empty()) return NAN;
+  const double level = points.front().second - 10 * std::log10(2.0);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (points[i].second <= level) {
+      const auto [f0, d0] = points[i - 1];
+      const auto [f1, d1] = points[i];
+      return f0 + (f1 - f0) * (d0 - level) / (d0 - d1);
+    }
+  return NAN;
+}
+
+// Step 7, first part, over the example RC: its AC run, then Optimize makes
+// R1 put the corner at 100 Hz, where the phase of V(OUT) is -45 degrees (by
+// hand: R1 || RL = 1 / (2 pi 100 Hz 1u) = 1591.55 Ohm with RL = 3k gives
+// R1 = 3390.0 Ohm); Apply writes it into the schematic and the run again
+// falls 3 dB there. Then the active and the passive filter
+// designers each place their default low-pass (a 1 kHz pass edge) as a
+// circuit whose own AC run falls 3 dB at the designed edge.
+TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string output = dir_.Path("rc_lowpass_schematic.ANO");
+  double optimized = NAN, cornerAfter = NAN;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // The source gets its small-signal magnitude in its attribute dialog.
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "V1", &view, &at));
+    user.AnswerDialogWithKeys("", "PULSE(1 2 0.1m 1u 1u 10m 20m) AC 1", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }));
+    auto* range = ControlWithText<QLineEdit>(limits, "1E8,1Meg");
+    ASSERT_NE(range, nullptr);
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "10k,1");
+    TypeCell(user, limits, 0, 3, "dB(V(OUT))");
+    TypeCell(user, limits, 1, 3, "ph(V(OUT))", false);
+    Picture(user, pictures, "07_ac_limits", limits);
+    PlotWindow w = RunWithF2(user, limits, output, "AC");
+    ASSERT_NE(w.doc, nullptr);
+    const PlotWaveform* db = Curve(w.doc, "dB(V(OUT))");
+    ASSERT_NE(db, nullptr);
+    // 750 Ohm and 1u: the corner at 212.2 Hz before.
+    EXPECT_NEAR(CornerOf(w.doc, *db), 1 / (2 * M_PI * 750e-6), 2);
+    Picture(user, pictures, "07_ac_before");
+
+    bool finished = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<COptimizeDlg*>(QApplication::activeModalWidget());
+      if (!dialog || finished) return;
+      finished = true;
+      const auto type = [&](int id, const char* text) {
+        auto* edit = dialog->Item<QLineEdit>(id);
+        user.Click(edit, edit->rect().center());
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+      };
+      const auto press = [&](int id) {
+        auto* button = qobject_cast<QPushButton*>(dialog->GetDlgItem(id));
+        if (button) user.Click(button, button->rect().center());
+      };
+      type(kOptNameEdit, "R1");
+      type(kOptLowEdit, "100");
+      type(kOptHighEdit, "10k");
+      auto* kind = dialog->Item<QComboBox>(kOptGoalKind);
+      kind->setFocus();
+      QTest::keyClick(kind, Qt::Key_Up);  // None -> Equates
+      type(kOptGoalFunction, "Y_Level(ph(V(OUT)),1,1,100)");
+      type(kOptGoalTo, "-45");
+      press(kOptOptimize);  // returns when the run ends
+      optimized = EvaluateTextDefault(dialog->Item<QLineEdit>(kOptValueCell)->text().toStdString().c_str(), nullptr);
+      Picture(user, pictures, "07_optimized", dialog);
+      press(kOptApply);
+      press(kOptClose);
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("AC", "Optimize..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return finished && !QApplication::activeModalWidget(); }, 30000));
+    poll.stop();
+    EXPECT_NEAR(optimized, 3390.0, 3390.0 * 0.005);
+    // The circuit has the value; its AC run has the corner at 100 Hz.
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
+      if (auto* item = static_cast<DrawingItem*>(n);
+          item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == "R1")
+        EXPECT_NEAR(EvaluateTextDefault(GetAttributeText(item, kAttrIdResistance), nullptr), optimized, 1e-3 * optimized);
+    if (!(limits = user.FindWindow("AC Analysis Limits"))) {
+      ASSERT_TRUE(user.ChooseMenu("AC", "Limits..."));
+      ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }));
+    }
+    w = RunWithF2(user, limits, output, "AC");
+    ASSERT_NE(w.doc, nullptr);
+    db = Curve(w.doc, "dB(V(OUT))");
+    ASSERT_NE(db, nullptr);
+    cornerAfter = CornerOf(w.doc, *db);
+    Picture(user, pictures, "07_ac_after");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Design", "Active Filters...").enabled; }));
+
+    // The designers' default low-passes placed as circuits, each run.
+    struct Design {
+      const char* item;
+      const char* title;
+      const char* picture;
+    };
+    for (const Design& d : {Design{"Active Filters...", "Active Filter Designer", "07_active"},
+                            Design{"Passive Filters...", "Passive Filter Designer", "07_passive"}}) {
+      std::set<QWidget*> before;
+      for (QMdiSubWindow* sub : user.MainWindow()->findChildren<QMdiSubWindow*>()) before.insert(sub);
+      SheetDriver driver({[&](QWidget* sheet) {
+                           if (!ChooseTab(sheet, "Specifications")) return false;
+                           Picture(user, pictures, std::string(d.picture) + "_design", sheet);
+                           // A circuit, not a macro, goes into the window.
+                           if (!ChooseTab(sheet, "Options")) return false;
+                           if (auto* circuit = ControlWithText<QRadioButton>(sheet, "Circuit"))
+                             QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+                           Picture(user, pictures, std::string(d.picture) + "_sheet", sheet);
+                           return ClickOKLater(sheet);
+                         }},
+                         d.title);
+      ASSERT_TRUE(user.ChooseMenu("Design", d.item));
+      QMdiSubWindow* placed = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] {
+        for (QMdiSubWindow* sub : user.MainWindow()->findChildren<QMdiSubWindow*>())
+          if (!before.count(sub) && sub->isVisible() && dynamic_cast<CCirWindowView*>(sub->widget()) == nullptr)
+            placed = sub;
+        return placed != nullptr && !QApplication::activeModalWidget();
+      })) << d.item;
+      Picture(user, pictures, std::string(d.picture) + "_placed");
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }));
+      ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));
+      QWidget* filterLimits = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] { return (filterLimits = user.FindWindow("AC Analysis Limits")) != nullptr; }));
+      QPushButton* run = ButtonOf(filterLimits, "Run");
+      ASSERT_NE(run, nullptr);
+      user.Click(run, run->rect().center());
+      PlotWindow f;
+      ASSERT_TRUE(user.WaitUntil([&] {
+        f = FindPlotWindow(user);
+        return f.doc && f.doc->recordCount > 0 && !RunFlags().runActive.load() && user.FindMenuItem("AC", "Run").enabled;
+      }, 30000));
+      user.Pump(200);
+      Picture(user, pictures, std::string(d.picture) + "_ac");
+      const PlotWaveform& gain = f.doc->plotRecords[0];
+      ASSERT_FALSE(gain.firstPoint.empty()) << gain.expressionText[1];
+      // The Butterworth's edge: 3.01 dB down at the 1 kHz pass edge.
+      EXPECT_NEAR(CornerOf(f.doc, gain), 1000, 10) << d.item << " " << gain.expressionText[1];
+      for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Design", "Active Filters...").enabled; }));
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(cornerAfter, 100, 1);
 }
 
 }  // namespace
