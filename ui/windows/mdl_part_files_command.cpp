@@ -4,6 +4,8 @@
 #include "ui/windows/mdl_part_files_command.h"
 // clang-format on
 
+#include <QCheckBox>
+
 #include "core/files/document_files.h"
 #include "core/files/spice_dialect.h"
 #include "core/resources/resource_texts.h"
@@ -14,6 +16,25 @@
 #include "platform/gui/file_dialogs.h"
 
 namespace orvx {
+
+namespace {
+
+// The file-name dialog whose box adds the written parts to the component
+// library.
+class CPartFileNameDlg : public CFileNameDlg {
+ public:
+  CPartFileNameDlg(QWidget* parent, std::string caption, std::string& path)
+      : CFileNameDlg(parent, std::move(caption), path, kDocKindText) {}
+
+ protected:
+  bool OnInitDialog() override {
+    const bool result = CFileNameDlg::OnInitDialog();
+    if (auto* box = Item<QCheckBox>(2902)) box->setText("Add the parts to the component library");
+    return result;
+  }
+};
+
+}  // namespace
 
 bool IsMdlPartFileCommand(int id) {
   return id == kCmdMdlCreatePart || id == kCmdMdlCreateAllParts || id == kCmdMdlToSpice;
@@ -32,11 +53,12 @@ void RunMdlPartFileCommand(QWidget* parent, CMDLDoc& doc, const std::string& doc
     char caption[256] = {};
     LoadResText(caption, sizeof caption, title);
     std::string path = proposed;
-    int check = choice->addToLibrary ? 1 : 0;
-    if (RunFileNameDialog(parent, caption, path, kDocKindText, title, &check) != kIdOk || path.empty())
-      return false;
+    CPartFileNameDlg box(parent, caption, path);
+    box.SetHelpContext(title);
+    box.check = choice->addToLibrary ? 1 : 0;
+    if (box.DoModal() != kIdOk || path.empty()) return false;
     choice->path = path;
-    choice->addToLibrary = check != 0;
+    choice->addToLibrary = box.check != 0;
     return true;
   };
   CreatePartFiles(doc, documentPath, id == kCmdMdlCreatePart ? doc.currentPart : nullptr, id == kCmdMdlToSpice,

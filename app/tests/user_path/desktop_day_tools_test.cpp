@@ -7,6 +7,7 @@
 // the same run wrote.
 // The documents come before any Qt header.
 // clang-format off
+#include "app/tests/user_path/model_program_view.h"
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
 #include "ui/windows/analysis_limits_dlg.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,12 +40,14 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/numbers/evaluate_text.h"
 #include "engine/run/run_flags.h"
+#include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "schematic/render/cir_window_view.h"
@@ -739,6 +744,102 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(cornerAfter, 100, 1);
+}
+
+// Step 7, second part: a new model library in the model program, a diode
+// part with a forward curve typed into its table (the currents of IS =
+// 20 fA, N = 1.6, RS = 0.5 Ohm), Optimize from the window's tool bar, and
+// Create Part writes the fitted model into a library that opens as text.
+TEST_F(DesktopDayTools, ToolsFitADiodeAndSaveItsModel) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string library = dir_.Path("day_diode.lib");
+  std::string written;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    WhenShown newPart("New Part", [](QWidget* dialog) {
+      auto* types = dialog->findChild<QListWidget*>("15495");
+      ASSERT_NE(types, nullptr);
+      const QList<QListWidgetItem*> diode = types->findItems("DIODE", Qt::MatchExactly);
+      ASSERT_FALSE(diode.isEmpty()) << [&] {
+        std::string all;
+        for (int i = 0; i < types->count(); ++i) all += types->item(i)->text().toStdString() + "|";
+        return all;
+      }();
+      QTest::mouseClick(types->viewport(), Qt::LeftButton, Qt::NoModifier, types->visualItemRect(diode.front()).center());
+      if (auto* ok = Named<QPushButton>(dialog, "OK")) ok->click();
+    });
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ModelProgramView(user) != nullptr; }));
+    CMDLView* view = ModelProgramView(user);
+    ASSERT_EQ(view->Model().PartCount(), 1);
+    ASSERT_EQ(view->Model().Part(0)->type, kMdlDiode);
+    // The part's name, then Vf and If of each measured point (a cell takes
+    // its text when the focus leaves it).
+    user.MainWindow()->activateWindow();
+    (void)QTest::qWaitForWindowActive(user.MainWindow(), 1000);
+    auto* name = view->findChild<QLineEdit*>("7202");
+    ASSERT_NE(name, nullptr);
+    user.Click(name, name->rect().center());
+    QTest::keyClicks(name, "DDAY");
+    QTest::keyClick(name, Qt::Key_Tab);
+    int row = 0;
+    for (double current = 1e-6; current < 0.2; current *= 10, ++row) {
+      const double vf = 1.6 * 0.025864 * std::log(current / 2e-14 + 1) + current * 0.5;
+      for (int column = 0; column < 2; ++column) {
+        auto* cell = view->findChild<QLineEdit*>(QString::number(kMdlCell + 15 * column + row));
+        ASSERT_NE(cell, nullptr) << column << " " << row;
+        user.Click(cell, cell->rect().center());
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", column == 0 ? vf : current);
+        QTest::keyClicks(cell, text);
+        QTest::keyClick(cell, Qt::Key_Tab);
+      }
+    }
+    user.Pump(100);
+    Picture(user, pictures, "07_diode_data");
+    ASSERT_EQ(view->Model().Part(0)->graphs[0].pointCount, row);
+    QToolButton* optimize = nullptr;
+    for (QToolButton* b : view->frame->findChildren<QToolButton*>())
+      if (b->objectName() == QString::number(kCmdMdlOptimizePart)) optimize = b;
+    ASSERT_NE(optimize, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return optimize->isEnabled(); }));
+    user.AnswerDialog("Did you know?", "OK");  // the fitting tip
+    user.Click(optimize, optimize->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Engine().runLock == 1 && !view->Busy(); }, 20000));
+    user.Pump(100);
+    Picture(user, pictures, "07_diode_fitted");
+    const std::vector<double>& values = view->Model().Part(0)->values;
+    const int is = ModelParamIndex(ModelTypeOfPart(kMdlDiode, 1), "IS");
+    const int n = ModelParamIndex(ModelTypeOfPart(kMdlDiode, 1), "N");
+    ASSERT_TRUE(is >= 0 && n >= 0);
+    EXPECT_NEAR(values[static_cast<std::size_t>(is)] / 2e-14, 1, 0.1);
+    EXPECT_NEAR(values[static_cast<std::size_t>(n)], 1.6, 0.02);
+    // Create Part: the file-name dialog with the library's name typed.
+    user.AnswerDialogWithText("Create Part", library, "OK");
+    // (its button on the window's tool bar)
+    QToolButton* create = nullptr;
+    for (QToolButton* b : view->frame->findChildren<QToolButton*>())
+      if (b->objectName() == "15376") create = b;
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return create->isEnabled(); }));
+    user.Click(create, create->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && !ReadWholeFile(library).empty(); }));
+    user.Pump(200);
+    written = ReadWholeFile(library);
+    Picture(user, pictures, "07_diode_library");
+    // The tips that came on the way say something; nothing else was reported.
+    for (const std::string& m : user.MessagesSeen())
+      if (m.rfind("Did you know?: ", 0) == 0)
+        EXPECT_NE(m.find_first_not_of(" \n", 15), std::string::npos) << m;
+      else
+        ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(written.find(".MODEL DDAY D"), std::string::npos) << written;
+  EXPECT_NE(written.find("IS="), std::string::npos) << written;
 }
 
 }  // namespace
