@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/desktop_day_pictures.h"
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
@@ -126,19 +127,9 @@ std::vector<Printed> PrintedTables(const std::string& text) {
 
 class DesktopDayTools : public PlotWindowFixture {
  protected:
-  // The folder of the day's pictures in the build tree, one per test.
-  static std::string Pictures() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string folder = std::string(ORVX_DAY_PICTURES) + "/" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::cout << "The day's pictures: " << folder << std::endl;
-    return folder;
-  }
+  static std::string Pictures() { return DayPictures(); }
   static void Picture(UserPath& user, const std::string& folder, const std::string& step, QWidget* window = nullptr) {
-    user.Pump(100);
-    QWidget* shown = window ? window : user.MainWindow();
-    EXPECT_TRUE(shown->grab().toImage().save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
+    DayPicture(user, folder, step, window);
   }
   // The curve's value at x, linear between its stored points of the run.
   static double PlottedAt(CG2DDoc* doc, const PlotWaveform& c, int run, double x) {
