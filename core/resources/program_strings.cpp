@@ -90,6 +90,9 @@ constexpr StringEntry kProgramStrings[] = {
     {2680,
      "%WThe periodic steady state search works on more than %d equations (%d here): each iteration will take "
      "long."},
+    {2903, "Create Part"},
+    {2904, "Write the Parts as SPICE Text"},
+    {2905, "Create All Parts"},
     {2999, "A condition over the model parameters, such as BF>100; Filter lists the models that satisfy it."},
     {3000, "List only the models that satisfy the condition."},
     {3002, "The name of the selected attribute."},
@@ -226,6 +229,15 @@ constexpr StringEntry kProgramStrings[] = {
     {6804,
      "The calculator evaluates any expression of the program, with the definitions and functions of the "
      "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
+    {6805,
+     "The model program fits model parameters to measured data: choose a part type from the Model menu, "
+     "type or paste the data sheet's points into each graph's table, then Optimize."},
+    {6806,
+     "Type the data sheet's points into the graph's table (X, then Y), or paste them with Special Paste. "
+     "Each graph of the part is fitted to its own points."},
+    {6807,
+     "Optimize moves the part's parameters until its curves run through the points; the title shows the "
+     "remaining error. Create Part then writes the model into a library."},
     {7405, "%EThe test circuit plots no curve %s vs. %s."},
     {7406, "%EThe fill gives more than 1000 data points."},
     {7407, "%EThe template file %s cannot be read or holds no part named %s."},

@@ -25,6 +25,7 @@ TEST(MonteCarloOptions, OnlyRunsOrStatusResetTheRunCounter) {
   form.runsText = " 10 ";  // trimmed: the same count
   EXPECT_FALSE(WriteMonteCarloOptions(doc, form));
   EXPECT_EQ(doc.monteCarloOptions, kMonteCarloWorstCase | kMonteCarloOn);
+  EXPECT_EQ(doc.monteCarloActive, 1);  // the runs follow the switch
 
   form.runsText = "20";
   EXPECT_TRUE(WriteMonteCarloOptions(doc, form));
@@ -32,6 +33,7 @@ TEST(MonteCarloOptions, OnlyRunsOrStatusResetTheRunCounter) {
   form.on = false;
   EXPECT_TRUE(WriteMonteCarloOptions(doc, form));
   EXPECT_EQ(doc.monteCarloOptions, kMonteCarloWorstCase);
+  EXPECT_EQ(doc.monteCarloActive, 0);
 }
 
 TEST(MonteCarloOptions, OutlierStateIsKeptWhenItDoesNotApply) {

@@ -953,17 +953,21 @@ void CAnalysisLimitsDlg::closeEvent(QCloseEvent* event) {
   OnClose();
 }
 
+void CAnalysisLimitsDlg::CommitTyping() {
+  if (closed_) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) return;
+  if (auto* cell = dynamic_cast<CLimitsGridCell*>(focus)) CommitGridCell(cell->Id());
+  for (int n = 0; n < fieldCount_; ++n) {
+    QWidget* w = fields_[static_cast<std::size_t>(n)];
+    if (w && (w == focus || w->isAncestorOf(focus))) FieldFocusOut(n);
+  }
+}
+
 void CAnalysisLimitsDlg::OnClose() {
   if (closed_) return;
   // What is being typed is kept.
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && isAncestorOf(focus)) {
-    if (auto* cell = dynamic_cast<CLimitsGridCell*>(focus)) CommitGridCell(cell->Id());
-    for (int n = 0; n < fieldCount_; ++n) {
-      QWidget* w = fields_[static_cast<std::size_t>(n)];
-      if (w && (w == focus || w->isAncestorOf(focus))) FieldFocusOut(n);
-    }
-  }
+  CommitTyping();
   // The window goes once control returns to the event loop; until then no
   // event of it reaches the document, which may be gone by then.
   closed_ = true;

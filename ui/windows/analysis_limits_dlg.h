@@ -79,6 +79,9 @@ class CAnalysisLimitsDlg : public CDialog2, public ILimitsTypeDialog {
   void FocusLimitItem(int kind, int index, int column);
   void ShowCellErrorMarks();
   void CommitGridCell(int id);
+  // What is being typed into a cell or a field goes into the document, as
+  // when the focus leaves it (a run started by its key keeps the focus).
+  void CommitTyping();
   // Up, Down and the page keys from a field or a cell.
   void LimitsKeyNavigation(LimitsKey key);
   bool OnCommand(int id) override;
@@ -88,6 +91,7 @@ class CAnalysisLimitsDlg : public CDialog2, public ILimitsTypeDialog {
   int ScrollPosition() const { return scroll_; }
   void SetScrollPosition(int position);
   int RowHeight() const { return rowHeight_; }
+  int IconCellWidth() const { return iconCellWidth_; }
   int MinimumWidth() const { return minWidth_; }
   bool Changed() const { return changed_ != 0; }
   // A grid control could not be made: the dialog did not initialise.

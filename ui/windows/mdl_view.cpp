@@ -63,6 +63,7 @@
 #include "ui/windows/mdl_dialogs.h"
 #include "ui/windows/mdl_engine.h"
 #include "ui/windows/mdl_limits_dlg.h"
+#include "ui/windows/mdl_part_files_command.h"
 #include "ui/windows/mdl_prop_sheet.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
@@ -1648,8 +1649,24 @@ bool CMDLView::EditCommand(int id, CmdUIState* update) {
   return true;
 }
 
+// The library commands: the fitted parts written as models, macros or
+// subcircuits into a library, and with the dialog's box as placeable parts.
+bool CMDLView::PartFileCommandEnabled() {
+  return MdlPartFileCommandReady(Model()) && !busy_ && engine_->runLock == 1;
+}
+
+void CMDLView::CreatePartFilesCommand(int id) {
+  RunMdlPartFileCommand(this, Model(), doc_->pathName, id);
+  if (Model().modified) doc_->SetModified(1, 1);
+  ShowPart(true, true);
+}
+
 bool CMDLView::UpdateCommand(CmdUIState& cmd) {
   if (EditCommand(cmd.id, &cmd)) return true;
+  if (IsMdlPartFileCommand(cmd.id)) {
+    cmd.enabled = PartFileCommandEnabled();
+    return true;
+  }
   if (cmd.id == kCmdMdlFocusUp || cmd.id == kCmdMdlFocusDown || cmd.id == kCmdMdlEnter) {
     cmd.enabled = true;
     return true;
@@ -1918,6 +1935,13 @@ bool CMDLView::OnCommand(int id) {
   if (EditCommand(id, nullptr)) return true;
   if (id == kCmdMdlFocusUp || id == kCmdMdlFocusDown || id == kCmdMdlEnter) {
     MoveDataCellFocus(id != kCmdMdlFocusUp);
+    return true;
+  }
+  if (IsMdlPartFileCommand(id)) {
+    if (PartFileCommandEnabled()) {
+      ActingScope acting(this);
+      CreatePartFilesCommand(id);
+    }
     return true;
   }
   MdlWindowState state = WindowState();

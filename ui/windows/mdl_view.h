@@ -235,6 +235,8 @@ class CMDLView : public CIOView {
   void ScrollData(int first);
   void FocusCell(int column, int row);
   void RunFit(int id);
+  bool PartFileCommandEnabled();
+  void CreatePartFilesCommand(int id);
   // After parts were added or removed: the part becomes current and shown
   // as newly selected, the document modified, the panels refreshed.
   void PartListChanged(MdlPart* current);

@@ -48,6 +48,8 @@
 #include "platform/gui/window_management.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_dialog.h"
+#include "engine/analysis/stepping/monte_carlo_options.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -243,6 +245,8 @@ class DesktopPlotHost : public PlotFrameHost {
   // An edit or an Undo step may have left the circuit to be made again:
   // the run makes it before the curves are compiled against it.
   int RunAnalysis(CG2DDoc& doc, int type) override {
+    // F2 or Run with the focus still in a limits cell: what was typed runs.
+    if (CAnalysisLimitsDlg* open = OpenLimitsDialog(); open && &open->Document() == &doc) open->CommitTyping();
     bool curvesFailed = false;
     const int code = doc.RunAnalysis(type, [&] {
       if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc); limits && doc.ownerDoc)
@@ -330,6 +334,12 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
     AppendMenuItem(mainMenu, 0, kCmdLabelWaveform, "&Label Waveform...");
     AppendMenuItem(mainMenu, 0, kCmdLabelDataPoints, "Label &Data Points...");
+    // The analysis's own settings: the circuit's Analysis menu that holds
+    // them is off the bar while the analysis is up.
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdOpenLimits, "&Limits...");
+    AppendMenuItem(mainMenu, 0, kCmdStepping, "&Stepping...");
+    AppendMenuItem(mainMenu, 0, kCmdMonteCarloOptions, "&Monte Carlo Options...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");

@@ -74,7 +74,12 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
   std::vector<CStepping> rows = SteppingDialogRecords(*document);
   std::vector<CStepping> loaded = rows;
   PlotStepping& stepping = *document->stepping;
-  bool on = stepping.table.steppingOn != 0;
+  // Stepping is on when the last run stepped, or, unless the user chose
+  // "Do not step", when a row of the document is to be stepped.
+  bool on = !stepping.steppingOff && (stepping.table.steppingOn != 0 ||
+                                      std::any_of(rows.begin(), rows.end(), [](const CStepping& row) {
+                                        return (row.flags & kStepOn) && !row.name.empty();
+                                      }));
   int tab = stepping.shownTab;
   bool changed = false;
   SteppingDialogTarget target;
@@ -114,6 +119,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
       loaded = rows;
       if (document->stepping) {
         document->stepping->table.steppingOn = on ? 1 : 0;
+        document->stepping->steppingOff = !on;
         document->stepping->shownTab = tab;
       }
       RunDynamicSteps(*document);
@@ -131,6 +137,7 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
   StoreSteppingDialogRecords(*document, loaded, rows);
   if (document->stepping) {
     document->stepping->table.steppingOn = on ? 1 : 0;
+    document->stepping->steppingOff = !on;
     document->stepping->shownTab = tab;
   }
   if (changed) ClearStoredRuns(*document);

@@ -30,6 +30,8 @@ bool WriteMonteCarloOptions(CG2DDoc& document, const MonteCarloOptionsForm& form
   const int options = (form.distribution & 3) | (form.on ? kMonteCarloOn : 0);
   if ((options & kMonteCarloOn) != (document.monteCarloOptions & kMonteCarloOn)) reset = true;
   document.monteCarloOptions = options;
+  // The runs follow the switch as they do when a file turns it on.
+  document.monteCarloActive = form.on ? 1 : 0;
   return reset;
 }
 

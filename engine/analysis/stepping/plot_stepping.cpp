@@ -276,7 +276,11 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
     // The records of the run: the document's rows, or the lists of the tools
     // that drive it.
     std::vector<CStepping*> run;
-    for (ParamIterator it(*this, true); it.Current(); it.Next()) run.push_back(it.Current());
+    const auto ownRow = [&s](const CStepping* record) {
+      return !s.records.empty() && record >= s.records.data() && record < s.records.data() + s.records.size();
+    };
+    for (ParamIterator it(*this, true); it.Current(); it.Next())
+      if (!s.steppingOff || !ownRow(it.Current())) run.push_back(it.Current());
     s.table.records = SteppingRecords(std::move(run));
     s.table.simultaneous = simultaneousStepping != 0;
     s.table.acAnalysis = analysisKind == kAnalysisAC;

@@ -35,6 +35,9 @@ struct PlotStepping {
   // per method) and the tab it showed last.
   std::vector<CStepping> dialogRows;
   int shownTab = 0;
+  // The stepping dialog's "Do not step": the runs leave the document's own
+  // rows unstepped (the rows keep their settings for the next "Step it").
+  bool steppingOff = false;
 };
 
 // The window layer's side: the stepping dialog opened on an error (not in

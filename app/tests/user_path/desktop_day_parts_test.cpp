@@ -1,0 +1,207 @@
+// The day's component of one's own, in the running program: a shape drawn
+// in the Shape Editor, a component made of it in the Component Editor, the
+// libraries saved, and the component placed from the Component menu. (Its
+// own file: the editors' headers and the plot windows' cannot share one.)
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <string>
+
+#include "app/tests/user_path/desktop_day_pictures.h"
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/component_library.h"
+#include "circuit/drawing_item.h"
+#include "schematic/library/component_editor_session.h"
+#include "schematic/library/shape_library.h"
+#include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
+#include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/component_preview_frame.h"
+#include "schematic/library/windows/shape_editor_window.h"
+#include "circuit/cir_thread.h"
+#include "core/lists/doc_list.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class DesktopDayParts : public UserPathFixture {
+ protected:
+  static std::string Pictures() { return DayPictures(); }
+  static void Picture(UserPath& user, const std::string& folder, const std::string& step, QWidget* window = nullptr) {
+    DayPicture(user, folder, step, window);
+  }
+};
+
+// Step 7, last part: a shape drawn in the Shape Editor (a new shape in a
+// shape library of one's own, its rectangle dragged out with the Rectangle
+// tool), a component made of it in the Component Editor (a group, a part,
+// its name, the resistor's definition, the new shape, its two pins clicked
+// onto the preview), the library saved on closing, and the new component
+// placed from the Component menu into a new circuit.
+TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
+  const std::string pictures = Pictures();
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string shapes = dir_.Path("day.shp");
+  const std::string standard = dir_.Path("standard.cmp");
+  std::string savedShapes, savedParts;
+  int placed = 0;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    // The shape library of one's own, beside the program's.
+    {
+      ShapeLibrary* library = ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), shapes.c_str()));
+      ASSERT_NE(library, nullptr);
+      library->header.writable = 1;
+      library->AddShape("Blank");
+      library->BuildNameIndex();
+      ASSERT_EQ(library->Save(kShapeLibraryCurrentVersion), 0);
+    }
+    bool drawn = false;
+    QTimer shapeEditor;
+    shapeEditor.setInterval(20);
+    QObject::connect(&shapeEditor, &QTimer::timeout, [&] {
+      auto* editor = dynamic_cast<CShapeEditDlg*>(DialogTitled("Shape Editor"));
+      if (!editor || drawn) return;
+      drawn = true;
+      QMetaObject::invokeMethod(qApp, [&, editor] {
+        QTreeWidget* tree = editor->Tree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+          if ((*it)->text(0).toStdString().rfind("Blank", 0) == 0 && (*it)->parent() &&
+              (*it)->parent()->text(0).toStdString().rfind(shapes, 0) == 0) {
+            tree->scrollToItem(*it);
+            user.Click(tree->viewport(), tree->visualItemRect(*it).center());
+          }
+        user.AnswerDialogWithKeys("New Shape", "DayRes", "OK");
+        if (auto* add = editor->Item<QPushButton>(kCmdShapeNewShape)) user.Click(add, add->rect().center());
+        QToolButton* rectangle = editor->EditButton(17570);
+        if (rectangle) user.Click(rectangle, rectangle->rect().center());
+        QWidget* area = editor->DrawingArea();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+          QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+          QApplication::sendEvent(area, &event);
+        };
+        const QPoint from(40, 40), to(105, 72);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+          send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        user.Pump(100);
+        Picture(user, pictures, "07_shape_drawn", editor);
+        user.AnswerDialog("Shape Editor", "Save");  // the save list, its file ticked
+        if (auto* close = editor->Item<QPushButton>(kShapeCloseButton)) user.Click(close, close->rect().center());
+      }, Qt::QueuedConnection);
+    });
+    shapeEditor.start();
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Shape Editor..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return drawn && !ShapeEditorOpen() && user.DialogsAnswered(); }));
+    shapeEditor.stop();
+    savedShapes = ReadWholeFile(shapes);
+
+    // The component libraries give way to one of one's own (the editor
+    // makes it in the root folder).
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    bool made = false;
+    QTimer componentEditor;
+    componentEditor.setInterval(20);
+    QObject::connect(&componentEditor, &QTimer::timeout, [&] {
+      auto* editor = dynamic_cast<CCompEditorDlg*>(DialogTitled("Component Editor"));
+      if (!editor || made) return;
+      made = true;
+      QMetaObject::invokeMethod(qApp, [&, editor] {
+        const auto press = [&](int command) {
+          if (QToolButton* button = editor->ToolButton(command)) user.Click(button, button->rect().center());
+        };
+        const auto choose = [&](int list, const QString& text) {
+          auto* box = editor->Item<QComboBox>(list);
+          if (!box) return;
+          QTest::qWait(QApplication::keyboardInputInterval() + 20);
+          box->setFocus();
+          QTest::keyClicks(box, text);
+          user.Pump();
+        };
+        user.AnswerDialogWithKeys("Add Group", "Day", "OK");
+        press(kCmdAddGroup);
+        press(kCmdAddPart);
+        auto* name = editor->Item<QLineEdit>(kCompNameEdit);
+        user.Click(name, name->rect().center());
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, "DAYR");
+        QTest::keyClick(name, Qt::Key_Return);
+        user.Pump();
+        choose(kCompDefinitionList, "Resistor");
+        choose(kCompShapeList, "DayRes");
+        // The pins at the rectangle's left and right edges.
+        CompPreviewFrame* preview = editor->Preview();
+        for (const QPoint at : {QPoint(0, 8), QPoint(32, 8)}) user.Click(preview, preview->ToFrame(at.x(), at.y()));
+        user.Pump(100);
+        Picture(user, pictures, "07_component_made", editor);
+        user.AnswerDialog("Component Editor", "Save");  // the save list, its file ticked
+        if (QPushButton* close = Named<QPushButton>(editor, "Close")) user.Click(close, close->rect().center());
+      }, Qt::QueuedConnection);
+    });
+    componentEditor.start();
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Component Editor..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return made && !IsComponentEditorOpen() && user.DialogsAnswered(); }));
+    componentEditor.stop();
+    savedParts = ReadWholeFile(standard);
+
+    // A new circuit, the component from the Component menu, a click.
+    user.AnswerDialog("New", "OK");  // a schematic circuit, the first kind
+    user.Key(Qt::Key_N, Qt::ControlModifier);
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("circuit1")) != nullptr; }));
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    ASSERT_TRUE(frame && frame->view);
+    // The pane under the window's middle takes the click.
+    QWidget* view = frame->view->childAt(frame->view->rect().center());
+    if (!view) view = frame->view;
+    const QPoint at = view->rect().center();
+    QTest::mouseMove(view, at);
+    ASSERT_TRUE(user.ChooseMenu("Component", "Day > DAYR")) << [&] {
+      std::string all;
+      for (const std::string& item : user.MenuItems("Component")) all += item + "|";
+      return all;
+    }();
+    QTest::mouseMove(view, at);
+    user.Pump();
+    user.Click(view, at);
+    user.Pump(100);
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (auto* circuit = dynamic_cast<CCirDoc*>(doc))
+        for (CNode* n = circuit->circuit.items.head; n; n = n->next)
+          if (auto* item = static_cast<DrawingItem*>(n); item->kind == kItemComponent)
+            placed += static_cast<ComponentItem*>(item)->definition &&
+                      static_cast<ComponentItem*>(item)->definition->name == "DAYR";
+    Picture(user, pictures, "07_component_placed");
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    // The program's libraries outlive this run: as they were.
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(savedShapes.find("DayRes"), std::string::npos) << savedShapes;
+  EXPECT_NE(savedParts.find("Name=DAYR"), std::string::npos) << savedParts;
+  EXPECT_NE(savedParts.find("DayRes"), std::string::npos) << savedParts;
+  EXPECT_NE(savedParts.find("Definition=Resistor"), std::string::npos) << savedParts;
+  EXPECT_NE(savedParts.find("PinCnt=2"), std::string::npos) << savedParts;
+  EXPECT_EQ(placed, 1);
+}
+
+}  // namespace
+}  // namespace orvx::testing
