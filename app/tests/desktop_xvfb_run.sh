@@ -42,12 +42,14 @@ fail() {
   kill $pid 2>/dev/null
   exit 1
 }
-# Enter into the program's next question (captioned "Orvane" or "OV11 ...")
-# once it is shown: a loaded machine may take seconds to stop a run and ask.
-# Without one in 20 s the key goes to whatever has the focus.
+# Enter into the program's next window of that title (a regular
+# expression; by default its questions, captioned "Orvane" or "OV11 ...")
+# once it is shown: a loaded machine may take seconds to stop a run and
+# ask. Without one in 20 s the key goes to whatever has the focus.
 answer() {
+  title=${1:-'^Orvane$|^OV11'}
   j=0
-  until w=$(xdotool search --onlyvisible --name '^Orvane$|^OV11' 2>/dev/null | head -1) && [ -n "$w" ]; do
+  until w=$(shown "$title") && [ -n "$w" ]; do
     j=$((j + 1))
     [ $j -gt 200 ] && break
     kill -0 $pid 2>/dev/null || return 0
@@ -56,13 +58,20 @@ answer() {
   [ -n "$w" ] && xdotool windowfocus "$w" 2>/dev/null
   sleep 0.3
   xdotool key Return 2>/dev/null
-  # The question goes before the next one is looked for.
+  # The window goes before the next one is looked for.
   j=0
-  while [ -n "$w" ] && xdotool search --onlyvisible --name '^Orvane$|^OV11' 2>/dev/null | grep -qx "$w"; do
+  while [ -n "$w" ] && [ "$(shown "$title")" = "$w" ]; do
     j=$((j + 1))
     [ $j -gt 50 ] && break
     sleep 0.1
   done
+}
+# The first shown window whose title matches the expression.
+shown() {
+  for x in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    xdotool getwindowname "$x" 2>/dev/null | grep -Eq "$1" && { echo "$x"; return 0; }
+  done
+  return 0
 }
 i=0
 until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
@@ -173,9 +182,8 @@ until xdotool search --name 'Transient Analysis Limits' >/dev/null 2>&1; do
 done
 sleep 0.5
 xdotool key --clearmodifiers F2 2>/dev/null
-sleep 1
 # The warning that the run takes many steps: Enter goes on.
-xdotool key Return 2>/dev/null
+answer
 sleep 2
 kill -0 $pid 2>/dev/null || fail "the program ended during the long run"
 grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written before the quit"
@@ -183,12 +191,19 @@ grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written 
 xdotool windowfocus "$main" 2>/dev/null
 sleep 0.3
 xdotool key --clearmodifiers alt+F4 2>/dev/null
-answer
-answer
+# Enter to each question until the program ends: the quit, the save, and
+# the warning about the many data points when the run got that far first.
 i=0
 while kill -0 $pid 2>/dev/null; do
   i=$((i + 1))
-  [ $i -gt 200 ] && fail "Alt+F4 during the run did not end the program"
+  [ $i -gt 300 ] && fail "Alt+F4 during the run did not end the program"
+  w=$(shown '^Orvane$|^OV11|^Data Points$')
+  if [ -n "$w" ]; then
+    xdotool windowfocus "$w" 2>/dev/null
+    sleep 0.3
+    xdotool key Return 2>/dev/null
+    sleep 0.5
+  fi
   sleep 0.1
 done
 wait $pid
