@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -302,7 +304,17 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallAnalysisTextSheet();
   InstallPlotObjectDefaults();
   Settings().openDocuments = OpenDocumentsToReopen;
+  Settings().holdLoadMessages = true;
   const StartupResult loaded = StartupLoad(args, steps);
+  Settings().holdLoadMessages = false;
+  // A settings file that could not be used is told once the program is up
+  // on its defaults: a message box now would come before the main window,
+  // outside any event loop.
+  if (!Settings().heldLoadMessages.empty())
+    QTimer::singleShot(0, frame_.get(), [] {
+      const std::vector<std::string> held = std::exchange(Settings().heldLoadMessages, {});
+      for (const std::string& text : held) ReportMessage(nullptr, 0, "F", "%s", text.c_str());
+    });
   // The factory limits of model parameters, then the user's.
   if (InitSanityLimits() != 0) {
     CloseSplash();
