@@ -421,10 +421,18 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
       Picture(user, pictures, r.picture);
       for (std::size_t m = messages; m < user.MessagesSeen().size(); ++m)
         ADD_FAILURE() << r.item << ": " << user.MessagesSeen()[m];
-      // The limits stay up beside the plot with the keys (F3 there is no
-      // key of theirs): the analysis is left from the File menu.
+      // The limits stay up beside the plot with the keys: F3 there leaves
+      // the transient as File > Exit Analysis leaves the AC.
       EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Exit Analysis").enabled; }, 5000));
-      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      if (r.extension == std::string(".TNO")) {
+        QWidget* limits = user.FindWindow(r.limits);
+        ASSERT_NE(limits, nullptr);
+        ASSERT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->window() == limits->window())
+            << "the limits have not the keys";
+        user.Key(Qt::Key_F3);
+      } else {
+        ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      }
       ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", r.item).found; }, 5000)) << r.item << [&] {
         std::string all;
         for (const std::string& item : user.MenuItems("File")) all += item + "|";
