@@ -1,9 +1,13 @@
 #include "ui/windows/fft_window.h"
 
+#include "platform/gui/view_host.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -94,6 +98,14 @@ CFFTView::~CFFTView() {
   window_ = nullptr;
   if (doc_) doc_->onUpdated = nullptr, doc_->waitCursor = nullptr;
   if (doc_ && doc_->view == this) doc_->view = nullptr;
+}
+
+void CFFTView::ReleaseDocument() {
+  if (!doc_) return;
+  doc_->onUpdated = nullptr;
+  doc_->waitCursor = nullptr;
+  if (doc_->view == this) doc_->view = nullptr;
+  doc_ = nullptr;
 }
 
 void CFFTView::resizeEvent(QResizeEvent* event) {
@@ -640,6 +652,32 @@ void StoreFFTWindows(CCirDoc& schematic) {
     FFTRecordFromDocument(*w, *doc);
     saved.fft.push_back(std::move(w));
   }
+}
+
+void CloseFFTWindowWithAnalysis(CFFTDoc& doc) {
+  CFFTView* view = ViewOf(&doc);
+  if (!view) return;
+  doc.keptByCircuit = true;
+  // The frame's own close would take the document with it.
+  Services::Windows().CloseFrameKeepDocument(view);
+  view->ReleaseDocument();
+}
+
+void ReopenFFTWindow(CFFTDoc& doc) {
+  auto* source = dynamic_cast<CG2DDoc*>(doc.parentPlot);
+  if (doc.view || !source) return;
+  // The analysis's own window keeps the keys (F2 runs it).
+  QMdiArea* area = ViewHost().MdiClient();
+  QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
+  auto* view = dynamic_cast<CFFTView*>(CreateFrameAndView(&doc, nullptr));
+  if (!view) return;
+  doc.keptByCircuit = false;
+  doc.BindToSource(*source);
+  view->ShowAndLayoutFrame(0, 1);
+  view->SetToolMode(kFFTSelectTool);
+  view->RefreshFromDocument();
+  if (area && active) area->setActiveSubWindow(active);
+  Services::Windows().RefreshDocumentTabs(0);
 }
 
 void InstallFFTWindows() {

@@ -1085,6 +1085,13 @@ void InstallPlotWindows() {
   hooks.makeDistortionPlot = &MakeDistortionPlot;
   hooks.restoreCircuitWindow = &RestoreCircuitWindow;
   hooks.closePlotFrame = &ClosePlotFrame;
+  // The FFT windows of a transient close with it and come back with it.
+  hooks.closeDocumentWindow = [](CANDoc& d) {
+    if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) CloseFFTWindowWithAnalysis(*fft);
+  };
+  hooks.reopenDocumentWindow = [](CANDoc& d) {
+    if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) ReopenFFTWindow(*fft);
+  };
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) {
@@ -1136,6 +1143,8 @@ void UninstallPlotWindows() {
   hooks.makeDistortionPlot = g_previous.makeDistortionPlot;
   hooks.restoreCircuitWindow = g_previous.restoreCircuitWindow;
   hooks.closePlotFrame = g_previous.closePlotFrame;
+  hooks.closeDocumentWindow = g_previous.closeDocumentWindow;
+  hooks.reopenDocumentWindow = g_previous.reopenDocumentWindow;
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;

@@ -27,6 +27,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -39,6 +42,8 @@
 #include "engine/run/run_flags.h"
 #include "engine/context/run_keyboard.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/fourier/fft_doc.h"
+#include "core/math/data_windows.h"
 #include "plots/probe/probe_mode.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printing.h"
@@ -457,6 +462,16 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
     EXPECT_NE(drawn.find(std::string("\n") + part + "\r\n"), std::string::npos) << part;
 }
 
+// The FFT document of the FFT window shown, or null.
+CFFTDoc* ShownFFTDocument(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (!frame || !frame->isVisible() || !frame->view) continue;
+    if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
+  }
+  return nullptr;
+}
+
 // Step 5 goes on over the example RC schematic: its transient from the
 // limits and F2, the FFT window of its curve, then probe mode plotting the
 // node clicked on the schematic. Step 6: a deck of one's own, edited in its
@@ -485,8 +500,70 @@ TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Fourier:") != nullptr; }));
     Picture(user, pictures, "05_fft_window");
+    CFFTDoc* fft = ShownFFTDocument(user);
+    ASSERT_NE(fft, nullptr);
+    // Its spectrum is numpy's of the same samples: the run's stored points
+    // are the fixture's, and so are the plotted bins, the upper half the
+    // lower one's image as the transform of N points gives it.
+    {
+      std::vector<std::pair<double, double>> samples;
+      std::vector<std::tuple<int, double, double>> bins;
+      std::istringstream fixture(ReadWholeFile(std::string(ORVX_USER_PATH_DATA) + "/example_vout_fft.txt"));
+      for (std::string line; std::getline(fixture, line);) {
+        std::istringstream fields(line);
+        std::string tag;
+        fields >> tag;
+        if (tag == "S") {
+          double t = 0, v = 0;
+          fields >> t >> v;
+          samples.emplace_back(t, v);
+        } else if (tag == "F") {
+          int k = 0;
+          double f = 0, db = 0;
+          fields >> k >> f >> db;
+          bins.emplace_back(k, f, db);
+        }
+      }
+      ASSERT_FALSE(bins.empty());
+      EXPECT_EQ(fft->rows[0].fft.window, kWindowRectangular);
+      EXPECT_EQ(fft->settings.points, 8192);
+      EXPECT_EQ(fft->settings.start, 0.0);
+      EXPECT_NEAR(fft->settings.end, 5e-3, 1e-15);
+      const PlotWaveform& source = w.doc->plotRecords[0];
+      ASSERT_EQ(source.expressionText[1], "V(OUT)");
+      ASSERT_EQ(source.lastPoint[0] - source.firstPoint[0] + 1, static_cast<int>(samples.size()));
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const int p = source.firstPoint[0] + static_cast<int>(i);
+        EXPECT_NEAR(*w.doc->GetPointValue(nullptr, source.xColumn, p), samples[i].first, 1e-12) << i;
+        EXPECT_NEAR(*w.doc->GetPointValue(nullptr, source.yColumn, p), samples[i].second, 1e-9) << i;
+      }
+      const PlotWaveform& c = fft->plotRecords[0];
+      ASSERT_EQ(c.lastPoint[0] - c.firstPoint[0] + 1, 8192);
+      for (const auto& [k, f, db] : bins) {
+        EXPECT_NEAR(*fft->GetPointValue(nullptr, c.xColumn, c.firstPoint[0] + k), f, 1e-6) << k;
+        EXPECT_NEAR(*fft->GetPointValue(nullptr, c.yColumn, c.firstPoint[0] + k), db, 1e-3) << k;
+      }
+    }
+    // Leaving the analysis closes the FFT window with it; the circuit
+    // keeps it, and the next transient opens it again.
     ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Fourier:") == nullptr; }, 3000));
+    Picture(user, pictures, "05_fft_left");
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
+    user.Key(Qt::Key_F2);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      CFFTDoc* again = ShownFFTDocument(user);
+      return w.doc && w.doc->recordCount > 0 && !RunFlags().runActive.load() && again && again->recordCount > 0 &&
+             !again->plotRecords[0].firstPoint.empty() && again->plotRecords[0].lastPoint[0] > again->plotRecords[0].firstPoint[0];
+    }, 20000));
+    EXPECT_NE(user.FindWindow("Fourier:"), nullptr);
+    user.Pump(200);
+    Picture(user, pictures, "05_fft_again");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Fourier:") == nullptr; }, 3000));
 
     // Probe mode: the run collected, a click on the capacitor's upper pin
     // plots V(OUT) beside the schematic.
