@@ -36,6 +36,7 @@
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "catalog/analysis_kinds.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
@@ -564,6 +565,31 @@ TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
     ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Fourier:") == nullptr; }, 3000));
+
+    // The schematic stores no DC limits: the limits dialog gives the first
+    // sweep variable its first choice, TEMP, as it gives every empty
+    // choice; F2 sweeps the temperature and the plot names it.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "DC...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("DC Analysis Limits") != nullptr; }));
+    const std::size_t messagesBefore = user.MessagesSeen().size();
+    user.Key(Qt::Key_F2);
+    PlotWindow dc;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      dc = FindPlotWindow(user);
+      return dc.doc && dc.doc->analysisKind == kAnalysisDC && dc.doc->recordCount > 0 &&
+             !dc.doc->plotRecords[0].firstPoint.empty() && !RunFlags().runActive.load();
+    }, 20000));
+    user.Pump(200);
+    Picture(user, pictures, "05_dc_of_the_temperature");
+    auto* dcLimits = dynamic_cast<CAnalysisLimitsDoc*>(dc.doc);
+    ASSERT_NE(dcLimits, nullptr);
+    EXPECT_EQ(dcLimits->limitStrings[3], "TEMP");
+    EXPECT_EQ(dc.doc->plotRecords[0].expressionText[0], "TEMP");
+    EXPECT_EQ(dc.doc->plotRecords[0].label[0], "TEMP");
+    EXPECT_EQ(user.MessagesSeen().size(), messagesBefore);
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
 
     // Probe mode: the run collected, a click on the capacitor's upper pin
     // plots V(OUT) beside the schematic.
