@@ -1087,7 +1087,15 @@ void InstallPlotWindows() {
   hooks.closePlotFrame = &ClosePlotFrame;
   // The FFT windows of a transient close with it and come back with it.
   hooks.closeDocumentWindow = [](CANDoc& d) {
-    if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) CloseFFTWindowWithAnalysis(*fft);
+    auto* fft = dynamic_cast<CFFTDoc*>(&d);
+    if (!fft) return;
+    // One that filled the area hands that to the plot, so that the
+    // circuit fills it again when the plot goes (as after the plot).
+    CMDIFrame* own = FrameOfView(fft->view);
+    auto* plot = dynamic_cast<CG2DDoc*>(fft->parentPlot);
+    if (own && own->isMaximized() && plot)
+      if (CMDIFrame* plotFrame = FrameOfView(PlotViewOf(*plot))) plotFrame->showMaximized();
+    CloseFFTWindowWithAnalysis(*fft);
   };
   hooks.reopenDocumentWindow = [](CANDoc& d) {
     if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) ReopenFFTWindow(*fft);
