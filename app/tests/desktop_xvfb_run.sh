@@ -37,13 +37,28 @@ d=$1 name=$2 orvx=$3
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/$name.cir" /T > "$d/desktop.out" 2>&1 &
 pid=$!
 fail() { echo "$1"; cat "$d/desktop.out"; kill $pid 2>/dev/null; exit 1; }
-i=0
-until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 400 ] && fail "the program did not finish its start"
-  kill -0 $pid 2>/dev/null || fail "the program ended during its start"
-  sleep 0.1
-done
+# Waits until the program logged the end of its start ($1 names the start).
+started() {
+  i=0
+  until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 400 ] && fail "the program did not finish its $1"
+    kill -0 $pid 2>/dev/null || fail "the program ended during its $1"
+    sleep 0.1
+  done
+}
+# After a quit, Enter answers each question as it comes, once a second, until
+# the program ends; $1 says what failed when it is still there after 20 s.
+answered_until_ended() {
+  i=0
+  while kill -0 $pid 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 20 ] && fail "$1"
+    sleep 1
+    kill -0 $pid 2>/dev/null && xdotool key Return 2>/dev/null
+  done
+}
+started start
 sleep 0.5
 main=$(xdotool search --name '^Orvane' 2>/dev/null | head -1)
 [ -n "$main" ] || fail "no main window on the display"
@@ -109,13 +124,7 @@ cp "$d/desktop/long.cir" "$d/long_original.cir"
 : >"$d/home/Verbose.Doc"
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/long.cir" > "$d/desktop.out" 2>&1 &
 pid=$!
-i=0
-until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 400 ] && fail "the program did not finish its second start"
-  kill -0 $pid 2>/dev/null || fail "the program ended during its second start"
-  sleep 0.1
-done
+started "second start"
 sleep 0.5
 main=$(xdotool search --name '^Orvane' 2>/dev/null | head -1)
 [ -n "$main" ] || fail "no main window on the display the second time"
@@ -156,15 +165,9 @@ grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written 
 xdotool windowfocus "$main" 2>/dev/null
 sleep 0.3
 xdotool key --clearmodifiers alt+F4 2>/dev/null
-# Enter answers each question as it comes: the quit, the save and, when
-# the run got far enough to hold very many points, the offer to thin them.
-i=0
-while kill -0 $pid 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 20 ] && fail "Alt+F4 during the run did not end the program"
-  sleep 1
-  kill -0 $pid 2>/dev/null && xdotool key Return 2>/dev/null
-done
+# The questions: the quit, the save and, when the run got far enough to
+# hold very many points, the offer to thin them.
+answered_until_ended "Alt+F4 during the run did not end the program"
 wait $pid
 rc=$?
 [ $rc = 0 ] || fail "the program ended with $rc after the quit during the run"
@@ -185,13 +188,7 @@ cp "$d/home/orvx.dat" "$d/damaged.dat"
 : >"$d/home/Verbose.Doc"
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/$name.cir" > "$d/desktop.out" 2>&1 &
 pid=$!
-i=0
-until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 400 ] && fail "the program did not start on a damaged settings file"
-  kill -0 $pid 2>/dev/null || fail "the program ended during its start on a damaged settings file"
-  sleep 0.1
-done
+started "start on a damaged settings file"
 i=0
 until box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -1) && [ -n "$box" ]; do
   i=$((i + 1))
@@ -227,13 +224,7 @@ xdotool search --onlyvisible --name 'Tip of the Day' >/dev/null 2>&1 && fail "En
 xdotool windowfocus "$main" 2>/dev/null
 sleep 0.3
 xdotool key --clearmodifiers alt+F4 2>/dev/null
-i=0
-while kill -0 $pid 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 10 ] && fail "the program started on a damaged settings file did not end"
-  sleep 1
-  kill -0 $pid 2>/dev/null && xdotool key Return 2>/dev/null
-done
+answered_until_ended "the program started on a damaged settings file did not end"
 wait $pid
 rc=$?
 [ $rc = 0 ] || fail "the program started on a damaged settings file ended with $rc"

@@ -463,16 +463,6 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
     EXPECT_NE(drawn.find(std::string("\n") + part + "\r\n"), std::string::npos) << part;
 }
 
-// The FFT document of the FFT window shown, or null.
-CFFTDoc* ShownFFTDocument(UserPath& user) {
-  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-    auto* frame = dynamic_cast<CMDIFrame*>(w);
-    if (!frame || !frame->isVisible() || !frame->view) continue;
-    if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
-  }
-  return nullptr;
-}
-
 // Step 5 goes on over the example RC schematic: its transient from the
 // limits and F2, the FFT window of its curve, then probe mode plotting the
 // node clicked on the schematic. Step 6: a deck of one's own, edited in its
@@ -551,6 +541,10 @@ TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Fourier:") == nullptr; }, 3000));
     Picture(user, pictures, "05_fft_left");
+    // The FFT window filled the area: the circuit fills it again.
+    auto* circuitFrame = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuitFrame, nullptr);
+    EXPECT_TRUE(circuitFrame->isMaximized());
     ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
     user.Key(Qt::Key_F2);
     ASSERT_TRUE(user.WaitUntil([&] {
