@@ -1,13 +1,9 @@
 #include "ui/windows/fft_window.h"
 
-#include "platform/gui/view_host.h"
-
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -666,9 +662,6 @@ void CloseFFTWindowWithAnalysis(CFFTDoc& doc) {
 void ReopenFFTWindow(CFFTDoc& doc) {
   auto* source = dynamic_cast<CG2DDoc*>(doc.parentPlot);
   if (doc.view || !source) return;
-  // The analysis's own window keeps the keys (F2 runs it).
-  QMdiArea* area = ViewHost().MdiClient();
-  QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
   auto* view = dynamic_cast<CFFTView*>(CreateFrameAndView(&doc, nullptr));
   if (!view) return;
   doc.keptByCircuit = false;
@@ -676,7 +669,6 @@ void ReopenFFTWindow(CFFTDoc& doc) {
   view->ShowAndLayoutFrame(0, 1);
   view->SetToolMode(kFFTSelectTool);
   view->RefreshFromDocument();
-  if (area && active) area->setActiveSubWindow(active);
   Services::Windows().RefreshDocumentTabs(0);
 }
 

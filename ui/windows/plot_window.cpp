@@ -1085,20 +1085,28 @@ void InstallPlotWindows() {
   hooks.makeDistortionPlot = &MakeDistortionPlot;
   hooks.restoreCircuitWindow = &RestoreCircuitWindow;
   hooks.closePlotFrame = &ClosePlotFrame;
-  // The FFT windows of a transient close with it and come back with it.
+  // The FFT windows and the Monte Carlo histograms of an analysis close
+  // with it and come back with it.
   hooks.closeDocumentWindow = [](CANDoc& d) {
     auto* fft = dynamic_cast<CFFTDoc*>(&d);
-    if (!fft) return;
+    auto* histogram = dynamic_cast<CMCDoc*>(&d);
+    if (!fft && !histogram) return;
     // One that filled the area hands that to the plot, so that the
     // circuit fills it again when the plot goes (as after the plot).
-    CMDIFrame* own = FrameOfView(fft->view);
-    auto* plot = dynamic_cast<CG2DDoc*>(fft->parentPlot);
+    CMDIFrame* own = FrameOfView(d.view);
+    auto* plot = dynamic_cast<CG2DDoc*>(d.parentPlot);
     if (own && own->isMaximized() && plot)
       if (CMDIFrame* plotFrame = FrameOfView(PlotViewOf(*plot))) plotFrame->showMaximized();
-    CloseFFTWindowWithAnalysis(*fft);
+    if (fft) CloseFFTWindowWithAnalysis(*fft);
+    if (histogram) CloseMonteCarloWindowWithAnalysis(*histogram);
   };
   hooks.reopenDocumentWindow = [](CANDoc& d) {
+    // The analysis's own window keeps the keys (F2 runs it).
+    QMdiArea* area = ViewHost().MdiClient();
+    QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
     if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) ReopenFFTWindow(*fft);
+    if (auto* histogram = dynamic_cast<CMCDoc*>(&d)) ReopenMonteCarloWindow(*histogram);
+    if (area && active) area->setActiveSubWindow(active);
   };
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
