@@ -453,12 +453,7 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
 // keeps it, and the next run of the analysis opens it again, counting the
 // new runs.
 TEST_F(McHistogramWindowTest, LeavingTheAnalysisClosesTheHistogramAndTheNextRunOpensIt) {
-  // The deck without its .MEASURE: run again after its analysis was left,
-  // a deck with one is refused (the measurement's name counts as taken
-  // still), a fault of its own.
-  std::string deck = kDeck;
-  deck.erase(deck.find(".MEASURE"), deck.find(".END") - deck.find(".MEASURE"));
-  const std::string file = dir_.Write("rc.cir", deck);
+  const std::string file = dir_.Write("rc.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CMCView* view = nullptr;
     ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
