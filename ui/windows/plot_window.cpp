@@ -1085,12 +1085,13 @@ void InstallPlotWindows() {
   hooks.makeDistortionPlot = &MakeDistortionPlot;
   hooks.restoreCircuitWindow = &RestoreCircuitWindow;
   hooks.closePlotFrame = &ClosePlotFrame;
-  // The FFT windows and the Monte Carlo histograms of an analysis close
-  // with it and come back with it.
+  // The FFT windows, Monte Carlo histograms and 3D plots of an analysis
+  // close with it and come back with it.
   hooks.closeDocumentWindow = [](CANDoc& d) {
     auto* fft = dynamic_cast<CFFTDoc*>(&d);
     auto* histogram = dynamic_cast<CMCDoc*>(&d);
-    if (!fft && !histogram) return;
+    auto* graph = dynamic_cast<CG3DDoc*>(&d);
+    if (!fft && !histogram && !graph) return;
     // One that filled the area hands that to the plot, so that the
     // circuit fills it again when the plot goes (as after the plot).
     CMDIFrame* own = FrameOfView(d.view);
@@ -1099,6 +1100,7 @@ void InstallPlotWindows() {
       if (CMDIFrame* plotFrame = FrameOfView(PlotViewOf(*plot))) plotFrame->showMaximized();
     if (fft) CloseFFTWindowWithAnalysis(*fft);
     if (histogram) CloseMonteCarloWindowWithAnalysis(*histogram);
+    if (graph) CloseGraph3DWindowWithAnalysis(*graph);
   };
   hooks.reopenDocumentWindow = [](CANDoc& d) {
     // The analysis's own window keeps the keys (F2 runs it).
@@ -1106,6 +1108,7 @@ void InstallPlotWindows() {
     QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
     if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) ReopenFFTWindow(*fft);
     if (auto* histogram = dynamic_cast<CMCDoc*>(&d)) ReopenMonteCarloWindow(*histogram);
+    if (auto* graph = dynamic_cast<CG3DDoc*>(&d)) ReopenGraph3DWindow(*graph);
     if (area && active) area->setActiveSubWindow(active);
   };
   hooks.finalRedraw = &RepaintPlot;
