@@ -7,6 +7,8 @@
 # quits with Alt+F4, answering the quit question with Enter: the program
 # ends with status 0. Started again on an edited schematic with a very long
 # transient, Alt+F4 during its run stops the run and saves the change.
+# Last, a damaged settings file starts the program on its defaults with a
+# message.
 # Usage: desktop_xvfb_run.sh <orvx> <examples folder>
 orvx=$1
 examples=$2
@@ -42,44 +44,28 @@ fail() {
   kill $pid 2>/dev/null
   exit 1
 }
-# Enter into the program's next window of that title (a regular
-# expression; by default its questions, captioned "Orvane" or "OV11 ...")
-# once it is shown: a loaded machine may take seconds to stop a run and
-# ask. Without one in 20 s the key goes to whatever has the focus.
-answer() {
-  title=${1:-'^Orvane$|^OV11'}
-  j=0
-  until w=$(shown "$title") && [ -n "$w" ]; do
-    j=$((j + 1))
-    [ $j -gt 200 ] && break
-    kill -0 $pid 2>/dev/null || return 0
-    sleep 0.1
-  done
-  [ -n "$w" ] && xdotool windowfocus "$w" 2>/dev/null
-  sleep 0.3
-  xdotool key Return 2>/dev/null
-  # The window goes before the next one is looked for.
-  j=0
-  while [ -n "$w" ] && [ "$(shown "$title")" = "$w" ]; do
-    j=$((j + 1))
-    [ $j -gt 50 ] && break
+# Waits until the program logged the end of its start ($1 names the start).
+started() {
+  i=0
+  until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 400 ] && fail "the program did not finish its $1"
+    kill -0 $pid 2>/dev/null || fail "the program ended during its $1"
     sleep 0.1
   done
 }
-# The first shown window whose title matches the expression.
-shown() {
-  for x in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    xdotool getwindowname "$x" 2>/dev/null | grep -Eq "$1" && { echo "$x"; return 0; }
+# After a quit, Enter answers each question as it comes, once a second, until
+# the program ends; $1 says what failed when it is still there after 20 s.
+answered_until_ended() {
+  i=0
+  while kill -0 $pid 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 20 ] && fail "$1"
+    sleep 1
+    kill -0 $pid 2>/dev/null && xdotool key Return 2>/dev/null
   done
-  return 0
 }
-i=0
-until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 400 ] && fail "the program did not finish its start"
-  kill -0 $pid 2>/dev/null || fail "the program ended during its start"
-  sleep 0.1
-done
+started start
 sleep 0.5
 main=$(xdotool search --name '^Orvane' 2>/dev/null | head -1)
 [ -n "$main" ] || fail "no main window on the display"
@@ -145,13 +131,7 @@ cp "$d/desktop/long.cir" "$d/long_original.cir"
 : >"$d/home/Verbose.Doc"
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/long.cir" > "$d/desktop.out" 2>&1 &
 pid=$!
-i=0
-until grep -q 'Finished InitInstance' "$d/home/Verbose.Doc" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 400 ] && fail "the program did not finish its second start"
-  kill -0 $pid 2>/dev/null || fail "the program ended during its second start"
-  sleep 0.1
-done
+started "second start"
 sleep 0.5
 main=$(xdotool search --name '^Orvane' 2>/dev/null | head -1)
 [ -n "$main" ] || fail "no main window on the display the second time"
@@ -182,8 +162,9 @@ until xdotool search --name 'Transient Analysis Limits' >/dev/null 2>&1; do
 done
 sleep 0.5
 xdotool key --clearmodifiers F2 2>/dev/null
+sleep 1
 # The warning that the run takes many steps: Enter goes on.
-answer
+xdotool key Return 2>/dev/null
 sleep 2
 kill -0 $pid 2>/dev/null || fail "the program ended during the long run"
 grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written before the quit"
@@ -191,21 +172,9 @@ grep -q '^TRange=1000' "$d/desktop/long.cir" || fail "the schematic was written 
 xdotool windowfocus "$main" 2>/dev/null
 sleep 0.3
 xdotool key --clearmodifiers alt+F4 2>/dev/null
-# Enter to each question until the program ends: the quit, the save, and
-# the warning about the many data points when the run got that far first.
-i=0
-while kill -0 $pid 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -gt 300 ] && fail "Alt+F4 during the run did not end the program"
-  w=$(shown '^Orvane$|^OV11|^Data Points$')
-  if [ -n "$w" ]; then
-    xdotool windowfocus "$w" 2>/dev/null
-    sleep 0.3
-    xdotool key Return 2>/dev/null
-    sleep 0.5
-  fi
-  sleep 0.1
-done
+# The questions: the quit, the save and, when the run got far enough to
+# hold very many points, the offer to thin them.
+answered_until_ended "Alt+F4 during the run did not end the program"
 wait $pid
 rc=$?
 [ $rc = 0 ] || fail "the program ended with $rc after the quit during the run"
@@ -217,6 +186,56 @@ cmp -s "$d/desktop/long.cir" "$d/long_original.cir" && fail "the change was not 
 cmp -s "$d/desktop/long.bak_cir" "$d/long_original.cir" || fail "the backup is not the file as it was"
 left=$(find "$d/desktop" "$d/home" -maxdepth 1 -type f -printf '%f\n' | grep -v -x -e 'rc_lowpass_schematic\..*' -e 'long\.[a-zA-Z_]*' -e '[A-Za-z_]*\.dat' -e '[A-Za-z_]*\.Doc' -e '[A-Za-z_]*\.ini')
 [ -z "$left" ] || fail "temporary files were left: $left"
+
+# A damaged settings file: the program starts on its defaults and says so
+# in a message once its main window is up; Enter closes the message, and
+# the damaged file is kept beside the new one.
+printf '\211\001garbage where the settings were\r\n[Ma' >"$d/home/orvx.dat"
+cp "$d/home/orvx.dat" "$d/damaged.dat"
+: >"$d/home/Verbose.Doc"
+"$orvx" /NOLOGO /DEBUG "/ROOT:$d/home" "$d/desktop/$name.cir" > "$d/desktop.out" 2>&1 &
+pid=$!
+started "start on a damaged settings file"
+i=0
+until box=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -1) && [ -n "$box" ]; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && fail "no message about the damaged settings file"
+  sleep 0.1
+done
+main=$(xdotool search --name '^Orvane.' 2>/dev/null | head -1)
+[ -n "$main" ] || fail "no main window behind the message"
+# Enter on the message (once it is drawn) closes it.
+i=0
+while xdotool search --onlyvisible --name '^Orvane$' >/dev/null 2>&1; do
+  i=$((i + 1))
+  [ $i -gt 5 ] && fail "Enter did not close the message"
+  sleep 0.5
+  xdotool windowfocus "$box" 2>/dev/null
+  xdotool key --window "$box" Return 2>/dev/null
+  sleep 0.5
+done
+cmp -s "$d/home/orvx.dat0" "$d/damaged.dat" || fail "the damaged settings file was not kept"
+# The defaults show the tip of the day after the message: Enter closes
+# it; then Alt+F4 and Enter to the quit question.
+i=0
+until tip=$(xdotool search --onlyvisible --name 'Tip of the Day' 2>/dev/null | head -1) && [ -n "$tip" ]; do
+  i=$((i + 1))
+  [ $i -gt 50 ] && fail "no tip of the day on the default settings"
+  sleep 0.1
+done
+sleep 0.5
+xdotool windowfocus "$tip" 2>/dev/null
+xdotool key Return 2>/dev/null
+sleep 0.5
+xdotool search --onlyvisible --name 'Tip of the Day' >/dev/null 2>&1 && fail "Enter did not close the tip"
+xdotool windowfocus "$main" 2>/dev/null
+sleep 0.3
+xdotool key --clearmodifiers alt+F4 2>/dev/null
+answered_until_ended "the program started on a damaged settings file did not end"
+wait $pid
+rc=$?
+[ $rc = 0 ] || fail "the program started on a damaged settings file ended with $rc"
+grep -q '^\[Main\]' "$d/home/orvx.dat" || fail "no whole settings file was written after the damaged one"
 exit 0
 DRIVE
 timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" sh "$d/drive.sh" "$d" "$name" "$orvx"

@@ -197,7 +197,8 @@ TEST_F(RunLifecycle, ClosingEndsEveryContextsRunBeforeFreeingItsData) {
     plots[c.kind]->measures.statements.resize(1);
     plots[c.kind]->measures.statements[0].results = {{1.0, 0.0}};
     circuit->closeallanalysisports(1);
-    EXPECT_TRUE(plots[c.kind]->measures.statements[0].results.empty()) << c.kind;
+    // The measurements go with their run data: the next set-up reads them again.
+    EXPECT_TRUE(plots[c.kind]->measures.statements.empty()) << c.kind;
     for (CThread* t : {zero, second}) {
       EXPECT_TRUE(t->solution.empty()) << c.kind;
       EXPECT_EQ(t->runPlotDocument, nullptr);

@@ -18,6 +18,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -169,8 +170,18 @@ int CAnalysisLimitsDoc::CompileCurveExpression(CThread* context, const std::stri
   // 2. The stored axis text (kept as it is when compiling again).
   if (!again) {
     if (axis == 0 && analysisKind == kAnalysisDC && str_equal_nocase(stored, "DCINPUT1")) {
-      c.expressionText[0] = sweepName.empty() ? stored : sweepName;
-      c.label[0] = sweepText[0];
+      // The sweep variable as the limits name it now: the curves are set up
+      // before the run commits the sweep, so the names kept from the last
+      // run are stale (or, on a first run, none).
+      std::string name = LimitFieldText(kDCFieldName1);
+      name.erase(0, name.find_first_not_of(" \t"));
+      name.erase(name.find_last_not_of(" \t") + 1);
+      std::string label = name;
+      if (CThread* labelContext = context ? context : GetDocThread(ownerDoc); labelContext && !name.empty())
+        DCInput1Label(*this, *labelContext, &label);
+      if (name.empty()) name = sweepName, label = sweepText[0];
+      c.expressionText[0] = name.empty() ? stored : name;
+      c.label[0] = label;
     } else {
       c.expressionText[axis] = stored;
       if (str_equal_nocase(stored, "LOOPGAIN")) c.loopGainAxis[axis] = 1;

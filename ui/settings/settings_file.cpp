@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -653,6 +654,29 @@ void ReadMainSettingsEarly(std::string* commandLine) {
 }
 
 namespace {
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+// A problem of the load, told now or kept for the desktop to show once it is up.
+void TellLoadProblem(const std::string& text) {
+  SettingsState& s = Settings();
+  if (s.holdLoadMessages && AutoRunMode() == kAutoRunNone)
+    s.heldLoadMessages.push_back(text);
+  else
+    ReportMessage(nullptr, 0, "F", "%s", text.c_str());
+}
+
 int LoadSettingsFile(CurrentFilesList* currentFiles) {
   SettingsState& s = Settings();
   RegisterDocumentFilesService();
@@ -666,8 +690,8 @@ int LoadSettingsFile(CurrentFilesList* currentFiles) {
   if (file.OpenInput(s.path.c_str(), "r") != 0) {
     if (FileAccessError(s.path) == 0) {
       // There but unreadable: never overwrite what cannot be kept.
-      ReportMessage(nullptr, 0, "F", "The settings file %s cannot be read; settings will not be saved.",
-                    s.path.c_str());
+      TellLoadProblem(FormatText("The settings file %s cannot be read; settings will not be saved.",
+                                 s.path.c_str()));
       s.path.clear();
     } else {
       s.showWelcome = s.showReadme = true;
@@ -683,15 +707,14 @@ int LoadSettingsFile(CurrentFilesList* currentFiles) {
   if (currentFiles) *currentFiles = CurrentFilesList();
   const std::string copy = PreserveFile(s.path);
   if (copy.empty()) {
-    ReportMessage(nullptr, 0, "F",
-                  "The settings file %s is damaged and could not be copied; settings will not be saved.",
-                  s.path.c_str());
+    TellLoadProblem(
+        FormatText("The settings file %s is damaged and could not be copied; settings will not be saved.",
+                   s.path.c_str()));
     s.path.clear();
   } else {
-    ReportMessage(nullptr, 0, "F",
-                  "The settings file %s could not be used (error %d); it was kept as %s and the default "
-                  "settings apply.",
-                  s.path.c_str(), rc, copy.c_str());
+    TellLoadProblem(FormatText("The settings file %s could not be used (error %d); it was kept as %s and the "
+                               "default settings apply.",
+                               s.path.c_str(), rc, copy.c_str()));
   }
   SetDefaultSettings(true);
   return rc;

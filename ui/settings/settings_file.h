@@ -107,6 +107,11 @@ struct SettingsState {
   bool firstInstance = true;      // a second instance never writes the file
   bool openingDocuments = false;  // start-up is opening documents
   bool fatalExit = false;         // ending after a fatal start-up error
+  // While the desktop starts no message box may come up (the main window is
+  // not there yet and no event loop runs): what the load has to tell is kept
+  // here, composed, and shown once the program is up.
+  bool holdLoadMessages = false;
+  std::vector<std::string> heldLoadMessages;
   // Main window: reopen the documents of the last session, at most this many
   // (0 all). The General preferences "Auto Load Last Files" and its size set them.
   std::int32_t reopenFiles = 0;

@@ -96,6 +96,14 @@ CFFTView::~CFFTView() {
   if (doc_ && doc_->view == this) doc_->view = nullptr;
 }
 
+void CFFTView::ReleaseDocument() {
+  if (!doc_) return;
+  doc_->onUpdated = nullptr;
+  doc_->waitCursor = nullptr;
+  if (doc_->view == this) doc_->view = nullptr;
+  doc_ = nullptr;
+}
+
 void CFFTView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);
   if (window_) window_->setGeometry(rect());
@@ -640,6 +648,28 @@ void StoreFFTWindows(CCirDoc& schematic) {
     FFTRecordFromDocument(*w, *doc);
     saved.fft.push_back(std::move(w));
   }
+}
+
+void CloseFFTWindowWithAnalysis(CFFTDoc& doc) {
+  CFFTView* view = ViewOf(&doc);
+  if (!view) return;
+  doc.keptByCircuit = true;
+  // The frame's own close would take the document with it.
+  Services::Windows().CloseFrameKeepDocument(view);
+  view->ReleaseDocument();
+}
+
+void ReopenFFTWindow(CFFTDoc& doc) {
+  auto* source = dynamic_cast<CG2DDoc*>(doc.parentPlot);
+  if (doc.view || !source) return;
+  auto* view = dynamic_cast<CFFTView*>(CreateFrameAndView(&doc, nullptr));
+  if (!view) return;
+  doc.keptByCircuit = false;
+  doc.BindToSource(*source);
+  view->ShowAndLayoutFrame(0, 1);
+  view->SetToolMode(kFFTSelectTool);
+  view->RefreshFromDocument();
+  Services::Windows().RefreshDocumentTabs(0);
 }
 
 void InstallFFTWindows() {

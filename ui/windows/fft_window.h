@@ -62,6 +62,8 @@ class CFFTView : public CMDIView {
   bool NumericOutputEnabled() const;
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
+  // The view lets its document go (its window closes, the document stays).
+  void ReleaseDocument();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -183,6 +185,11 @@ void OpenSavedFFTWindows(CG2DDoc& transientPlot);
 // The open FFT windows into the schematic's records, for a save (the
 // records stay as read while their windows were never opened).
 void StoreFFTWindows(CCirDoc& schematic);
+// The analysis the window was opened from is left: its window closes, the
+// circuit keeps the document (saved with it) and the analysis's next set-up
+// opens the window again.
+void CloseFFTWindowWithAnalysis(CFFTDoc& doc);
+void ReopenFFTWindow(CFFTDoc& doc);
 // The document template of the FFT window kind.
 void InstallFFTWindows();
 

@@ -886,6 +886,25 @@ void OpenGraph3DWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
   dialog.DoModal();
 }
 
+void CloseGraph3DWindowWithAnalysis(CG3DDoc& doc) {
+  CG3DView* view = ViewOf(&doc);
+  if (!view) return;
+  doc.keptByCircuit = true;
+  // The frame's own close would take the document with it.
+  Services::Windows().CloseFrameKeepDocument(view);
+  view->ReleaseDocument();
+}
+
+void ReopenGraph3DWindow(CG3DDoc& doc) {
+  if (doc.view || !doc.keptByCircuit) return;
+  auto* view = dynamic_cast<CG3DView*>(CreateFrameAndView(&doc, nullptr));
+  if (!view) return;
+  doc.keptByCircuit = false;
+  view->ShowAndLayoutFrame(0, 0);
+  view->Refresh();
+  Services::Windows().RefreshDocumentTabs(0);
+}
+
 void RefreshGraph3DWindows(CG2DDoc& analysis) {
   for (CG3DDoc* doc : Graph3DWindowsOf(analysis.ownerDoc, analysis.analysisKind))
     if (CG3DView* view = ViewOf(doc)) view->Refresh();

@@ -136,6 +136,11 @@ void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n);
 void OpenGraph3DWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
 // Every 3D plot of the analysis built again (after a run).
 void RefreshGraph3DWindows(CG2DDoc& analysis);
+// The analysis the plot belongs to is left: its window closes, the circuit
+// keeps the document (saved with it) and the analysis's next set-up opens
+// the window again.
+void CloseGraph3DWindowWithAnalysis(CG3DDoc& doc);
+void ReopenGraph3DWindow(CG3DDoc& doc);
 // The circuit file's records of the 3D plots, and the windows they saved
 // opened again over the analysis plot (once per analysis kind).
 void StoreGraph3DWindows(CCirDoc& schematic);

@@ -930,6 +930,14 @@ void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner)
   dialog.DoModal();
 }
 
+void CloseMonteCarloWindowWithAnalysis(CMCDoc& doc) {
+  if (CMCView* view = ViewOf(&doc); view && view->frame) view->frame->close();
+}
+
+void ReopenMonteCarloWindow(CMCDoc& doc) {
+  if (!ViewOf(&doc) && doc.keptByCircuit) ReopenHistogram(doc);
+}
+
 void ResetMonteCarloWindows(CG2DDoc& analysis) {
   for (CMCDoc* doc : MonteCarloWindowsOf(analysis.ownerDoc, analysis.analysisKind)) doc->ResetResults();
 }

@@ -159,6 +159,11 @@ void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner)
 // Every histogram of the analysis collects from its first run next (a run
 // begins).
 void ResetMonteCarloWindows(CG2DDoc& analysis);
+// The analysis the histogram belongs to is left: its window closes as its
+// own close does (the circuit keeps the document), and the analysis's next
+// set-up opens it again where it was.
+void CloseMonteCarloWindowWithAnalysis(CMCDoc& doc);
+void ReopenMonteCarloWindow(CMCDoc& doc);
 // Every histogram of the analysis collects its values again (after a run).
 void RefreshMonteCarloWindows(CG2DDoc& analysis);
 // The circuit file's records of the histograms, and the windows they

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -302,7 +304,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallAnalysisTextSheet();
   InstallPlotObjectDefaults();
   Settings().openDocuments = OpenDocumentsToReopen;
+  Settings().holdLoadMessages = true;
   const StartupResult loaded = StartupLoad(args, steps);
+  Settings().holdLoadMessages = false;
   // The factory limits of model parameters, then the user's.
   if (InitSanityLimits() != 0) {
     CloseSplash();
@@ -376,6 +380,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     VerboseLog("Added Cir Window:1\n");
     VerboseLog("Added Cir Window:5\n");
   }
+  bool startupDialogsScheduled = false;
   if (frame_->CommandLine().analysis != kAnalysisSwitchNone) {
     frame_->CommandLine().RunCommandLineAnalysis();
   } else if (!loaded.demo && !GetRunHost().QuietBatch()) {
@@ -391,9 +396,19 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
       if (FindFileInPaths(readMe, kPathProgram) == 0) OpenHelpDocument("Read_Me.pdf", kPathProgram);
     }
     // The welcome and the tip are modal: they come up once the event loop
-    // runs, so the start-up itself is over when the user answers them.
-    QTimer::singleShot(0, frame_.get(), [this] { ShowStartupDialogs(); });
+    // runs, so the start-up itself is over when the user answers them;
+    // what the settings load had to tell comes first.
+    QTimer::singleShot(0, frame_.get(), [this] {
+      ShowHeldLoadMessages();
+      ShowStartupDialogs();
+    });
+    startupDialogsScheduled = true;
   }
+  // A settings file that could not be used is told once the program is up
+  // on its defaults: a message box during the start would come before the
+  // main window, outside any event loop.
+  if (!startupDialogsScheduled && !Settings().heldLoadMessages.empty())
+    QTimer::singleShot(0, frame_.get(), [] { ShowHeldLoadMessages(); });
   // "/DEMO": the general demonstration plays, and the program ends with it.
   if (loaded.demo && !GetRunHost().QuietBatch()) {
     SetDemoStartMode(true);
@@ -410,6 +425,11 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("Finished InitInstance\n");
   VerboseLog("------------------\n");
   return 1;
+}
+
+void COrvaneApp::ShowHeldLoadMessages() {
+  const std::vector<std::string> held = std::exchange(Settings().heldLoadMessages, {});
+  for (const std::string& text : held) ReportMessage(nullptr, 0, "F", "%s", text.c_str());
 }
 
 void COrvaneApp::ShowStartupDialogs() {

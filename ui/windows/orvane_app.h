@@ -39,6 +39,8 @@ class COrvaneApp {
   bool OpenEmptyCircuitWindow();
   // The welcome of a first start, then the tip of the day when it is on.
   void ShowStartupDialogs();
+  // The messages the settings load kept while the program started.
+  static void ShowHeldLoadMessages();
 
   bool noLogo_ = false;
   std::uint16_t libraryLang_ = 0;

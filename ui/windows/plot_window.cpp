@@ -1098,6 +1098,32 @@ void InstallPlotWindows() {
   hooks.makeDistortionPlot = &MakeDistortionPlot;
   hooks.restoreCircuitWindow = &RestoreCircuitWindow;
   hooks.closePlotFrame = &ClosePlotFrame;
+  // The FFT windows, Monte Carlo histograms and 3D plots of an analysis
+  // close with it and come back with it.
+  hooks.closeDocumentWindow = [](CANDoc& d) {
+    auto* fft = dynamic_cast<CFFTDoc*>(&d);
+    auto* histogram = dynamic_cast<CMCDoc*>(&d);
+    auto* graph = dynamic_cast<CG3DDoc*>(&d);
+    if (!fft && !histogram && !graph) return;
+    // One that filled the area hands that to the plot, so that the
+    // circuit fills it again when the plot goes (as after the plot).
+    CMDIFrame* own = FrameOfView(d.view);
+    auto* plot = dynamic_cast<CG2DDoc*>(d.parentPlot);
+    if (own && own->isMaximized() && plot)
+      if (CMDIFrame* plotFrame = FrameOfView(PlotViewOf(*plot))) plotFrame->showMaximized();
+    if (fft) CloseFFTWindowWithAnalysis(*fft);
+    if (histogram) CloseMonteCarloWindowWithAnalysis(*histogram);
+    if (graph) CloseGraph3DWindowWithAnalysis(*graph);
+  };
+  hooks.reopenDocumentWindow = [](CANDoc& d) {
+    // The analysis's own window keeps the keys (F2 runs it).
+    QMdiArea* area = ViewHost().MdiClient();
+    QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
+    if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) ReopenFFTWindow(*fft);
+    if (auto* histogram = dynamic_cast<CMCDoc*>(&d)) ReopenMonteCarloWindow(*histogram);
+    if (auto* graph = dynamic_cast<CG3DDoc*>(&d)) ReopenGraph3DWindow(*graph);
+    if (area && active) area->setActiveSubWindow(active);
+  };
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) {
@@ -1149,6 +1175,8 @@ void UninstallPlotWindows() {
   hooks.makeDistortionPlot = g_previous.makeDistortionPlot;
   hooks.restoreCircuitWindow = g_previous.restoreCircuitWindow;
   hooks.closePlotFrame = g_previous.closePlotFrame;
+  hooks.closeDocumentWindow = g_previous.closeDocumentWindow;
+  hooks.reopenDocumentWindow = g_previous.reopenDocumentWindow;
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;

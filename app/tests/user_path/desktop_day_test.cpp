@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
@@ -21,25 +23,37 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <sstream>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "catalog/analysis_kinds.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "engine/run/run_flags.h"
 #include "engine/context/run_keyboard.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/fourier/fft_doc.h"
+#include "core/math/data_windows.h"
 #include "plots/probe/probe_mode.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printing.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
+#include "ui/prefs/default_records.h"
+#include "circuit/circuit_services.h"
+#include "core/profile/palette.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/windows/text_edit_view.h"
@@ -413,10 +427,18 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
       Picture(user, pictures, r.picture);
       for (std::size_t m = messages; m < user.MessagesSeen().size(); ++m)
         ADD_FAILURE() << r.item << ": " << user.MessagesSeen()[m];
-      // The limits stay up beside the plot with the keys (F3 there is no
-      // key of theirs): the analysis is left from the File menu.
+      // The limits stay up beside the plot with the keys: F3 there leaves
+      // the transient as File > Exit Analysis leaves the AC.
       EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Exit Analysis").enabled; }, 5000));
-      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      if (r.extension == std::string(".TNO")) {
+        QWidget* limits = user.FindWindow(r.limits);
+        ASSERT_NE(limits, nullptr);
+        ASSERT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->window() == limits->window())
+            << "the limits have not the keys";
+        user.Key(Qt::Key_F3);
+      } else {
+        ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+      }
       ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", r.item).found; }, 5000)) << r.item << [&] {
         std::string all;
         for (const std::string& item : user.MenuItems("File")) all += item + "|";
@@ -469,6 +491,97 @@ TEST_F(DesktopDay, AfternoonRunsPlotsProbesAndADeckOfOnesOwn) {
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Fourier:") != nullptr; }));
     Picture(user, pictures, "05_fft_window");
+    CFFTDoc* fft = ShownFFTDocument(user);
+    ASSERT_NE(fft, nullptr);
+    // Its spectrum is numpy's of the same samples: the run's stored points
+    // are the fixture's, and so are the plotted bins, the upper half the
+    // lower one's image as the transform of N points gives it.
+    {
+      std::vector<std::pair<double, double>> samples;
+      std::vector<std::tuple<int, double, double>> bins;
+      std::istringstream fixture(ReadWholeFile(std::string(ORVX_USER_PATH_DATA) + "/example_vout_fft.txt"));
+      for (std::string line; std::getline(fixture, line);) {
+        std::istringstream fields(line);
+        std::string tag;
+        fields >> tag;
+        if (tag == "S") {
+          double t = 0, v = 0;
+          fields >> t >> v;
+          samples.emplace_back(t, v);
+        } else if (tag == "F") {
+          int k = 0;
+          double f = 0, db = 0;
+          fields >> k >> f >> db;
+          bins.emplace_back(k, f, db);
+        }
+      }
+      ASSERT_FALSE(bins.empty());
+      EXPECT_EQ(fft->rows[0].fft.window, kWindowRectangular);
+      EXPECT_EQ(fft->settings.points, 8192);
+      EXPECT_EQ(fft->settings.start, 0.0);
+      EXPECT_NEAR(fft->settings.end, 5e-3, 1e-15);
+      const PlotWaveform& source = w.doc->plotRecords[0];
+      ASSERT_EQ(source.expressionText[1], "V(OUT)");
+      ASSERT_EQ(source.lastPoint[0] - source.firstPoint[0] + 1, static_cast<int>(samples.size()));
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const int p = source.firstPoint[0] + static_cast<int>(i);
+        EXPECT_NEAR(*w.doc->GetPointValue(nullptr, source.xColumn, p), samples[i].first, 1e-12) << i;
+        EXPECT_NEAR(*w.doc->GetPointValue(nullptr, source.yColumn, p), samples[i].second, 1e-9) << i;
+      }
+      const PlotWaveform& c = fft->plotRecords[0];
+      ASSERT_EQ(c.lastPoint[0] - c.firstPoint[0] + 1, 8192);
+      for (const auto& [k, f, db] : bins) {
+        EXPECT_NEAR(*fft->GetPointValue(nullptr, c.xColumn, c.firstPoint[0] + k), f, 1e-6) << k;
+        EXPECT_NEAR(*fft->GetPointValue(nullptr, c.yColumn, c.firstPoint[0] + k), db, 1e-3) << k;
+      }
+    }
+    // Leaving the analysis closes the FFT window with it; the circuit
+    // keeps it, and the next transient opens it again.
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Fourier:") == nullptr; }, 3000));
+    Picture(user, pictures, "05_fft_left");
+    // The FFT window filled the area: the circuit fills it again.
+    auto* circuitFrame = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuitFrame, nullptr);
+    EXPECT_TRUE(circuitFrame->isMaximized());
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
+    user.Key(Qt::Key_F2);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      CFFTDoc* again = ShownFFTDocument(user);
+      return w.doc && w.doc->recordCount > 0 && !RunFlags().runActive.load() && again && again->recordCount > 0 &&
+             !again->plotRecords[0].firstPoint.empty() && again->plotRecords[0].lastPoint[0] > again->plotRecords[0].firstPoint[0];
+    }, 20000));
+    EXPECT_NE(user.FindWindow("Fourier:"), nullptr);
+    user.Pump(200);
+    Picture(user, pictures, "05_fft_again");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Fourier:") == nullptr; }, 3000));
+
+    // The schematic stores no DC limits: the limits dialog gives the first
+    // sweep variable its first choice, TEMP, as it gives every empty
+    // choice; F2 sweeps the temperature and the plot names it.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "DC...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("DC Analysis Limits") != nullptr; }));
+    const std::size_t messagesBefore = user.MessagesSeen().size();
+    user.Key(Qt::Key_F2);
+    PlotWindow dc;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      dc = FindPlotWindow(user);
+      return dc.doc && dc.doc->analysisKind == kAnalysisDC && dc.doc->recordCount > 0 &&
+             !dc.doc->plotRecords[0].firstPoint.empty() && !RunFlags().runActive.load();
+    }, 20000));
+    user.Pump(200);
+    Picture(user, pictures, "05_dc_of_the_temperature");
+    auto* dcLimits = dynamic_cast<CAnalysisLimitsDoc*>(dc.doc);
+    ASSERT_NE(dcLimits, nullptr);
+    EXPECT_EQ(dcLimits->limitStrings[3], "TEMP");
+    EXPECT_EQ(dc.doc->plotRecords[0].expressionText[0], "TEMP");
+    EXPECT_EQ(dc.doc->plotRecords[0].label[0], "TEMP");
+    EXPECT_EQ(user.MessagesSeen().size(), messagesBefore);
     ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
 
@@ -552,32 +665,74 @@ int PdfPages(const std::string& pdf) {
   return pages;
 }
 
+// The first page of a PDF rendered as a viewer shows it (pdftoppm, at 40
+// dots an inch); null when the renderer is not installed, which fails the
+// test where the renderer is required.
+QImage RenderedPage(const std::string& pdf, const std::string& picture) {
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) {
+    const char* required = std::getenv("ORVX_REQUIRE_PDFTOPPM");
+    if (required && *required) ADD_FAILURE() << "pdftoppm is required but not installed";
+    return {};
+  }
+  const std::string stem = picture.substr(0, picture.size() - 4);
+  const std::string command = "pdftoppm -f 1 -l 1 -singlefile -r 40 -png '" + pdf + "' '" + stem + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return QImage(QString::fromStdString(picture));
+}
+
+// The share of a region of a page (in fractions of its width and height)
+// that is not paper.
+double InkShare(const QImage& page, double left, double top, double right, double bottom) {
+  const int x0 = static_cast<int>(left * page.width()), x1 = static_cast<int>(right * page.width());
+  const int y0 = static_cast<int>(top * page.height()), y1 = static_cast<int>(bottom * page.height());
+  int ink = 0, all = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++all) ink += qGray(page.pixel(x, y)) < 200;
+  return all ? static_cast<double>(ink) / all : 0.0;
+}
+
+// The entry of the Colors and Fonts page of circuits (Options > Default
+// Preferences) chosen by a click: the page, or null.
+QWidget* ChooseCircuitElement(QWidget* sheet, const char* element) {
+  if (!ChooseTreePage(sheet, "Colors and Fonts")) return nullptr;
+  QApplication::processEvents();
+  for (auto* list : sheet->findChildren<QListWidget*>("1010")) {
+    const auto found = list->findItems(element, Qt::MatchExactly);
+    if (!list->isVisible() || found.isEmpty()) continue;
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    return list->parentWidget();
+  }
+  return nullptr;
+}
+
 // Step 8: the schematic and its transient plot printed onto a printer
-// that writes a PDF. Step 9: a preference changed in Options >
-// Preferences is there after a restart.
+// that writes a PDF; each has one page, and that page rendered shows the
+// drawing. Step 9: a warning time, the wire colour and the attribute
+// font changed in the preferences are there after a restart; a damaged
+// settings file then starts the program on its defaults with a message.
 TEST_F(DesktopDay, EveningPrintsAndKeepsThePreferences) {
   const std::string pictures = Pictures();
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string pdf = dir_.Path("printed.pdf");
   PdfPrintHost printer(pdf, 100);
   SetPrintHost(&printer);
+  QImage schematicPage, plotPage;
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Window").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
     const std::string schematic = ReadWholeFile(pdf);
     EXPECT_EQ(PdfPages(schematic), 1);
-    EXPECT_GT(schematic.size(), 4000u);
     std::rename(pdf.c_str(), dir_.Path("schematic.pdf").c_str());
+    schematicPage = RenderedPage(dir_.Path("schematic.pdf"), pictures + "/08_schematic_page.png");
     Picture(user, pictures, "08_printed_schematic");
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }, 20000));
     user.Pump(200);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("File", "Print"));
-    const std::string plot = ReadWholeFile(pdf);
-    EXPECT_EQ(PdfPages(plot), 1);
-    // The curves, grid and scales drawn: far more than an empty sheet's kilobyte.
-    EXPECT_GT(plot.size(), 8000u);
+    EXPECT_EQ(PdfPages(ReadWholeFile(pdf)), 1);
+    plotPage = RenderedPage(pdf, pictures + "/08_plot_page.png");
     Picture(user, pictures, "08_printed_plot");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
 
@@ -594,17 +749,111 @@ TEST_F(DesktopDay, EveningPrintsAndKeepsThePreferences) {
     ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
     ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Preferences"); }));
     EXPECT_EQ(Preferences().warningTime, 7);
+    // Options > Default Preferences, Colors and Fonts: the wire takes the
+    // palette's magenta, the attribute text the size 14 typed into its
+    // size box.
+    done = false;
+    WhenShown defaults("Default Properties", [&](QWidget* window) {
+      QWidget* page = ChooseCircuitElement(window, "Wire");
+      ASSERT_NE(page, nullptr);
+      QTest::mouseClick(page->findChild<QToolButton*>("19813"), Qt::LeftButton);
+      ASSERT_NE(ChooseCircuitElement(window, "Attribute Text"), nullptr);
+      auto* size = page->findChild<QComboBox*>(QString::number(kFontSizeCombo));
+      ASSERT_TRUE(size && size->isEditable() && size->isEnabled());
+      QTest::mouseClick(size->lineEdit(), Qt::LeftButton);
+      size->lineEdit()->selectAll();
+      QTest::keyClicks(size->lineEdit(), "14");
+      QTest::keyClick(size->lineEdit(), Qt::Key_Tab);
+      Picture(user, pictures, "09_colours_and_fonts", window);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
   });
   SetPrintHost(nullptr);
   ASSERT_EQ(status, 0);
-  // The next start reads it back.
+  // What a viewer shows of the pages: the schematic's parts and wires in
+  // the middle of the sheet, the plot's curve and grid over most of it.
+  if (!schematicPage.isNull()) {
+    EXPECT_GT(InkShare(schematicPage, 0.25, 0.25, 0.75, 0.75), 0.01);
+    EXPECT_LT(InkShare(schematicPage, 0.0, 0.0, 1.0, 1.0), 0.5) << "a page filled black";
+  }
+  if (!plotPage.isNull()) {
+    for (const auto& [left, top] : {std::pair{0.1, 0.1}, std::pair{0.5, 0.1}, std::pair{0.1, 0.5},
+                                    std::pair{0.5, 0.5}})
+      EXPECT_GT(InkShare(plotPage, left, top, left + 0.4, top + 0.4), 0.01) << left << " " << top;
+    EXPECT_LT(InkShare(plotPage, 0.0, 0.0, 1.0, 1.0), 0.5) << "a page filled black";
+  }
+  const ColorValue magenta = ProgramPalette()[13];
+  const std::size_t wire = static_cast<std::size_t>(NamedColorIndex("Wire"));
+  const std::size_t attribute = static_cast<std::size_t>(NamedColorIndex("Attribute Text"));
+  const FontDesc chosenFont = NamedColors().fonts[attribute];
+  EXPECT_EQ(NamedColors().fonts[wire].colour, magenta);
+
+  // The next start reads them back: the circuit defaults hold them, and
+  // the page shows them as it opens.
   Preferences().warningTime = 3;
+  SetDefaultCircuitColors();
+  PublishPageColourDefaults();
+  ASSERT_NE(NamedColors().fonts[wire].colour, magenta);
+  std::string sizeShown, wireShown;
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     EXPECT_EQ(Preferences().warningTime, 7);
+    EXPECT_EQ(CircuitServices::Environment().schematicPageDefaults.wireColor, magenta);
+    EXPECT_TRUE(NamedColors().fonts[attribute].Equals(chosenFont));
     EXPECT_TRUE(user.MessagesSeen().empty());
+    bool done = false;
+    WhenShown defaults("Default Properties", [&](QWidget* window) {
+      if (QWidget* page = ChooseCircuitElement(window, "Attribute Text"))
+        if (auto* size = page->findChild<QComboBox*>(QString::number(kFontSizeCombo)))
+          sizeShown = size->currentText().toStdString();
+      Picture(user, pictures, "09_restarted_colours_and_fonts", window);
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
+    Picture(user, pictures, "09_restarted");
   });
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(sizeShown, "14");
+
+  // A settings file damaged on disk: the program starts on the factory
+  // settings, says so once it is up, and keeps the damaged file aside.
+  const std::string damaged = "\x89\x01garbage where the settings were\r\n[Ma";
+  dir_.Write("orvx.dat", damaged);
+  std::vector<std::string> messages;
+  UserPath::Start start;
+  // The message comes first, over the main window: its picture, then OK.
+  // The defaults show the tip of the day again: closed.
+  std::unique_ptr<WhenShown> told;
+  start.answers = [&](UserPath& user) {
+    told = std::make_unique<WhenShown>("Orvane", [&](QWidget* box) {
+      Picture(user, pictures, "09_damaged_settings_message", box);
+      QTest::mouseClick(Named<QPushButton>(box, "OK"), Qt::LeftButton);
+    });
+    user.AnswerDialog("Tip of the Day", "Close");
+  };
+  status = UserPath::Run(Arguments(file), start, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && !DialogTitled("Orvane"); }));
+    EXPECT_EQ(Preferences().warningTime, 3);
+    EXPECT_NE(CircuitServices::Environment().schematicPageDefaults.wireColor, magenta);
+    Picture(user, pictures, "09_damaged_settings");
+    messages = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("could not be used"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("default settings apply"), std::string::npos) << messages[0];
+  bool kept = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("")))
+    kept = kept || (entry.path().filename() != "orvx.dat" && ReadWholeFile(entry.path().string()) == damaged);
+  EXPECT_TRUE(kept) << "the damaged file was not kept";
+  SetDefaultCircuitColors();
+  PublishPageColourDefaults();
 }
 
 // Step 10: the program quit (File > Exit, Alt+F4's command) while a

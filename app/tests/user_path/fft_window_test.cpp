@@ -92,16 +92,6 @@ std::vector<std::string> ChooseFromCurveMenu(UserPath& user, QWidget* window, QP
   return shown;
 }
 
-// The FFT document of the first visible FFT window, or null.
-CFFTDoc* ShownFFTDocument(UserPath& user) {
-  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-    auto* frame = dynamic_cast<CMDIFrame*>(w);
-    if (!frame || !frame->isVisible() || !frame->view) continue;
-    if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
-  }
-  return nullptr;
-}
-
 TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
   const std::string deck = "Sine\nV1 IN 0 SIN(0 1 1k)\nR1 IN 0 1k\n.TRAN 1u 1m\n.END\n";
   const std::string file = dir_.Write("sine.cir", deck);

@@ -311,6 +311,29 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
 
 // Saved with its schematic, a 3D plot of a Monte Carlo run comes back
 // with its settings after the next run.
+// File > Exit Analysis closes the 3D plot with its analysis; the circuit
+// keeps it, and the next run opens it again over the new runs.
+TEST_F(Graph3DWindowTest, LeavingTheAnalysisClosesThePlotAndTheNextRunOpensIt) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DDoc* doc = ShownGraph(user)->Graph();
+    CCTDoc* circuit = doc->ownerDoc;
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownGraph(user) == nullptr; }));
+    EXPECT_EQ(Graph3DWindowsOf(circuit, kAnalysisTransient), std::vector<CG3DDoc*>{doc});
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    EXPECT_EQ(ShownGraph(user)->Graph(), doc);
+    EXPECT_TRUE(user.WaitUntil([&] { return doc->dataReady == 1; })) << doc->messageText;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
   std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
   const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";

@@ -449,6 +449,30 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
   EXPECT_EQ(status, 0);
 }
 
+// File > Exit Analysis closes the histogram with its plot; the circuit
+// keeps it, and the next run of the analysis opens it again, counting the
+// new runs.
+TEST_F(McHistogramWindowTest, LeavingTheAnalysisClosesTheHistogramAndTheNextRunOpensIt) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
+    CMCDoc* doc = view->HistogramDocument();
+    CCTDoc* circuit = doc->ownerDoc;
+    const int kind = doc->analysisKind;
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) == nullptr; }));
+    EXPECT_EQ(MonteCarloWindowsOf(circuit, kind), std::vector<CMCDoc*>{doc});
+    ASSERT_NO_FATAL_FAILURE(RunTransient(user));
+    CMCView* again = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (again = ShownHistogram(user)) != nullptr; }));
+    EXPECT_EQ(again->HistogramDocument(), doc);
+    EXPECT_TRUE(user.WaitUntil([&] { return doc->state.ValueCount() == 20; })) << doc->messageText;
+    EXPECT_NE(user.FindWindow("Monte Carlo:High_Y(V(OUT),1)"), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The Rectangle button of the histogram window's tool bar, a drag over the
 // histogram: a rectangle lies over the bars where it was dragged, one undo
 // step away, and the select tool is back.

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "app/tests/user_path/plot_window_find.h"
@@ -315,6 +316,35 @@ TEST_F(MeasurementsBarTest, TheMeasureTabShowsTheDecksMeasurements) {
     EXPECT_EQ(grid->item(0, 0)->text(), "RISE_RC");
     EXPECT_NEAR(Value(grid, 0, 1), 1e-3 * std::log(9.0), 5e-6);
     EXPECT_NEAR(Value(grid, 1, 1), 0.1e-3 + 1e-3 * std::log(2.0), 5e-6);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A deck's analysis run, left and run again: the second run measures as
+// the first did (its measurements are not taken for names in use).
+TEST_F(MeasurementsBarTest, ADeckRunAgainAfterItsAnalysisWasLeftMeasuresAgain) {
+  const std::string deck =
+      "RC step\nV1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)\nR1 IN OUT 1k\nC1 OUT 0 1u\n.TRAN 1u 6m 0 1u\n"
+      ".MEAS TRAN HALF_RC WHEN V(OUT)=0.5 RISE=1\n.END\n";
+  const std::string file = dir_.Write("rc_step.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_step") != nullptr; }));
+    for (int run = 0; run < 2; ++run) {
+      std::remove(dir_.Path("rc_step.TNO").c_str());
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; })) << run;
+      ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+      QWidget* limits = nullptr;
+      ASSERT_TRUE(
+          user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+      QPushButton* button = ControlWithText<QPushButton>(limits, "Run");
+      ASSERT_NE(button, nullptr);
+      user.Click(button, button->rect().center());
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; })) << run;
+      user.Pump(200);
+      EXPECT_NE(ReadWholeFile(dir_.Path("rc_step.TNO")).find("HALF_RC"), std::string::npos) << run;
+      ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    }
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
   });
   EXPECT_EQ(status, 0);
 }

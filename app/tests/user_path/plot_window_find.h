@@ -1,7 +1,8 @@
 // The 2D plot window a run opened, as a test finds it among the main
 // window's document windows: its frame, the widget that takes the plot's
-// keys and clicks, and the plot document it shows; and a fixture whose
-// tests start with the example schematic's transient run.
+// keys and clicks, and the plot document it shows; the FFT window shown;
+// and a fixture whose tests start with the example schematic's transient
+// run.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "engine/context/documents.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "plots/fourier/fft_doc.h"
 
 namespace orvx::testing {
 
@@ -30,6 +32,16 @@ inline PlotWindow FindPlotWindow(UserPath& user) {
       return {frame, frame->view->focusProxy() ? frame->view->focusProxy() : frame->view, doc};
   }
   return {};
+}
+
+// The FFT document of the FFT window shown, or null.
+inline CFFTDoc* ShownFFTDocument(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (!frame || !frame->isVisible() || !frame->view) continue;
+    if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
+  }
+  return nullptr;
 }
 
 class PlotWindowFixture : public UserPathFixture {

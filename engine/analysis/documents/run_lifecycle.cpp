@@ -652,10 +652,12 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
       CloseDocumentOutput(*plot);
       DeleteEmptyRunNumericOutput(*plot);
     }
-    // The stepped records and the measurements' compiled texts forget their
-    // places in the devices and models before those go.
+    // The stepped records forget their places in the devices and models
+    // before those go. The measurements go with the analysis: the next
+    // set-up reads them again from the circuit, and the context that
+    // would clear them then no longer belongs to this plot.
     UnbindAllSteps(*plot);
-    FreeMeasureRunData(plot->measures);
+    plot->measures = MeasureLists();
     if (g_hooks.closeRunWindows) g_hooks.closeRunWindows(*plot);
     if (redrawOff) SetMDIClientRedraw(true);
     for (int i = 0; i < threadCapacity; ++i)
