@@ -103,7 +103,8 @@ def ttl_adder(bits=4):
     lines = [f"{bits}-bit TTL ripple adder of NAND gates"]
     lines.append("VCC VCC 0 5")
     lines.append(".MODEL QT NPN (IS=1E-16 BF=50 BR=0.5 RB=70 RC=40 CJE=1P CJC=0.5P TF=0.2N TR=10N)")
-    lines.append(".MODEL DT D (IS=1E-15 RS=20 CJO=0.5P)")
+    # DT is one of our built-in names: the diode model is DTTL.
+    lines.append(".MODEL DTTL D (IS=1E-15 RS=20 CJO=0.5P)")
     count = [0]
 
     def nand(a, b, out):
@@ -119,10 +120,10 @@ def ttl_adder(bits=4):
             f"R{p}3 {p}E2 0 1K",
             f"R{p}4 VCC {p}C3 130",
             f"Q{p}3 {p}C3 {p}C2 {p}E3 QT",
-            f"D{p}1 {p}E3 {out} DT",
+            f"D{p}1 {p}E3 {out} DTTL",
             f"Q{p}4 {out} {p}E2 0 QT",
-            f"D{p}A 0 {a} DT",
-            f"D{p}B 0 {b} DT",
+            f"D{p}A 0 {a} DTTL",
+            f"D{p}B 0 {b} DTTL",
         ])
 
     def full_adder(a, b, cin, s, cout, k):
