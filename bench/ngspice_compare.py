@@ -235,10 +235,29 @@ def fresh(folder, keep):
                 os.remove(path)
 
 
-def timed(cmd, cwd):
+def write_decks(work, names, decks):
+    """Each named deck in a folder of its own under work: ours, the command
+    file that runs it and ngspice's copy. Gives name -> (folder, how the
+    results are compared, the inputs the folder keeps between runs)."""
+    written = {}
+    for name in names:
+        deck, switch, theirs, kind = decks[name]()
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        with open(os.path.join(folder, f"{name}.cir"), "w") as f:
+            f.write(deck)
+        with open(os.path.join(folder, "commands.txt"), "w") as f:
+            f.write(f"{name}.cir {switch}\n")
+        with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
+            f.write(theirs)
+        written[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+    return written
+
+
+def timed(cmd, cwd, env=None):
     """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
     fmt = "ORVXTIME %e %M"
-    proc = subprocess.run(["/usr/bin/time", "-f", fmt] + cmd, cwd=cwd,
+    proc = subprocess.run(["/usr/bin/time", "-f", fmt] + cmd, cwd=cwd, env=env,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     for line in proc.stderr.splitlines():
         if line.startswith("ORVXTIME "):
@@ -376,18 +395,7 @@ def main():
     orvx = os.path.abspath(args.orvx)
     names = [n for n in args.only.split(",") if n] or list(DECKS)
     work = tempfile.mkdtemp(prefix="orvx-bench-")
-    decks = {}
-    for name in names:
-        deck, switch, theirs, kind = DECKS[name]()
-        folder = os.path.join(work, name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, f"{name}.cir"), "w") as f:
-            f.write(deck)
-        with open(os.path.join(folder, "commands.txt"), "w") as f:
-            f.write(f"{name}.cir {switch}\n")
-        with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
-            f.write(theirs)
-        decks[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+    decks = write_decks(work, names, DECKS)
     times = {n: ([], [], [], []) for n in names}
     codes = {n: [0, 0] for n in names}
     results = {}

@@ -34,12 +34,11 @@ Nothing here is a test: speed is never asserted.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 from ngspice_compare import (accuracy, finish, fresh, median, ngspice_table, our_table, rc_ladder_ac,
-                             ring_lines, ring_oscillator, ttl_adder)
+                             ring_lines, ring_oscillator, timed, ttl_adder, write_decks)
 from stepping_cases import AMPLIFIER, thread_settings
 
 BSIM4_MODELS = [
@@ -155,17 +154,6 @@ def compare(kind, ours, theirs):
     return f"{len(a)} edges, at most {worst * 1e12:.2f} ps apart"
 
 
-def timed(cmd, cwd, env=None):
-    """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
-    proc = subprocess.run(["/usr/bin/time", "-f", "ORVXTIME %e %M"] + cmd, cwd=cwd, env=env,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    for line in proc.stderr.splitlines():
-        if line.startswith("ORVXTIME "):
-            _, sec, kb = line.split()
-            return float(sec), int(kb), proc.returncode
-    return float("nan"), 0, proc.returncode
-
-
 def load():
     with open("/proc/loadavg") as f:
         return " ".join(f.read().split()[:3])
@@ -195,18 +183,7 @@ def main():
         home = homes[n]
         return dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
 
-    decks = {}
-    for name in names:
-        deck, switch, theirs, kind = DECKS[name]()
-        folder = os.path.join(work, name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, f"{name}.cir"), "w") as f:
-            f.write(deck)
-        with open(os.path.join(folder, "commands.txt"), "w") as f:
-            f.write(f"{name}.cir {switch}\n")
-        with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
-            f.write(theirs)
-        decks[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+    decks = write_decks(work, names, DECKS)
     runs = {n: {"ours": [], "ngspice": [], "one": []} for n in names}
     codes = {n: set() for n in names}
     notes = {}
