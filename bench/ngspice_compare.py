@@ -103,7 +103,8 @@ def ttl_adder(bits=4):
     lines = [f"{bits}-bit TTL ripple adder of NAND gates"]
     lines.append("VCC VCC 0 5")
     lines.append(".MODEL QT NPN (IS=1E-16 BF=50 BR=0.5 RB=70 RC=40 CJE=1P CJC=0.5P TF=0.2N TR=10N)")
-    lines.append(".MODEL DT D (IS=1E-15 RS=20 CJO=0.5P)")
+    # DT is one of our built-in names: the diode model is DTTL.
+    lines.append(".MODEL DTTL D (IS=1E-15 RS=20 CJO=0.5P)")
     count = [0]
 
     def nand(a, b, out):
@@ -119,10 +120,10 @@ def ttl_adder(bits=4):
             f"R{p}3 {p}E2 0 1K",
             f"R{p}4 VCC {p}C3 130",
             f"Q{p}3 {p}C3 {p}C2 {p}E3 QT",
-            f"D{p}1 {p}E3 {out} DT",
+            f"D{p}1 {p}E3 {out} DTTL",
             f"Q{p}4 {out} {p}E2 0 QT",
-            f"D{p}A 0 {a} DT",
-            f"D{p}B 0 {b} DT",
+            f"D{p}A 0 {a} DTTL",
+            f"D{p}B 0 {b} DTTL",
         ])
 
     def full_adder(a, b, cin, s, cout, k):
@@ -234,10 +235,29 @@ def fresh(folder, keep):
                 os.remove(path)
 
 
-def timed(cmd, cwd):
+def write_decks(work, names, decks):
+    """Each named deck in a folder of its own under work: ours, the command
+    file that runs it and ngspice's copy. Gives name -> (folder, how the
+    results are compared, the inputs the folder keeps between runs)."""
+    written = {}
+    for name in names:
+        deck, switch, theirs, kind = decks[name]()
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        with open(os.path.join(folder, f"{name}.cir"), "w") as f:
+            f.write(deck)
+        with open(os.path.join(folder, "commands.txt"), "w") as f:
+            f.write(f"{name}.cir {switch}\n")
+        with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
+            f.write(theirs)
+        written[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+    return written
+
+
+def timed(cmd, cwd, env=None):
     """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
     fmt = "ORVXTIME %e %M"
-    proc = subprocess.run(["/usr/bin/time", "-f", fmt] + cmd, cwd=cwd,
+    proc = subprocess.run(["/usr/bin/time", "-f", fmt] + cmd, cwd=cwd, env=env,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     for line in proc.stderr.splitlines():
         if line.startswith("ORVXTIME "):
@@ -375,18 +395,7 @@ def main():
     orvx = os.path.abspath(args.orvx)
     names = [n for n in args.only.split(",") if n] or list(DECKS)
     work = tempfile.mkdtemp(prefix="orvx-bench-")
-    decks = {}
-    for name in names:
-        deck, switch, theirs, kind = DECKS[name]()
-        folder = os.path.join(work, name)
-        os.makedirs(folder)
-        with open(os.path.join(folder, f"{name}.cir"), "w") as f:
-            f.write(deck)
-        with open(os.path.join(folder, "commands.txt"), "w") as f:
-            f.write(f"{name}.cir {switch}\n")
-        with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
-            f.write(theirs)
-        decks[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+    decks = write_decks(work, names, DECKS)
     times = {n: ([], [], [], []) for n in names}
     codes = {n: [0, 0] for n in names}
     results = {}

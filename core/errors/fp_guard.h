@@ -8,11 +8,16 @@
 // computation instead. Depth and records belong to one thread each.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 #include <string>
 #include <thread>
 
 #include "core/errors/math_error.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace orvx {
 
@@ -56,6 +61,21 @@ bool InMathGuard();  // the calling thread is inside a guard
 // the calling thread is inside a guard and a division by zero, overflow or
 // underflow has happened since the guard was entered or last checked.
 void CheckMathGuard();
+
+// Whether a division by zero, an overflow or an underflow is pending in the
+// status of the unit double arithmetic runs on (SSE on x86-64: one register
+// read, inline), for checkpoints as frequent as every device of a load.
+// The x87 unit's flags are not read: CheckMathGuard reads both, and a walk
+// of checkpoints ends with it.
+inline bool TrappedFlagsPending() {
+#if defined(__x86_64__) && defined(__SSE2__)
+  // The low bits of MXCSR are the status flags, laid out as <cfenv>'s.
+  static_assert(FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08 && FE_UNDERFLOW == 0x10);
+  return (_mm_getcsr() & (FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW)) != 0;
+#else
+  return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW) != 0;
+#endif
+}
 
 class MathGuardScope {
  public:

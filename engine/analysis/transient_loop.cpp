@@ -152,7 +152,7 @@ void CaptureNearEnd(CThread& t) {
 }
 
 int AcceptTimePoint(CThread& t) {
-  const std::uint64_t began = sys::TickMilliseconds();
+  const std::uint64_t began = sys::CoarseTickMilliseconds();
   TransientState& s = t.transient;
   CaptureNearEnd(t);
   CG2DDoc* doc = t.runPlotDocument;
@@ -184,7 +184,7 @@ int AcceptTimePoint(CThread& t) {
       !doc->modelProgramDriver && TranHooks().distortionProgress)
     TranHooks().distortionProgress(t, (t.time - t.caseStartTime) / t.runSpan);
   ++s.pointsOutput;
-  s.outputMilliseconds += static_cast<double>(sys::TickMilliseconds() - began);
+  s.outputMilliseconds += static_cast<double>(sys::CoarseTickMilliseconds() - began);
   return 0;
 }
 
@@ -272,7 +272,7 @@ int transient_analysis(CThread& t) {
       if (!replaying) {
         s.nextDelta = ApplyTimeTables(t, s.nextDelta);
         if (AnalogKind(s.breakKind)) {
-          const std::uint64_t began = sys::TickMilliseconds();
+          const std::uint64_t began = sys::CoarseTickMilliseconds();
           if (analog) {
             if (doc) doc->CommitMinMax(&t);
             t.ShiftStateHistory();
@@ -286,7 +286,7 @@ int transient_analysis(CThread& t) {
           }
           for (int i = 6; i > 0; --i) t.stepSizes[i] = t.stepSizes[i - 1];
           t.stepSizes[0] = s.nextDelta;
-          s.acceptMilliseconds += static_cast<double>(sys::TickMilliseconds() - began);
+          s.acceptMilliseconds += static_cast<double>(sys::CoarseTickMilliseconds() - began);
         }
         s.told = t.time;
         t.lastTimePoint = t.time;

@@ -486,7 +486,14 @@ void CPointStore::ClaimSide(std::int32_t mine) {
   }
 }
 
-void CPointStore::ReleaseSide(std::int32_t mine) { busy.fetch_and(~mine, std::memory_order_release); }
+// A claim takes the word from 0, so the holder is its only bit: the release
+// stores 0 rather than clearing the bit by a locked instruction (a run's
+// points are written one value at a time, and each locked instruction cost
+// a third of a write).
+void CPointStore::ReleaseSide(std::int32_t mine) {
+  (void)mine;
+  busy.store(0, std::memory_order_release);
+}
 
 const double* CPointStore::ReadPoint(int column, int point) {
   ClaimSide(kReaderBusy);
@@ -506,7 +513,9 @@ double* CPointStore::WritePoint(int column, int point, const double* value) {
     if (currentBlock[kReaderSide] == currentBlock[kWriterSide]) currentBlock[kReaderSide] = kSideLookAgain;
     *cell = value ? *value : 0.0;
   }
-  generation.fetch_add(1, std::memory_order_release);
+  // Only the writer's claim writes here, so the count needs no locked
+  // add; the set-ups that count without the claim run while no run writes.
+  generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   ReleaseSide(kWriterBusy);
   return cell;
 }

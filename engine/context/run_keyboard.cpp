@@ -1,5 +1,6 @@
 #include "engine/context/run_keyboard.h"
 
+#include "core/errors/fp_guard.h"
 #include "core/services/services.h"
 #include "core/text/char_class.h"
 #include "engine/context/critical_sections.h"
@@ -25,7 +26,14 @@ void ResetRunKeyboard() {
 int CheckUserBreak(int n) {
   RunKeyboardState& k = g_keyboard;
   if (n < 1) n = 1;
-  const std::uint32_t call = k.calls.fetch_add(1, std::memory_order_relaxed) + 1;
+  // A run's worker threads count their own calls: one count shared by
+  // sixteen workers, each adding to it at every Newton iteration, moved its
+  // cache line between them at every call (a fifth of the cycles of a
+  // 16-thread Monte Carlo run). Every other thread keeps the
+  // shared count.
+  thread_local std::uint32_t ownCalls = 0;
+  const bool worker = IsContextThread() && !IsMainThread();
+  const std::uint32_t call = worker ? ++ownCalls : k.calls.fetch_add(1, std::memory_order_relaxed) + 1;
   if (call % static_cast<std::uint32_t>(n) != 0) return k.lastKey.load(std::memory_order_acquire);
 
   IRunHost& host = GetRunHost();
@@ -74,7 +82,9 @@ int CheckUserBreak(int n) {
       host.IdleProcessing();
       return 0;
     default:
-      k.lastKey.store(0, std::memory_order_release);
+      // Written only when it changes: every worker polls, and a store of
+      // the same 0 still takes the line from every other reader.
+      if (k.lastKey.load(std::memory_order_acquire) != 0) k.lastKey.store(0, std::memory_order_release);
       return 0;
   }
 }

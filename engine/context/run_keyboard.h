@@ -14,8 +14,10 @@ inline constexpr int kKeyPause = 'P';
 
 // Process-wide keyboard state of the runs.
 struct RunKeyboardState {
-  std::atomic<std::uint32_t> calls{0};
-  std::atomic<int> lastKey{0};       // kept until the loop that reads it clears it
+  std::atomic<std::uint32_t> calls{0};  // polls outside the run's workers (each worker counts its own)
+  // On a cache line of its own: every worker reads it at every call, and
+  // the main thread's count, written while it waits for them, sat beside it.
+  alignas(64) std::atomic<int> lastKey{0};  // kept until the loop that reads it clears it
   std::atomic<int> stopFlag{0};      // the global stop flag of every run thread
   std::atomic<int> stoppedByKey{0};  // the stop came from Esc
 };
@@ -23,7 +25,8 @@ RunKeyboardState& RunKeyboard();
 // Clears the stored key, both stop marks and the call counter.
 void ResetRunKeyboard();
 
-// Polls the keyboard every n-th call; between polls the last key code.
+// Polls the keyboard every n-th call (a worker thread's calls counted by
+// itself, the others' in `calls`); between polls the last key code.
 int CheckUserBreak(int n);
 
 }  // namespace orvx

@@ -255,7 +255,7 @@ double CSolverState::TruncationStep(int k, double running, double trtol) {
 }
 
 double CSolverState::TruncationTimeStep(int limitToTwiceStep) {
-  const std::uint64_t start = sys::TickMilliseconds();
+  const std::uint64_t start = sys::CoarseTickMilliseconds();
   double running = 1e20;
   for (int family : kTruncationFamilies) {
     auto hook = SolveHooks().familyTruncation[family];
@@ -263,7 +263,7 @@ double CSolverState::TruncationTimeStep(int limitToTwiceStep) {
   }
   double step = std::min(std::sqrt(running), TMAX);
   if (limitToTwiceStep) step = std::min(step, 2 * dt);
-  truncationTime += static_cast<double>(sys::TickMilliseconds() - start);
+  truncationTime += static_cast<double>(sys::CoarseTickMilliseconds() - start);
   return step;
 }
 

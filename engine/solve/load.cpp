@@ -62,7 +62,7 @@ void CSolverState::DeriveLoadFlags() {
 
 int CSolverState::Devices() {
   try {
-    const std::uint64_t start = sys::TickMilliseconds();
+    const std::uint64_t start = sys::CoarseTickMilliseconds();
     if (equationCount == 0 && digitalNodeCount == 0) return 0;
     const AnalogSolveHooks& hooks = SolveHooks();
     ++loadPasses;
@@ -114,7 +114,7 @@ int CSolverState::Devices() {
       }
     }
 
-    loadTime += static_cast<double>(sys::TickMilliseconds() - start);
+    loadTime += static_cast<double>(sys::CoarseTickMilliseconds() - start);
     return 0;
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::Devices");

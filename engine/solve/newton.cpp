@@ -24,11 +24,11 @@ namespace {
 template <class FactorAndSolve>
 int TimedSolve(CSolverState& t, ErrorContext& errors, std::vector<double>& x, FactorAndSolve factorAndSolve) {
   try {
-    const std::uint64_t start = sys::TickMilliseconds();
+    const std::uint64_t start = sys::CoarseTickMilliseconds();
     if (!t.matrixHolder || !*t.matrixHolder) return 0;
     const int code = factorAndSolve(*t.matrixHolder);
     x[0] = 0;
-    t.solveTime += static_cast<double>(sys::TickMilliseconds() - start);
+    t.solveTime += static_cast<double>(sys::CoarseTickMilliseconds() - start);
     return code;
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::Solve");

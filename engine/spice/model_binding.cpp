@@ -293,7 +293,7 @@ void ModelRecord::Allocate(int row, int type) {
   const std::size_t slots = static_cast<std::size_t>(std::max(ModelTypeRow(type).ValueCount, 0));
   ModelValues.assign(slots, 0.0);
   ModelGiven.assign(slots, kNotGivenFlag);
-  textValues.assign(slots, std::string());
+  textValues.clear();
 }
 
 void ModelRecord::Free() { Init(modelType); }
@@ -322,15 +322,15 @@ void ModelRecord::SetDefaults(int type, bool defaultsWanted) {
 }
 
 const char* ModelRecord::Text(int index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= textValues.size()) return "";
-  return textValues[static_cast<std::size_t>(index)].c_str();
+  const auto it = textValues.find(index);
+  return it == textValues.end() ? "" : it->second.c_str();
 }
 
 void ModelRecord::SetText(int index, std::string_view text) {
-  if (index < 0 || static_cast<std::size_t>(index) >= textValues.size()) return;
-  textValues[static_cast<std::size_t>(index)] = std::string(text);
-  ModelValues[static_cast<std::size_t>(index)] =
-      TextSlot(textValues[static_cast<std::size_t>(index)].c_str());
+  if (index < 0 || static_cast<std::size_t>(index) >= ModelValues.size()) return;
+  std::string& owner = textValues[index];
+  owner = std::string(text);
+  ModelValues[static_cast<std::size_t>(index)] = TextSlot(owner.c_str());
 }
 
 bool ModelRecord::AnyDevTolerance() const {
@@ -420,9 +420,7 @@ void CopyModelValues(ModelRecord& destination, const ModelRecord& source, int co
   for (int i = 0; i < n; ++i) {
     const ModelParameter* p = i < listed ? &records[i] : nullptr;
     // Slot 27 of the BSIM4 types holds a text whatever its record says.
-    const bool bsim4Text = (source.modelType == 39 || source.modelType == 40) && i == 27 &&
-                           static_cast<std::size_t>(i) < source.textValues.size() &&
-                           !source.textValues[static_cast<std::size_t>(i)].empty();
+    const bool bsim4Text = (source.modelType == 39 || source.modelType == 40) && i == 27 && *source.Text(i);
     if ((p && p->ValueType == kValueText) || bsim4Text)
       destination.SetText(i, source.Text(i));
     else

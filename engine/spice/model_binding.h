@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,7 +70,10 @@ struct ModelRecord : CNode {
   std::shared_ptr<std::vector<ToleranceRecord>> tolerances;  // analog models with an entry
   int hasTolerances = 0;
   std::vector<std::string> parameterTexts;  // text mode: the texts as written
-  std::vector<std::string> textValues;      // owners of the text parameters' slots
+  // Owners of the text parameters' slots, by slot: a few of a model's
+  // hundreds of slots hold texts, and a slot points at its text, which a
+  // map's entry keeps in place.
+  std::map<int, std::string> textValues;
   // Parameters whose values refer to quantities of the run (time,
   // temperature, node voltages): index and value text, evaluated again
   // while the run goes; their slots hold the value before the run.

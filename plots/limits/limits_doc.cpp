@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "circuit/cir_thread.h"
@@ -222,18 +223,31 @@ std::string CAnalysisLimitsDoc::GetNextDefaultNode(int kind, int step) {
   const std::vector<NodeNameEntry>& entries = context->nodeNames.entries;
   // Only top-level nodes of the kind whose flag word is clear count.
   auto counts = [&](const NodeNameEntry& e) { return e.instance == 1 && e.nodeClass == kind && e.word == 0; };
+  // The first counted entry of each number with a user-given name and the
+  // first with a numeric one, found in one pass: a deck of a million
+  // numbered nodes walks every number, and a search of the table per
+  // number made that quadratic.
   int highest = 0;
   for (const NodeNameEntry& e : entries)
     if (counts(e) && e.number > highest) highest = e.number;
+  struct ByNumber {
+    const NodeNameEntry* named = nullptr;
+    const NodeNameEntry* numeric = nullptr;
+  };
+  std::unordered_map<int, ByNumber> byNumber;
+  for (const NodeNameEntry& e : entries) {
+    if (!counts(e) || e.name.empty()) continue;
+    ByNumber& slot = byNumber[e.number];
+    const NodeNameEntry*& first = UserGivenName(e.name) ? slot.named : slot.numeric;
+    if (!first) first = &e;
+  }
   auto named = [&](int number) -> const NodeNameEntry* {
-    for (const NodeNameEntry& e : entries)
-      if (counts(e) && e.number == number && UserGivenName(e.name)) return &e;
-    return nullptr;
+    const auto it = byNumber.find(number);
+    return it == byNumber.end() ? nullptr : it->second.named;
   };
   auto numeric = [&](int number) -> const NodeNameEntry* {
-    for (const NodeNameEntry& e : entries)
-      if (counts(e) && e.number == number && !e.name.empty() && !UserGivenName(e.name)) return &e;
-    return nullptr;
+    const auto it = byNumber.find(number);
+    return it == byNumber.end() ? nullptr : it->second.numeric;
   };
   NodeWalk& walk = nodeWalk_[kind];
   for (;;) {

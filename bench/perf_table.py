@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""The performance table: our wall time and peak memory against ngspice's on
+a fixed set of decks, and the thread scaling of the two many-case runs.
+
+The decks (generated here; sizes are fixed so that figures compare over time):
+
+    ring101    a ring of 101 CMOS inverters at MOS level 1, 200 ns
+    bsim4_50   a chain of 50 BSIM4 inverters, maximum step 10 ps (both
+    bsim4_200  programs then take the same points), and one of 200
+    ladder2k   an RC ladder of 2,000 sections swept in AC to 1 GHz
+    ladder20k  the same with 20,000 sections, to 30 MHz (above it the far end
+               underflows, which our floating-point guard stops on by design)
+    ttl        a 4-bit ripple adder of TTL NAND gates
+    res1m      a ladder of 1,000,000 resistors, one operating point (a
+               one-point DC sweep in both programs)
+    mc64       a Monte Carlo run of 64 even cases (an amplifier whose resistors
+               and transistor vary), on --threads run threads; ngspice runs the
+               64 cases one after another in a control loop
+    step32     the ring stepped over its n-channel width in 32 cases of
+               uneven length, on --threads run threads; ngspice the same loop
+
+Every round runs every deck once by each program in turn (ours first), each
+run timed alone by /usr/bin/time, so that a busy spell on the shared machine
+falls on both sides; the medians over --repeat rounds are printed with their
+ratios (ours over ngspice's: below 1 we are faster or smaller). mc64 and
+step32 also run ours on one thread in every round, for the speed-up. The load
+average is printed before and after: the figures mean little without it.
+
+    /usr/bin/python3 bench/perf_table.py --orvx build/app/orvx [--only ring101,ttl] [--repeat 5]
+
+Nothing here is a test: speed is never asserted.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+from ngspice_compare import (accuracy, finish, fresh, median, ngspice_table, our_table, rc_ladder_ac,
+                             ring_lines, ring_oscillator, timed, ttl_adder, write_decks)
+from stepping_cases import AMPLIFIER, thread_settings
+
+BSIM4_MODELS = [
+    ".MODEL NM NMOS LEVEL=14 VERSION=4.7",
+    ".MODEL PM PMOS LEVEL=14 VERSION=4.7",
+]
+
+
+def bsim4_chain(stages):
+    """A chain of BSIM4 inverters (the model's default cards) driven by a
+    pulse, run to 20 ns with a maximum step of 10 ps: compared by the times of
+    the last stage's edges."""
+    lines = [f"Chain of {stages} BSIM4 inverters"]
+    lines.append("VSUP VDD 0 1.8")
+    lines.append("VIN S0 0 PULSE(0 1.8 0.2N 50P 50P 0.95N 2N)")
+    lines += BSIM4_MODELS
+    for k in range(stages):
+        a, b = f"S{k}", f"S{k + 1}"
+        lines.append(f"MN{k} {b} {a} 0 0 NM L=0.18U W=1U")
+        lines.append(f"MP{k} {b} {a} VDD VDD PM L=0.18U W=2U")
+        lines.append(f"C{k} {b} 0 5F")
+    return finish(lines, "/T", "tran 10p 20n 0 10p", f"V(S{stages})", "edges")
+
+
+def resistor_ladder_op(parts):
+    """A ladder of one-ohm resistors driven by a source: one operating point,
+    written as a one-point DC sweep so that both programs solve it once."""
+    lines = [f"Ladder of {parts} resistors, operating point", "V1 1 0 DC 1"]
+    lines += [f"R{i} {i} {i + 1} 1" for i in range(1, parts)]
+    lines.append(f"R0 {parts} 0 1")
+    return finish(lines, "/D", "dc V1 1 1 1", f"V({parts})", "none")
+
+
+MC_CASES = 64
+
+
+def monte_carlo():
+    """64 Monte Carlo cases of an amplifier whose resistors (LOT 5 %) and
+    transistor (DEV 10 % on BF) vary: the cases take about the same time.
+    ngspice has no Monte Carlo statement: it runs the nominal circuit 64
+    times, the same work a case."""
+    body = AMPLIFIER.rstrip("\n").splitlines()
+    varied = []
+    for line in body:
+        if line.startswith(("R1 ", "R2 ", "RC ", "RE ")):
+            line += " LOT=5%"
+        if line.startswith(".MODEL"):
+            line = line.replace("BF=200", "BF=200 DEV=10%")
+        varied.append(line)
+    ours = ["Amplifier, 64 Monte Carlo cases"] + varied + [
+        ".TRAN 1u 50m 0 1u", f".MC {MC_CASES} TRAN V(OUT) YMAX SEED=11",
+        ".MEASURE TRAN vpp PP V(OUT) FROM=1m", ".END"]
+    theirs = ["Amplifier, 64 cases"] + body + [".control", "let k = 0", f"while k < {MC_CASES}",
+                                               "tran 1u 50m 0 1u", "meas tran vpp pp v(out) from=1m",
+                                               "destroy all", "let k = k + 1", "end", "quit 0", ".endc", ".END"]
+    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n", "none"
+
+
+STEP_CASES = 32
+
+
+def stepped_ring(stages=101):
+    """The ring stepped over its n-channel width in 32 cases (the wider, the
+    faster it swings: the cases are of uneven length). ngspice changes the
+    parameter with alterparam and reset between its runs."""
+    widths = [f"{2 + 0.05 * k:.2f}U" for k in range(STEP_CASES)]
+    lines = ring_lines(stages, "{WN}")
+    lines.insert(1, ".PARAM WN=2U")
+    ours = lines + [f".STEP PARAM WN LIST {' '.join(widths)}", ".TRAN 0.1N 200N", ".PRINT TRAN V(S0)", ".END"]
+    theirs = lines + [".control"]
+    for w in widths:
+        theirs += [f"alterparam WN={w}", "reset", "tran 0.1n 200n", "destroy all"]
+    theirs += ["quit 0", ".endc", ".END"]
+    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n", "none"
+
+
+DECKS = {
+    "ring101": lambda: ring_oscillator(101),
+    "bsim4_50": lambda: bsim4_chain(50),
+    "bsim4_200": lambda: bsim4_chain(200),
+    "ladder2k": lambda: rc_ladder_ac(2000),
+    "ladder20k": lambda: rc_ladder_ac(
+        20000, "30MEG", "20000-section RC ladder, AC sweep to 30 MHz: above it the output"
+        " underflows, which our guard stops on by design"),
+    "ttl": ttl_adder,
+    "res1m": lambda: resistor_ladder_op(1000000),
+    "mc64": monte_carlo,
+    "step32": stepped_ring,
+}
+# The decks of many cases: ours also runs on one thread, for the speed-up.
+MANY_CASES = {"mc64", "step32"}
+
+
+def edges(xs, ys):
+    """The times at which the waveform crosses its mid level, interpolated."""
+    if len(xs) < 2:
+        return []
+    mid = (min(ys) + max(ys)) / 2
+    out = []
+    for i in range(1, len(xs)):
+        if (ys[i - 1] - mid) * (ys[i] - mid) < 0:
+            out.append(xs[i - 1] + (mid - ys[i - 1]) * (xs[i] - xs[i - 1]) / (ys[i] - ys[i - 1]))
+    return out
+
+
+def compare(kind, ours, theirs):
+    if kind != "edges":
+        return accuracy(kind, ours, theirs)
+    a, b = edges(*ours), edges(*theirs)
+    if not a or len(a) != len(b):
+        return f"edges: {len(a)} ours, {len(b)} ngspice"
+    worst = max(abs(x - y) for x, y in zip(a, b))
+    return f"{len(a)} edges, at most {worst * 1e12:.2f} ps apart"
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--orvx", default="build/app/orvx")
+    ap.add_argument("--ngspice", default=shutil.which("ngspice") or "ngspice")
+    ap.add_argument("--only", default="", help="comma-separated deck names")
+    ap.add_argument("--repeat", type=int, default=5, help="rounds; the median is given")
+    ap.add_argument("--threads", type=int, default=16, help="run threads of mc64 and step32")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder")
+    args = ap.parse_args()
+    orvx = os.path.abspath(args.orvx)
+    names = [n for n in args.only.split(",") if n] or list(DECKS)
+    work = tempfile.mkdtemp(prefix="orvx-perf-")
+    # Private settings: one with the thread count asked, one with a single
+    # thread; the single-case decks run on the first (their one case runs on
+    # one thread whatever the count).
+    homes = {}
+    for n in sorted({args.threads, 1}):
+        homes[n] = os.path.join(work, f"home{n}")
+        thread_settings(homes[n], n)
+
+    def env_for(n):
+        home = homes[n]
+        return dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+
+    decks = write_decks(work, names, DECKS)
+    runs = {n: {"ours": [], "ngspice": [], "one": []} for n in names}
+    codes = {n: set() for n in names}
+    notes = {}
+    print(f"load average before: {load()}", flush=True)
+    for round_ in range(max(1, args.repeat)):
+        for name in names:
+            folder, kind, inputs = decks[name]
+            sides = [("ours", [orvx, "@commands.txt"], env_for(args.threads)),
+                     ("ngspice", [args.ngspice, "-b", f"{name}_ng.cir"], None)]
+            if name in MANY_CASES:
+                sides.append(("one", [orvx, "@commands.txt"], env_for(1)))
+            tables = {}
+            for side, cmd, env in sides:
+                sec, kb, rc = timed(cmd, folder, env)
+                runs[name][side].append((sec, kb))
+                if rc:
+                    codes[name].add(f"{side} exit {rc}")
+                tables[side] = ngspice_table(folder) if side == "ngspice" else our_table(folder, name)
+                fresh(folder, inputs)
+            if round_ == 0:
+                notes[name] = compare(kind, tables["ours"], tables["ngspice"])
+    print(f"load average after:  {load()}")
+    print(f"{'deck':10} {'ours s':>8} {'ngspice s':>10} {'ratio':>6}"
+          f" {'ours MB':>8} {'ngspice MB':>10} {'ratio':>6}  notes")
+    for name in names:
+        ot = median([s for s, _ in runs[name]["ours"]])
+        nt = median([s for s, _ in runs[name]["ngspice"]])
+        om = median([k for _, k in runs[name]["ours"]])
+        nm = median([k for _, k in runs[name]["ngspice"]])
+        text = [notes.get(name, "")] + sorted(codes[name])
+        if runs[name]["one"]:
+            one = median([s for s, _ in runs[name]["one"]])
+            text.append(f"1 thread {one:.2f} s, speed-up {one / ot:.2f} on {args.threads}"
+                        f" ({one / ot / args.threads:.2f} x {args.threads})")
+        print(f"{name:10} {ot:8.3f} {nt:10.3f} {ot / nt if nt else float('nan'):6.2f}"
+              f" {om / 1024:8.1f} {nm / 1024:10.1f} {om / nm if nm else float('nan'):6.2f}"
+              f"  {'; '.join(t for t in text if t)}")
+    if args.keep:
+        print(f"work folder: {work}")
+    else:
+        shutil.rmtree(work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
