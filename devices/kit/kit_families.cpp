@@ -627,10 +627,7 @@ namespace {
 // The engine's seam: the kit families' records keep their own instance.
 class KitFamilyBinding final : public IKitBinding {
  public:
-  void LoadInstance(orvx::KitInstance&, KitSimulatorInterface&) override {}
   int SetTerminalVoltages(CDeviceHeader& family) override { return UpdateKitControllingVoltages(family); }
-  double ConvergenceMeasure(const orvx::KitInstance&) override { return 0; }
-  void SetInstanceParameters(orvx::KitInstance&, ModelRecord*) override {}
   void RecordHook(CDevice& record) override {
     CKitDevice* d = AsKitDevice(&record);
     if (!d || !d->kit) return;
@@ -726,6 +723,12 @@ class KitFamilyBinding final : public IKitBinding {
     for (const ListedDefinition& l : listed_)
       if (l.definition.typeCode == code) return &l.definition;
     return nullptr;
+  }
+  double RecordNoiseSourceValue(CDevice& record, int source) override {
+    // The per-source values the record's last noise pass kept.
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d || !d->kit || !d->kit->noise || source < 0 || source >= d->kit->noiseSourceCount) return 0;
+    return d->kit->noise[source];
   }
   int RecordTypeCode(const CDevice& record) override {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
