@@ -15,10 +15,12 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/distortion_block.h"
+#include "engine/analysis/documents/run_branches.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_plot.h"
@@ -556,6 +558,8 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool
         } else {
           x = BranchQuantityValue(analysis, b, s.xVariable);
           ++evaluations;
+          // The branch's TSTART, TMAX and stepped .define values.
+          if (branchRunValues_ && context) SelectRunValues(*context, *branchRunValues_, analysis, b);
           int code = evaluator->Compile(*this, context, row, c, b, nullptr);
           if (code) {
             row.error = code;
@@ -607,6 +611,22 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   CG2DDoc* const savedPlot = context->runPlotDocument;
   context->runPlotDocument = analysis;
   if (pages.empty()) AddPage();
+  // A finished (or paused) run's branches are each computed with their own
+  // run values; the context's come back when the build ends.
+  SavedRunValues runValues;
+  struct RunValuesScope {
+    CPMDoc& doc;
+    CThread& context;
+    SavedRunValues& saved;
+    ~RunValuesScope() {
+      if (doc.branchRunValues_) RestoreRunValues(context, saved);
+      doc.branchRunValues_ = nullptr;
+    }
+  } restore{*this, *context, runValues};
+  if (analysis && (!runActive || RunFlags().runPaused.load() != 0)) {
+    SaveRunValues(*context, runValues);
+    branchRunValues_ = &runValues;
+  }
   Log("PMDoc s0 GetDocData\n");
 
   bool incremental = (runActive || (analysis && analysis->KeepsRunData())) && recordCount > 0 &&
