@@ -15,6 +15,7 @@
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/measure_values.h"
 #include "plots/performance/analysis_curve_texts.h"
+#include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_call.h"
 #include "plots/performance/performance_context.h"
 
@@ -51,7 +52,8 @@ int CurveOfText(const CG2DDoc& plot, const std::string& text) {
 // has is an expression of the run's data) and evaluated for the branch. 0
 // with the value, or a code; message gets the compiler's or the
 // evaluator's text ("Not found" and an already reported failure give none).
-int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, std::string* message) {
+int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, std::string* message,
+                 int* function, int* curve) {
   std::string callText;
   BuildCellExpression(plot, callText, row, column, false, false);
   CThread* context = plot.ownerDoc ? GetDocThread(plot.ownerDoc) : nullptr;
@@ -62,6 +64,9 @@ int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, 
     *message = error.empty() ? callText : error;
     return rc;
   }
+  // Whether it is one performance-function call on a curve: the function
+  // and the curve its result is formatted for.
+  *function = FindPerformanceFunction(compiled, curve);
   // The performance functions read this document's curves of the branch.
   compiled.document = static_cast<CDoc*>(&plot);
   compiled.thread = context;
@@ -197,11 +202,11 @@ double GetPerformanceCellText(CG2DDoc& plot, std::string& text, int branch, int 
   }
   double value = 0;
   std::string message;
-  const int rc = EvaluateCell(plot, row, column, std::max(0, branch), &value, &message);
+  int code = -1, curve = -1;
+  const int rc = EvaluateCell(plot, row, column, std::max(0, branch), &value, &message, &code, &curve);
   if (rc == 0 && message.empty()) {
-    const int code = PerformanceFunctionIndex(set.functionNames[static_cast<std::size_t>(row)]);
-    const int curve = CurveOfText(plot, set.columns[static_cast<std::size_t>(column)].curveText);
-    text = FormatPerformanceResult(value, curve >= 0 ? &plot.plotRecords[curve] : nullptr, code, set.numberFormat);
+    const bool onCurve = curve >= 0 && curve < plot.recordCount;
+    text = FormatPerformanceResult(value, onCurve ? &plot.plotRecords[curve] : nullptr, code, set.numberFormat);
     if (text.size() >= kCellBufferSize) text.resize(kCellBufferSize - 1);
     if (cached) {
       cell.states[b] = kCellCached;
