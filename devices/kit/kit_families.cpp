@@ -724,12 +724,6 @@ class KitFamilyBinding final : public IKitBinding {
       if (l.definition.typeCode == code) return &l.definition;
     return nullptr;
   }
-  double RecordNoiseSourceValue(CDevice& record, int source) override {
-    // The per-source values the record's last noise pass kept.
-    CKitDevice* d = AsKitDevice(&record);
-    if (!d || !d->kit || !d->kit->noise || source < 0 || source >= d->kit->noiseSourceCount) return 0;
-    return d->kit->noise[source];
-  }
   int RecordTypeCode(const CDevice& record) override {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
     return d && d->kit ? d->kit->typeId : 0;
