@@ -48,10 +48,9 @@ int CurveOfText(const CG2DDoc& plot, const std::string& text) {
 
 // Evaluates the cell's call for the branch: the call is compiled over the
 // plot document's stored curves (a curve argument binds to the plotted
-// curve of that text, a condition to the curves it names; a text no curve
-// has is an expression of the run's data) and evaluated for the branch. 0
-// with the value, or a code; message gets the compiler's or the
-// evaluator's text ("Not found" and an already reported failure give none).
+// curve of that text) and evaluated for the branch. 0 with the value, or a
+// code; message gets the compiler's or the evaluator's text ("Not found"
+// and an already reported failure give none).
 int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, std::string* message,
                  int* function, int* curve) {
   std::string callText;
@@ -71,6 +70,16 @@ int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, 
   compiled.document = static_cast<CDoc*>(&plot);
   compiled.thread = context;
   compiled.caseIndex = branch;
+  // The functions read the curves of this plot, whichever the context ran
+  // last.
+  struct RunPlotScope {
+    CThread* context;
+    CG2DDoc* saved;
+    ~RunPlotScope() {
+      if (context) context->runPlotDocument = saved;
+    }
+  } scope{context, context ? context->runPlotDocument : nullptr};
+  if (context) context->runPlotDocument = &plot;
   ComplexValue result{};
   const int rc = compiled.gettotal(context ? &context->threadRecord : nullptr, &result);
   if (rc == 0) {
