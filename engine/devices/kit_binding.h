@@ -112,8 +112,8 @@ class IKitBinding {
   // A record's kit type code (0 for a record the binding does not hold),
   // one of its operating-point values by the variable's identifier (false
   // when it has no such value), and the squared output noise voltage of its
-  // noise source k at the present frequency (the kit binding lists no noise
-  // sources yet: 0).
+  // noise source k (of the definition's noiseSources) at the present
+  // frequency.
   virtual int RecordTypeCode(const CDevice& /*record*/) { return 0; }
   virtual bool RecordOperatingPointValue(CDevice& /*record*/, int /*id*/, double* /*value*/) { return false; }
   virtual double RecordNoiseSourceValue(CDevice& /*record*/, int /*source*/) { return 0; }
