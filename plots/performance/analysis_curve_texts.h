@@ -31,6 +31,15 @@ class AnalysisCurveTexts final : public IExprPlot {
     t.page = c.pageIndex;  // every curve of the analysis may be named
     return t;
   }
+  // A curve's compiled X (0) or Y (1) expression of the first context, as
+  // the run evaluated it: a part of an expression equal to it reads the
+  // curve's stored points instead.
+  CRPNHeader* CurveExpression(int index, int which) override {
+    if (!analysis_ || !analysis_->plotRecords || index < 0 || index >= analysis_->recordCount) return nullptr;
+    PlotWaveformContext* r = analysis_->plotRecords[index].ContextRecord(0);
+    if (!r) return nullptr;
+    return which == 0 ? r->x.get() : r->y.get();
+  }
 
  private:
   CAPDoc* analysis_;

@@ -18,12 +18,15 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "expr/compiler/rpn_header.h"
 #include "plots/measurements/measurement_outputs.h"
 #include "plots/measurements/measurement_tables.h"
 #include "plots/measurements/measurements_section.h"
+#include "plots/performance/analysis_curve_texts.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/column_plot.h"
 #include "plots/tests/recording_workbook.h"
@@ -205,6 +208,39 @@ TEST_F(MeasurementSetTest, ACellsCallIsCompiledOverTheStoredCurves) {
   EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 0);
   EXPECT_EQ(flag, 1);
   EXPECT_FALSE(text.empty());
+}
+
+// A condition reads the stored points of the curve whose expression it
+// names (here T, the curve's X), not the value the quantity has after the
+// run; a run-time quantity that no curve stores is refused with its name.
+TEST_F(MeasurementSetTest, AConditionReadsTheStoredCurveItNames) {
+  std::unique_ptr<CCTDoc> circuit(NewCTDocument(2));
+  ASSERT_NE(circuit, nullptr);
+  CThread* context = CCTDoc::GetThread(circuit.get(), 0);
+  ASSERT_NE(context, nullptr);
+  InstallMeasureResults(*context);  // what the run's expressions read of stored curves
+  ColumnPlot plot(0);
+  plot.ownerDoc = circuit.get();
+  PlotWaveform& c = plot.AddCurve("v(out)", {0, 1, 2, 3}, {0, 5, 1, 3});
+  c.expressionText[0] = "T";
+  c.contexts.resize(1);
+  c.contexts[0].x = std::make_unique<CRPNHeader>();
+  std::string error;
+  ASSERT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, "T", *c.contexts[0].x, 0, &error), 0) << error;
+  plot.branches.resize(1);
+  MeasurementSet& set = plot.measurementSet;
+  set.functionNames = {"High_Y"};
+  set.columns = {{"v(out)", 100}};
+  set.cells.SetSize(1, 1);
+  set.cells.At(0, 0).parameters = "T>1.5";  // the last two points: 1 and 3
+  std::string text;
+  int flag = -1;
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 3) << text;
+  EXPECT_EQ(flag, 0);
+  c.contexts[0].x.reset();  // no curve stores T any more
+  EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_NE(text.find("only exists during a run"), std::string::npos) << text;
 }
 
 // ---- the circuit file
