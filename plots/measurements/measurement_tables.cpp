@@ -8,12 +8,10 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/numbers/engineering_numbers.h"
-#include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/measure_values.h"
 #include "plots/performance/analysis_curve_texts.h"
@@ -31,8 +29,6 @@ const char kStabilityColumn[] = "dB(LoopGain)";
 // Compile report flags of a cell's call: not listed in the error window, no
 // dialog.
 constexpr unsigned kCellCompileFlags = 0x42;
-// A post-run expression reads a quantity that only a run has.
-constexpr int kErrRunTimeOperand = 13781;
 
 std::string CellNumber(const MeasurementSet& set, double value) {
   std::string text = FormatNumber(value, set.numberFormat.digits, set.numberFormat.letter, kCellFormatFlags);
@@ -66,30 +62,6 @@ int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, 
                                              kCellCompileFlags, &error)) {
     *message = error.empty() ? callText : error;
     return rc;
-  }
-  // A condition's part equal to a curve's expression reads that curve's
-  // stored points at each point the function looks at; a run-time quantity
-  // that no curve stores cannot be evaluated after the run.
-  {
-    AnalysisCurveTexts texts(&plot);
-    std::string name;
-    int rc = 0;
-    for (auto& condition : compiled.branches)
-      if (!rc && condition) rc = condition->ReplaceCurveReferences(texts, kOpCurveRef, &name, -1, -1);
-    if (rc) {
-      if (rc == kErrRunTimeOperand) {
-        char format[200];
-        LoadResText(format, sizeof format, kErrRunTimeOperand);
-        std::string text = format;
-        if (text.rfind("%E", 0) == 0) text.erase(0, 2);
-        const std::size_t first = text.find("%s");
-        if (first != std::string::npos) text.replace(first, 2, name);
-        const std::size_t second = text.find("%s");
-        if (second != std::string::npos) text.replace(second, 2, callText);
-        *message = text;
-      }
-      return rc;
-    }
   }
   // Whether it is one performance-function call on a curve: the function
   // and the curve its result is formatted for.

@@ -48,6 +48,9 @@ class AnalysisCurveTexts final : public IExprPlot {
 // Compiles an expression over the analysis document's curves for the
 // analysis kind (messages quiet, report flags as given) into header; 0 or
 // the compiler's code, with its error text (without its mark) in *error.
+// A performance function's condition reads the stored points of the curves
+// whose expressions it contains; a run-time quantity no curve stores gives
+// 13781 ("... only exists during a run ...").
 int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis, int analysisKind,
                             std::string_view text, CRPNHeader& header, unsigned flags, std::string* error);
 

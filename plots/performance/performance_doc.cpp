@@ -23,6 +23,7 @@
 #include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/expr_plot.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_output_doc.h"
@@ -751,6 +752,23 @@ int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis,
     e.acType = type == kAnalysisAC || type == kAnalysisStability;
     code = e.setuprpn();
     e.Reset();
+  }
+  // A condition's part equal to a curve's expression reads that curve's
+  // stored points at each point the function looks at; a run-time
+  // quantity that no curve stores cannot be evaluated after the run.
+  std::string name;
+  for (auto& condition : header.branches)
+    if (!code && condition) code = condition->ReplaceCurveReferences(plot, kOpCurveRef, &name, -1, -1);
+  if (code == kErrRunTimeOperand) {
+    char format[200];
+    LoadResText(format, sizeof format, kErrRunTimeOperand);
+    std::string message = format;
+    if (message.rfind("%E", 0) == 0) message.erase(0, 2);
+    for (const std::string& part : {name, std::string(text)}) {
+      const std::size_t at = message.find("%s");
+      if (at != std::string::npos) message.replace(at, 2, part);
+    }
+    header.errorText = message;
   }
   if (code && error) {
     std::string message = header.errorText;
