@@ -9,6 +9,9 @@
 # junction kind, whose one noise source is the shot and thermal noise
 # 2 q I + 4 k T g across it, gives with the resistor's 4 k T / R the output
 # noise sqrt(2 q I + 4 k T g + 4 k T / R) / (1 / R + g) at V(2).
+# A kit bipolar's noise listing: its rows are the kit's noise groups, they
+# add up to its TOTAL, and the devices' totals add up to the run's total
+# output noise.
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -45,7 +48,20 @@ D1 2 0 JMOD
 .PRINT NOISE ONOISE INOISE
 .END
 DECK
-printf 'kit.cir /D /A /T\nlisting.cir /A\nnoise.cir /A\n' > "$d"/b.txt
+cat > "$d"/bipolar.cir <<'DECK'
+kit bipolar noise
+V1 1 0 DC 0.75 AC 1
+VC 3 0 DC 5
+R1 1 2 1k
+RC 3 4 1k
+Q1 4 2 0 QMX
+.MODEL QMX NPN (LEVEL=2)
+.AC DEC 1 1k 10k
+.NOISE V(4) V1 1
+.PRINT NOISE ONOISE INOISE
+.END
+DECK
+printf 'kit.cir /D /A /T\nlisting.cir /A\nnoise.cir /A\nbipolar.cir /A\n' > "$d"/b.txt
 run_batch
 check='
   function off(a, b) { e = a - b; if (e < 0) e = -e; return e > tol * (b < 0 ? -b : b) + 1e-18 }
@@ -88,3 +104,12 @@ rows "$d"/noise.ANO | awk '
   function off(a, b) { e = (a - b) / b; if (e < 0) e = -e; return e > 1e-5 }
   { n++; if (off($2, on) || off($3, on * r / z)) { print "noise row " n ": " $0 " (want " on ", " on * r / z ")"; exit 1 } }
   END { if (n != 2) { print "noise rows: " n; exit 1 } }'
+awk '/FREQUENCY =  1000 HZ/ { on = 1 } /FREQUENCY =  10000 HZ/ { on = 0 }
+     on && /SQUARED NOISE/ { kit = ($0 ~ /TN_504/) }
+     on && kit && $1 ~ /^(Rc|Rb|Re|Ic|Ib)$/ { groups += $2; rows++ }
+     on && $1 == "TOTAL" && $2 ~ /E/ { for (i = 2; i <= NF; i++) sum += $i; if (kit) device = $2 }
+     on && /^TOTAL OUTPUT NOISE VOLTAGE/ { total = $(NF - 2) }
+     function off(a, b) { e = (a - b) / b; if (e < 0) e = -e; return e > 1e-5 }
+     END { if (rows != 5 || off(groups, device) || off(sum, total)) {
+             print "kit noise rows " rows ", their sum " groups ", device total " device ", all devices " sum ", run total " total
+             exit 1 } }' "$d"/bipolar.ANO || { sed -n '/FREQUENCY =  1000 HZ/,/INOISE/p' "$d"/bipolar.ANO; exit 1; }

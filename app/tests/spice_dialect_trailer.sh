@@ -13,8 +13,14 @@
 #   back at 100 V. The gate charge is conserved: the gate is driven through
 #   1 uF, whose voltage is the charge delivered; once the gate is back at 0 V
 #   the charge left is within 1 % of the charge at turn-on (what is left is
-#   held by the gate-drain overlap while the inner base node, which only the
-#   redistribution capacitance moves, ends some volts above the collector).
+#   held by the gate-drain overlap).
+# - The inner base node ends about 6 V above the collector, as the model
+#   has it: once the collector falls below the base, the anode junction is
+#   reverse biased and its PNP currents are exactly 0, so the base follows
+#   the collector only through the divider of that junction's depletion
+#   capacitance against the base's Cds and Cgd, less the generation current
+#   it leaks; integrating those charges by hand over the run's own collector
+#   waveform gives 106.29 V at 150 us (the collector at 100 V).
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -46,6 +52,7 @@ RGS g 0 1G
 .meas tran ILMAX MAX I(L1)
 .meas tran VCMAX MAX V(c)
 .meas tran VCEND FIND V(c) AT=150u
+.meas tran VBEND FIND V(Z1_BASE_INT) AT=150u
 .end
 ;$SpiceType=PSPICE
 DECK
@@ -57,10 +64,12 @@ for f in op_pspice op_own; do rows "$d"/$f.TNO | tail -1; done | awk '
     if (!(v[n] > 0 && v[n] < 5) || e > 1e-6) { print "IGBT point " n ": V(c) " v[n] " I(RL) " i[n]; bad = 1 } }
   END { if (n != 2 || v[1] != v[2] || i[1] != i[2]) { print "the two dialect names give different points"; bad = 1 }
         exit bad }'
-awk '$1 ~ /^(QON|QEND|ILMAX|VCMAX|VCEND)$/ { v[$1] = $2 }
+awk '$1 ~ /^(QON|QEND|ILMAX|VCMAX|VCEND|VBEND)$/ { v[$1] = $2 }
      END { on = v["QON"]; left = v["QEND"]; if (left < 0) left = -left
            printf "gate charge at turn-on %s uC, left after the cycle %s uC; coil current %s A, kick %s V, end %s V\n",
              on, v["QEND"], v["ILMAX"], v["VCMAX"], v["VCEND"]
            e = v["VCEND"] - 100; if (e < 0) e = -e
+           b = v["VBEND"] - 106.29; if (b < 0) b = -b
+           if (b > 0.1) { print "inner base at the end " v["VBEND"] " V, by hand 106.29 V"; exit 1 }
            if (!(on > 0) || left > 0.01 * on || !(v["ILMAX"] > 0.97 && v["ILMAX"] < 1.03) ||
                !(v["VCMAX"] > 150 && v["VCMAX"] < 182) || e > 1e-3) exit 1 }' "$d"/switch.TNO

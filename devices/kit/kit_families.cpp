@@ -627,10 +627,7 @@ namespace {
 // The engine's seam: the kit families' records keep their own instance.
 class KitFamilyBinding final : public IKitBinding {
  public:
-  void LoadInstance(orvx::KitInstance&, KitSimulatorInterface&) override {}
   int SetTerminalVoltages(CDeviceHeader& family) override { return UpdateKitControllingVoltages(family); }
-  double ConvergenceMeasure(const orvx::KitInstance&) override { return 0; }
-  void SetInstanceParameters(orvx::KitInstance&, ModelRecord*) override {}
   void RecordHook(CDevice& record) override {
     CKitDevice* d = AsKitDevice(&record);
     if (!d || !d->kit) return;
@@ -727,6 +724,19 @@ class KitFamilyBinding final : public IKitBinding {
       if (l.definition.typeCode == code) return &l.definition;
     return nullptr;
   }
+  double RecordNoiseSourceValue(CDevice& record, int source) override {
+    // The record's last noise pass folded its sources into group totals
+    // (entry g the total of group g); a kind without groups lists its
+    // device total alone.
+    CKitDevice* d = AsKitDevice(&record);
+    if (!d || !d->kit || !d->kit->noise || source < 0) return 0;
+    const KitInstance& k = *d->kit;
+    if (k.noiseGroupCount > 0) return source < k.noiseGroupCount && source < k.noiseSourceCount ? k.noise[source] : 0;
+    double total = 0;
+    if (source == 0)
+      for (int i = 0; i < k.noiseSourceCount; ++i) total += k.noise[i];
+    return total;
+  }
   int RecordTypeCode(const CDevice& record) override {
     const CKitDevice* d = dynamic_cast<const CKitDevice*>(&record);
     return d && d->kit ? d->kit->typeId : 0;
@@ -777,6 +787,11 @@ class KitFamilyBinding final : public IKitBinding {
         l.definition.operatingPointVariables.push_back({l.resultNames[k], -1 - static_cast<std::int32_t>(k)});
       for (int o = 0; o < def->outputCount && def->outputNames; ++o)
         l.definition.operatingPointVariables.push_back({def->outputNames[o] ? def->outputNames[o] : "", o});
+      // The noise rows: the type's noise groups, whose totals a noise pass
+      // leaves in the record.
+      if (const KitTypeEntry* type = def->type; type && type->noiseGroupNames)
+        for (int g = 0; g < type->noiseGroupCount && type->noiseGroupNames[g]; ++g)
+          l.definition.noiseSources.emplace_back(type->noiseGroupNames[g]);
       listed_.push_back(std::move(l));
     }
   }

@@ -93,9 +93,12 @@ CThread* CG2DDoc::FirstStartedContext() {
   return CCTDoc::GetThread(ownerDoc, startedSlots.empty() ? 0 : startedSlots.front());
 }
 
-int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
+int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int mode) {
   if (!context) return 0;
   ++context->pointCounter;
+  // The run's own points are counted for the display reduction (values
+  // read back or read again after the run are not).
+  if ((mode & (kEvalReadBack | kEvalReRead)) == 0) ++context->pointTotal;
   const int count = static_cast<int>(Records().size());
   const int from = curve < 0 ? 0 : curve;
   const int to = curve < 0 ? count : std::min(curve + 1, count);

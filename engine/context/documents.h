@@ -40,6 +40,12 @@
 
 namespace orvx {
 
+// Modes of EvaluateCurvePoint.
+inline constexpr int kEvalReadBack = 0x1;       // post-run processing of stored values
+inline constexpr int kEvalReRead = 0x2;         // the stored values read again
+inline constexpr int kEvalComplexSource = 0x4;  // complex-source mode
+inline constexpr int kEvalAllAxes = 0x10;       // with 0x1: also the axes read back otherwise
+
 class CThread;
 class CTextFile;
 class PlotSink;
@@ -426,18 +432,13 @@ class CG2DDoc : public CAPDoc,
   std::int32_t refreshInterval = 1;
   std::int32_t periodicRedraw = 0;
   void SetRefreshInterval(int n) { refreshInterval = n < 1 ? 1 : n; }
-  // "Reduce_Display": only every N-th point of analog curves is stored and
-  // drawn live (never below 1).
+  // "Reduce_Display", the plot-every n of the Reduce Data Points command:
+  // only every N-th point of analog curves is stored and drawn live (never
+  // below 1).
   std::int32_t displayReduction = 1;
   // Where live points are drawn (the plot window's views); null in batch
   // runs and without a view: points are then only stored. Not owned.
   PlotSink* plotSink = nullptr;
-  // Later runs keep only every n-th computed point for plotting (never
-  // below 1); the saved run state's interval is stateSaveInterval.
-  std::int32_t plotEveryN = 1;
-  // The stored points of every curve are dropped once a run's final
-  // processing is done.
-  std::int32_t discardPoints = 0;
   // Re-applies a curve's range record of an axis (0 X, 1 Y) after its
   // stored points changed; headless: its scale units again.
   virtual void ApplyCurveRange(int curve, int axis);
@@ -859,7 +860,9 @@ class CG2DDoc : public CAPDoc,
   virtual void KeepCurveExtentsForAccumulation() {}
   std::int32_t probeRequest = 0;   // the start asked for probe mode
   std::int32_t errorSkip = 0;      // a failed start leaves the window open
-  std::int32_t freeAfterRun = 0;   // the run data is freed after each run
+  // The run data is freed once a run's final processing is done (the
+  // discard-points box of the Reduce Data Points command).
+  std::int32_t freeAfterRun = 0;
   std::int32_t warningFlag = 0;    // a context raised a run warning
   std::int32_t singlePass = 0;     // command 18899: one pass without cases
   std::int32_t outputPending = 0;  // the numeric output of the start is due

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstring>
 #include <exception>
 
@@ -24,20 +23,6 @@ namespace orvx {
 namespace {
 
 std::atomic<IKitBinding*> g_binding{nullptr};
-
-// Calls fn(slot) for every state slot of the instance: the values of every
-// group in order, then the single slots. Slots outside the instance's state
-// vector are skipped, so a damaged description never reaches past it.
-template <class Fn>
-void ForEachKitStateSlot(KitInstance& instance, Fn fn) {
-  auto slotAt = [&instance](long long index) -> double* {
-    if (index < 0 || static_cast<std::size_t>(index) >= instance.states.size()) return nullptr;
-    return &instance.states[static_cast<std::size_t>(index)];
-  };
-  for (const KitStateGroup& group : instance.stateDescription.groups)
-    for (std::int32_t offset : group.offsets) fn(slotAt(static_cast<long long>(group.base) + offset));
-  for (std::int32_t single : instance.stateDescription.singles) fn(slotAt(single));
-}
 
 // A kit failure stops the walk: reported against the failing record, with the
 // method's name on the stack text.
@@ -67,28 +52,9 @@ class LoadFlagScope {
   std::int32_t saved_;
 };
 
-bool NamesEqual(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 }  // namespace
 
-KitInstance* KitInstanceOf(const CDevice* record) {
-  return record ? reinterpret_cast<KitInstance*>(record->familyWord1) : nullptr;
-}
-
-void SetKitInstance(CDevice* record, KitInstance* instance) {
-  if (record) record->familyWord1 = reinterpret_cast<std::intptr_t>(instance);
-}
-
 int KitTypeCodeOf(const CDevice* record) {
-  const KitInstance* instance = KitInstanceOf(record);
-  if (instance) return instance->definition ? instance->definition->typeCode : 0;
   IKitBinding* kit = GetKitBinding();
   return kit && record ? kit->RecordTypeCode(*record) : 0;
 }
@@ -153,36 +119,11 @@ void CDeviceHeader::CheckKitConvergence() {
 
 double CDeviceHeader::AddKitNoise() {
   if (!owner) return noiseTotal;
-  const std::vector<double>& smallSignal = owner->smallSignal;
-  std::vector<double> real, imag;
-  IKitBinding* kit = GetKitBinding();
-  for (CDevice* record = First(); record; record = Next(record)) {
-    KitInstance* instance = KitInstanceOf(record);
-    if (!instance) {
+  if (IKitBinding* kit = GetKitBinding())
+    for (CDevice* record = First(); record; record = Next(record)) {
       double power = 0;
-      if (kit && kit->RecordNoise(*record, owner->ac.frequency, &power)) noiseTotal += power;
-      continue;
+      if (kit->RecordNoise(*record, owner->ac.frequency, &power)) noiseTotal += power;
     }
-    if (!instance->definition || !instance->definition->operations.noise) continue;
-    const KitOperationTable& ops = instance->definition->operations;
-    const std::size_t terminals = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, instance->terminalCount)),
-                                                        instance->terminalNodes.size());
-    real.assign(terminals, 0.0);
-    imag.assign(terminals, 0.0);
-    for (std::size_t i = 0; i < terminals; ++i) {
-      const long long node = instance->terminalNodes[i];
-      if (node > 0 && static_cast<std::size_t>(2 * node + 1) < smallSignal.size()) {
-        real[i] = smallSignal[static_cast<std::size_t>(2 * node)];
-        imag[i] = smallSignal[static_cast<std::size_t>(2 * node + 1)];
-      }
-    }
-    void* data = nullptr;
-    double power = 0;
-    ops.noise(*instance, real.data(), imag.data(), owner->kitInterface, &data, &power);
-    if (instance->noiseData && ops.freeNoise) ops.freeNoise(instance->noiseData);
-    instance->noiseData = data;
-    noiseTotal += power;
-  }
   return noiseTotal;
 }
 
@@ -195,57 +136,33 @@ void PrepareKitRunCase(CThread& context) {
 }
 
 int CDeviceHeader::StartKitCase() {
-  for (CDevice* record = First(); record; record = Next(record)) {
-    KitInstance* instance = KitInstanceOf(record);
-    if (!instance || !instance->definition) continue;
-    const KitOperationTable& ops = instance->definition->operations;
-    if (ops.caseStart)
-      if (int code = ops.caseStart(*instance)) return code;
-    if (ops.setMode) ops.setMode(*instance, kKitCaseMode);
-  }
-  // Records that keep their own instance start through the binding.
   if (IKitBinding* kit = GetKitBinding())
     for (CDevice* record = First(); record; record = Next(record))
-      if (!KitInstanceOf(record))
-        if (const int code = kit->RecordStartCase(*record)) return code;
+      if (const int code = kit->RecordStartCase(*record)) return code;
   return 0;
 }
 
 void CDevice::ExchangeKitStates(CDevice* record, int direction, double* buffer, std::size_t* cursor) {
-  KitInstance* instance = KitInstanceOf(record);
-  if (!cursor) return;
-  if (!instance) {
-    IKitBinding* kit = GetKitBinding();
-    if (!kit || !record) return;
-    struct Exchange {
-      int direction;
-      double* buffer;
-      std::size_t* cursor;
-    } e{direction, buffer, cursor};
-    kit->ForEachRecordState(
-        *record,
-        [](double& slot, void* data) {
-          auto& x = *static_cast<Exchange*>(data);
-          if (x.buffer) {
-            if (x.direction == kExchangeRestore)
-              slot = x.buffer[*x.cursor];
-            else if (x.direction == kExchangeSave)
-              x.buffer[*x.cursor] = slot;
-          }
-          ++*x.cursor;
-        },
-        &e);
-    return;
-  }
-  ForEachKitStateSlot(*instance, [&](double* slot) {
-    if (slot && buffer) {
-      if (direction == kExchangeRestore)
-        *slot = buffer[*cursor];
-      else if (direction == kExchangeSave)
-        buffer[*cursor] = *slot;
-    }
-    ++*cursor;
-  });
+  IKitBinding* kit = GetKitBinding();
+  if (!cursor || !kit || !record) return;
+  struct Exchange {
+    int direction;
+    double* buffer;
+    std::size_t* cursor;
+  } e{direction, buffer, cursor};
+  kit->ForEachRecordState(
+      *record,
+      [](double& slot, void* data) {
+        auto& x = *static_cast<Exchange*>(data);
+        if (x.buffer) {
+          if (x.direction == kExchangeRestore)
+            slot = x.buffer[*x.cursor];
+          else if (x.direction == kExchangeSave)
+            x.buffer[*x.cursor] = slot;
+        }
+        ++*x.cursor;
+      },
+      &e);
 }
 
 // The kit families' state exchange: each record's own words, then its
@@ -253,13 +170,9 @@ void CDevice::ExchangeKitStates(CDevice* record, int direction, double* buffer, 
 void KitExchangeStates(CDeviceHeader& header) {
   for (CDevice* record = header.First(); record; record = CDeviceHeader::Next(record)) {
     ExchangeDeviceRecordStates(*record);
-    if (KitInstance* instance = KitInstanceOf(record)) {
-      double missing = 0;
-      ForEachKitStateSlot(*instance, [&missing](double* slot) { ExchangeStateValue(slot ? *slot : missing); });
-    } else if (IKitBinding* kit = GetKitBinding()) {
+    if (IKitBinding* kit = GetKitBinding())
       kit->ForEachRecordState(
           *record, [](double& slot, void*) { ExchangeStateValue(slot); }, nullptr);
-    }
   }
 }
 
@@ -271,16 +184,12 @@ int CThread::RefreshKitParameters() {
     CDevice* record = nullptr;
     try {
       for (record = families[family].First(); record; record = CDeviceHeader::Next(record)) {
-        KitInstance* instance = KitInstanceOf(record);
         ModelRecord* model = record->model;
         if (!model || !(ModelTypeRow(model->modelType).TypeFlags & kTypeKit)) continue;
         // Disabled or excluded parts, and top-level parts on a section or
         // page left out of the simulation, keep their parameters.
         if (record->part && !IsComponentEnabled(record->part, -1)) continue;
-        if (instance)
-          kit->SetInstanceParameters(*instance, model);
-        else if (const int code = kit->RefreshRecordParameters(*record))
-          return code;
+        if (const int code = kit->RefreshRecordParameters(*record)) return code;
       }
     } catch (...) {
       return ReportKitFailure(*this, record, "CThread::RefreshKitParameters");
@@ -295,32 +204,8 @@ int CThread::RefreshKitParameters() {
 }
 
 double* FindKitValue(const CDevice* record, const char* name) {
-  KitInstance* instance = KitInstanceOf(record);
-  if (!instance && record && name)
-    if (IKitBinding* kit = GetKitBinding()) return kit->RecordValueNamed(*const_cast<CDevice*>(record), name);
-  if (!instance || !instance->definition || !name) return nullptr;
-  const KitDefinition& def = *instance->definition;
-  auto value = [instance](std::int32_t index) -> double* {
-    if (index < 0 || static_cast<std::size_t>(index) >= instance->values.size()) return nullptr;
-    return &instance->values[static_cast<std::size_t>(index)];
-  };
-  auto terminal = [&def](std::int32_t index) -> std::string {
-    return index >= 0 && static_cast<std::size_t>(index) < def.terminalNames.size()
-               ? def.terminalNames[static_cast<std::size_t>(index)]
-               : std::string();
-  };
-  for (const KitValueGroup& group : def.valueGroups) {
-    if (group.members.size() == 1) {
-      if (NamesEqual(group.name, name)) return value(group.members[0].value);
-      continue;
-    }
-    for (const KitValueMember& member : group.members)
-      if (NamesEqual(group.name + terminal(member.terminal1) + terminal(member.terminal2), name))
-        return value(member.value);
-  }
-  for (const KitSingleValue& single : def.singleValues)
-    if (NamesEqual(single.name, name)) return value(single.value);
-  return nullptr;
+  IKitBinding* kit = GetKitBinding();
+  return kit && record && name ? kit->RecordValueNamed(*const_cast<CDevice*>(record), name) : nullptr;
 }
 
 void AddKitStepParameters(int modelType, std::vector<StepChoice>& list, const char* partName) {

@@ -15,13 +15,8 @@ namespace orvx {
 class CDevice;
 class CThread;
 
-// Mode value handed to the kit after a case start.
-inline constexpr int kKitCaseMode = 240;
-
-// Address of the named output value of a kit record's instance, or null.
-// Names are compared without regard to case; groups come before single
-// values; a group with several members names each "%s%s%s" (group name and
-// the names of the member's two terminals).
+// Address of the named output value of a kit record, or null (names
+// compared without regard to case, by the binding that holds the record).
 double* FindKitValue(const CDevice* record, const char* name);
 
 // A choice of the stepping dialog.

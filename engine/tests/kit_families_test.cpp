@@ -1,10 +1,12 @@
 // The compact-model kit families on a fake kit: convergence check, set-up
 // and load through the binding (and their failures), case start, noise,
-// named values, stepping names and state exchange.
+// named values, stepping names and state exchange. The records keep their
+// kit instance in the binding; the engine reaches it only through the
+// binding's per-record calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,83 +24,83 @@
 namespace orvx {
 namespace {
 
-// Per instance, values[0] is its convergence measure; values[1] set makes the
-// set-up pass throw, values[2] the load pass.
+// What the fake binding keeps of a record: values[0] is its convergence
+// measure; values[1] set makes the set-up pass throw, values[2] the load
+// pass; code is what its case start gives; states its state values.
+struct FakeRecord {
+  std::vector<double> values = std::vector<double>(4, 0.0);
+  int code = 0;
+  int name = 0;
+  double noise = 0;
+  std::vector<double> states;
+};
+
 class FakeKit : public IKitBinding {
  public:
-  void LoadInstance(KitInstance& instance, KitSimulatorInterface& sim) override {
+  void LoadRecord(CDevice& record, KitSimulatorInterface& sim) override {
+    const FakeRecord& r = records.at(&record);
     const int flag = sim.context->loadFlag;
     loadFlags.push_back(flag);
     iterations.push_back(sim.iteration);
     lists.push_back(sim.elementList);
-    if (flag == 0 && instance.values[1] != 0) throw std::runtime_error("kit set-up failed");
-    if (flag == 1 && instance.values[2] != 0) throw std::runtime_error("kit load failed");
+    if (flag == 0 && r.values[1] != 0) throw std::runtime_error("kit set-up failed");
+    if (flag == 1 && r.values[2] != 0) throw std::runtime_error("kit load failed");
   }
   int SetTerminalVoltages(CDeviceHeader&) override {
     ++voltageCalls;
     return 0;
   }
-  double ConvergenceMeasure(const KitInstance& instance) override { return instance.values[0]; }
-  void SetInstanceParameters(KitInstance&, ModelRecord*) override { ++refreshes; }
+  double RecordConvergenceMeasure(const CDevice& record) override { return records.at(&record).values[0]; }
+  int RefreshRecordParameters(CDevice&) override {
+    ++refreshes;
+    return 0;
+  }
   void RecordHook(CDevice&) override { ++hooks; }
   void ResetAnalysisContext(CThread&) override { ++resets; }
+  int RecordStartCase(CDevice& record) override {
+    const FakeRecord& r = records.at(&record);
+    calls.push_back("start " + std::to_string(r.name));
+    return r.code;
+  }
+  bool RecordNoise(CDevice& record, double frequency, double* power) override {
+    auto it = records.find(&record);
+    if (it == records.end()) return false;
+    *power = it->second.noise * frequency;
+    return true;
+  }
+  double* RecordValueNamed(CDevice& record, const char* name) override {
+    return std::string(name) == "gm" ? &records.at(&record).values[3] : nullptr;
+  }
+  void ForEachRecordState(CDevice& record, void (*fn)(double&, void*), void* data) override {
+    for (double& v : records.at(&record).states) fn(v, data);
+  }
 
+  std::map<const CDevice*, FakeRecord> records;
   std::vector<int> loadFlags, iterations;
   std::vector<std::vector<double*>*> lists;
+  std::vector<std::string> calls;
   int voltageCalls = 0, refreshes = 0, hooks = 0, resets = 0;
 };
 
-std::vector<std::string> g_calls;
-
-int CaseStart(KitInstance& instance) {
-  g_calls.push_back("start " + std::to_string(instance.terminalCount));
-  return instance.terminalCount == 99 ? 3 : 0;
-}
-int SetMode(KitInstance& instance, int mode) {
-  g_calls.push_back("mode " + std::to_string(instance.terminalCount) + " " + std::to_string(mode));
-  return 0;
-}
-int Noise(KitInstance&, const double* re, const double* im, KitSimulatorInterface&, void** data, double* power) {
-  *data = new double(re[0]);
-  *power = re[0] * re[0] + im[1] * im[1];
-  return 0;
-}
-void FreeNoise(void* data) { delete static_cast<double*>(data); }
-
 class KitFamiliesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterKitBinding(&kit);
-    definition.operations = {CaseStart, SetMode, Noise, FreeNoise};
-    definition.terminalNames = {"D", "G", "S", "B"};
-    definition.valueGroups = {{"ids", {{0, 2, 3}}}, {"c", {{0, 1, 4}, {1, 2, 5}}}};
-    definition.singleValues = {{"gm", 6}, {"ids", 7}};
-    g_calls.clear();
-  }
+  void SetUp() override { RegisterKitBinding(&kit); }
   void TearDown() override {
     RegisterKitBinding(nullptr);
     for (CDeviceHeader& h : context.families) h.DeleteAllDevices();
-    for (KitInstance& i : instances)
-      if (i.noiseData) FreeNoise(i.noiseData);
   }
-  CDevice* Add(int family, double measure = 0, int terminals = 4) {
-    instances.emplace_back();
-    KitInstance& i = instances.back();
-    i.definition = &definition;
-    i.terminalCount = terminals;
-    i.terminalNodes = {1, 2, 0, 0};
-    i.values.assign(8, 0.0);
-    i.values[0] = measure;
+  CDevice* Add(int family, double measure = 0, int code = 0) {
     auto* record = new CDevice();
-    SetKitInstance(record, &i);
+    FakeRecord& r = kit.records[record];
+    r.values[0] = measure;
+    r.code = code;
+    r.name = static_cast<int>(kit.records.size());
     context.families[family].AddDevice(record);
     return record;
   }
-  KitInstance& Instance(std::size_t n) { return instances[n]; }
+  FakeRecord& Of(const CDevice* record) { return kit.records.at(record); }
 
   FakeKit kit;
-  KitDefinition definition;
-  std::deque<KitInstance> instances;
   CThread context;
 };
 
@@ -126,7 +128,7 @@ TEST_F(KitFamiliesTest, ConvergenceAddsAtMostOnePerFamilyAndIteration) {
   }
 }
 
-TEST_F(KitFamiliesTest, SetupAndLoadRunEveryInstanceAndRestoreTheLoadFlag) {
+TEST_F(KitFamiliesTest, SetupAndLoadRunEveryRecordAndRestoreTheLoadFlag) {
   Add(kFamPsp);
   Add(kFamPsp);
   context.loadFlag = 7;
@@ -148,11 +150,9 @@ TEST_F(KitFamiliesTest, SetupAndLoadRunEveryInstanceAndRestoreTheLoadFlag) {
 TEST_F(KitFamiliesTest, AKitExceptionIsReportedForItsRecordAndStopsTheWalk) {
   for (int pass : {1, 2}) {
     context.families[kFamMextram].DeleteAllDevices();
-    instances.clear();
     kit.loadFlags.clear();
     Add(kFamMextram);
-    Add(kFamMextram);
-    Instance(1).values[static_cast<std::size_t>(pass)] = 1;
+    Of(Add(kFamMextram)).values[static_cast<std::size_t>(pass)] = 1;
     Add(kFamMextram);
     context.loadFlag = 5;
     context.ErrorText.clear();
@@ -161,7 +161,7 @@ TEST_F(KitFamiliesTest, AKitExceptionIsReportedForItsRecordAndStopsTheWalk) {
     EXPECT_EQ(code, kErrMessageReady);
     EXPECT_NE(context.ErrorText.find(pass == 1 ? "kit set-up failed" : "kit load failed"), std::string::npos)
         << context.ErrorText;
-    EXPECT_EQ(kit.loadFlags.size(), 2u) << "the third instance is not reached";
+    EXPECT_EQ(kit.loadFlags.size(), 2u) << "the third record is not reached";
     EXPECT_EQ(context.loadFlag, 5);
   }
 }
@@ -174,47 +174,42 @@ TEST_F(KitFamiliesTest, WithoutAKitAFamilyWithRecordsIsRefused) {
   EXPECT_NE(context.ErrorText.find("compact-model kit"), std::string::npos);
 }
 
-TEST_F(KitFamiliesTest, CaseStartIsFollowedByMode240AndStopsAtARefusal) {
-  Add(kFamJuncap4, 0, 1);
-  Add(kFamJuncap4, 0, 99);
+TEST_F(KitFamiliesTest, CaseStartStopsAtARefusal) {
+  Add(kFamJuncap4);
   Add(kFamJuncap4, 0, 3);
+  Add(kFamJuncap4);
   EXPECT_EQ(context.families[kFamJuncap4].StartKitCase(), 3);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"start 1", "mode 1 240", "start 99"}));
+  EXPECT_EQ(kit.calls, (std::vector<std::string>{"start 1", "start 2"}));
 }
 
 TEST_F(KitFamiliesTest, RunCasePreparationResetsTheKitRecordAndStartsEveryFamily) {
-  Add(kFamJuncap4, 0, 99);  // refuses: the rest of its family is not started
-  Add(kFamJuncap4, 0, 5);
-  Add(kFamMextram, 0, 2);
+  Add(kFamJuncap4, 0, 3);  // refuses: the rest of its family is not started
+  Add(kFamJuncap4);
+  Add(kFamMextram);
   PrepareKitRunCase(context);
   EXPECT_EQ(kit.resets, 1);
-  std::sort(g_calls.begin(), g_calls.end());
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"mode 2 240", "start 2", "start 99"}));
+  std::sort(kit.calls.begin(), kit.calls.end());
+  EXPECT_EQ(kit.calls, (std::vector<std::string>{"start 1", "start 3"}));
 }
 
-TEST_F(KitFamiliesTest, NoiseUsesTheTerminalSmallSignalValues) {
+TEST_F(KitFamiliesTest, NoiseSumsWhatTheBindingGivesForEachRecord) {
   CDeviceHeader& family = context.families[kFamMos40];
   family.noiseTotal = 0.5;
+  context.ac.frequency = 10;
   EXPECT_EQ(family.AddKitNoise(), 0.5);  // empty: unchanged
-  Add(kFamMos40);
-  context.smallSignal = {0, 0, 3, 0, 0, 4};  // node 1: 3 + 0j, node 2: 0 + 4j
-  EXPECT_EQ(family.AddKitNoise(), 0.5 + 9 + 16);
-  void* first = Instance(0).noiseData;
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(family.AddKitNoise(), 0.5 + 2 * 25);
-  EXPECT_NE(Instance(0).noiseData, nullptr);  // the first data were freed (the leak check sees it)
+  Of(Add(kFamMos40)).noise = 2;
+  Of(Add(kFamMos40)).noise = 3;
+  EXPECT_EQ(family.AddKitNoise(), 0.5 + 20 + 30);
 }
 
-TEST_F(KitFamiliesTest, FindKitValueIgnoresCaseAndNamesGroupMembersByTerminals) {
+TEST_F(KitFamiliesTest, NamedValuesAndTypeCodesComeFromTheBinding) {
   CDevice* record = Add(kFamMos31);
-  KitInstance& i = Instance(0);
-  EXPECT_EQ(FindKitValue(record, "IDS"), &i.values[3]) << "a one-member group by its name, before singles";
-  EXPECT_EQ(FindKitValue(record, "cdg"), &i.values[4]);
-  EXPECT_EQ(FindKitValue(record, "CGS"), &i.values[5]);
-  EXPECT_EQ(FindKitValue(record, "Gm"), &i.values[6]);
-  EXPECT_EQ(FindKitValue(record, "c"), nullptr);
+  EXPECT_EQ(FindKitValue(record, "gm"), &Of(record).values[3]);
   EXPECT_EQ(FindKitValue(record, "vth"), nullptr);
   EXPECT_EQ(FindKitValue(nullptr, "gm"), nullptr);
+  EXPECT_EQ(KitTypeCodeOf(record), 0);  // the fake holds no type codes
+  RegisterKitBinding(nullptr);
+  EXPECT_EQ(FindKitValue(record, "gm"), nullptr);
 }
 
 TEST_F(KitFamiliesTest, StepParametersOfAKitTypeAreItsFlaggedParameters) {
@@ -285,25 +280,22 @@ TEST_F(KitFamiliesTest, ParameterRefreshSkipsPartsLeftOutOfTheSimulation) {
   entry = saved;
 }
 
-TEST_F(KitFamiliesTest, StateExchangeWalksGroupsThenSingles) {
+TEST_F(KitFamiliesTest, StateExchangeWalksTheRecordsStatesInOrder) {
   CDevice* record = Add(kFamModella);
-  KitInstance& i = Instance(0);
-  i.states = {10, 11, 12, 13, 14, 15};
-  i.stateDescription.groups = {{0, {0, 2}}, {4, {1}}};
-  i.stateDescription.singles = {3};
-  double buffer[6] = {0, 0, 0, 0, 0, 0};
+  Of(record).states = {10, 11, 12};
+  double buffer[5] = {0, 0, 0, 0, 0};
   std::size_t cursor = 1;
   CDevice::ExchangeKitStates(record, 1, buffer, &cursor);
-  EXPECT_EQ(cursor, 5u);
-  EXPECT_EQ(std::vector<double>(buffer, buffer + 6), (std::vector<double>{0, 10, 12, 15, 13, 0}));
+  EXPECT_EQ(cursor, 4u);
+  EXPECT_EQ(std::vector<double>(buffer, buffer + 5), (std::vector<double>{0, 10, 11, 12, 0}));
   for (double& b : buffer) b += 100;
   cursor = 1;
   CDevice::ExchangeKitStates(record, 0, buffer, &cursor);
-  EXPECT_EQ(i.states, (std::vector<double>{110, 11, 112, 113, 14, 115}));
+  EXPECT_EQ(Of(record).states, (std::vector<double>{110, 111, 112}));
   cursor = 0;
   CDevice::ExchangeKitStates(record, 2, nullptr, &cursor);
-  EXPECT_EQ(cursor, 4u);
-  EXPECT_EQ(i.states[0], 110);
+  EXPECT_EQ(cursor, 3u);
+  EXPECT_EQ(Of(record).states[0], 110);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_binding.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/final_pass.h"
 #include "expr/compiler/rpn_header.h"
@@ -1109,6 +1110,31 @@ TEST(RunCasePreparation, SeedsTheGeneratorByBranch) {
   LifecycleHooks() = RunLifecycleHooks{};
   EXPECT_EQ(NextRandom(context.random), NextRandom(untouched));
   EXPECT_EQ(familyResets, 1) << "every case starts its stateful families afresh";
+}
+
+// Every case starts the kit devices afresh (their analysis record reset,
+// their first start values); a single pass (the optimizer's and the model
+// program's second runs) returns before that and leaves them where the
+// last run left them.
+TEST(RunCasePreparation, KitDevicesStartEachCaseButNotASinglePass) {
+  struct CountingKit : IKitBinding {
+    int SetTerminalVoltages(CDeviceHeader&) override { return 0; }
+    void LoadRecord(CDevice&, KitSimulatorInterface&) override {}
+    double RecordConvergenceMeasure(const CDevice&) override { return 0; }
+    void ResetAnalysisContext(CThread&) override { ++resets; }
+    int resets = 0;
+  } kit;
+  RegisterKitBinding(&kit);
+  CG2DDoc plot(0);
+  plot.analysisKind = kAnalysisAC;
+  CThread context;
+  plot.singlePass = 1;
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  EXPECT_EQ(kit.resets, 0);
+  plot.singlePass = 0;
+  EXPECT_EQ(plot.PrepareRunCase(&context, 0), 0);
+  EXPECT_EQ(kit.resets, 1);
+  RegisterKitBinding(nullptr);
 }
 
 // A case number below the one the context ran last starts its cases

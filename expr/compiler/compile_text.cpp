@@ -124,7 +124,12 @@ int CRPNHeader::CompileExpanded(CThread* context, std::string_view source, void*
   e.runDataColumn = column;
   rc = e.setuprpn();
   if (rc == 0) {
-    if (const RPNNode* n = FindRunTimeOperand(*this)) {
+    // The expression and its sub-expressions (a performance function's
+    // condition) read stored data only.
+    const RPNNode* n = FindRunTimeOperand(*this);
+    for (std::size_t i = 0; !n && i < branches.size(); ++i)
+      if (branches[i]) n = FindRunTimeOperand(*branches[i]);
+    if (n) {
       std::string operand = n->text;
       rc = e.ReportError(kErrRunTimeOperand, operand, source);
     }

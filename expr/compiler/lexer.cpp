@@ -617,6 +617,24 @@ int Lexer::AtComma(CallContext& c) {
     default:
       break;
   }
+  // A performance function's condition (its second argument; the margins
+  // have none) is a sub-expression of its own, which the function
+  // evaluates at each point it looks at.
+  if ((c.featureFlags & 0x80000000ULL) && c.argCount == 1 && c.name != "PHASE_MARGIN" &&
+      c.name != "GAIN_MARGIN") {
+    SkipBlanks();
+    size_t end = ArgumentEnd(p);
+    const std::string argument = e.text.substr(p, end - p);
+    const int index = e.NewSubExpression();
+    if (index < 0) return kErrAlreadyReported;
+    int position = static_cast<int>(p);
+    if (int rc = e.CompileArgument(e.text, &position, index, 0)) return rc;
+    if (int rc = e.PushToken(kOpBranch, kPrecOperand, argument)) return rc;
+    e.tokens[e.tokenIndex].index = index;
+    p = end;
+    c.argClass = 0x800;
+    return 0;
+  }
   // The parameters after a performance function's waveform are numbers.
   if ((c.featureFlags & 0x80000000ULL) && c.argCount == 1) c.argClass = 0x800;
   if (c.argClass & 0x4) return ConstantArgument(c);

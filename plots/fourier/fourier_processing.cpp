@@ -29,6 +29,7 @@
 #include "plots/fourier/waveform_functions.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/waveform_values.h"
+#include "plots/waveforms/waveform_import.h"
 
 namespace orvx {
 namespace {
@@ -194,7 +195,8 @@ class FourierProcessing {
   int ResampleCurve(PlotWaveform& curve);
   int RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeader& copy);
   int ApplyNorm(PlotWaveform& curve, FFTStore& store, int opcode, int row);
-  std::unique_ptr<CRPNHeader> BuildWorkingCopy(const CRPNHeader& y);
+  std::unique_ptr<CRPNHeader> BuildWorkingCopy(const CRPNHeader& y, const std::vector<const void*>& live);
+  static bool ReadsImportsInOtherDomain(const CG2DDoc& doc, const PlotWaveform& curve);
   void WriteOutput(PlotWaveform& curve);
   void ReportStoreFailure(int code);
 
@@ -305,7 +307,17 @@ int FourierProcessing::Run() {
   return 0;
 }
 
-std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(const CRPNHeader& y) {
+// A curve drawn in the transformed domain (against F in a transient,
+// against T in an AC or stability run) whose Y reads imported waveforms.
+bool FourierProcessing::ReadsImportsInOtherDomain(const CG2DDoc& doc, const PlotWaveform& curve) {
+  const bool frequencyRun = IsFrequencyRun(doc.analysisKind);
+  const bool otherDomain =
+      (curve.axisMark[0] == 'F' && !frequencyRun) || (curve.axisMark[0] == 'T' && frequencyRun);
+  return otherDomain && !curve.contexts.empty();
+}
+
+std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(const CRPNHeader& y,
+                                                                const std::vector<const void*>& live) {
   auto copy = std::make_unique<CRPNHeader>();
   copy->thread = y.thread;
   copy->document = y.document;
@@ -321,8 +333,10 @@ std::unique_ptr<CRPNHeader> FourierProcessing::BuildWorkingCopy(const CRPNHeader
     if (!c || CRPNHeader::CopyNodePayload(*c, *n)) return nullptr;
     if (!n->pushes) continue;
     bool isTime = false;
-    if (n->op == kOpLocal) {
-      // The loop variable keeps reading its slot.
+    if (n->op == kOpLocal ||
+        (n->address && std::find(live.begin(), live.end(), static_cast<const void*>(n->address)) != live.end())) {
+      // The loop variable keeps reading its slot, and an imported waveform
+      // the value it is given at each grid point.
     } else if (IsTimeOrFrequencyNode(*n, &isTime)) {
       // T and F read the grid point being evaluated.
       c->op = 4;
@@ -362,7 +376,13 @@ int FourierProcessing::ProcessFunctionCurve(PlotWaveform& curve) {
     }
   }
 
-  std::unique_ptr<CRPNHeader> copy = BuildWorkingCopy(*r->y);
+  // The imported waveforms the Y reads at each grid point (not what the
+  // run recorded of them in the other domain).
+  std::vector<const void*> live;
+  if (r->imports[1] && ReadsImportsInOtherDomain(doc_, curve))
+    for (std::size_t i = 0; i < ImportDataEntries(r, 1).size(); ++i)
+      if (const void* at = ImportValueAddress(r, 1, static_cast<int>(i))) live.push_back(at);
+  std::unique_ptr<CRPNHeader> copy = BuildWorkingCopy(*r->y, live);
   if (!copy) return kErrOutOfMemory;
   const int code = RunStages(curve, store, *copy);
   store.replay = 0;
@@ -379,6 +399,12 @@ int FourierProcessing::RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeade
   work.lineFrequencies = a_.frequency.data();
   FourierRequest request;
   request.method = kFourierMethodFft;
+  // A curve drawn in the transformed domain whose Y reads imported
+  // waveforms reads them at each grid point's abscissa: the frequency, or
+  // in an AC or stability run the time.
+  const bool frequencyRun = IsFrequencyRun(doc_.analysisKind);
+  PlotWaveformContext* own = curve.ContextRecord(context_.contextIndex);
+  const bool imports = own && own->imports[1] && ReadsImportsInOtherDomain(doc_, curve);
   while (passDue || copy.nodeCount > 1) {
     passDue = false;
     copy.UpdateState(kPassReset, &store);
@@ -388,6 +414,7 @@ int FourierProcessing::RunStages(PlotWaveform& curve, FFTStore& store, CRPNHeade
       store.replay = 1;
       gridF_ = context_.expression.F = a_.frequency[k];
       gridT_ = context_.expression.T = a_.time[k];
+      if (imports) UpdateImportValues(*own, 1, frequencyRun ? a_.time[k] : a_.frequency[k], curve.digital);
       ComplexValue v;
       if (copy.gettotal(nullptr, &v, &store)) {
         store.replay = 0;

@@ -278,6 +278,11 @@ void TakeAnalysisRunOptions(const AnalysisSettings& s, int kind, std::uint32_t v
   doc.columnWidths = {s.monPageWidth,  s.monPlotWidth,   s.monExprXWidth,
                       s.monExprYWidth, s.monRangeXWidth, s.monRangeYWidth};
   doc.visibleRowCount = s.monMaxShow;
+  // The Reduce Data Points settings of later runs (a file without them
+  // keeps the document's own).
+  if (s.reduceDisplay > 0) doc.displayReduction = s.reduceDisplay;
+  if (s.reduceSave > 0) doc.stateSaveInterval = s.reduceSave;
+  doc.freeAfterRun = s.reduceThrowDataOut != 0 ? 1 : 0;
   if (version >= FileVersion(9, 0)) {
     if (kind == kAnalysisTransient || kind == kAnalysisAC || IsDistortionAnalysis(kind) ||
         kind == kAnalysisStability)
@@ -342,6 +347,11 @@ void GiveLimitsOptions(const CAnalysisLimitsDoc& doc, int kind, AnalysisSettings
     s.monRangeYWidth = widths[5];
   }
   if (doc.visibleRowCount > 0) s.monMaxShow = doc.visibleRowCount;
+  // Written only when they differ from what a read gives (an every-point
+  // setting read from 0 stays 0), so an unchanged circuit saves the same.
+  if (doc.displayReduction != std::max(1, s.reduceDisplay)) s.reduceDisplay = doc.displayReduction;
+  if (doc.stateSaveInterval != std::max(1, s.reduceSave)) s.reduceSave = doc.stateSaveInterval;
+  if (doc.freeAfterRun != (s.reduceThrowDataOut != 0 ? 1 : 0)) s.reduceThrowDataOut = doc.freeAfterRun;
   if (kind != kAnalysisDC) s.run.operPoint = doc.transientRun.operatingPoint;
   if (kind == kAnalysisTransient) {
     s.run.operPointOnly = doc.transientRun.operatingPointOnly;

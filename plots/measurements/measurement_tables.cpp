@@ -8,14 +8,14 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/numbers/engineering_numbers.h"
-#include "core/numbers/evaluate_text.h"
-#include "core/str/str.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/measure_values.h"
+#include "plots/performance/analysis_curve_texts.h"
+#include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_call.h"
 #include "plots/performance/performance_context.h"
 
@@ -26,6 +26,9 @@ constexpr unsigned kCellFormatFlags = 0x202;
 constexpr std::size_t kCellBufferSize = 350;
 
 const char kStabilityColumn[] = "dB(LoopGain)";
+// Compile report flags of a cell's call: not listed in the error window, no
+// dialog.
+constexpr unsigned kCellCompileFlags = 0x42;
 
 std::string CellNumber(const MeasurementSet& set, double value) {
   std::string text = FormatNumber(value, set.numberFormat.digits, set.numberFormat.letter, kCellFormatFlags);
@@ -43,64 +46,53 @@ int CurveOfText(const CG2DDoc& plot, const std::string& text) {
   return -1;
 }
 
-// A parameter text: the analysis's range keywords read the curve's stored
-// X range of the branch; anything else is evaluated as an expression.
-double ParameterValue(CG2DDoc& plot, const PlotWaveform& curve, int branch, const std::string& text,
-                      CThread* context) {
-  std::string word = text;
-  word.erase(0, word.find_first_not_of(' '));
-  word.erase(word.find_last_not_of(' ') + 1);
-  const bool start = str_equal_nocase(word.c_str(), "TSTART") || str_equal_nocase(word.c_str(), "FMIN") ||
-                     str_equal_nocase(word.c_str(), "DCMIN");
-  const bool end = str_equal_nocase(word.c_str(), "TMAX") || str_equal_nocase(word.c_str(), "FMAX") ||
-                   str_equal_nocase(word.c_str(), "DCMAX");
-  const std::size_t b = static_cast<std::size_t>(branch);
-  if ((start || end) && b < curve.firstPoint.size() && b < curve.lastPoint.size())
-    return CurvePointValue(plot, curve, 0, start ? curve.firstPoint[b] : curve.lastPoint[b], context);
-  return EvaluateTextValue(text.c_str(), context);
-}
-
-// Evaluates the cell's call for the branch: 0 with the value, or a code;
-// message gets a text for the cell when the call cannot be evaluated.
-int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, std::string* message) {
-  const MeasurementSet& set = plot.measurementSet;
-  const std::string& curveText = set.columns[static_cast<std::size_t>(column)].curveText;
-  const int curve = CurveOfText(plot, curveText);
-  if (curve < 0) {
-    *message = "No curve " + curveText;
-    return kPerfNotFound;
-  }
+// Evaluates the cell's call for the branch: the call is compiled over the
+// plot document's stored curves (a curve argument binds to the plotted
+// curve of that text) and evaluated for the branch. 0 with the value, or a
+// code; message gets the compiler's or the evaluator's text ("Not found"
+// and an already reported failure give none).
+int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, std::string* message,
+                 int* function, int* curve) {
   std::string callText;
   BuildCellExpression(plot, callText, row, column, false, false);
-  PerformanceFunctionCall call;
-  call.curveName.clear();
-  PerformanceFunctionCall::Parse(call, callText, &plot);
-  if (call.code < 0 || call.code >= kPerformanceFunctionCount) {
-    *message = "Unknown function " + set.functionNames[static_cast<std::size_t>(row)];
-    return kPerfNotFound;
-  }
-  PlotWaveform& record = plot.plotRecords[curve];
   CThread* context = plot.ownerDoc ? GetDocThread(plot.ownerDoc) : nullptr;
-  const PerformanceFunctionDef* def = PerformanceFunctionAt(call.code);
-  const int n = PerformanceFunctionParameterCount(*def);
-  double args[3] = {0, 0, 0};
-  for (int i = 0; i < n && i < 3; ++i) args[i] = ParameterValue(plot, record, branch, call.text[i], context);
-  std::unique_ptr<CRPNHeader> condition;
-  if (PerformanceFunctionTakesCondition(call.code) && !call.condition.empty() && call.condition != "1") {
-    condition = std::make_unique<CRPNHeader>();
-    if (const int rc = CompilePerformanceCondition(call, *condition)) {
-      *message = condition->errorText.empty() ? "Bad condition " + call.condition : condition->errorText;
-      return rc;
-    }
+  CRPNHeader compiled;
+  std::string error;
+  if (const int rc = CompileOnAnalysisCurves(context, plot.ownerDoc, &plot, plot.analysisKind, callText, compiled,
+                                             kCellCompileFlags, &error)) {
+    *message = error.empty() ? callText : error;
+    return rc;
   }
-  PerformanceContext perf;
-  perf.document = &plot;
-  perf.curve = &record;
-  perf.condition = condition.get();
-  perf.thread = context;
-  perf.branch = branch;
-  const int rc = EvaluatePerformanceFunction(perf, call.code, args, n);
-  *value = perf.value;
+  // Whether it is one performance-function call on a curve: the function
+  // and the curve its result is formatted for.
+  *function = FindPerformanceFunction(compiled, curve);
+  // The performance functions read this document's curves of the branch.
+  compiled.document = static_cast<CDoc*>(&plot);
+  compiled.thread = context;
+  compiled.caseIndex = branch;
+  // The functions read the curves of this plot, whichever the context ran
+  // last.
+  struct RunPlotScope {
+    CThread* context;
+    CG2DDoc* saved;
+    ~RunPlotScope() {
+      if (context) context->runPlotDocument = saved;
+    }
+  } scope{context, context ? context->runPlotDocument : nullptr};
+  if (context) context->runPlotDocument = &plot;
+  ComplexValue result{};
+  const int rc = compiled.gettotal(context ? &context->threadRecord : nullptr, &result);
+  if (rc == 0) {
+    *value = result.re;
+    return 0;
+  }
+  *value = 0;
+  std::string text = compiled.errorText;
+  if (text.size() >= 2 && text[0] == '#' && (text[1] == 'E' || text[1] == 'W')) text.erase(0, 2);
+  // A function that finds nothing shows an empty cell (the evaluator tells
+  // it by its text).
+  if (rc == kPerfNotFound || text == "Not found") return kPerfNotFound;
+  if (rc != kErrAlreadyReported) *message = text;
   return rc;
 }
 
@@ -219,11 +211,11 @@ double GetPerformanceCellText(CG2DDoc& plot, std::string& text, int branch, int 
   }
   double value = 0;
   std::string message;
-  const int rc = EvaluateCell(plot, row, column, std::max(0, branch), &value, &message);
+  int code = -1, curve = -1;
+  const int rc = EvaluateCell(plot, row, column, std::max(0, branch), &value, &message, &code, &curve);
   if (rc == 0 && message.empty()) {
-    const int code = PerformanceFunctionIndex(set.functionNames[static_cast<std::size_t>(row)]);
-    const int curve = CurveOfText(plot, set.columns[static_cast<std::size_t>(column)].curveText);
-    text = FormatPerformanceResult(value, curve >= 0 ? &plot.plotRecords[curve] : nullptr, code, set.numberFormat);
+    const bool onCurve = curve >= 0 && curve < plot.recordCount;
+    text = FormatPerformanceResult(value, onCurve ? &plot.plotRecords[curve] : nullptr, code, set.numberFormat);
     if (text.size() >= kCellBufferSize) text.resize(kCellBufferSize - 1);
     if (cached) {
       cell.states[b] = kCellCached;

@@ -131,18 +131,13 @@ const KitDefinition* KitDefinitionOfCode(int code) {
 
 double KitOperatingPointValue(CDevice* device, int id) {
   IKitBinding* kit = GetKitBinding();
-  KitInstance* instance = KitInstanceOf(device);
   double value = 0;
-  if (!kit || !device) return 0;
-  if (!instance) return kit->RecordOperatingPointValue(*device, id, &value) ? value : 0;
-  if (!kit->OperatingPointValue(*instance, id, &value)) return 0;
-  return value;
+  return kit && device && kit->RecordOperatingPointValue(*device, id, &value) ? value : 0;
 }
 
 double KitNoiseValue(CDevice* device, int source) {
   IKitBinding* kit = GetKitBinding();
-  KitInstance* instance = KitInstanceOf(device);
-  return kit && instance ? kit->NoiseSourceValue(*instance, source) : 0;
+  return kit && device ? kit->RecordNoiseSourceValue(*device, source) : 0;
 }
 
 }  // namespace listing

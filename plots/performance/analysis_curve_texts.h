@@ -31,6 +31,15 @@ class AnalysisCurveTexts final : public IExprPlot {
     t.page = c.pageIndex;  // every curve of the analysis may be named
     return t;
   }
+  // A curve's compiled X (0) or Y (1) expression of the first context, as
+  // the run evaluated it: a part of an expression equal to it reads the
+  // curve's stored points instead.
+  CRPNHeader* CurveExpression(int index, int which) override {
+    if (!analysis_ || !analysis_->plotRecords || index < 0 || index >= analysis_->recordCount) return nullptr;
+    PlotWaveformContext* r = analysis_->plotRecords[index].ContextRecord(0);
+    if (!r) return nullptr;
+    return which == 0 ? r->x.get() : r->y.get();
+  }
 
  private:
   CAPDoc* analysis_;
@@ -39,6 +48,9 @@ class AnalysisCurveTexts final : public IExprPlot {
 // Compiles an expression over the analysis document's curves for the
 // analysis kind (messages quiet, report flags as given) into header; 0 or
 // the compiler's code, with its error text (without its mark) in *error.
+// A performance function's condition reads the stored points of the curves
+// whose expressions it contains; a run-time quantity no curve stores gives
+// 13781 ("... only exists during a run ...").
 int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis, int analysisKind,
                             std::string_view text, CRPNHeader& header, unsigned flags, std::string* error);
 

@@ -15,12 +15,15 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/distortion_block.h"
+#include "engine/analysis/documents/run_branches.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/expr_plot.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_output_doc.h"
@@ -627,6 +630,8 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool
         } else {
           x = BranchQuantityValue(analysis, b, s.xVariable);
           ++evaluations;
+          // The branch's TSTART, TMAX and stepped .define values.
+          if (branchRunValues_ && context) SelectRunValues(*context, *branchRunValues_, analysis, b);
           int code = evaluator->Compile(*this, context, row, c, b, nullptr);
           if (code) {
             row.error = code;
@@ -678,6 +683,22 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   CG2DDoc* const savedPlot = context->runPlotDocument;
   context->runPlotDocument = analysis;
   if (pages.empty()) AddPage();
+  // A finished (or paused) run's branches are each computed with their own
+  // run values; the context's come back when the build ends.
+  SavedRunValues runValues;
+  struct RunValuesScope {
+    CPMDoc& doc;
+    CThread& context;
+    SavedRunValues& saved;
+    ~RunValuesScope() {
+      if (doc.branchRunValues_) RestoreRunValues(context, saved);
+      doc.branchRunValues_ = nullptr;
+    }
+  } restore{*this, *context, runValues};
+  if (analysis && (!runActive || RunFlags().runPaused.load() != 0)) {
+    SaveRunValues(*context, runValues);
+    branchRunValues_ = &runValues;
+  }
   Log("PMDoc s0 GetDocData\n");
 
   bool incremental = (runActive || (analysis && analysis->KeepsRunData())) && recordCount > 0 &&
@@ -802,6 +823,23 @@ int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis,
     e.acType = type == kAnalysisAC || type == kAnalysisStability;
     code = e.setuprpn();
     e.Reset();
+  }
+  // A condition's part equal to a curve's expression reads that curve's
+  // stored points at each point the function looks at; a run-time
+  // quantity that no curve stores cannot be evaluated after the run.
+  std::string name;
+  for (auto& condition : header.branches)
+    if (!code && condition) code = condition->ReplaceCurveReferences(plot, kOpCurveRef, &name, -1, -1);
+  if (code == kErrRunTimeOperand) {
+    char format[200];
+    LoadResText(format, sizeof format, kErrRunTimeOperand);
+    std::string message = format;
+    if (message.rfind("%E", 0) == 0) message.erase(0, 2);
+    for (const std::string& part : {name, std::string(text)}) {
+      const std::size_t at = message.find("%s");
+      if (at != std::string::npos) message.replace(at, 2, part);
+    }
+    header.errorText = message;
   }
   if (code && error) {
     std::string message = header.errorText;

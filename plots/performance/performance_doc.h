@@ -21,6 +21,7 @@
 namespace orvx {
 
 class CPMDoc;
+struct SavedRunValues;
 struct PerformanceWindow;
 
 // Result codes.
@@ -195,6 +196,10 @@ class CPMDoc : public CPDDoc {
   void RowToCurve(PlotWaveform& curve, PerformanceRow& row, bool autoscale, bool rescale);
   bool StorePoint(int curve, int branch, double x, double y, bool valid);
   int BuildBranchPoints(int curveIndex, int plotBranch, int quantity, CThread* context, bool showProgress);
+  // While a build looks at a finished run's branches one by one: the
+  // context's own run values, put back at the end of the build (null while
+  // a run goes on, whose context keeps its values).
+  SavedRunValues* branchRunValues_ = nullptr;
 };
 
 // A performance plot made again from the circuit file's record of it: one

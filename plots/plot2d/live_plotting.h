@@ -17,12 +17,6 @@
 
 namespace orvx {
 
-// Modes of EvaluateCurvePoint.
-inline constexpr int kEvalReadBack = 0x1;       // post-run processing of stored values
-inline constexpr int kEvalReRead = 0x2;         // the stored values read again
-inline constexpr int kEvalComplexSource = 0x4;  // complex-source mode
-inline constexpr int kEvalAllAxes = 0x10;       // with 0x1: also the axes read back otherwise
-
 // Errors of the consistency check of a plot's curves.
 inline constexpr int kErrAxisKindsDiffer = 13802;
 inline constexpr int kErrPlotKindsDiffer = 13804;

@@ -208,20 +208,20 @@ int PromptThinPlotData(CG2DDoc& document) {
 int PlotEveryDialog(CG2DDoc& document) {
   ReduceDataRequest request;
   request.templateId = kReduceSettingsTemplate;
-  request.plotEvery = std::max(1, document.plotEveryN);
+  request.plotEvery = std::max(1, document.displayReduction);
   request.saveEvery = std::max(1, document.stateSaveInterval);
   request.hasData = HasStoredPoints(document) ? 1 : 0;
   request.needsAllPoints = CurveNeedsAllPoints(document, true) ? 1 : 0;
-  request.discardPoints = document.discardPoints;
-  request.discardChanged = [&document](int on) { document.discardPoints = on; };
+  request.discardPoints = document.freeAfterRun;
+  request.discardChanged = [&document](int on) { document.freeAfterRun = on; };
   const int answer = RunReduceDataDialog(&request);
   if (answer != 1) return answer;
-  const int before = document.plotEveryN;
-  document.plotEveryN = std::max(1, request.plotEvery);
+  const int before = document.displayReduction;
+  document.displayReduction = std::max(1, request.plotEvery);
   document.stateSaveInterval = std::max(1, request.saveEvery);
   if (request.thinNow) {
-    ThinPlotData(document, document.plotEveryN, true);
-    document.plotEveryN = before;
+    ThinPlotData(document, document.displayReduction, true);
+    document.displayReduction = before;
   }
   return answer;
 }

@@ -228,6 +228,10 @@ TEST_F(LimitsSectionsTest, TheDocumentsOptionsAndColumnWidthsAreWhatTheFileKeeps
   tran.temperatures.mode = 2;
   tran.columnWidths = {71, 23, 140, 150, 90, 95};
   tran.visibleRowCount = 5;
+  // The Reduce Data Points settings of later runs.
+  tran.displayReduction = 10;
+  tran.stateSaveInterval = 4;
+  tran.freeAfterRun = 1;
   limits_[1]->transientRun.operatingPoint = 1;
   limits_[1]->chosenMethod = 2;
   limits_[2]->sweepMethod[0] = 3;
@@ -247,6 +251,11 @@ TEST_F(LimitsSectionsTest, TheDocumentsOptionsAndColumnWidthsAreWhatTheFileKeeps
     EXPECT_EQ(read.temperatures.mode, 2);
     EXPECT_EQ(read.columnWidths, tran.columnWidths);
     EXPECT_EQ(read.visibleRowCount, 5);
+    EXPECT_EQ(read.displayReduction, 10);
+    EXPECT_EQ(read.stateSaveInterval, 4);
+    EXPECT_EQ(read.freeAfterRun, 1);
+    EXPECT_EQ(limits_[1]->displayReduction, 1) << "an analysis left alone keeps every point";
+    EXPECT_EQ(limits_[1]->freeAfterRun, 0);
     EXPECT_EQ(limits_[1]->transientRun.operatingPoint, 1);
     EXPECT_EQ(limits_[1]->chosenMethod, 2);
     EXPECT_EQ(limits_[2]->sweepMethod[0], 3);

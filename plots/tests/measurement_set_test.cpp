@@ -18,12 +18,16 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/measure/measure_points.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "expr/compiler/rpn_header.h"
 #include "plots/measurements/measurement_outputs.h"
 #include "plots/measurements/measurement_tables.h"
 #include "plots/measurements/measurements_section.h"
+#include "plots/performance/analysis_curve_texts.h"
+#include "plots/performance/performance_context.h"
 #include "plots/tests/column_plot.h"
 #include "plots/tests/recording_workbook.h"
 #include "plots/workbook/excel_workbook.h"
@@ -62,8 +66,10 @@ class MeasurementSetTest : public ::testing::Test {
     Services::SetReportHost(&host);
     saved = CurrentAnalysis();
     CurrentAnalysis().currentKind = -1;
+    InstallPerformanceFunctions();
   }
   void TearDown() override {
+    Services::SetPerformance(nullptr);
     CurrentAnalysis() = saved;
     Services::SetReportHost(nullptr);
   }
@@ -175,6 +181,66 @@ TEST_F(MeasurementSetTest, CellValuesAreCachedPerBranch) {
   EXPECT_FALSE(set.cells.At(0, 0).HasCache());
   // Without caches the value is computed all the same.
   EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 1, 0, 0, &flag), 7);
+}
+
+// A cell's call is compiled over the stored curves and evaluated for the
+// branch: a parameter text is part of the call, so one the compiler refuses
+// shows the compiler's message instead of giving a number.
+TEST_F(MeasurementSetTest, ACellsCallIsCompiledOverTheStoredCurves) {
+  ColumnPlot plot(0);
+  plot.AddCurve("v(out)", {0, 1, 2, 3, 0, 1, 2, 3}, {0, 5, 1, 3, 0, 7, 1, 3}, 2);
+  plot.branches.resize(2);
+  MeasurementSet& set = plot.measurementSet;
+  std::snprintf(set.numberFormat.text, sizeof set.numberFormat.text, "3");
+  set.numberFormat.Parse();
+  set.functionNames = {"High_Y", "High_Y"};
+  set.columns = {{"v(out)", 100}};
+  set.cells.SetSize(2, 1);
+  set.cells.At(0, 0).parameters = "1";
+  set.cells.At(1, 0).parameters = "2>1";  // a condition written as an expression
+  std::string text;
+  int flag = -1;
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 1, 0, 0, &flag), 7) << text;
+  EXPECT_EQ(flag, 0);
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 0, 1, 0, &flag), 5) << text;
+  EXPECT_EQ(flag, 0);
+  set.cells.At(0, 0).parameters = "1,(";
+  EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_FALSE(text.empty());
+}
+
+// A condition reads the stored points of the curve whose expression it
+// names (here T, the curve's X), not the value the quantity has after the
+// run; a run-time quantity that no curve stores is refused with its name.
+TEST_F(MeasurementSetTest, AConditionReadsTheStoredCurveItNames) {
+  std::unique_ptr<CCTDoc> circuit(NewCTDocument(2));
+  ASSERT_NE(circuit, nullptr);
+  CThread* context = CCTDoc::GetThread(circuit.get(), 0);
+  ASSERT_NE(context, nullptr);
+  InstallMeasureResults(*context);  // what the run's expressions read of stored curves
+  ColumnPlot plot(0);
+  plot.ownerDoc = circuit.get();
+  PlotWaveform& c = plot.AddCurve("v(out)", {0, 1, 2, 3}, {0, 5, 1, 3});
+  c.expressionText[0] = "T";
+  c.contexts.resize(1);
+  c.contexts[0].x = std::make_unique<CRPNHeader>();
+  std::string error;
+  ASSERT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, "T", *c.contexts[0].x, 0, &error), 0) << error;
+  plot.branches.resize(1);
+  MeasurementSet& set = plot.measurementSet;
+  set.functionNames = {"High_Y"};
+  set.columns = {{"v(out)", 100}};
+  set.cells.SetSize(1, 1);
+  set.cells.At(0, 0).parameters = "T>1.5";  // the last two points: 1 and 3
+  std::string text;
+  int flag = -1;
+  EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 3) << text;
+  EXPECT_EQ(flag, 0);
+  c.contexts[0].x.reset();  // no curve stores T any more
+  EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_NE(text.find("only exists during a run"), std::string::npos) << text;
 }
 
 // ---- the circuit file
@@ -299,8 +365,15 @@ class MeasurementOutputTest : public MeasurementSetTest {
     MeasurementSetTest::SetUp();
     folder = std::filesystem::temp_directory_path() / ("orvx_measure_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    circuit.pathName = (folder / "amp.cir").string();
-    plot.ownerDoc = &circuit;
+    circuit.reset(NewCTDocument(2));
+    ASSERT_NE(circuit, nullptr);
+    circuit->pathName = (folder / "amp.cir").string();
+    plot.ownerDoc = circuit.get();
+    // The run's time range, which TSTART and TMAX of the calls read.
+    CThread* context = CCTDoc::GetThread(circuit.get(), 0);
+    ASSERT_NE(context, nullptr);
+    context->startTime = 0;
+    context->stopTime = 2;
     // Two branches of two curves.
     plot.AddCurve("v(out)", {0, 1, 2, 0, 1, 2}, {1, 1, 1, 2, 2, 2}, 2);
     plot.AddCurve("i(r1)", {0, 1, 2, 0, 1, 2}, {0, 0, 0, 0.25, 0.25, 0.25}, 2);
@@ -324,7 +397,7 @@ class MeasurementOutputTest : public MeasurementSetTest {
     MeasurementSetTest::TearDown();
   }
   std::filesystem::path folder;
-  CCTDoc circuit{2};  // a text document
+  std::unique_ptr<CCTDoc> circuit;  // a text document
   ColumnPlot plot{0};
 };
 

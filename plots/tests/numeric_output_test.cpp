@@ -948,7 +948,8 @@ TEST_F(NumericOutput, ThreeCasesOfABatchEndInOneFileInCaseOrder) {
 
 class KitRecord : public CDevice, public CGeneratedFields {
  public:
-  KitInstance instance;
+  int code = 0;        // the record's kit type code
+  double offset = 0;   // added to each value
 };
 
 // A kit as the binding presents it: it defines the first Mextram kind and
@@ -966,32 +967,29 @@ class ListingKit : public IKitBinding {
     RegisterKitBinding(this);
   }
   ~ListingKit() override { RegisterKitBinding(nullptr); }
-  void LoadInstance(KitInstance&, KitSimulatorInterface&) override {}
   int SetTerminalVoltages(CDeviceHeader&) override { return 0; }
-  double ConvergenceMeasure(const KitInstance&) override { return 0; }
-  void SetInstanceParameters(KitInstance&, ModelRecord*) override {}
+  void LoadRecord(CDevice&, KitSimulatorInterface&) override {}
+  double RecordConvergenceMeasure(const CDevice&) override { return 0; }
   const KitDefinition* DefinitionOfCode(int code) override {
     return code == 4255 ? &first : code == 4055 ? &third : nullptr;
   }
-  bool OperatingPointValue(KitInstance& instance, int id, double* value) override {
-    *value = id + instance.values.at(0);
+  int RecordTypeCode(const CDevice& record) override { return static_cast<const KitRecord&>(record).code; }
+  bool RecordOperatingPointValue(CDevice& record, int id, double* value) override {
+    *value = id + static_cast<KitRecord&>(record).offset;
     return true;
   }
-  double NoiseSourceValue(KitInstance& instance, int source) override {
-    return (source + 1) * 1e-18 + instance.values.at(0) * 1e-18;
+  double RecordNoiseSourceValue(CDevice& record, int source) override {
+    return (source + 1) * 1e-18 + static_cast<KitRecord&>(record).offset * 1e-18;
   }
-  const KitDefinition* Of(int code) const { return code == 4255 ? &first : code == 754 ? &second : &third; }
   KitDefinition first, second, third;
 };
 
-KitRecord* AddKitDevice(CThread& context, const ListingKit& kit, ModelRecord* model, const char* name,
-                        int code) {
+KitRecord* AddKitDevice(CThread& context, const ListingKit&, ModelRecord* model, const char* name, int code) {
   auto* k = NewDeviceRecord<KitRecord>(context.families[kFamMextram]);
   k->model = model;
   k->name = name;
-  k->instance.definition = kit.Of(code);
-  k->instance.values = {std::string(name) == "K2" ? 0.5 : 0.0};
-  SetKitInstance(k, &k->instance);
+  k->code = code;
+  k->offset = std::string(name) == "K2" ? 0.5 : 0.0;
   return k;
 }
 

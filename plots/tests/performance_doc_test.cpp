@@ -108,6 +108,28 @@ TEST_F(PerformanceDoc, TemperatureRunsGiveOnePlotBranchAgainstTheTemperatures) {
   EXPECT_EQ(doc.titlePrefix, "Performance:");
 }
 
+// Each branch of a finished run is computed with its own run range: the
+// ramps' averages over TSTART .. TMAX of their own runs (10 s and 4 s),
+// not over the context's range; the context keeps its own values.
+TEST_F(PerformanceDoc, EachBranchIsComputedWithItsOwnRunRange) {
+  analysis.temperatures.values = {0, 50};
+  const double ends[] = {10, 4};
+  for (int i = 0; i < 2; ++i) {
+    BranchRecord r;
+    r.temperature = 50 * i;
+    r.temperatureIndex = i;
+    r.runRange[0] = 0;
+    r.runRange[1] = r.runRange[2] = ends[i];
+    analysis.AddBranch(1, r);  // Y = X / 10
+  }
+  Row("Average(V(OUT),1,TSTART,TMAX)");
+  ASSERT_EQ(doc.GetDocData(0, 1), 0) << Messages();
+  const Points points = PointsOf(0, 0);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].second, 0.5, 1e-9);
+  EXPECT_NEAR(points[1].second, 0.2, 1e-9);
+}
+
 TEST_F(PerformanceDoc, EveryTemperatureSplitsAStepAxisIntoPlotBranches) {
   analysis.temperatures.values = {0, 100};
   analysis.stepping = std::make_shared<PlotStepping>();

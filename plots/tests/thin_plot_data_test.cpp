@@ -237,7 +237,7 @@ TEST_F(ThinPlotDataTest, RunEndCallsThePromptThroughItsHook) {
 
 TEST_F(ThinPlotDataTest, PlotEveryCommand) {
   Fill({{1, 2}}, {{0, 99}});
-  plot.plotEveryN = 3;
+  plot.displayReduction = 3;
   plot.stateSaveInterval = 2;
   // Thin now with 10th: the data thinned, plot-every back to 3, save-every 5.
   dialogs.answer = [](ReduceDataRequest& r) {
@@ -251,14 +251,14 @@ TEST_F(ThinPlotDataTest, PlotEveryCommand) {
   EXPECT_EQ(PlotEveryDialog(plot), 1);
   EXPECT_EQ(plot.plotRecords[0].currentPoint, 10);
   EXPECT_EQ(plot.drawn, (std::vector<int>{-1}));
-  EXPECT_EQ(plot.plotEveryN, 3);
+  EXPECT_EQ(plot.displayReduction, 3);
   EXPECT_EQ(plot.stateSaveInterval, 5);
-  EXPECT_EQ(plot.discardPoints, 1);
+  EXPECT_EQ(plot.freeAfterRun, 1);
   // Keep as settings: both values stay, nothing thinned.
   dialogs.answer = [](ReduceDataRequest& r) { reduce_dialog::Accept(r, "25", "4th", kReduceKeepSettings, false); };
   EXPECT_EQ(PlotEveryDialog(plot), 1);
   EXPECT_EQ(plot.plotRecords[0].currentPoint, 10);
-  EXPECT_EQ(plot.plotEveryN, 25);
+  EXPECT_EQ(plot.displayReduction, 25);
   EXPECT_EQ(plot.stateSaveInterval, 4);
   // Cancel changes nothing but the discard box written at once.
   dialogs.result = 2;
@@ -267,8 +267,8 @@ TEST_F(ThinPlotDataTest, PlotEveryCommand) {
     reduce_dialog::Accept(r, "100th", "100th", kReduceKeepSettings, false);
   };
   EXPECT_EQ(PlotEveryDialog(plot), 2);
-  EXPECT_EQ(plot.plotEveryN, 25);
-  EXPECT_EQ(plot.discardPoints, 0);
+  EXPECT_EQ(plot.displayReduction, 25);
+  EXPECT_EQ(plot.freeAfterRun, 0);
   // Without a current analysis the command shows nothing.
   CurrentAnalysis().plotDocument = nullptr;
   dialogs.shown.clear();

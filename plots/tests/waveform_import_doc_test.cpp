@@ -23,10 +23,12 @@
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/fourier/fft_setup.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/curves/curve_setup.h"
+#include "plots/fourier/fourier_processing.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/buffer_curves.h"
 #include "plots/plot2d/live_plotting.h"
@@ -158,6 +160,44 @@ TEST_F(ImportedCurves, AnImportTakesTheBlockOfTheRunsTemperature) {
   c0->currentBranch = 1;
   ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
   EXPECT_NEAR(YAt(0, 0.5e-6), 1.5, 1e-12);
+}
+
+// A curve plotted against F in a transient whose Y takes a whole-waveform
+// function and a frequency-domain waveform: once the run's FFT grid is
+// made, the waveform is read at each line's frequency (a gain of F/10 kHz).
+TEST_F(ImportedCurves, AnFftCurveReadsItsWaveformAtEachLinesFrequency) {
+  const std::string file = folder.Write(
+      "g.usr",
+      "[Main]\nFileType=USR\nVersion=2.00\nProgram=Orvane\n\n[Menu]\nWaveformMenu=G\n\n[Waveform]\n"
+      "Label=G\nMainX=F\nLabelX=F\nLabelY=G\nFormat=SimpleNoX\nData Point Count=2\n"
+      " 0, 0\n 1Meg, 100\n");
+  Row("FFT(T)*0+CURVEY(\"" + folder.Path("g") + "\",\"G\")");
+  doc->rows.back().xExp = "F";
+  ASSERT_EQ(doc->SetupCurves(c0, true, 0, false), 0);
+  ASSERT_EQ(doc->recordCount, 1);
+  ASSERT_EQ(doc->ImportAllWaveforms(c0), 0);
+  // The run: 101 points over 1 ms.
+  ASSERT_EQ(doc->PrepareRunStorage(0, -1), 0);
+  c0->currentBranch = 0;
+  ASSERT_EQ(doc->BeginBranch(c0), 0);
+  for (int k = 0; k <= 100; ++k) {
+    c0->time = 1e-5 * k;
+    ASSERT_EQ(doc->EvaluateCurvePoint(c0, -1, 8), 0);
+    ASSERT_EQ(doc->StoreCurvePoint(c0, 0, 0, 0), 0);
+  }
+  FFTSetup& fft = c0->fftSetup;
+  fft.analysis = kFourierTransient;
+  fft.start = 0;
+  fft.end = fft.range = 1e-3;
+  fft.points = 256;
+  ASSERT_EQ(processfft(*doc, *c0), 0) << ErrorTexts();
+  const PlotWaveform& c = doc->plotRecords[0];
+  ASSERT_GE(c.lastPoint[0] - c.firstPoint[0], 20);
+  for (int line : {1, 10, 20}) {
+    const double f = *doc->GetPointValue(c0, c.xColumn, c.firstPoint[0] + line);
+    EXPECT_DOUBLE_EQ(f, 1e3 * line);
+    EXPECT_NEAR(*doc->GetPointValue(c0, c.yColumn, c.firstPoint[0] + line), f * 1e-4, 1e-9) << line;
+  }
 }
 
 TEST_F(ImportedCurves, AMissingFileStopsTheLoadWithItsMessage) {

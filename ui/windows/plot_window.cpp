@@ -56,6 +56,7 @@
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/plot2d/data_point_labels.h"
+#include "plots/plot2d/thin_plot_data.h"
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
@@ -308,6 +309,8 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdResumeRun, "Res&ume");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
+    // The main window's data-points reduction of the analysis shown.
+    AppendMenuItem(mainMenu, 0, kCmdPlotEvery, "&Reduce Data Points...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdAddGraph3D, "Add &3D Plot");
     AppendMenuItem(mainMenu, 0, kCmdGraph3DList, "3D Plot &Windows...");

@@ -177,7 +177,7 @@ TEST_F(MainFrameTest, ReduceDataPointsOpensThePlotEveryDialogOfTheAnalysis) {
   } dialogs;
   Services::SetDialogs(&dialogs);
   CG2DDoc plot;
-  plot.plotEveryN = 7;
+  plot.displayReduction = 7;
   CurrentAnalysis().plotDocument = &plot;
   EXPECT_TRUE(frame_.HasCommandHandler(kCmdPlotEvery));
   EXPECT_TRUE(frame_.OnCommand(kCmdPlotEvery));

@@ -28,8 +28,12 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/measurement_set.h"
+// The context's records have members named like Qt's "slots" keyword.
+#undef slots
+#include "engine/context/thread.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/measurements/measurement_tables.h"
+#include "plots/performance/performance_context.h"
 #include "plots/tests/column_plot.h"
 #include "ui/windows/measurements_settings_dlg.h"
 #include "ui/windows/tests/current_plot_test.h"
@@ -59,12 +63,23 @@ class AutoRunFiles : public IDocumentFiles {
 class MeasurementsBarTest : public CurrentPlotTest {
  protected:
   void SetUp() override {
+    InstallPerformanceFunctions();
+    // The run's time range, which TSTART and TMAX of the calls read.
+    circuit.reset(NewCTDocument(2));
+    ASSERT_NE(circuit, nullptr);
+    CThread* context = CCTDoc::GetThread(circuit.get(), 0);
+    ASSERT_NE(context, nullptr);
+    context->startTime = 0;
+    context->stopTime = 4;
+    plot.ownerDoc = circuit.get();
     MakeCurrent(plot);
     frame.resize(900, 600);
     frame.show();
   }
   void TearDown() override {
     CloseMeasurementsBar(plot);
+    plot.ownerDoc = nullptr;
+    Services::SetPerformance(nullptr);
     CurrentPlotTest::TearDown();
   }
   CMeasurementsBar* Open() {
@@ -83,6 +98,7 @@ class MeasurementsBarTest : public CurrentPlotTest {
     EXPECT_EQ(error, 0) << grid->item(row, column)->text().toStdString();
     return v;
   }
+  std::unique_ptr<CCTDoc> circuit;
   QMainWindow frame;
   Plot plot;
 };
