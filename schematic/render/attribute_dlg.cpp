@@ -41,6 +41,7 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/run/run_utilities.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -970,8 +971,22 @@ void CGetParametersDlg::RefreshDevicePlot() {
   else if (setup.message)
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
+  std::shared_ptr<DevicePlotKept> kept;
+  // The shown plot's first curves give their styles back to the shared
+  // ones (a colour chosen on the plot stays), and its test circuit closes
+  // before the next run opens its own.
+  if (!plotFrame_) CDevicePlotDlg::ResetCurveStyles();
+  if (plotFrame_) {
+    if (CAPDoc* shown = plotFrame_->Document())
+      for (int i = 0; i < kDevicePlotStyles && i < shown->recordCount; ++i)
+        DevicePlotCurveStyles()[static_cast<std::size_t>(i)] = shown->plotRecords[i].style;
+    plotFrame_->DropPlot();
+  }
   RunKeyboard().stopFlag = 0;
-  if (!setup.noRun && run(setup, &curves) != 0) curves.clear();
+  if (!setup.noRun && run(setup, &curves, &kept) != 0) {
+    curves.clear();
+    kept.reset();
+  }
   if (!setup.noRun) {
     DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
     // A field the set-up leaves alone shows the analysis' own default.
@@ -997,8 +1012,7 @@ void CGetParametersDlg::RefreshDevicePlot() {
   if (plotTitle == "Impedance vs. F") plotTitle = "Impedance vs. Frequency";
   // The title's macros as the run expanded them; none without curves.
   const std::string suffix = curves.empty() ? std::string() : curves.front().titleSuffix;
-  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + suffix,
-                       setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
+  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + suffix, std::move(kept));
   plotFrame_->raise();
   plotBusy_ = false;
   if (limitsDialog_) {

@@ -1,3 +1,4 @@
+#include "ui/windows/device_plot_view.h"
 #include "ui/windows/orvane_app.h"
 
 #include <unistd.h>
@@ -301,6 +302,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallWaveformBufferCommands();
   InstallAnalysisTextSheet();
   InstallPlotObjectDefaults();
+  InstallDevicePlotView();
   Settings().openDocuments = OpenDocumentsToReopen;
   const StartupResult loaded = StartupLoad(args, steps);
   // The factory limits of model parameters, then the user's.
