@@ -786,6 +786,37 @@ void CGetParametersDlg::OnBrowse() {
 }
 
 namespace {
+// A stimulus text as one COMMAND: a leading ".define NAME" dropped, its
+// continuation lines ("+...") joined, comment lines left out.
+std::string StimulusBody(const std::string& text) {
+  std::string body;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    line = line.substr(first);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (line[0] == '*' || line[0] == ';') continue;
+    if (line[0] == '+') line.erase(0, 1);
+    if (body.empty() && line.size() > 7 && str_equal_nocase(line.substr(0, 7).c_str(), ".define") &&
+        (line[7] == ' ' || line[7] == '\t')) {
+      // The name after the keyword goes with it.
+      std::size_t name = line.find_first_not_of(" \t", 7);
+      std::size_t after = name == std::string::npos ? std::string::npos : line.find_first_of(" \t", name);
+      line = after == std::string::npos ? std::string() : line.substr(after + 1);
+    }
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    if (!body.empty()) body += ' ';
+    body += line.substr(start);
+  }
+  return body;
+}
+
 std::string AttributeString(const ComponentItem& item, AttributeId id) {
   const char* text = GetAttributeText(&item, id);
   return text ? text : "";
@@ -866,6 +897,9 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
         });
       }
       if (type == 123) text = text.substr(0, text.find_first_of(" ,"));
+      // A stimulus' COMMAND names a .define the test circuit does not have:
+      // the test part gets the stimulus itself, the text area's.
+      if (type == kRowStim && a->identity == kAttrIdCommand) text = StimulusBody(s.StatementText());
       if (!text.empty()) p.copiedAttributes.emplace_back(name, text);
     }
   }

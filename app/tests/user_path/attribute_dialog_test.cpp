@@ -1308,8 +1308,16 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                                        {{"PART", "U7"}, {"FILE", dir_.Path("ramp.USR")}});
   const std::string wav = LowPassWith("with_wav", "WAV File Source", 400,
                                       {{"PART", "V7"}, {"FILE", dir_.Path("steps.wav")}});
+  // A core K1 of 1 cm^2 and 1 cm path (saturation 400000 A/m, the shape
+  // and pinning constants 25 A/m): its winding of one turn swings the
+  // field to about 5 Oe, far beyond the shape constant. And the stimulus
+  // U2 whose COMMAND CLK3 names the grid text's ".define CLK3 0ns 1 5ns 0".
+  const std::string core = LowPassWith("with_core", "K", 400,
+                                       {{"PART", "K1"}, {"INDUCTORS", "L9"}, {"COUPLING", "1"}, {"MODEL", "KC"}},
+                                       {".MODEL KC CORE (AREA=1 PATH=1 MS=400000)"});
+  const std::string digital = WithGridDefine();
   ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
-               wav.empty());
+               wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
   auto spans = [](double end, std::function<double(double)> wave = {}) -> Check {
     return [end, wave](const std::vector<DevicePlotCurve>& curves) {
@@ -1380,6 +1388,56 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       {user, "with_user", "U7", "User source", "Voltage vs. Time", 0,
        spans(4e-3, [](double t) { return t < 2e-3 ? t / 2e-3 : (4e-3 - t) / 2e-3; })},
       {wav, "with_wav", "V7", "WAV File Source", "Voltage vs. Time", 0, spans(7e-3)},
+      {core, "with_core", "K1", "K", "BH", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         // B in gauss is H in oersted plus 4 pi 1e-3 M (M in A/m), and
+         // |M| stays below the saturation MS.
+         ASSERT_GE(curves.size(), 1u);
+         const auto& bh = curves[0].branches.at(0);
+         ASSERT_GE(bh.size(), 500u);
+         const double ms = 400000, a = 25, gaussPerAm = 4 * M_PI * 1e-3, amPerOe = 1000 / (4 * M_PI);
+         std::size_t peak = 0;
+         for (std::size_t i = 0; i < bh.size(); ++i) {
+           ASSERT_LE(std::abs(bh[i].second - bh[i].first), gaussPerAm * ms * (1 + 1e-9)) << i;
+           if (std::abs(bh[i].first) > std::abs(bh[peak].first)) peak = i;
+         }
+         // At the field's peak the magnetisation is near its anhysteretic
+         // value MS H / (|H| + A).
+         const double h = bh[peak].first * amPerOe;
+         EXPECT_GT(std::abs(h), 10 * a);
+         EXPECT_NEAR(bh[peak].second, bh[peak].first + gaussPerAm * ms * h / (std::abs(h) + a),
+                     0.02 * gaussPerAm * ms);
+         // A loop, not a curve: where the falling field crosses 0 the core
+         // keeps a positive remanence, where the rising one does a negative.
+         bool falling = false, rising = false;
+         for (std::size_t i = peak + 1; i < bh.size(); ++i) {
+           if (bh[i - 1].first > 0 && bh[i].first <= 0 && !falling) {
+             falling = true;
+             EXPECT_GT(bh[i].second, 0.2 * gaussPerAm * ms) << i;
+           } else if (falling && bh[i - 1].first < 0 && bh[i].first >= 0 && !rising) {
+             rising = true;
+             EXPECT_LT(bh[i].second, -0.2 * gaussPerAm * ms) << i;
+           }
+         }
+         EXPECT_TRUE(falling && rising);
+       }},
+      {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         // D(1) carries the node's word: level 1 until 5 ns, then 0, over
+         // the stimulus plot's 10 us.
+         ASSERT_EQ(curves.size(), 1u);
+         EXPECT_EQ(curves[0].yExpr, "D(1)");
+         const auto& d = curves[0].branches.at(0);
+         ASSERT_GE(d.size(), 100u);
+         EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
+         int high = 0;
+         for (const auto& [t, word] : d) {
+           if (std::abs(t - 5e-9) < 1e-12) continue;
+           ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
+           high += t < 5e-9;
+         }
+         EXPECT_GT(high, 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
