@@ -39,7 +39,15 @@ class DevicePlotView final : public DevicePlotContent {
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(1);
     int at = 0;
-    for (const std::int32_t id : DefaultToolBarIds(kKindAttributePlot)) {
+    // The attribute plot windows' bar as the customise page left it (the
+    // kind's default buttons before the table is filled).
+    std::vector<std::int32_t> ids;
+    const ToolBarIdInfo table = ToolBarIdTable(kKindAttributePlot);
+    for (int i = 0; table.entries && i < table.count; ++i)
+      if (table.entries[i].shown) ids.push_back(table.entries[i].commandId);
+    if (!table.entries)
+      for (const std::int32_t id : DefaultToolBarIds(kKindAttributePlot)) ids.push_back(id);
+    for (const std::int32_t id : ids) {
       if (id == 0) continue;
       int row = FindCommandRow(id);
       if (row >= 0 && (CommandTable()[static_cast<std::size_t>(row)].windowMask & kCommandAlias))
