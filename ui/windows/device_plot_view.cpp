@@ -18,6 +18,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/windows/main_tool_bars.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -25,10 +26,6 @@ namespace {
 constexpr int kCmdSelectTool = 17561;
 // The buttons a row of the frame's bar holds before it wraps.
 constexpr int kButtonsPerRow = 32;
-
-bool IsCheckButton(int id) {
-  return (id >= 17561 && id <= 17594) || (id >= 18400 && id <= 18409) || (id >= 18670 && id <= 18678);
-}
 
 class DevicePlotView final : public DevicePlotContent {
  public:
@@ -59,7 +56,7 @@ class DevicePlotView final : public DevicePlotContent {
       button->setIcon(CommandButtonIcon(row));
       button->setIconSize(QSize(16, 15));
       button->setToolTip(QString::fromStdString(MainBarToolTip(id)));
-      button->setCheckable(IsCheckButton(id));
+      button->setCheckable(IsCheckCommand(id));
       button->setAutoRaise(true);
       QObject::connect(button, &QToolButton::clicked, bar_, [this, id] { Command(id); });
       grid->addWidget(button, at / kButtonsPerRow, at % kButtonsPerRow);

@@ -59,15 +59,15 @@ std::vector<DevicePlotCurve> HostedCurves(const CDevicePlotDlg* frame) {
 
 // The first plot row of that document: its expressions and linear axes.
 DevicePlotRowSpec HostedRow(const CDevicePlotDlg* frame) {
-  DevicePlotRowSpec spec;
+  DevicePlotRowSpec shown;
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(frame ? frame->Document() : nullptr);
-  if (!limits || limits->rows.empty()) return spec;
+  if (!limits || limits->rows.empty()) return shown;
   const PlotRow& row = limits->rows[0];
-  spec.xExp = row.xExp;
-  spec.yExp = row.yExp;
-  spec.linearX = (row.options & kRowLinearX) != 0;
-  spec.linearY = (row.options & kRowLinearY) != 0;
-  return spec;
+  shown.xExp = row.xExp;
+  shown.yExp = row.yExp;
+  shown.linearX = (row.options & kRowLinearX) != 0;
+  shown.linearY = (row.options & kRowLinearY) != 0;
+  return shown;
 }
 
 class AttributeDialogPath : public UserPathFixture {
