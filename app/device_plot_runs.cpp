@@ -191,9 +191,29 @@ void RemoveDevicePlotFolder() {
   g_plotFolder.clear();
 }
 
+std::vector<DevicePlotCurve> DevicePlotCurvesOf(CAPDoc& document, CThread* context) {
+  std::vector<DevicePlotCurve> curves;
+  const ColumnReader read = DocumentColumns(document, context);
+  for (const PlotWaveform& w : document.InUseRecords()) {
+    DevicePlotCurve curve;
+    curve.xExpr = w.expressionText[0];
+    curve.yExpr = w.expressionText[1];
+    for (std::size_t b = 0; b < w.lastPoint.size(); ++b) {
+      std::vector<std::pair<double, double>> points;
+      const int first = b < w.firstPoint.size() && w.firstPoint[b] >= 0 ? w.firstPoint[b] : 0;
+      for (int i = first; w.lastPoint[b] >= 0 && i <= w.lastPoint[b]; ++i)
+        points.emplace_back(read(w.xColumn, i), read(w.yColumn, i));
+      curve.branches.push_back(std::move(points));
+    }
+    curves.push_back(std::move(curve));
+  }
+  return curves;
+}
+
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
-                      std::vector<DevicePlotCurve>* curves) {
+                      std::vector<DevicePlotCurve>* curves, std::shared_ptr<DevicePlotKept>* kept) {
   curves->clear();
+  if (kept) kept->reset();
   if (folder.empty()) return kErrAccessDenied;
   // The deck names a part by its element letter; the rows follow it.
   const std::string deck = DevicePlotDeck(DevicePlotDeckSetup(setup), "AttPlot", "");
@@ -245,11 +265,20 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
     code = kErrAlreadyReported;
   } else {
     ApplyDevicePlotSetup(run, *limits);
-    // The curves are made from the rows just written, then the run.
+    // A plot shown in the attribute dialog's frame: no window or numeric
+    // output of its own.
+    limits->kind = kKindAttributePlot;
+    // The curves are made from the rows just written, then the run; the
+    // shared curve styles colour the first eight, so a colour the user
+    // chose survives the refresh.
     CThread* zero = GetDocThread(cct);
     zero->runPlotDocument = limits;
     code = limits->SetupCurves(zero, true, 0, false);
-    if (code == 0) code = limits->RunAnalysis(analysis);
+    if (code == 0) {
+      for (int i = 0; i < kDevicePlotStyles && i < limits->recordCount; ++i)
+        limits->plotRecords[i].style = DevicePlotCurveStyles()[static_cast<std::size_t>(i)];
+      code = limits->RunAnalysis(analysis);
+    }
   }
   auto* points = dynamic_cast<CAPDoc*>(limits);
   std::string title;
@@ -261,26 +290,25 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
     title = ExpandTitleMacros(*limits, state, GetDocThread(cct), setup.titleSuffix, all).value_or(std::string());
   }
   if (code == 0 && points) {
-    const ColumnReader read = DocumentColumns(*points, GetDocThread(cct));
-    for (const PlotWaveform& w : limits->InUseRecords()) {
-      DevicePlotCurve curve;
+    *curves = DevicePlotCurvesOf(*points, GetDocThread(cct));
+    for (DevicePlotCurve& curve : *curves) {
       curve.titleSuffix = title;
-      curve.xExpr = w.expressionText[0];
-      curve.yExpr = w.expressionText[1];
       // Shown by the part's own name.
       for (std::size_t r = 0; r < run.rows.size() && r < setup.rows.size(); ++r)
         if (run.rows[r].xExp == curve.xExpr && run.rows[r].yExp == curve.yExpr) {
           curve.xExpr = setup.rows[r].xExp;
           curve.yExpr = setup.rows[r].yExp;
         }
-      for (std::size_t b = 0; b < w.lastPoint.size(); ++b) {
-        std::vector<std::pair<double, double>> run;
-        const int first = b < w.firstPoint.size() && w.firstPoint[b] >= 0 ? w.firstPoint[b] : 0;
-        for (int i = first; w.lastPoint[b] >= 0 && i <= w.lastPoint[b]; ++i)
-          run.emplace_back(read(w.xColumn, i), read(w.yColumn, i));
-        curve.branches.push_back(std::move(run));
-      }
-      curves->push_back(std::move(curve));
+    }
+    if (kept) {
+      auto keep = std::make_shared<DevicePlotKept>();
+      keep->circuit = circuit;
+      keep->document = points;
+      keep->analysisKind = setup.analysisKind;
+      keep->context = GetDocThread(cct);
+      keep->close = [&host, circuit] { host.CloseDocument(circuit); };
+      *kept = std::move(keep);
+      return code;
     }
   }
   host.CloseDocument(circuit);

@@ -6,6 +6,7 @@
 // second sweep gives one branch per value).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,9 +41,14 @@ bool DevicePlotComponentKnown(const std::string& component);
 CCirDoc* BuildDevicePlotCircuit(const DevicePlotSetup& setup, int* code);
 
 // 0, or the code of the step that failed (the deck could not be made or
-// read, the analysis could not be prepared or run).
+// read, the analysis could not be prepared or run). With `kept`, a run
+// that gave its document leaves the test circuit open in *kept (closed
+// when the last reference goes); without, the circuit closes at once.
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
-                      std::vector<DevicePlotCurve>* curves);
+                      std::vector<DevicePlotCurve>* curves, std::shared_ptr<DevicePlotKept>* kept = nullptr);
+// The plotted curves of a plot document, one point list per branch, read
+// through the thread's columns.
+std::vector<DevicePlotCurve> DevicePlotCurvesOf(CAPDoc& document, CThread* context);
 
 // The folder of this program's test circuits: a fresh private one inside
 // the temporary folder, made on first use, so that two programs plotting at

@@ -93,8 +93,9 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   ModelProgramCircuits modelCircuits(host);
   InstallModelProgramCircuits(&modelCircuits);
   // The attribute dialog's device plots run their test circuits here too.
-  SetDevicePlotRunner([&host](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
-    return RunDevicePlotDeck(host, DevicePlotFolder(), setup, curves);
+  SetDevicePlotRunner([&host](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves,
+                               std::shared_ptr<DevicePlotKept>* kept) {
+    return RunDevicePlotDeck(host, DevicePlotFolder(), setup, curves, kept);
   });
   SetDevicePlotComponentCheck(DevicePlotComponentKnown);
 

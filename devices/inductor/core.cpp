@@ -34,6 +34,21 @@ double BranchCurrent(const LoadContext& t, const CInductorRecord& w) {
   return w.branch > 0 && b < t.solution.size() ? t.solution[b] : 0;
 }
 
+// What the expressions' field operands read (B, H, M and the loop's
+// terms): the core's present values and those of the last accepted point.
+void PublishCoreState(CCoreRecord& c) {
+  CoreState& s = c.exprState;
+  s.M = c.M;
+  s.MANL = c.lastAnhysteretic;
+  s.MAN = c.anhysteretic;
+  s.ML = c.lastM;
+  s.HL = c.lastH;
+  s.DMDH = c.slope;
+  s.HI = c.H;
+  s.HIL = c.lastH;
+  s.H = c.H;
+}
+
 // Solves a winding's core once per load and tests its field for change.
 void SolveOnce(LoadContext& t, CCoreRecord* core) {
   if (!core || core->solved) return;
@@ -124,6 +139,7 @@ void SolveCore(LoadContext& t, CCoreRecord& core) {
   if (g > tolerance) {
     ++t.nonConverged;
     t.RecordDeviceFailure(&core, kFailCoreSolve, 0);
+    PublishCoreState(core);
     return;  // H keeps its value
   }
   if (t.iteration > 0 || t.dcSolve) {
@@ -140,6 +156,7 @@ void SolveCore(LoadContext& t, CCoreRecord& core) {
                                                 : core.lastChord;
   core.H = H;
   core.memoryM = M;
+  PublishCoreState(core);
 }
 
 void CoreWindingUpdate(LoadContext& t, CInductorRecord* w, double K) {
@@ -151,6 +168,7 @@ void CoreWindingUpdate(LoadContext& t, CInductorRecord* w, double K) {
     const double H = w->turns / core.pathLength * w->instance.initial;
     core.H = core.lastH = core.applied = core.lastApplied = H;
     core.M = core.lastM = w->effectiveValue * w->instance.initial / (core.area * kMu0);
+    PublishCoreState(core);
     return;
   }
   const double L = (core.chord + 1) * core.muAreaPerPath * w->turns * w->turns;
@@ -215,6 +233,7 @@ void ShiftCoreStates(LoadContext& t, int kind) {
       default:
         break;
     }
+    PublishCoreState(c);
   }
 }
 

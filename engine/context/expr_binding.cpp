@@ -413,6 +413,7 @@ ExprDevice DescribeDevice(CDevice& device) {
   }
   d.coupled = terminals.coupled;
   d.hasCore = terminals.hasCore;
+  d.coreState = terminals.coreState;
   return d;
 }
 

@@ -88,6 +88,8 @@ struct RecordTerminals {
   std::int32_t inner[4] = {};
   bool coupled = false;  // an inductor coupled to another: its current is the coupling's
   bool hasCore = false;  // an inductor with a magnetic core
+  // That core's state for the field operands (B, H, M...): a CoreState.
+  void* coreState = nullptr;
 };
 
 // The node fields of one of a record's pins, for a current probe moved in

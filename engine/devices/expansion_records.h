@@ -15,6 +15,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/device_cast.h"
+#include "expr/eval/eval_context.h"
 #include "engine/devices/ekv_fields.h"
 #include "engine/devices/igbt_fields.h"
 #include "engine/devices/junction_transistor_fields.h"
@@ -315,6 +316,8 @@ class CCoreRecord : public CDevice, public CGeneratedFields {
   RecordExpression couplingExpression;
   double storedCoupling = 0;
   std::uint8_t solved = 0;
+  // The state the expressions' field operands read, set by each solve.
+  CoreState exprState;
 };
 
 // What every semiconductor instance line may give besides its own values:

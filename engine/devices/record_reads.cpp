@@ -131,7 +131,10 @@ void CFunctionSourceRecord::ExpressionTerminals(RecordTerminals& t) const {
 void CInductorRecord::ExpressionTerminals(RecordTerminals& t) const {
   CTwoTerminalDevice::ExpressionTerminals(t);
   t.coupled = DeviceCast<CMutualInductorRecord>(related) != nullptr;
-  t.hasCore = DeviceCast<CCoreRecord>(related) != nullptr;
+  // A winding's core is its own link; its coupling is `related`.
+  auto* magnetic = DeviceCast<CCoreRecord>(core);
+  t.hasCore = magnetic != nullptr;
+  t.coreState = magnetic ? &magnetic->exprState : nullptr;
 }
 
 // SPICE sources keep the power they generate (their loads, while marked).

@@ -722,10 +722,11 @@ int CExpr::ResolveCircuitCall(CallContext& c, int count) {
   if (opcode == kOpVoltage) return EmitPartVoltage(d, symName);
   IExprCircuit& circuit = Circuit();
   if (IsCoreOpcode(opcode)) {
-    if (!d.hasCore) return Fail(10460, symName, argText);
+    if (!d.hasCore || (!menuProbe && !d.coreState)) return Fail(10460, symName, argText);
     if (menuProbe) return 0;
     if (int rc = PushToken(opcode, kPrecOperand, opText)) return rc;
-    tokens[tokenIndex].address = d.handle;
+    // The operand reads the core's published state, not the winding.
+    tokens[tokenIndex].address = d.coreState;
     tokens[tokenIndex].synthetic = 1;
     return 0;
   }

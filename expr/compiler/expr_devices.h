@@ -45,6 +45,8 @@ struct ExprDevice {
   bool kitModel = false;  // the model is evaluated by the compact-model kit
   bool boundToPart = true;
   bool hasCore = false;  // an inductor with a magnetic core
+  // That core's state as its field operands read it (a CoreState).
+  void* coreState = nullptr;
   bool coupled = false;  // an inductor coupled to another: its current is the coupling's
   bool diodeFamily = false;
   int nodes[kExprDevicePins] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 namespace orvx {
 
 class CThread;
+class CDoc;
+class CAPDoc;
 
 class CAnalysisLimitsDoc;
 
@@ -133,9 +136,30 @@ struct DevicePlotCurve {
   std::string titleSuffix;
   std::vector<std::vector<std::pair<double, double>>> branches;
 };
+// A run's test circuit "AttPlot" kept open with its plot document (window
+// kind 10), so that the plot frame's view shows the run's own document:
+// scales, cursors and zoom work on what the run gave. Dropping the last
+// reference closes the test circuit with its analysis documents (the view
+// over the document lets go of it first).
+struct DevicePlotKept {
+  DevicePlotKept() = default;
+  DevicePlotKept(const DevicePlotKept&) = delete;
+  DevicePlotKept& operator=(const DevicePlotKept&) = delete;
+  ~DevicePlotKept() {
+    if (close) close();
+  }
+  CDoc* circuit = nullptr;
+  CAPDoc* document = nullptr;
+  int analysisKind = -1;
+  // The thread whose columns the document's points are read through.
+  CThread* context = nullptr;
+  std::function<void()> close;
+};
 // What runs a set-up's test circuit: the program registers it at start-up
 // (it opens documents); none headless, and the dialogs then offer no plot.
-using DevicePlotRunner = std::function<int(const DevicePlotSetup&, std::vector<DevicePlotCurve>*)>;
+// With `kept` the test circuit stays open for the frame's view.
+using DevicePlotRunner = std::function<int(const DevicePlotSetup&, std::vector<DevicePlotCurve>*,
+                                           std::shared_ptr<DevicePlotKept>* kept)>;
 void SetDevicePlotRunner(DevicePlotRunner runner);
 const DevicePlotRunner& GetDevicePlotRunner();
 

@@ -41,6 +41,7 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/run/run_utilities.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
@@ -785,6 +786,37 @@ void CGetParametersDlg::OnBrowse() {
 }
 
 namespace {
+// A stimulus text as one COMMAND: a leading ".define NAME" dropped, its
+// continuation lines ("+...") joined, comment lines left out.
+std::string StimulusBody(const std::string& text) {
+  std::string body;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    line = line.substr(first);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (line[0] == '*' || line[0] == ';') continue;
+    if (line[0] == '+') line.erase(0, 1);
+    if (body.empty() && line.size() > 7 && str_equal_nocase(line.substr(0, 7).c_str(), ".define") &&
+        (line[7] == ' ' || line[7] == '\t')) {
+      // The name after the keyword goes with it.
+      std::size_t name = line.find_first_not_of(" \t", 7);
+      std::size_t after = name == std::string::npos ? std::string::npos : line.find_first_of(" \t", name);
+      line = after == std::string::npos ? std::string() : line.substr(after + 1);
+    }
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    if (!body.empty()) body += ' ';
+    body += line.substr(start);
+  }
+  return body;
+}
+
 std::string AttributeString(const ComponentItem& item, AttributeId id) {
   const char* text = GetAttributeText(&item, id);
   return text ? text : "";
@@ -865,6 +897,9 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
         });
       }
       if (type == 123) text = text.substr(0, text.find_first_of(" ,"));
+      // A stimulus' COMMAND names a .define the test circuit does not have:
+      // the test part gets the stimulus itself, the text area's.
+      if (type == kRowStim && a->identity == kAttrIdCommand) text = StimulusBody(s.StatementText());
       if (!text.empty()) p.copiedAttributes.emplace_back(name, text);
     }
   }
@@ -970,8 +1005,22 @@ void CGetParametersDlg::RefreshDevicePlot() {
   else if (setup.message)
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
+  std::shared_ptr<DevicePlotKept> kept;
+  // The shown plot's first curves give their styles back to the shared
+  // ones (a colour chosen on the plot stays), and its test circuit closes
+  // before the next run opens its own.
+  if (!plotFrame_) CDevicePlotDlg::ResetCurveStyles();
+  if (plotFrame_) {
+    if (CAPDoc* shown = plotFrame_->Document())
+      for (int i = 0; i < kDevicePlotStyles && i < shown->recordCount; ++i)
+        DevicePlotCurveStyles()[static_cast<std::size_t>(i)] = shown->plotRecords[i].style;
+    plotFrame_->DropPlot();
+  }
   RunKeyboard().stopFlag = 0;
-  if (!setup.noRun && run(setup, &curves) != 0) curves.clear();
+  if (!setup.noRun && run(setup, &curves, &kept) != 0) {
+    curves.clear();
+    kept.reset();
+  }
   if (!setup.noRun) {
     DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
     // A field the set-up leaves alone shows the analysis' own default.
@@ -997,8 +1046,7 @@ void CGetParametersDlg::RefreshDevicePlot() {
   if (plotTitle == "Impedance vs. F") plotTitle = "Impedance vs. Frequency";
   // The title's macros as the run expanded them; none without curves.
   const std::string suffix = curves.empty() ? std::string() : curves.front().titleSuffix;
-  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + suffix,
-                       setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
+  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + suffix, std::move(kept));
   plotFrame_->raise();
   plotBusy_ = false;
   if (limitsDialog_) {

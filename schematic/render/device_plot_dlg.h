@@ -1,10 +1,10 @@
-// The device plot of the attribute dialog: a modeless dialog beside the
-// attribute dialog (a square as tall as it, on the side with more room)
-// that shows the curves of the part's characteristic, as its test circuit's
-// run gave them, one curve per branch of the run.
+// The device plot of the attribute dialog: a modeless frame beside the
+// attribute dialog that hosts the program's plot view over the plot
+// document of the part's test-circuit run, and the plot's limits dialog.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,23 +47,55 @@ class CAttLimitsDlg : public CDialog2 {
   std::string* strings_;
 };
 
+class CDevicePlotDlg;
+
+// What the frame shows over a kept run's plot document: the program's 2D
+// plot view (window kind 10) and the document's tool bar. The desktop
+// registers its maker; without one the frame shows its title only.
+class DevicePlotContent {
+ public:
+  virtual ~DevicePlotContent() = default;
+  // The bar above the view and the view; either may be null.
+  virtual QWidget* Bar() = 0;
+  virtual QWidget* View() = 0;
+  // The widget the plot is drawn on (null while no document shows).
+  virtual QWidget* Surface() = 0;
+  // Shows the document (null: none). The view lets go of the document it
+  // showed before this returns, so the caller may then close it.
+  virtual void Show(CAPDoc* document) = 0;
+  // A point of the surface on the drawn curve `curve` (false when none).
+  virtual bool PointOnCurve(int curve, QPoint* at) = 0;
+};
+using DevicePlotContentMaker = std::function<std::unique_ptr<DevicePlotContent>(CDevicePlotDlg& frame)>;
+void SetDevicePlotContentMaker(DevicePlotContentMaker maker);
+
+// The device plot frame beside the attribute dialog: a square as tall as
+// the dialog on the side with more room, titled "Plot:%s Analysis", that
+// hosts the plot view over the run's own plot document and keeps the run's
+// test circuit open while it shows it.
 class CDevicePlotDlg : public CDialog2 {
  public:
   explicit CDevicePlotDlg(QWidget* parent);
-  // The curves shown, the row that made them (axes linear or logarithmic)
-  // and the analysis kind the title names.
-  void ShowPlot(int analysisKind, const std::string& plotTitle, const DevicePlotRowSpec& row,
-                std::vector<DevicePlotCurve> curves);
-  const std::vector<DevicePlotCurve>& Curves() const { return curves_; }
-  const DevicePlotRowSpec& Row() const { return row_; }
+  ~CDevicePlotDlg() override;
+  // Shows the kept run's document (none without a run) under the plot
+  // title, for the analysis kind the title names; the test circuit shown
+  // before closes.
+  void ShowPlot(int analysisKind, const std::string& plotTitle, std::shared_ptr<DevicePlotKept> run);
+  // Lets go of the shown run: the view shows nothing and its test circuit
+  // closes (before the next run opens its own).
+  void DropPlot();
   const std::string& PlotTitle() const { return plotTitle_; }
-  // The plot's view, and a point of the view on the drawn curve `curve`
-  // (false when no such curve is drawn); a double click there chooses the
-  // curve's colour.
-  QWidget* PlotArea() const { return area_; }
-  bool PointOnCurve(int curve, QPoint* at) const;
+  // The shown run (null: none) and its plot document.
+  const DevicePlotKept* Run() const { return run_.get(); }
+  CAPDoc* Document() const { return run_ ? run_->document : nullptr; }
+  // The widget the plot is drawn on (null while none shows) and the bar.
+  QWidget* PlotArea() const { return content_ ? content_->Surface() : nullptr; }
+  QWidget* PlotBar() const { return content_ ? content_->Bar() : nullptr; }
+  bool PointOnCurve(int curve, QPoint* at) const { return content_ && content_->PointOnCurve(curve, at); }
   // Places the dialog beside its parent inside the parent's screen.
   void PlaceBesideParent();
+  // The shared curve styles a new frame starts from (before its first run).
+  static void ResetCurveStyles();
   // Opens the limits dialog of the shown plot (command 16071, F9).
   std::function<void()> openLimits;
   // Closing while the plot runs only asks the run to stop (true then).
@@ -75,13 +107,12 @@ class CDevicePlotDlg : public CDialog2 {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void OnCancel() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class DevicePlotArea;
-  std::vector<DevicePlotCurve> curves_;
-  DevicePlotRowSpec row_;
   std::string plotTitle_;
-  QWidget* area_ = nullptr;
+  std::shared_ptr<DevicePlotKept> run_;
+  std::unique_ptr<DevicePlotContent> content_;
 };
 
 }  // namespace orvx

@@ -1,3 +1,4 @@
+#include "ui/windows/device_plot_view.h"
 #include "ui/windows/orvane_app.h"
 
 #include <unistd.h>
@@ -303,6 +304,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallWaveformBufferCommands();
   InstallAnalysisTextSheet();
   InstallPlotObjectDefaults();
+  InstallDevicePlotView();
   Settings().openDocuments = OpenDocumentsToReopen;
   Settings().holdLoadMessages = true;
   const StartupResult loaded = StartupLoad(args, steps);

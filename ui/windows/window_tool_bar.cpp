@@ -34,10 +34,6 @@ constexpr const char* kBarName = "windowToolBar";
 constexpr int kBorder = 2;
 constexpr int kSeparatorWidth = 8;
 
-// The check buttons: the editing modes, the plot options and the cursor moves.
-bool IsCheckCommand(int id) {
-  return (id >= 17561 && id <= 17594) || (id >= 18400 && id <= 18409) || (id >= 18670 && id <= 18678);
-}
 
 // The buttons with a drop-down arrow on a document window's bar: the grid,
 // the waveform buffer, the slider pop-down, the new part, the flags, the
@@ -73,6 +69,10 @@ ToolButtonEntry EntryOf(std::int32_t id) {
 }
 
 }  // namespace
+
+bool IsCheckCommand(int id) {
+  return (id >= 17561 && id <= 17594) || (id >= 18400 && id <= 18409) || (id >= 18670 && id <= 18678);
+}
 
 CWindowToolBar::CWindowToolBar(QWidget* parent) : QWidget(parent) {
   setObjectName(kBarName);

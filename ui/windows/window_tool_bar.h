@@ -101,6 +101,9 @@ class CWindowToolBar : public QWidget {
   QMdiSubWindow* owner_ = nullptr;
 };
 
+// The check buttons: the editing modes, the plot options and the cursor moves.
+bool IsCheckCommand(int id);
+
 // The bar of a document window, null when it has none.
 CWindowToolBar* WindowToolBarOf(QMdiSubWindow* window);
 // Gives every document window of the area whose kind has a default bar

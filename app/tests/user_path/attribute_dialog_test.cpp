@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/device_plot_runs.h"
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -35,6 +37,10 @@
 #include "core/str/str.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/model_statement.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/view/plot_view_window.h"
+#include "plots/plot2d/plot_coordinates.h"
+#include "plots/limits/plot_row.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
 #include "platform/gui/painter_dc.h"
@@ -42,6 +48,27 @@
 
 namespace orvx::testing {
 namespace {
+
+// The curves of the plot document the frame's view shows, as the run left
+// them in it (one point list per branch).
+std::vector<DevicePlotCurve> HostedCurves(const CDevicePlotDlg* frame) {
+  const DevicePlotKept* run = frame ? frame->Run() : nullptr;
+  if (!run || !run->document) return {};
+  return DevicePlotCurvesOf(*run->document, run->context);
+}
+
+// The first plot row of that document: its expressions and linear axes.
+DevicePlotRowSpec HostedRow(const CDevicePlotDlg* frame) {
+  DevicePlotRowSpec shown;
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(frame ? frame->Document() : nullptr);
+  if (!limits || limits->rows.empty()) return shown;
+  const PlotRow& row = limits->rows[0];
+  shown.xExp = row.xExp;
+  shown.yExp = row.yExp;
+  shown.linearX = (row.options & kRowLinearX) != 0;
+  shown.linearY = (row.options & kRowLinearY) != 0;
+  return shown;
+}
 
 class AttributeDialogPath : public UserPathFixture {
  protected:
@@ -1005,7 +1032,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
             covering << other->text();
       if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
       if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
-        curves = frame->Curves();
+        curves = HostedCurves(frame);
         title = frame->windowTitle();
         parent = dialog->frameGeometry();
         plot = frame->frameGeometry();
@@ -1076,6 +1103,54 @@ TEST_F(AttributeDialogPath, CurveColourChosenOnThePlotSurvivesARefresh) {
   EXPECT_NE(chosen, before);
   EXPECT_EQ(drawn, ToQColor(chosen));
   EXPECT_EQ(redrawn, ToQColor(chosen));
+}
+
+// The device plot is the program's plot view over the run's document: the
+// frame's bar carries the plot window's tools. Its Cursor button puts the
+// view in cursor mode, and a click on the curve then moves the left
+// cursor there (it starts at the curve's first point, 0.4 V); the arrow
+// tool's button gives the select mode back.
+TEST_F(AttributeDialogPath, PlotBarToolsActOnTheHostedPlotView) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  int toolAfterCursor = 0, toolAfterSelect = 0;
+  bool cursorChecked = false, viewIsPlotWindow = false;
+  double leftBefore = 0, leftAfter = 0, clickedX = 0;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      CAPDoc* doc = frame ? frame->Document() : nullptr;
+      auto* cursor = frame && frame->PlotBar() ? frame->PlotBar()->findChild<QToolButton*>("17577") : nullptr;
+      auto* select = frame && frame->PlotBar() ? frame->PlotBar()->findChild<QToolButton*>("17561") : nullptr;
+      QPoint on;
+      if (doc && cursor && select && !frame->PlotArea()->grab().isNull() && frame->PointOnCurve(0, &on)) {
+        viewIsPlotWindow = dynamic_cast<CPlotViewWnd*>(frame->PlotArea()) != nullptr;
+        leftBefore = doc->plotRecords[0].cursorLeft[0];
+        QTest::mouseClick(cursor, Qt::LeftButton);
+        toolAfterCursor = doc->tool;
+        cursorChecked = cursor->isChecked();
+        const PlotWaveform& c = doc->plotRecords[0];
+        clickedX = PixelToValue(c, 0, 0, on.x());
+        QTest::mouseClick(frame->PlotArea(), Qt::LeftButton, {}, on);
+        leftAfter = doc->plotRecords[0].cursorLeft[0];
+        QTest::mouseClick(select, Qt::LeftButton);
+        toolAfterSelect = doc->tool;
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(viewIsPlotWindow);
+  EXPECT_EQ(toolAfterCursor, kCmdCursor);
+  EXPECT_TRUE(cursorChecked);
+  EXPECT_NEAR(leftBefore, 0.4, 1e-9);
+  EXPECT_GT(clickedX, 0.5);
+  EXPECT_NEAR(leftAfter, clickedX, 0.01);
+  EXPECT_EQ(toolAfterSelect, kCmdSelect);
 }
 
 // The transistors' output families plotted from their dialogs, where the
@@ -1154,7 +1229,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
           for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
         if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
         if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
-          curves = frame->Curves();
+          curves = HostedCurves(frame);
           plotTitle = frame->PlotTitle();
         }
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
@@ -1233,8 +1308,16 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                                        {{"PART", "U7"}, {"FILE", dir_.Path("ramp.USR")}});
   const std::string wav = LowPassWith("with_wav", "WAV File Source", 400,
                                       {{"PART", "V7"}, {"FILE", dir_.Path("steps.wav")}});
+  // A core K1 of 1 cm^2 and 1 cm path (saturation 400000 A/m, the shape
+  // and pinning constants 25 A/m): its winding of one turn swings the
+  // field to about 5 Oe, far beyond the shape constant. And the stimulus
+  // U2 whose COMMAND CLK3 names the grid text's ".define CLK3 0ns 1 5ns 0".
+  const std::string core = LowPassWith("with_core", "K", 400,
+                                       {{"PART", "K1"}, {"INDUCTORS", "L9"}, {"COUPLING", "1"}, {"MODEL", "KC"}},
+                                       {".MODEL KC CORE (AREA=1 PATH=1 MS=400000)"});
+  const std::string digital = WithGridDefine();
   ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
-               wav.empty());
+               wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
   auto spans = [](double end, std::function<double(double)> wave = {}) -> Check {
     return [end, wave](const std::vector<DevicePlotCurve>& curves) {
@@ -1305,6 +1388,56 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       {user, "with_user", "U7", "User source", "Voltage vs. Time", 0,
        spans(4e-3, [](double t) { return t < 2e-3 ? t / 2e-3 : (4e-3 - t) / 2e-3; })},
       {wav, "with_wav", "V7", "WAV File Source", "Voltage vs. Time", 0, spans(7e-3)},
+      {core, "with_core", "K1", "K", "BH", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         // B in gauss is H in oersted plus 4 pi 1e-3 M (M in A/m), and
+         // |M| stays below the saturation MS.
+         ASSERT_GE(curves.size(), 1u);
+         const auto& bh = curves[0].branches.at(0);
+         ASSERT_GE(bh.size(), 500u);
+         const double ms = 400000, a = 25, gaussPerAm = 4 * M_PI * 1e-3, amPerOe = 1000 / (4 * M_PI);
+         std::size_t peak = 0;
+         for (std::size_t i = 0; i < bh.size(); ++i) {
+           ASSERT_LE(std::abs(bh[i].second - bh[i].first), gaussPerAm * ms * (1 + 1e-9)) << i;
+           if (std::abs(bh[i].first) > std::abs(bh[peak].first)) peak = i;
+         }
+         // At the field's peak the magnetisation is near its anhysteretic
+         // value MS H / (|H| + A).
+         const double h = bh[peak].first * amPerOe;
+         EXPECT_GT(std::abs(h), 10 * a);
+         EXPECT_NEAR(bh[peak].second, bh[peak].first + gaussPerAm * ms * h / (std::abs(h) + a),
+                     0.02 * gaussPerAm * ms);
+         // A loop, not a curve: where the falling field crosses 0 the core
+         // keeps a positive remanence, where the rising one does a negative.
+         bool falling = false, rising = false;
+         for (std::size_t i = peak + 1; i < bh.size(); ++i) {
+           if (bh[i - 1].first > 0 && bh[i].first <= 0 && !falling) {
+             falling = true;
+             EXPECT_GT(bh[i].second, 0.2 * gaussPerAm * ms) << i;
+           } else if (falling && bh[i - 1].first < 0 && bh[i].first >= 0 && !rising) {
+             rising = true;
+             EXPECT_LT(bh[i].second, -0.2 * gaussPerAm * ms) << i;
+           }
+         }
+         EXPECT_TRUE(falling && rising);
+       }},
+      {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0,
+       [](const std::vector<DevicePlotCurve>& curves) {
+         // D(1) carries the node's word: level 1 until 5 ns, then 0, over
+         // the stimulus plot's 10 us.
+         ASSERT_EQ(curves.size(), 1u);
+         EXPECT_EQ(curves[0].yExpr, "D(1)");
+         const auto& d = curves[0].branches.at(0);
+         ASSERT_GE(d.size(), 100u);
+         EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
+         int high = 0;
+         for (const auto& [t, word] : d) {
+           if (std::abs(t - 5e-9) < 1e-12) continue;
+           ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
+           high += t < 5e-9;
+         }
+         EXPECT_GT(high, 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1325,7 +1458,7 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
         }
         enabled = button && button->isVisible() && button->isEnabled();
         if (enabled) QTest::mouseClick(button, Qt::LeftButton);
-        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
       }));
       messages = user.MessagesSeen();
@@ -1360,7 +1493,7 @@ TEST_F(AttributeDialogPath, PlotOfAPartWithoutAModelSaysSoAndDrawsNothing) {
       }
       if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
         frameShown = frame->isVisible();
-        curves = frame->Curves();
+        curves = HostedCurves(frame);
       }
       QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
     }));
@@ -1424,8 +1557,8 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
               seen->overlapping << shown[i]->objectName() + "/" + shown[j]->objectName();
         if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
         if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
-          seen->curves = frame->Curves();
-          seen->row = frame->Row();
+          seen->curves = HostedCurves(frame);
+          seen->row = HostedRow(frame);
           seen->title = frame->windowTitle();
           seen->plotTitle = frame->PlotTitle();
         }
@@ -1490,7 +1623,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
       }
       if (list && list->currentIndex() == 1 && button && button->isEnabled())
         QTest::mouseClick(button, Qt::LeftButton);
-      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
       QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
     }));
   });
@@ -1538,7 +1671,7 @@ TEST_F(AttributeDialogPath, PlotFollowsAnEditedModelParameter) {
         bv->selectAll();
         QTest::keyClicks(bv, "50");
         QTest::keyClick(bv, Qt::Key_Tab);
-        for (const DevicePlotCurve& c : frame->Curves())
+        for (const DevicePlotCurve& c : HostedCurves(frame))
           for (const auto& branch : c.branches)
             for (const auto& point : branch) {
               low = std::min(low, point.first);
@@ -1578,13 +1711,14 @@ TEST_F(AttributeDialogPath, CancelWhilePlottingOnlyStopsTheRun) {
       }
       // The user's clicks land while the next run is under way.
       auto real = std::make_shared<DevicePlotRunner>(GetDevicePlotRunner());
-      SetDevicePlotRunner([&, real](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
+      SetDevicePlotRunner([&, real](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves,
+                                    std::shared_ptr<DevicePlotKept>* kept) {
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
         frame->close();
         stayed = dialog->isVisible();
         frameStayed = frame->isVisible();
         stopAsked = RunKeyboard().stopFlag != 0;
-        return (*real)(setup, curves);
+        return (*real)(setup, curves, kept);
       });
       QTest::mouseClick(button, Qt::LeftButton);
       SetDevicePlotRunner(*real);
@@ -1612,7 +1746,7 @@ TEST_F(AttributeDialogPath, PlotTakesTheValueOfADefinition) {
     ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
       auto* button = dialog->findChild<QPushButton*>("3022");
       if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
       QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
     }));
   });
@@ -1654,7 +1788,7 @@ TEST_F(AttributeDialogPath, PlotLimitsDialogEditsTheForwardRange) {
         if (auto* edit = limits->findChild<QLineEdit*>("17131")) step.shown = edit->text();
         step.low = HUGE_VAL;
         step.high = -HUGE_VAL;
-        for (const DevicePlotCurve& c : frame->Curves())
+        for (const DevicePlotCurve& c : HostedCurves(frame))
           for (const auto& branch : c.branches)
             for (const auto& point : branch) {
               step.low = std::min(step.low, point.first);
