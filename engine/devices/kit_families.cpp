@@ -16,7 +16,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
-#include "engine/solve/guarded_load.h"
+#include "engine/devices/part_source.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {

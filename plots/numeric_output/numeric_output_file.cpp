@@ -32,6 +32,7 @@
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/part_source.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
@@ -418,10 +419,10 @@ void FinishCaseOutput(CG2DDoc& plot, CThread& context) {
 
 void InstallNumericOutputWriters() {
   // The convergence report names devices and nodes as the listings do.
-  SolveHooks().partName = [](const CDevice* device) {
+  SetDevicePartNamer([](const CDevice* device) {
     CThread* context = device && device->header ? device->header->owner : nullptr;
     return context ? DeviceScopedName(*context, const_cast<CDevice*>(device)) : std::string();
-  };
+  });
   SolveHooks().nodeName = [](CThread& context, int node) {
     const char* name = node > 0 && node <= context.nodeCount
                            ? context.GetNodeNameByNumber(node, 1, kNodeClassAnalog, true)
