@@ -66,7 +66,6 @@ CEILING = {
     ("context", "run"): 1,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("devices", "spice"): 3,
     ("gen", "analysis"): 3,
 }
 

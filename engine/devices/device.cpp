@@ -8,8 +8,8 @@
 #include "engine/context/state_exchange.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
+#include "engine/devices/model_record.h"
 #include "engine/devices/part_source.h"
-#include "engine/spice/model_binding.h"
 
 namespace orvx {
 

@@ -16,8 +16,8 @@
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/model_record.h"
 #include "engine/devices/part_source.h"
-#include "engine/spice/model_binding.h"
 
 namespace orvx {
 
