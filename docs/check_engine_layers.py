@@ -66,7 +66,6 @@ CEILING = {
     ("context", "run"): 1,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("gen", "analysis"): 3,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

@@ -65,6 +65,7 @@ enum class GenPass : int {
   kReadMeasureDefinitionsEarly,  // argument: the section, mode 1 (after the function sources)
   kFreeWarningRecords,           // the .WARNING records of the previous run
   kFreeUnownedWarningTexts,      // warning texts no .WARNING record owns
+  kClearMeasures,                // the .MEASURE records and kept statements, with the definitions
   kCount
 };
 
