@@ -61,7 +61,6 @@ for number, line in enumerate(block.group(1).splitlines()):
 # holds move down into the context.
 CEILING = {
     ("context", "analysis"): 14,
-    ("context", "devices"): 14,
     ("context", "gen"): 3,
     ("context", "run"): 1,
     ("context", "solve"): 3,

@@ -5,11 +5,11 @@
 #include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
-#include "engine/context/state_exchange.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/model_record.h"
 #include "engine/devices/part_source.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/sparse/sparse_matrix.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
