@@ -63,7 +63,6 @@ CEILING = {
     ("context", "analysis"): 14,
     ("context", "gen"): 3,
     ("context", "run"): 1,
-    ("context", "solve"): 3,
     ("context", "spice"): 14,
 }
 

@@ -7,23 +7,9 @@
 #include "engine/context/run_host.h"
 
 namespace orvx {
-namespace {
-
-RunKeyboardState g_keyboard;
-
-}  // namespace
-
-RunKeyboardState& RunKeyboard() { return g_keyboard; }
-
-void ResetRunKeyboard() {
-  g_keyboard.calls.store(0);
-  g_keyboard.lastKey.store(0);
-  g_keyboard.stopFlag.store(0);
-  g_keyboard.stoppedByKey.store(0);
-}
 
 int CheckUserBreak(int n) {
-  RunKeyboardState& k = g_keyboard;
+  RunKeyboardState& k = RunKeyboard();
   if (n < 1) n = 1;
   const std::uint32_t call = k.calls.fetch_add(1, std::memory_order_relaxed) + 1;
   if (call % static_cast<std::uint32_t>(n) != 0) return k.lastKey.load(std::memory_order_acquire);
