@@ -153,6 +153,9 @@ class CDevice {
   // The value a DC sweep writes when it sweeps the record as that source;
   // null when the record is no such source.
   virtual double* SweptCell(SweptSource source);
+  // The noise table's row of the record's noise source `source`, in the
+  // order the noise report lists its sources; -1 when it keeps none.
+  virtual int NoiseSourceIndex(int source) const;
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into

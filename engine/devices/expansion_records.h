@@ -124,6 +124,7 @@ class CResistorRecord : public CTwoTerminalDevice,
                         public CLotTolerance {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   CPassiveValue* AsPassive() override { return this; }
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
@@ -194,6 +195,7 @@ class CFunctionSourceRecord : public CDevice,
                               public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   // Its plus and minus nodes, so that V(part) reads the voltage across it.
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t plus = 0, minus = 0;
@@ -349,6 +351,7 @@ class CDiodeRecord : public CJunctionDevice,
                      public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   double area = 1, multiplier = 1;
@@ -367,6 +370,7 @@ class CBipolarRecord : public CDevice,
                        public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
@@ -386,6 +390,7 @@ class CJfetRecord : public CDevice,
                     public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
@@ -403,6 +408,7 @@ class CGaAsFetRecord : public CDevice,
                        public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t serial = 0;
   double area = 1;
@@ -418,6 +424,7 @@ class CIgbtRecord : public CDevice,
                     public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
@@ -437,6 +444,7 @@ class CMosfetRecord : public CDevice,
                       public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
@@ -606,6 +614,7 @@ struct Bsim4JunctionLimits {
 class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   // The external nodes are the pins: drain, gate, source, bulk.
   std::int32_t& dNode() { return pins[0]; }
@@ -677,6 +686,7 @@ class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>,
                    public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
 };
 
