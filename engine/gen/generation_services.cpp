@@ -38,13 +38,11 @@ void IGenerationServices::ResetSections(CThread& context, int section) {
 
 int IGenerationServices::ResetReadingState(CThread& context) { return ResetSpiceReader(context); }
 
-namespace {
 SourcePos AsSourcePos(const PlaceRecord& place) {
   SourcePos pos;
   static_cast<PlaceRecord&>(pos) = place;
   return pos;
 }
-}  // namespace
 
 int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view line, int mode,
                                             const PlaceRecord& place) {

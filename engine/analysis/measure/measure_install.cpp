@@ -12,14 +12,6 @@
 
 namespace orvx {
 
-namespace {
-SourcePos AsSourcePos(const PlaceRecord& place) {
-  SourcePos pos;
-  static_cast<PlaceRecord&>(pos) = place;
-  return pos;
-}
-}  // namespace
-
 void InstallMeasurementPasses() {
   InstallMeasureCompiler();
   RegisterGenPass(GenPass::kSetUpMeasurements, [](CThread& c, int) { return ParseStoredMeasures(c); });
