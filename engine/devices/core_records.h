@@ -58,6 +58,7 @@ inline CPassiveValue* PassiveOf(CDevice* device) { return device ? device->AsPas
 class CDependentSourceRecord : public CDevice, public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t controlPlus = 0, controlMinus = 0, outputPlus = 0, outputMinus = 0;
   double gain = 0;
   double outputValue = 0;

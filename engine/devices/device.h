@@ -156,6 +156,10 @@ class CDevice {
   // The noise table's row of the record's noise source `source`, in the
   // order the noise report lists its sources; -1 when it keeps none.
   virtual int NoiseSourceIndex(int source) const;
+  // The output pair of a source whose output is a current (where a source
+  // resistor goes across it, never the controlling pair); false for any
+  // other record.
+  virtual bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus);
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into

@@ -168,6 +168,7 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
  public:
   double* SweptCell(SweptSource source) override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t sourceKind = 30;
   double value = 0;
   std::int32_t probePin = -1;  // a current probe: the pin of its owner whose current it carries
@@ -196,6 +197,7 @@ class CFunctionSourceRecord : public CDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   int NoiseSourceIndex(int source) const override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   // Its plus and minus nodes, so that V(part) reads the voltage across it.
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t plus = 0, minus = 0;
@@ -232,6 +234,7 @@ class CFunctionSourceRecord : public CDevice,
 class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t outputPlus = 0, outputMinus = 0;
   SmoothingSettings smoothing;
   // What the load leaves: the segment and input it used, the slope it
@@ -252,6 +255,7 @@ inline constexpr int kPhaseDeg = 2, kPhaseRad = 3;
 class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t magnitudeUnit = kMagnitudeDb;
   std::int32_t phaseUnit = kPhaseDeg;
   std::string tableText;
@@ -271,6 +275,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
                              public CBranchRecord {
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   // The transfer expression of AC-type analyses, when the source has one of
   // its own (compiled only for those analyses).
   RecordExpression acExpression;

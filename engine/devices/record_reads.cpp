@@ -15,6 +15,7 @@
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/small_signal_fields.h"
+#include "engine/devices/source_kinds.h"
 #include "engine/devices/source_records.h"
 
 namespace orvx {
@@ -347,5 +348,38 @@ int CResistorRecord::NoiseSourceIndex(int source) const { return source == 0 ? n
 int CSwitchRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
 int CSwitchSWRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
 int CFunctionSourceRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
+
+// ---- the current outputs a source resistor goes across
+
+bool CDevice::CurrentOutputPair(std::int32_t*, std::int32_t*) { return false; }
+
+namespace {
+
+bool Pair(std::int32_t* plus, std::int32_t* minus, std::int32_t a, std::int32_t b) {
+  *plus = a;
+  *minus = b;
+  return true;
+}
+
+}  // namespace
+
+bool CSpiceSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return sourceKind == kSourceKindCurrent && Pair(plus, minus, node1, node2);
+}
+bool CDependentSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 26 || recordKind == 27) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CLaplaceSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 31 || recordKind == 32) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CTableSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 39 || recordKind == 40) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CTable3SourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 43 || recordKind == 44) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CFunctionSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return typeNumber == 35 && Pair(plus, minus, this->plus, this->minus);
+}
 
 }  // namespace orvx
