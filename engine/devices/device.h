@@ -160,6 +160,10 @@ class CDevice {
   // resistor goes across it, never the controlling pair); false for any
   // other record.
   virtual bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus);
+  // Asks the record's load to keep the currents and the power the
+  // operating-point report lists (a junction's, a controlled source's);
+  // nothing for a record that keeps none of its own.
+  virtual void KeepReportedValues();
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into

@@ -345,6 +345,8 @@ class CJunctionDevice : public CDevice {
   std::uint8_t keepCurrents = 0, keepPower = 0;
   std::int32_t anode = 0, cathode = 0;
   double junctionCurrent = 0, secondCurrent = 0;
+
+  void KeepReportedValues() override { keepPower = keepCurrents = 1; }
 };
 
 // A junction diode: anode, cathode and the inner cathode (the cathode

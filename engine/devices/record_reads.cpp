@@ -382,4 +382,10 @@ bool CFunctionSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* 
   return typeNumber == 35 && Pair(plus, minus, this->plus, this->minus);
 }
 
+// ---- the values the operating-point report asks the loads to keep
+
+void CDevice::KeepReportedValues() {
+  if (ControlledSourceReport* report = SourceReportOf(this)) report->keepPower = report->keepCurrents = 1;
+}
+
 }  // namespace orvx

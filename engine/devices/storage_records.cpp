@@ -56,6 +56,13 @@ void ForEachStateUnknown(CDeviceHeader& capacitors, CDeviceHeader& inductors,
   }
 }
 
+std::vector<std::pair<CDevice*, int>> InductorBranches(CDeviceHeader& inductors) {
+  std::vector<std::pair<CDevice*, int>> out;
+  for (CDevice* d = inductors.First(); d; d = CDeviceHeader::Next(d))
+    if (auto* l = DeviceCast<CInductorRecord>(d)) out.emplace_back(l, l->branch);
+  return out;
+}
+
 double IdealLineStepLimit(CDeviceHeader& lines, double maxStep) {
   for (CDevice* d = lines.First(); d; d = CDeviceHeader::Next(d))
     if (auto* line = DeviceCast<CIdealLineRecord>(d)) maxStep = std::min(maxStep, line->td / 2);

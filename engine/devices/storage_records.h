@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace orvx {
 
+class CDevice;
 class CDeviceHeader;
 
 // Before a transient run's first step: a capacitor without an initial
@@ -28,6 +30,9 @@ void ForEachHeldInductorCurrent(CDeviceHeader& inductors, const std::function<vo
 // function source's companion).
 void ForEachStateUnknown(CDeviceHeader& capacitors, CDeviceHeader& inductors,
                          const std::function<void(int, int)>& visit);
+
+// Every inductor record with its branch (0: none), in list order.
+std::vector<std::pair<CDevice*, int>> InductorBranches(CDeviceHeader& inductors);
 
 // The smallest of maxStep and half of every ideal line's delay.
 double IdealLineStepLimit(CDeviceHeader& lines, double maxStep);
