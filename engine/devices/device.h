@@ -15,6 +15,7 @@ namespace orvx {
 class CThread;
 struct LoadContext;
 class CDeviceHeader;
+class CIndependentSourceRecord;
 class CPassiveValue;
 struct ComponentItem;
 struct DrawingItem;
@@ -137,6 +138,10 @@ class CDevice {
   // virtual call rather than a cross-cast: every class that derives from
   // CPassiveValue overrides it.
   virtual CPassiveValue* AsPassive() { return nullptr; }
+  // The record as an independent SPICE source (its source description), null
+  // for other records: what the Monte Carlo draws, the stepping quantities
+  // and the distortion limits read of a source.
+  virtual CIndependentSourceRecord* AsIndependentSource() { return nullptr; }
 
   // The address of the value named `name` an expression reads of the
   // record: true with *address (null when the record keeps none by that
