@@ -9,8 +9,8 @@
 #include "core/errors/result_codes.h"
 #include "digital/digital_network.h"
 #include "engine/analysis/time_breakpoints.h"
-#include "engine/context/modes.h"
 #include "engine/context/thread.h"
+#include "engine/devices/modes.h"
 #include "engine/run/run_utilities.h"
 
 namespace orvx {

@@ -10,10 +10,10 @@
 #include "core/report/report_message.h"
 #include "digital/digital_run.h"
 #include "digital/digital_state.h"
-#include "engine/context/modes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
 

@@ -21,10 +21,10 @@
 #include "digital/interface_devices.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
-#include "engine/context/modes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/source_records.h"
 
 namespace orvx {

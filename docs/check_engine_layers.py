@@ -61,14 +61,9 @@ for number, line in enumerate(block.group(1).splitlines()):
 # holds move down into the context.
 CEILING = {
     ("context", "analysis"): 14,
-    ("context", "devices"): 14,
     ("context", "gen"): 3,
     ("context", "run"): 1,
-    ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("devices", "solve"): 1,
-    ("devices", "spice"): 3,
-    ("gen", "analysis"): 3,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

@@ -14,9 +14,9 @@
 #include "digital/interface_devices.h"
 #include "digital/state_variables_file.h"
 #include "engine/analysis/time_breakpoints.h"
-#include "engine/context/modes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/source_records.h"
 #include "fuzz/fuzz_root.h"
 

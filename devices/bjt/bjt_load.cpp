@@ -13,8 +13,8 @@
 #include "core/math/guarded_math.h"
 #include "devices/bjt/bjt_stamps.h"
 #include "devices/common/family_load.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {

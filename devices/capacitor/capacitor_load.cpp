@@ -3,8 +3,8 @@
 
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
-#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
 

@@ -1,7 +1,7 @@
 // The DC solution a MOS load pass is part of.
 #pragma once
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

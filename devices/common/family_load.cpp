@@ -11,20 +11,12 @@
 #include "core/math/complex_value.h"
 #include "engine/context/documents.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/part_source.h"
 #include "engine/devices/transient_context.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
-
-namespace {
-
-// The device as the failure report names it.
-std::string DeviceSource(const CDevice* device) {
-  return SolveHooks().partName && device ? SolveHooks().partName(device) : std::string();
-}
-
-}  // namespace
 
 int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression,
                              double* value) {
@@ -41,7 +33,7 @@ int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const Recor
   if (const int code = expression.compiled->gettotal(nullptr, &result)) {
     if (code != kErrMessageReady) return code;
     const std::string text = t.errors.ErrorText;
-    std::string source = DeviceSource(device);
+    std::string source = LoadPartSource(device);
     if (!expression.text.empty()) source += (source.empty() ? "" : ": ") + expression.text;
     return ReportRunError(t.errors, nullptr, text, source, device ? device->part : nullptr);
   }

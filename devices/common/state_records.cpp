@@ -2,13 +2,13 @@
 
 #include <type_traits>
 
-#include "engine/context/state_exchange.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx {
 namespace {

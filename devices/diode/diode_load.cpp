@@ -6,8 +6,8 @@
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/diode/diode.h"
-#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/model_binding.h"
 

@@ -13,9 +13,9 @@
 #include "devices/common/model_slots.h"
 #include "devices/jfet/jfet.h"
 #include "devices/jfet/jfet_stamps.h"
-#include "engine/context/modes.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/context/modes.h"
 #include "engine/devices/family_descriptor.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

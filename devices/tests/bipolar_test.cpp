@@ -12,7 +12,7 @@
 
 #include "devices/bjt/bjt.h"
 #include "devices/tests/transistor_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 

@@ -16,8 +16,8 @@
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/tests/reference_simulator.h"
 
 namespace orvx::testing {

@@ -14,8 +14,8 @@
 #include "devices/common/family_load.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/quiet_warnings.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 
 namespace orvx::testing {
 namespace {

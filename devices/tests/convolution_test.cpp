@@ -12,8 +12,8 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/expr_binding.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 

@@ -9,7 +9,7 @@
 #include "devices/common/family_load.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/context/documents.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx::testing {
 namespace {

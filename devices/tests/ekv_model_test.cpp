@@ -14,8 +14,8 @@
 #include "devices/common/named_quantities.h"
 #include "devices/ekv/ekv.h"
 #include "devices/tests/solved_circuit_fixture.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx::testing {

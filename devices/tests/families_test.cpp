@@ -14,7 +14,7 @@
 #include "devices/sources/pulse_edges.h"
 #include "devices/switches/switch_terms.h"
 #include "devices/tests/device_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/opamp_level3.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/rpn_builder.h"

@@ -16,7 +16,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
 #include "devices/tests/transistor_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 

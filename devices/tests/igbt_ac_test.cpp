@@ -24,9 +24,9 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
-#include "engine/context/modes.h"
 #include "engine/context/run_host.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/solve_fixtures.h"
 

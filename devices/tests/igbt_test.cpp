@@ -15,8 +15,8 @@
 #include "devices/common/device_constants.h"
 #include "devices/diode/diode.h"
 #include "devices/tests/transistor_fixture.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_statement.h"
 

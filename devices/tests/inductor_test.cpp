@@ -10,7 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/gen/couplings.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/rpn_builder.h"

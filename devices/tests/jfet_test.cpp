@@ -11,7 +11,7 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/tests/transistor_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/tests/reference_simulator.h"
 
 namespace orvx::testing {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "devices/tests/solved_circuit_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expression_compile.h"
 #include "engine/spice/model_statement.h"

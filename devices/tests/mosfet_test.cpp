@@ -12,8 +12,8 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/tests/solved_circuit_fixture.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx::testing {
 namespace {

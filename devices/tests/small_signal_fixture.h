@@ -6,8 +6,8 @@
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 
 namespace orvx::testing {
 

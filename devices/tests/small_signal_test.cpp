@@ -27,7 +27,7 @@
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/context/expr_binding.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 #include "engine/tests/solve_fixtures.h"
 

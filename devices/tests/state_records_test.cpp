@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
-#include "engine/context/state_exchange.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/state_exchange.h"
 #include "engine/gen/couplings.h"
 #include "engine/state/sim_state_file.h"
 

@@ -8,7 +8,7 @@
 
 #include "devices/tests/device_fixture.h"
 #include "engine/context/expr_binding.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"

@@ -14,7 +14,7 @@
 #include "engine/analysis/line_histories.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/lines.h"
 #include "engine/tests/reference_simulator.h"

@@ -21,7 +21,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/source_values.h"
 #include "engine/tests/reference_simulator.h"

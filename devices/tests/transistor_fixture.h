@@ -12,7 +12,7 @@
 
 #include "devices/common/device_constants.h"
 #include "devices/tests/solved_circuit_fixture.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx::testing {
 

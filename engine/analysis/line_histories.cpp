@@ -1,12 +1,9 @@
 #include "engine/analysis/line_histories.h"
 
-#include <algorithm>
-
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
-#include "engine/devices/source_records.h"
+#include "engine/devices/storage_records.h"
 
 namespace orvx {
 namespace {
@@ -24,8 +21,7 @@ int StartLineHistories(CThread& context, double* maxStep) {
 }
 
 void KeepLineHistories(CThread& context, double* maxStep) {
-  for (CDevice* d = context.families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* line = DeviceCast<CIdealLineRecord>(d)) *maxStep = std::min(*maxStep, line->td / 2);
+  *maxStep = IdealLineStepLimit(context.families[kFamTransmissionLine], *maxStep);
   ShiftLineHistories(context);
 }
 
@@ -38,8 +34,7 @@ void ShiftLineHistories(CThread& context) {
 }
 
 void CThread::FreeLineHistories() {
-  for (CDevice* d = families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* line = DeviceCast<CIdealLineRecord>(d)) std::deque<WavePoint>().swap(line->history);
+  FreeIdealLineHistories(families[kFamTransmissionLine]);
 }
 
 void FreeAllLineHistories(CCTDoc* document) {

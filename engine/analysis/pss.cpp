@@ -20,9 +20,8 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
-#include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/storage_records.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
@@ -76,19 +75,10 @@ double PeriodError(CThread& t, const PssData& p, const std::vector<double>& end,
     error = std::max(error, e);
     if (e > p.tolerance) *converged = 0;
   };
-  for (CDevice* dev = t.families[kFamCapacitor].First(); dev; dev = CDeviceHeader::Next(dev)) {
-    auto* c = DeviceCast<CCapacitorRecord>(dev);
-    if (!c) continue;
-    measure(std::fabs(at(end, c->node1) - at(end, c->node2)),
-            std::fabs(at(p.x0, c->node1) - at(p.x0, c->node2)));
-  }
-  for (CDevice* dev = t.families[kFamInductor].First(); dev; dev = CDeviceHeader::Next(dev)) {
-    auto* l = DeviceCast<CInductorRecord>(dev);
-    // A helper inductor that turns a current into its derivative, or one a
-    // function source stands in for, carries no state of the circuit.
-    if (!l || l->derivative || l->companion || l->branch <= 0) continue;
-    measure(std::fabs(at(end, l->branch)), std::fabs(at(p.x0, l->branch)));
-  }
+  // An inductor's one unknown comes with ground's (0), which reads 0.
+  ForEachStateUnknown(t.families[kFamCapacitor], t.families[kFamInductor], [&](int a, int b) {
+    measure(std::fabs(at(end, a) - at(end, b)), std::fabs(at(p.x0, a) - at(p.x0, b)));
+  });
   return error;
 }
 

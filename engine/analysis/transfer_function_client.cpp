@@ -77,7 +77,7 @@ namespace {
 // value: raised with the DC value, the source is raised by the same amount
 // whichever of the two the run reads.
 void RaiseWaveformStartLevel(CDevice* device) {
-  auto* source = DeviceCast<CIndependentSourceRecord>(device);
+  auto* source = device ? device->AsIndependentSource() : nullptr;
   if (!source) return;
   SourceDescription& d = source->description;
   switch (d.transientType) {

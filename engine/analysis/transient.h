@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/context/modes.h"
 #include "engine/context/transient_state.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

@@ -25,6 +25,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/storage_records.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
@@ -344,9 +345,9 @@ void SetEverywhere(CThread& t, std::size_t index, double value) {
 // Inductors with an initial current put it into the solution (the
 // operating point leaves them out of its matrix and does not solve it).
 void HoldInductorCurrents(CThread& t) {
-  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = DeviceCast<CInductorRecord>(d); l && l->branch > 0 && l->instance.initialGiven)
-      SetEverywhere(t, static_cast<std::size_t>(l->branch), l->instance.initial);
+  ForEachHeldInductorCurrent(t.families[kFamInductor], [&t](int branch, double current) {
+    SetEverywhere(t, static_cast<std::size_t>(branch), current);
+  });
 }
 
 }  // namespace
@@ -383,16 +384,10 @@ void ApplyInitialConditions(CThread& t) {
 
   // The devices without initial values of their own start from what the
   // solution now holds; an inductor with one puts its current there.
-  for (CDevice* d = t.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* cap = DeviceCast<CCapacitorRecord>(d); cap && !cap->instance.initialGiven)
-      cap->instance.initial = at(cap->node1) - at(cap->node2);
-  for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = DeviceCast<CInductorRecord>(d); l && l->branch > 0 && !l->instance.initialGiven)
-      l->instance.initial = at(l->branch);
+  CapacitorInitialValues(t.families[kFamCapacitor], t.solution);
+  InductorInitialValues(t.families[kFamInductor], t.solution);
   HoldInductorCurrents(t);
-  for (CDevice* d = t.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* diode = DeviceCast<CDiodeRecord>(d); diode && !diode->initialGiven)
-      diode->initialVoltage = at(diode->anode) - at(diode->innerCathode);
+  DiodeInitialValues(t.families[kFamDiode], t.solution);
   // The families' own devices (the BSIM4 voltages not given).
   TakeFamilyInitialConditions(t.loadContext);
 }

@@ -29,14 +29,14 @@
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/function_states.h"
 #include "engine/context/measurement_set.h"
-#include "engine/context/modes.h"
 #include "engine/context/op_method_list.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
-#include "engine/context/state_exchange.h"
 #include "engine/context/statistics_settings.h"
 #include "engine/context/transient_state.h"
+#include "engine/devices/modes.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/context/simulator_options.h"
+#include "engine/devices/simulator_options.h"
 #include "engine/solve/solver_state.h"
 
 namespace orvx {

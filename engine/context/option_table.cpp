@@ -1,4 +1,4 @@
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/context/option_table.h"
 
 #include <atomic>

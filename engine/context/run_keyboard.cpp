@@ -8,23 +8,9 @@
 #include "engine/context/run_host.h"
 
 namespace orvx {
-namespace {
-
-RunKeyboardState g_keyboard;
-
-}  // namespace
-
-RunKeyboardState& RunKeyboard() { return g_keyboard; }
-
-void ResetRunKeyboard() {
-  g_keyboard.calls.store(0);
-  g_keyboard.lastKey.store(0);
-  g_keyboard.stopFlag.store(0);
-  g_keyboard.stoppedByKey.store(0);
-}
 
 int CheckUserBreak(int n) {
-  RunKeyboardState& k = g_keyboard;
+  RunKeyboardState& k = RunKeyboard();
   if (n < 1) n = 1;
   // A run's worker threads count their own calls: one count shared by
   // sixteen workers, each adding to it at every Newton iteration, moved its

@@ -1,29 +1,11 @@
-// The run threads' keyboard: the key a run last read, the global stop flag
-// of every run thread and the poll that fills them. The contexts and their
-// workers poll it while they run; the run layer's services build on it.
+// The run threads' keyboard poll: it fills the keyboard state and stop flag
+// (engine/solve/stop_request.h) that the contexts and their workers read
+// while they run; the run layer's services build on it.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "engine/solve/stop_request.h"
 
 namespace orvx {
-
-inline constexpr int kKeyCtrlS = 19;
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeyPause = 'P';
-
-// Process-wide keyboard state of the runs.
-struct RunKeyboardState {
-  std::atomic<std::uint32_t> calls{0};  // polls outside the run's workers (each worker counts its own)
-  // On a cache line of its own: every worker reads it at every call, and
-  // the main thread's count, written while it waits for them, sat beside it.
-  alignas(64) std::atomic<int> lastKey{0};  // kept until the loop that reads it clears it
-  std::atomic<int> stopFlag{0};      // the global stop flag of every run thread
-  std::atomic<int> stoppedByKey{0};  // the stop came from Esc
-};
-RunKeyboardState& RunKeyboard();
-// Clears the stored key, both stop marks and the call counter.
-void ResetRunKeyboard();
 
 // Polls the keyboard every n-th call (a worker thread's calls counted by
 // itself, the others' in `calls`); between polls the last key code.

@@ -10,6 +10,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/owned_context.h"
+#include "engine/context/run_keyboard.h"
 #include "engine/context/tolerance_entry.h"
 #include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
@@ -40,6 +41,7 @@ void ClearPositionRecord(PositionRecord* record) {
 CThread::CThread() {
   BindLoadContext(loadContext);
   runContext = this;  // run errors are reported against this context
+  pollKeyboard = CheckUserBreak;
   for (CNodeList& list : modelLists) list.Init();
   dotCommands.Init();
   ClearPositionRecord(&position);

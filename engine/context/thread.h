@@ -29,17 +29,17 @@
 #include "engine/context/dc_run_state.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/generation_state.h"
-#include "engine/context/modes.h"
 #include "engine/context/operating_point_state.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
-#include "engine/context/simulator_options.h"
 #include "engine/context/stability_probe.h"
 #include "engine/context/transient_state.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_binding.h"
+#include "engine/devices/modes.h"
+#include "engine/devices/simulator_options.h"
 #include "engine/devices/transient_context.h"
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
@@ -734,6 +734,9 @@ class CThread : public CPointStore,
                           .loadStepLimit = loadStepLimit,
                           .kitContext = kitContext,
                           .kitLoadFlag = loadFlag,
+                          .kitInterface = kitInterface,
+                          .elementHandles = elementHandles,
+                          .acFrequency = ac.frequency,
                           .netlistSerial = netlistSerial,
                           .ag = ag,
                           .ag0 = ag0,

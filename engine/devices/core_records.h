@@ -58,6 +58,7 @@ inline CPassiveValue* PassiveOf(CDevice* device) { return device ? device->AsPas
 class CDependentSourceRecord : public CDevice, public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t controlPlus = 0, controlMinus = 0, outputPlus = 0, outputMinus = 0;
   double gain = 0;
   double outputValue = 0;
@@ -75,6 +76,7 @@ inline constexpr int kSwitchTransition = 8;
 class CSwitchRecord : public CDevice {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   std::int32_t node1 = 0, node2 = 0;
   std::int32_t controlKind = 2;
   std::int32_t controlPlus = 0, controlMinus = 0;
@@ -101,6 +103,7 @@ struct SwitchModel {
 class CSwitchSWRecord : public CDevice {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   std::int32_t nodePlus = 0, nodeMinus = 0;
   std::int32_t controlPlus = 0, controlMinus = 0;  // S only
   CDevice* controlSource = nullptr;                // W only: its branch is the control

@@ -1,12 +1,15 @@
 #include "engine/devices/device.h"
 
+#include <atomic>
+
 #include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
-#include "engine/context/state_exchange.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
-#include "engine/spice/model_binding.h"
+#include "engine/devices/model_record.h"
+#include "engine/devices/part_source.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx {
 
@@ -15,6 +18,19 @@ int KitSetup(CDeviceHeader& header);
 void KitExchangeStates(CDeviceHeader& header);
 
 DrawingItem* PartItemOf(const CDevice* device) { return device ? device->part : nullptr; }
+
+namespace {
+std::atomic<DevicePartNamer> g_partNamer{nullptr};
+}  // namespace
+
+DevicePartNamer SetDevicePartNamer(DevicePartNamer namer) {
+  return g_partNamer.exchange(namer, std::memory_order_acq_rel);
+}
+
+std::string LoadPartSource(const CDevice* device) {
+  const DevicePartNamer namer = g_partNamer.load(std::memory_order_acquire);
+  return namer && device ? namer(device) : std::string();
+}
 
 namespace {
 

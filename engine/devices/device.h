@@ -15,6 +15,7 @@ namespace orvx {
 class CThread;
 struct LoadContext;
 class CDeviceHeader;
+class CIndependentSourceRecord;
 class CPassiveValue;
 struct ComponentItem;
 struct DrawingItem;
@@ -139,6 +140,10 @@ class CDevice {
   // virtual call rather than a cross-cast: every class that derives from
   // CPassiveValue overrides it.
   virtual CPassiveValue* AsPassive() { return nullptr; }
+  // The record as an independent SPICE source (its source description), null
+  // for other records: what the Monte Carlo draws, the stepping quantities
+  // and the distortion limits read of a source.
+  virtual CIndependentSourceRecord* AsIndependentSource() { return nullptr; }
 
   // The address of the value named `name` an expression reads of the
   // record: true with *address (null when the record keeps none by that
@@ -155,6 +160,17 @@ class CDevice {
   // The value a DC sweep writes when it sweeps the record as that source;
   // null when the record is no such source.
   virtual double* SweptCell(SweptSource source);
+  // The noise table's row of the record's noise source `source`, in the
+  // order the noise report lists its sources; -1 when it keeps none.
+  virtual int NoiseSourceIndex(int source) const;
+  // The output pair of a source whose output is a current (where a source
+  // resistor goes across it, never the controlling pair); false for any
+  // other record.
+  virtual bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus);
+  // Asks the record's load to keep the currents and the power the
+  // operating-point report lists (a junction's, a controlled source's);
+  // nothing for a record that keeps none of its own.
+  virtual void KeepReportedValues();
 
   // A kit record's instance state slots (groups first, then single slots):
   // direction 0 copies buffer[cursor] into each slot, 1 each slot into

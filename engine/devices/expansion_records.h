@@ -125,6 +125,7 @@ class CResistorRecord : public CTwoTerminalDevice,
                         public CLotTolerance {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   CPassiveValue* AsPassive() override { return this; }
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
@@ -168,6 +169,7 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
  public:
   double* SweptCell(SweptSource source) override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t sourceKind = 30;
   double value = 0;
   std::int32_t probePin = -1;  // a current probe: the pin of its owner whose current it carries
@@ -195,6 +197,8 @@ class CFunctionSourceRecord : public CDevice,
                               public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   // Its plus and minus nodes, so that V(part) reads the voltage across it.
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t plus = 0, minus = 0;
@@ -231,6 +235,7 @@ class CFunctionSourceRecord : public CDevice,
 class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t outputPlus = 0, outputMinus = 0;
   SmoothingSettings smoothing;
   // What the load leaves: the segment and input it used, the slope it
@@ -251,6 +256,7 @@ inline constexpr int kPhaseDeg = 2, kPhaseRad = 3;
 class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t magnitudeUnit = kMagnitudeDb;
   std::int32_t phaseUnit = kPhaseDeg;
   std::string tableText;
@@ -270,6 +276,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
                              public CBranchRecord {
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
+  bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   // The transfer expression of AC-type analyses, when the source has one of
   // its own (compiled only for those analyses).
   RecordExpression acExpression;
@@ -341,6 +348,8 @@ class CJunctionDevice : public CDevice {
   std::uint8_t keepCurrents = 0, keepPower = 0;
   std::int32_t anode = 0, cathode = 0;
   double junctionCurrent = 0, secondCurrent = 0;
+
+  void KeepReportedValues() override { keepPower = keepCurrents = 1; }
 };
 
 // A junction diode: anode, cathode and the inner cathode (the cathode
@@ -352,6 +361,7 @@ class CDiodeRecord : public CJunctionDevice,
                      public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   double area = 1, multiplier = 1;
@@ -370,6 +380,7 @@ class CBipolarRecord : public CDevice,
                        public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
@@ -389,6 +400,7 @@ class CJfetRecord : public CDevice,
                     public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t serial = 0;  // the family's device count right after it was appended
@@ -406,6 +418,7 @@ class CGaAsFetRecord : public CDevice,
                        public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   std::int32_t serial = 0;
   double area = 1;
@@ -421,6 +434,7 @@ class CIgbtRecord : public CDevice,
                     public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   double area = 0, wb = 0, agd = 0, kp = 0, tau = 0;
   std::int32_t given = 0;  // bit per parameter in template order (AREA, WB, AGD, KP, TAU)
@@ -440,6 +454,7 @@ class CMosfetRecord : public CDevice,
                       public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
@@ -609,6 +624,7 @@ struct Bsim4JunctionLimits {
 class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   // The external nodes are the pins: drain, gate, source, bulk.
   std::int32_t& dNode() { return pins[0]; }
@@ -680,6 +696,7 @@ class CEkvRecord : public CInstanceMosfetRecord<kEkvInstanceCount>,
                    public SmallSignalFields {
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
+  int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
 };
 

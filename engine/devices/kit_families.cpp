@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <exception>
 
@@ -11,12 +12,12 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
-#include "engine/context/state_exchange.h"
-#include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
-#include "engine/solve/guarded_load.h"
-#include "engine/spice/model_binding.h"
+#include "engine/devices/load_context.h"
+#include "engine/devices/model_record.h"
+#include "engine/devices/part_source.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx {
 
@@ -24,35 +25,33 @@ namespace {
 
 std::atomic<IKitBinding*> g_binding{nullptr};
 
-// A kit failure stops the walk: reported against the failing record, with the
-// method's name on the stack text.
-int ReportKitFailure(CThread& context, CDevice* record, const char* method) {
-  try {
-    throw;
-  } catch (std::exception& e) {
-    AppendErrorStack(e, method);
-    return ReportRunException(context, nullptr, e, LoadPartSource(record), record ? record->part : nullptr);
-  } catch (...) {
-    return GetExceptionText(context.ErrorText, std::current_exception());
-  }
-}
-
 // Restores the context's load flag on every path out of a pass.
 class LoadFlagScope {
  public:
-  LoadFlagScope(CThread& context, int value) : context_(context), saved_(context.loadFlag) {
-    context.loadFlag = value;
-  }
-  ~LoadFlagScope() { context_.loadFlag = saved_; }
+  LoadFlagScope(LoadContext& t, int value) : flag_(t.kitLoadFlag), saved_(t.kitLoadFlag) { flag_ = value; }
+  ~LoadFlagScope() { flag_ = saved_; }
   LoadFlagScope(const LoadFlagScope&) = delete;
   LoadFlagScope& operator=(const LoadFlagScope&) = delete;
 
  private:
-  CThread& context_;
+  std::int32_t& flag_;
   std::int32_t saved_;
 };
 
 }  // namespace
+
+// A kit failure stops the walk: reported against the failing record, with the
+// method's name on the stack text.
+int ReportKitFailure(LoadContext& t, CDevice* record, const char* method) {
+  try {
+    throw;
+  } catch (std::exception& e) {
+    AppendErrorStack(e, method);
+    return ReportRunException(t.errors, nullptr, e, LoadPartSource(record), record ? record->part : nullptr);
+  } catch (...) {
+    return GetExceptionText(t.errors.ErrorText, std::current_exception());
+  }
+}
 
 int KitTypeCodeOf(const CDevice* record) {
   IKitBinding* kit = GetKitBinding();
@@ -68,71 +67,63 @@ bool IsKitFamily(int family) { return family >= 0 && family < kFamilyCount && Ge
 // no kit is registered (the caller refuses the family).
 int KitSetup(CDeviceHeader& header) {
   IKitBinding* kit = GetKitBinding();
-  if (!kit || !header.owner) return -1;
-  CThread& context = *header.owner;
-  LoadFlagScope loading(context, 0);
+  if (!kit || !header.owner || !header.load) return -1;
+  LoadContext& t = *header.load;
+  LoadFlagScope loading(t, 0);
   CDevice* record = nullptr;
   try {
     for (record = header.First(); record; record = CDeviceHeader::Next(record)) {
-      context.kitInterface.context = &context;
-      context.kitInterface.elementList = context.handleList ? context.handleList : &context.elementHandles;
-      kit->LoadRecord(*record, context.kitInterface);
+      t.kitInterface.context = t.owner;
+      t.kitInterface.elementList = t.handleList ? t.handleList : &t.elementHandles;
+      kit->LoadRecord(*record, t.kitInterface);
     }
   } catch (...) {
-    return ReportKitFailure(context, record, "CDeviceHeader::SetupDevices");
+    return ReportKitFailure(t, record, "CDeviceHeader::SetupDevices");
   }
   return 0;
 }
 
 int KitLoad(CDeviceHeader& header) {
   IKitBinding* kit = GetKitBinding();
-  if (!kit || !header.owner) return -1;
-  CThread& context = *header.owner;
+  if (!kit || !header.owner || !header.load) return -1;
+  LoadContext& t = *header.load;
   CDevice* record = nullptr;
   try {
     header.CheckKitConvergence();
-    LoadFlagScope loading(context, 1);
-    context.kitInterface.context = &context;
-    context.kitInterface.iteration = context.iteration + 1;
+    LoadFlagScope loading(t, 1);
+    t.kitInterface.context = t.owner;
+    t.kitInterface.iteration = t.iteration + 1;
     for (record = header.First(); record; record = CDeviceHeader::Next(record)) {
-      kit->LoadRecord(*record, context.kitInterface);
+      kit->LoadRecord(*record, t.kitInterface);
       kit->RecordHook(*record);
     }
   } catch (...) {
-    return ReportKitFailure(context, record, "CDeviceHeader::LoadDevices");
+    return ReportKitFailure(t, record, "CDeviceHeader::LoadDevices");
   }
   return 0;
 }
 
 void CDeviceHeader::CheckKitConvergence() {
   IKitBinding* kit = GetKitBinding();
-  if (!kit || !owner || !First()) return;
+  if (!kit || !owner || !load || !First()) return;
   kit->SetTerminalVoltages(*this);  // stops by itself at an instance that refuses
-  const double threshold = std::min(owner->options.RELTOL, 1e-5);
+  const double threshold = std::min(load->options.RELTOL, 1e-5);
   for (CDevice* record = First(); record; record = Next(record)) {
-    if (owner->iteration < 1 || kit->RecordConvergenceMeasure(*record) > threshold) {
-      ++owner->nonConverged;
+    if (load->iteration < 1 || kit->RecordConvergenceMeasure(*record) > threshold) {
+      ++load->nonConverged;
       return;  // one per family and iteration
     }
   }
 }
 
 double CDeviceHeader::AddKitNoise() {
-  if (!owner) return noiseTotal;
+  if (!owner || !load) return noiseTotal;
   if (IKitBinding* kit = GetKitBinding())
     for (CDevice* record = First(); record; record = Next(record)) {
       double power = 0;
-      if (kit->RecordNoise(*record, owner->ac.frequency, &power)) noiseTotal += power;
+      if (kit->RecordNoise(*record, load->acFrequency, &power)) noiseTotal += power;
     }
   return noiseTotal;
-}
-
-void PrepareKitRunCase(CThread& context) {
-  IKitBinding* kit = GetKitBinding();
-  if (!kit) return;
-  kit->ResetAnalysisContext(context);
-  for (int family = 0; family < kFamilyCount; ++family)
-    if (IsKitFamily(family)) (void)context.families[family].StartKitCase();
 }
 
 int CDeviceHeader::StartKitCase() {
@@ -174,33 +165,6 @@ void KitExchangeStates(CDeviceHeader& header) {
       kit->ForEachRecordState(
           *record, [](double& slot, void*) { ExchangeStateValue(slot); }, nullptr);
   }
-}
-
-int CThread::RefreshKitParameters() {
-  IKitBinding* kit = GetKitBinding();
-  if (!kit) return 0;
-  for (int family = 0; family < kFamilyCount; ++family) {
-    if (!IsKitFamily(family)) continue;
-    CDevice* record = nullptr;
-    try {
-      for (record = families[family].First(); record; record = CDeviceHeader::Next(record)) {
-        ModelRecord* model = record->model;
-        if (!model || !(ModelTypeRow(model->modelType).TypeFlags & kTypeKit)) continue;
-        // Disabled or excluded parts, and top-level parts on a section or
-        // page left out of the simulation, keep their parameters.
-        if (record->part && !IsComponentEnabled(record->part, -1)) continue;
-        if (const int code = kit->RefreshRecordParameters(*record)) return code;
-      }
-    } catch (...) {
-      return ReportKitFailure(*this, record, "CThread::RefreshKitParameters");
-    }
-  }
-  try {
-    kit->ReadBackModels(*this);
-  } catch (...) {
-    return ReportKitFailure(*this, nullptr, "ReadBackKitModels");
-  }
-  return 0;
 }
 
 double* FindKitValue(const CDevice* record, const char* name) {

@@ -13,7 +13,7 @@
 namespace orvx {
 
 class CDevice;
-class CThread;
+struct LoadContext;
 
 // Address of the named output value of a kit record, or null (names
 // compared without regard to case, by the binding that holds the record).
@@ -34,10 +34,8 @@ void AddKitStepParameters(int modelType, std::vector<StepChoice>& list, const ch
 // Whether a context's circuit has families that evaluate through the kit.
 bool IsKitFamily(int family);
 
-// Before each run case and its model check: the context's kit analysis
-// record as a case finds it, and every kit family's devices at their first
-// start values (CDeviceHeader::StartKitCase; a refusal only ends that
-// family's walk).
-void PrepareKitRunCase(CThread& context);
+// Called inside a catch: a kit failure stops the walk, reported against the
+// failing record (none: before any) with the method's name on the stack text.
+int ReportKitFailure(LoadContext& t, CDevice* record, const char* method);
 
 }  // namespace orvx

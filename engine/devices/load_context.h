@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "catalog/model_types.h"
-#include "engine/context/modes.h"
-#include "engine/context/simulator_options.h"
+#include "engine/devices/modes.h"
+#include "engine/devices/simulator_options.h"
 
 namespace orvx {
 
@@ -36,6 +36,7 @@ struct ACRunState;
 struct LoopGainBase;
 struct ExprContext;
 struct KitAnalysisContext;
+struct KitSimulatorInterface;
 
 inline constexpr int kFailureListSize = 20;
 
@@ -172,9 +173,14 @@ struct LoadContext {
   double (&loadStepLimit)[2];
   // The compact-model kit's view of the analysis, the kit families' pass
   // (1 while they load, 0 while they are set up) and the count of netlist
-  // frees (a refused kit parameter is reported once per netlist).
+  // frees (a refused kit parameter is reported once per netlist); what the
+  // kit's own evaluation is handed (its element list, the pass's iteration),
+  // the set-up's element handles and the AC run's frequency its noise reads.
   KitAnalysisContext& kitContext;
-  const std::int32_t& kitLoadFlag;
+  std::int32_t& kitLoadFlag;
+  KitSimulatorInterface& kitInterface;
+  std::vector<double*>& elementHandles;
+  const double& acFrequency;
   const std::uint32_t& netlistSerial;
 
   // ---- integration

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "engine/devices/model_record.h"
 #include "engine/devices/opamp_record.h"
-#include "engine/spice/model_binding.h"
 
 namespace orvx {
 

@@ -128,6 +128,7 @@ class CSpicePolyRecord : public CDevice, public CGeneratedFields, public CBranch
   double outputValue = 0;  // the polynomial's value at the last load
   double current = 0, powerGenerated = 0;  // when kept
   std::uint8_t keepCurrents = 0, keepPower = 0;
+  void KeepReportedValues() override { keepPower = keepCurrents = 1; }
 };
 
 }  // namespace orvx

@@ -1,11 +1,12 @@
 // What the engine asks a record of its own class: the values an expression
 // reads by name and its terminals, the pin fields a current probe moves,
-// the value a DC sweep writes. The askers name no record class; the value
+// the value a DC sweep writes, the noise table rows of its sources. The askers name no record class; the value
 // blocks several classes share (outputs, small-signal fields, generated
 // fields) the expression binding reads on its own.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,8 @@
 #include "engine/devices/device.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/small_signal_fields.h"
+#include "engine/devices/source_kinds.h"
 #include "engine/devices/source_records.h"
 
 namespace orvx {
@@ -68,6 +71,8 @@ bool CDevice::ProbePinFields(int, RecordPinFields&) { return false; }
 double* CDevice::SweptCell(SweptSource) { return nullptr; }
 
 void CDevice::ExpressionTerminals(RecordTerminals&) const {}
+
+int CDevice::NoiseSourceIndex(int) const { return -1; }
 
 void CTwoTerminalDevice::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{node1, node1}, {node2, node2}});
@@ -310,6 +315,87 @@ bool CBSim4Device::ExpressionValue(RecordRead read, std::string_view name, void*
   for (int k = 0; k < 4; ++k)
     if (name == kTerminals[k]) return Answer(address, &statistics[k].present);
   return Answer(address, nullptr);
+}
+
+// ---- noise sources, in the order the noise report lists them
+
+namespace {
+
+// A semiconductor's six small-signal noise slots, listed through the
+// family's order (null: the slots' own order).
+int SmallSignalNoise(const SmallSignalFields& s, int source, const int* order, int count) {
+  const int slot = order ? (source >= 0 && source < count ? order[source] : -1) : source;
+  return slot >= 0 && slot < 6 ? s.noiseIndex[slot] : -1;
+}
+
+constexpr int kDiodeNoiseOrder[] = {2, 0, 1};             // RS, ID, FN
+constexpr int kBipolarNoiseOrder[] = {0, 1, 2, 4, 3, 5};  // RB, RC, RE, IBSN, IC, IBFN
+constexpr int kGaAsFetNoiseOrder[] = {1, 2, 0, 3, 4};     // RD, RS, RG, ID, FN
+
+}  // namespace
+
+int CDiodeRecord::NoiseSourceIndex(int source) const {
+  return SmallSignalNoise(*this, source, kDiodeNoiseOrder, 3);
+}
+int CBipolarRecord::NoiseSourceIndex(int source) const {
+  return SmallSignalNoise(*this, source, kBipolarNoiseOrder, 6);
+}
+int CGaAsFetRecord::NoiseSourceIndex(int source) const {
+  return SmallSignalNoise(*this, source, kGaAsFetNoiseOrder, 5);
+}
+int CJfetRecord::NoiseSourceIndex(int source) const { return SmallSignalNoise(*this, source, nullptr, 0); }
+int CIgbtRecord::NoiseSourceIndex(int source) const { return SmallSignalNoise(*this, source, nullptr, 0); }
+int CMosfetRecord::NoiseSourceIndex(int source) const { return SmallSignalNoise(*this, source, nullptr, 0); }
+int CEkvRecord::NoiseSourceIndex(int source) const { return SmallSignalNoise(*this, source, nullptr, 0); }
+
+// Its fourteen sources are kept in the order of its table's rows.
+int CBSim4Device::NoiseSourceIndex(int source) const {
+  return source >= 0 && source < static_cast<int>(std::size(noiseIndex)) ? noiseIndex[source] : -1;
+}
+
+// One thermal source each.
+int CResistorRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
+int CSwitchRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
+int CSwitchSWRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
+int CFunctionSourceRecord::NoiseSourceIndex(int source) const { return source == 0 ? noiseIndex : -1; }
+
+// ---- the current outputs a source resistor goes across
+
+bool CDevice::CurrentOutputPair(std::int32_t*, std::int32_t*) { return false; }
+
+namespace {
+
+bool Pair(std::int32_t* plus, std::int32_t* minus, std::int32_t a, std::int32_t b) {
+  *plus = a;
+  *minus = b;
+  return true;
+}
+
+}  // namespace
+
+bool CSpiceSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return sourceKind == kSourceKindCurrent && Pair(plus, minus, node1, node2);
+}
+bool CDependentSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 26 || recordKind == 27) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CLaplaceSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 31 || recordKind == 32) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CTableSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 39 || recordKind == 40) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CTable3SourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return (recordKind == 43 || recordKind == 44) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CFunctionSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
+  return typeNumber == 35 && Pair(plus, minus, this->plus, this->minus);
+}
+
+// ---- the values the operating-point report asks the loads to keep
+
+void CDevice::KeepReportedValues() {
+  if (ControlledSourceReport* report = SourceReportOf(this)) report->keepPower = report->keepCurrents = 1;
 }
 
 }  // namespace orvx

@@ -77,6 +77,7 @@ struct SourceDescription {
 class CIndependentSourceRecord : public CSpiceSourceRecord {
  public:
   double* SweptCell(SweptSource source) override;
+  CIndependentSourceRecord* AsIndependentSource() override { return this; }
   SourceDescription description;
   // What a run builds of a PWL or NOISE function: the table (its times also
   // serve as breakpoints), the lookup cursor and the trigger state.

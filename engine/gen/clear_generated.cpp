@@ -6,7 +6,6 @@
 #include "core/files/search_paths.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
-#include "engine/analysis/measure/measure_run.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
@@ -58,9 +57,9 @@ void ClearGroup(CThread& context, const ClearStep& step) {
       // state: a successful generation clears that one, and the statements
       // it just parsed are the run's. During an analysis the records stay
       // (regeneration only refreshes their places); the kept lines go.
-      if (!services.AnalysisRunActive(context))
-        ClearMeasures(context);
-      else if (context.contextIndex == 0 && context.runPlotDocument)
+      if (!services.AnalysisRunActive(context)) {
+        if (const GenPassHandler clear = FindGenPass(GenPass::kClearMeasures)) clear(context, 0);
+      } else if (context.contextIndex == 0 && context.runPlotDocument)
         context.runPlotDocument->measures.texts.clear();
       break;
     case kClearReading:

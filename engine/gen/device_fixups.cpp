@@ -448,7 +448,7 @@ void WarnNoACSource(CThread& context) {
   for (CDevice* d = context.families[kFamFunctionSource].First(); d && !any; d = CDeviceHeader::Next(d))
     any = static_cast<CFunctionSourceRecord*>(d)->hasAcExpression != 0;
   for (CDevice* d = context.families[kFamSpiceSource].First(); d && !any; d = CDeviceHeader::Next(d)) {
-    auto* s = DeviceCast<CIndependentSourceRecord>(d);
+    auto* s = d->AsIndependentSource();
     any = s && s->description.acMagnitude != 0;
   }
   if (any || services.DemonstrationPlaying() || services.RunInProgress() || services.BatchRunInProgress())

@@ -18,7 +18,6 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/document_kind.h"
@@ -443,7 +442,6 @@ void InstallExpansionHandlers() {
   InstallOpampAndPolyHandlers();
   InstallSourceSwitchLineHandlers();
   InstallPostExpansionPasses();
-  InstallMeasurementPasses();
 }
 
 void AddNodeLink(CThread& context, int pass, int nodeA, int nodeB) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/devices/source_kinds.h"
+
 namespace orvx {
 
 class CThread;
@@ -28,9 +30,6 @@ inline constexpr int kMsgPartWithoutName = 10841;
 inline constexpr int kMsgInstanceTemp = 10869;
 // Component type numbers (row + 1) the framework itself tells apart.
 inline constexpr int kTypeDiode = 5;
-// Source kinds of auxiliary sources.
-inline constexpr int kSourceKindVoltage = 30;
-inline constexpr int kSourceKindCurrent = 11;
 // Standard attributes the framework reads.
 inline constexpr std::uint64_t kAttrIdPower = 59;
 inline constexpr std::uint64_t kAttrIdIoModel = 7;

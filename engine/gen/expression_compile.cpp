@@ -437,7 +437,7 @@ int CompileDeviceExpressions(CThread& context, int* result) {
   }
   // PWL, user and WAV sources with a trigger.
   for (CDevice* d = family(kFamSpiceSource).First(); d; d = CDeviceHeader::Next(d)) {
-    auto* s = DeviceCast<CIndependentSourceRecord>(d);
+    auto* s = d->AsIndependentSource();
     if (!s || s->description.trigger.empty()) continue;
     CompileValueExpression(context, s->triggerExpression, s->description.trigger, {s->part}, result);
     if (s->triggerExpression.compiled && HasSubExpressionNode(*s->triggerExpression.compiled)) {

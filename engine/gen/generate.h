@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/run/run_messages.h"
 
 namespace orvx {

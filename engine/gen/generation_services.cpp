@@ -11,7 +11,6 @@
 #include "core/files/file_search.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
@@ -39,13 +38,11 @@ void IGenerationServices::ResetSections(CThread& context, int section) {
 
 int IGenerationServices::ResetReadingState(CThread& context) { return ResetSpiceReader(context); }
 
-namespace {
 SourcePos AsSourcePos(const PlaceRecord& place) {
   SourcePos pos;
   static_cast<PlaceRecord&>(pos) = place;
   return pos;
 }
-}  // namespace
 
 int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view line, int mode,
                                             const PlaceRecord& place) {
@@ -153,18 +150,6 @@ int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, st
   // .IC and .NODESET are kept until the circuit's nodes are known.
   if (reader == SetUpReader::kInitialCondition)
     return context.nodeConditions.RecordNodeCondition(std::string(line).c_str(), place);
-  // Measurement statements are kept and parsed at the end of generation;
-  // inside a .BEGIN_MEASURE block they belong to the block.
-  if (reader == SetUpReader::kMeasure)
-    return StoreMeasureText(context, std::string(line), AsSourcePos(place));
-  if (reader == SetUpReader::kMeasureInBlock)
-    return AddMeasureBlockLine(context, std::string(line), AsSourcePos(place), context.measureBlockRow);
-  if (reader == SetUpReader::kBeginMeasure) {
-    int block = -1;
-    const int rc = ParseMeasureBlockHeader(context, std::string(line), AsSourcePos(place), &block);
-    context.measureBlockRow = block;
-    return rc;
-  }
   if (reader == SetUpReader::kHelp) {
     if (context.helpTexts) ParseHelpCommand(*context.helpTexts, line, 1);
     return 0;

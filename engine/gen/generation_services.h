@@ -15,6 +15,7 @@ namespace orvx {
 
 class CThread;
 struct PlaceRecord;
+struct SourcePos;
 struct ComponentItem;
 struct DrawingItem;
 
@@ -65,6 +66,7 @@ enum class GenPass : int {
   kReadMeasureDefinitionsEarly,  // argument: the section, mode 1 (after the function sources)
   kFreeWarningRecords,           // the .WARNING records of the previous run
   kFreeUnownedWarningTexts,      // warning texts no .WARNING record owns
+  kClearMeasures,                // the .MEASURE records and kept statements, with the definitions
   kCount
 };
 
@@ -96,6 +98,8 @@ enum class SetUpReader : int {
 // ReadDotCommand before its own; registered at start-up.
 using SetUpReaderHandler = int (*)(CThread& context, std::string_view line, const PlaceRecord& place);
 void RegisterSetUpReader(SetUpReader reader, SetUpReaderHandler handler);
+// The place a reader is handed, as the statement readers take it.
+SourcePos AsSourcePos(const PlaceRecord& place);
 
 // The expression texts of the analysis document that are expanded ahead of
 // a run so that definition errors show before it starts.

@@ -34,29 +34,13 @@ int AddSourceResistors(CThread& context, double value) {
   };
   // Every current-output source, in the family order the option defines;
   // the resistor goes across its output pair (never the controlling one).
-  for (CDevice* d = context.families[kFamSpiceSource].First(); d && !code; d = CDeviceHeader::Next(d))
-    if (auto* s = DeviceCast<CSpiceSourceRecord>(d); s && s->sourceKind == kSourceKindCurrent)
-      across(d, s->node1, s->node2);
-  for (CDevice* d = context.families[kFamDependentSource].First(); d && !code; d = CDeviceHeader::Next(d)) {
-    auto* s = static_cast<CDependentSourceRecord*>(d);
-    if (s->recordKind == 26 || s->recordKind == 27) across(d, s->outputPlus, s->outputMinus);
-  }
-  auto outputs = [&](int family, int first, int second, auto* typed) {
-    using Record = std::remove_pointer_t<decltype(typed)>;
-    for (CDevice* d = context.families[family].First(); d && !code; d = CDeviceHeader::Next(d)) {
-      auto* s = DeviceCast<Record>(d);
-      CBranchRecord* kind = BranchOf(d);
-      if (s && kind && (kind->recordKind == first || kind->recordKind == second))
-        across(d, s->outputPlus, s->outputMinus);
-    }
-  };
-  outputs(kFamLaplaceSource, 31, 32, static_cast<CLaplaceSourceRecord*>(nullptr));
-  outputs(kFamTableSource, 39, 40, static_cast<CTableSourceRecord*>(nullptr));
-  outputs(kFamTable3Source, 43, 44, static_cast<CTable3SourceRecord*>(nullptr));
   // N-port records do not exist yet; their port pairs join here when they do.
-  for (CDevice* d = context.families[kFamFunctionSource].First(); d && !code; d = CDeviceHeader::Next(d))
-    if (auto* s = DeviceCast<CFunctionSourceRecord>(d); s && s->typeNumber == 35)
-      across(d, s->plus, s->minus);
+  for (const int family : {kFamSpiceSource, kFamDependentSource, kFamLaplaceSource, kFamTableSource,
+                           kFamTable3Source, kFamFunctionSource})
+    for (CDevice* d = context.families[family].First(); d && !code; d = CDeviceHeader::Next(d)) {
+      std::int32_t plus = 0, minus = 0;
+      if (d->CurrentOutputPair(&plus, &minus)) across(d, plus, minus);
+    }
   return code;
 }
 

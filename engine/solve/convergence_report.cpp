@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/devices/load_context.h"
+#include "engine/devices/part_source.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -121,8 +122,8 @@ std::string FailureText(LoadContext& t, const FailureRecord& r) {
   std::string name;
   if (node)
     name = hooks.nodeName ? hooks.nodeName(*t.owner, r.node) : std::to_string(r.node);
-  else if (r.device && hooks.partName)
-    name = hooks.partName(r.device);
+  else if (r.device)
+    name = LoadPartSource(r.device);
   double d[4] = {0, 0, 0, 0};
   if (r.device && hooks.failureValues) hooks.failureValues(r.device, r.kind, d);
   const char* n = name.c_str();

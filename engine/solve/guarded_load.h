@@ -11,14 +11,10 @@
 #include "core/errors/result_codes.h"
 #include "engine/devices/device.h"
 #include "engine/devices/load_context.h"
+#include "engine/devices/part_source.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
-
-// The device as the failure report names it.
-inline std::string LoadPartSource(const CDevice* d) {
-  return SolveHooks().partName && d ? SolveHooks().partName(d) : std::string();
-}
 
 // The report of a math error inside the load of device (none: before any):
 // the method's name goes on the error's stack, the device is the source.

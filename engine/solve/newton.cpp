@@ -10,7 +10,7 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
-#include "engine/run/run_utilities.h"
+#include "engine/solve/stop_request.h"
 #include "engine/solve/solve_types.h"
 #include "engine/solve/solver_state.h"
 #include "platform/sys/tick.h"
@@ -41,7 +41,7 @@ int TimedSolve(CSolverState& t, ErrorContext& errors, std::vector<double>& x, Fa
 // other run threads running.
 int PollForStop(CSolverState& t) {
   RunKeyboardState& keyboard = RunKeyboard();
-  if (!t.noKeyPolling && CheckUserBreak(6) == kKeyEscape) {
+  if (!t.noKeyPolling && t.pollKeyboard && t.pollKeyboard(6) == kKeyEscape) {
     keyboard.stopFlag.store(1);
     keyboard.stoppedByKey.store(1);
     return kErrUserStop;

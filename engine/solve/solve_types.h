@@ -52,7 +52,6 @@ struct AnalogSolveHooks {
   int (*firstRunError)(CThread&) = nullptr;  // first error recorded by the plot document
   std::string (*nodeName)(CThread&, int node) = nullptr;
   bool (*valueVaried)(CThread&, CDevice*) = nullptr;  // a slider or stepping targets the value
-  std::string (*partName)(const CDevice*) = nullptr;
   // The device's own values shown in a failure line of that kind (the
   // family keeps them), up to four.
   void (*failureValues)(const CDevice*, int kind, double values[4]) = nullptr;

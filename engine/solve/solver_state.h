@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/sparse/sparse_matrix.h"
-#include "engine/context/modes.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
+#include "engine/devices/modes.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -98,6 +98,9 @@ class CSolverState {
   std::int32_t pendingPass = 0;
   std::int32_t lateIteration = 0;
   std::int32_t noKeyPolling = 0;
+  // The keyboard poll the loop calls every n-th time round (the key read;
+  // Esc stops the run), set by the context that owns this record.
+  int (*pollKeyboard)(int n) = nullptr;
   std::int32_t digitalNodeCount = 0;
   std::int32_t digitalDevices = 0;
   std::int32_t sourcesDependOnCircuit = 0;

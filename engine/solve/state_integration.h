@@ -3,7 +3,7 @@
 // every device goes through it at each iteration of a transient run.
 #pragma once
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

@@ -16,9 +16,9 @@
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
-#include "engine/context/state_exchange.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx {
 

@@ -6,6 +6,7 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/part_source.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -15,7 +16,7 @@ class ConvergenceReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = SolveHooks();
-    SolveHooks().partName = [](const CDevice*) { return std::string("X1"); };
+    savedNamer = SetDevicePartNamer([](const CDevice*) { return std::string("X1"); });
     SolveHooks().nodeName = [](CThread&, int node) { return "N" + std::to_string(node); };
     SolveHooks().failureValues = [](const CDevice*, int, double v[4]) {
       v[0] = 1.5;
@@ -32,6 +33,7 @@ class ConvergenceReportTest : public ::testing::Test {
   }
   void TearDown() override {
     SolveHooks() = saved;
+    SetDevicePartNamer(savedNamer);
     delete circuit;
   }
   std::string ReportOf(int kind) {
@@ -43,6 +45,7 @@ class ConvergenceReportTest : public ::testing::Test {
   }
 
   AnalogSolveHooks saved;
+  DevicePartNamer savedNamer = nullptr;
   CCTDoc* circuit = nullptr;
   CG2DDoc plot;
   CThread* context = nullptr;

@@ -1,6 +1,7 @@
 // Component expansion framework and the table readers: value tuples,
 // bracket checks and point tables, internal node names, device binding and
 // the node connectivity table.
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 
 #include <gtest/gtest.h>
@@ -1025,6 +1026,7 @@ TEST(ExpansionHandlers, PartTypesReachTheirCallbacks) {
   const MeasureTextCompiler savedCompiler = SetMeasureTextCompiler(nullptr);
   MacroPartExpander savedExpander = SetMacroPartExpander(nullptr);
   InstallExpansionHandlers();
+  InstallMeasurementPasses();
   for (int type : {kTypeNmos, kTypePmos, kTypeNmosT, kTypePmosT})
     EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(type).generate), &GenerateMosfet) << type;
   EXPECT_EQ(FindGenerateHandler(ComponentTypeRow(kTypeIgbt).generate), &GenerateIgbt);

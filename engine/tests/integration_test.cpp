@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/tests/solve_fixtures.h"
 
 namespace orvx::testing {

@@ -13,13 +13,14 @@
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "circuit/drawing_item.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/kit_cases.h"
 #include "engine/context/thread.h"
 #include "engine/devices/kit_binding.h"
 #include "engine/devices/kit_families.h"
 #include "engine/spice/model_binding.h"
-#include "circuit/drawing_item.h"
-#include "circuit/sections.h"
 
 namespace orvx {
 namespace {

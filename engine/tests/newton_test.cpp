@@ -18,7 +18,7 @@
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"
 

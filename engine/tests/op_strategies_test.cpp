@@ -11,8 +11,8 @@
 
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
-#include "engine/context/modes.h"
 #include "engine/context/run_host.h"
+#include "engine/devices/modes.h"
 #include "engine/op/op_methods.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"

@@ -1,7 +1,7 @@
 // The value text of an independent source: DC, AC and transient fields,
 // tolerances, the piece-wise linear form with its keywords and point files,
 // and the text and span modes the attribute dialog uses.
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/gen/source_values.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // the state-file tests and the state-file fuzz harness.
 #pragma once
 
-#include "engine/context/state_exchange.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/state_exchange.h"
 
 namespace orvx::testing {
 

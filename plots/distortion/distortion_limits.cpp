@@ -44,7 +44,7 @@ const PartBinding* BindingOf(CThread& context, DrawingItem* item) {
 
 CIndependentSourceRecord* SineSpiceSource(const PartBinding& binding) {
   if (binding.typeNumber != kTypeISpice && binding.typeNumber != kTypeVSpice) return nullptr;
-  auto* source = DeviceCast<CIndependentSourceRecord>(binding.device);
+  auto* source = binding.device ? binding.device->AsIndependentSource() : nullptr;
   return source && source->description.transientType == kSourceFunctionSin ? source : nullptr;
 }
 

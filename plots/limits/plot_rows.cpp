@@ -16,7 +16,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/waveform_buffers.h"
 

@@ -1,4 +1,4 @@
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "plots/limits/statement_limits.h"
 
 #include <algorithm>

@@ -70,12 +70,6 @@ std::string WithLineEnds(std::string_view text) {
   return out;
 }
 
-SourcePos AsSourcePos(const PlaceRecord& place) {
-  SourcePos pos;
-  static_cast<PlaceRecord&>(pos) = place;
-  return pos;
-}
-
 int ReportAtStatement(CThread& context, int message, const PlaceRecord& place, std::string_view line) {
   const SourcePos pos = AsSourcePos(place);
   const std::string text(line);

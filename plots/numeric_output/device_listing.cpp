@@ -15,14 +15,11 @@
 #include "engine/context/documents.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
-#include "engine/devices/core_records.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
-#include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
-#include "engine/devices/valued_device.h"
+#include "engine/devices/storage_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -410,11 +407,9 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
     }
     return ValueText(NodeVoltage(context.loadContext, n));
   };
-  std::vector<CInductorRecord*> inductors;
-  for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* l = DeviceCast<CInductorRecord>(d)) inductors.push_back(l);
-  auto inductorCurrent = [&](CInductorRecord* l) {
-    const std::size_t b = static_cast<std::size_t>(l->branch);
+  const std::vector<std::pair<CDevice*, int>> inductors = InductorBranches(context.families[kFamInductor]);
+  auto inductorCurrent = [&](const std::pair<CDevice*, int>& l) {
+    const std::size_t b = static_cast<std::size_t>(l.second);
     return b > 0 && b < context.solution.size() ? context.solution[b] : 0.0;
   };
 
@@ -423,9 +418,9 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
     g = std::max(g, nodeValue(n).size());
     m = std::max(m, nodeName(n).size());
   }
-  for (CInductorRecord* l : inductors) {
+  for (const std::pair<CDevice*, int>& l : inductors) {
     g = std::max(g, ValueText(inductorCurrent(l)).size());
-    m = std::max(m, DeviceScopedName(context, l).size());
+    m = std::max(m, DeviceScopedName(context, l.first).size());
   }
   const int G = static_cast<int>(g), M = static_cast<int>(m);
   const int N = std::max(lineWidth / (M + G + 3), 1);
@@ -462,10 +457,10 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
     }
     put("\n");
     for (int i = 1; i <= count; ++i) {
-      CInductorRecord* l = inductors[static_cast<std::size_t>(i - 1)];
+      const std::pair<CDevice*, int>& l = inductors[static_cast<std::size_t>(i - 1)];
       if ((i - 1) % N) put(std::string(1, separator));
       const std::string value = ValueText(inductorCurrent(l));
-      put(Printf("%-*.*s%c%*.*s ", M, M, DeviceScopedName(context, l).c_str(), separator, G, G,
+      put(Printf("%-*.*s%c%*.*s ", M, M, DeviceScopedName(context, l.first).c_str(), separator, G, G,
                  value.c_str()));
       if (i % N == 0) put("\n");
     }
@@ -678,18 +673,12 @@ void DeviceListing::WriteReport(CThread& context) {
 
 void MarkDevicesForOperatingPointReport(CThread& context) {
   context.SetDeviceMarks(kMarkOperatingPointReport);
-  for (CDevice* d = context.families[kFamDiode].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* junction = DeviceCast<CJunctionDevice>(d)) junction->keepPower = junction->keepCurrents = 1;
-  // A controlled source whose output is a current has no branch to read it
-  // from: its load keeps it, and the power it generates, when asked to.
-  for (const int family : {kFamSpicePoly, kFamFunctionSource, kFamTableSource, kFamTable3Source,
+  // A diode keeps its junction's values; a controlled source whose output is
+  // a current has no branch to read it from: its load keeps it, and the
+  // power it generates, when asked to.
+  for (const int family : {kFamDiode, kFamSpicePoly, kFamFunctionSource, kFamTableSource, kFamTable3Source,
                            kFamLaplaceSource, kFamSampleAndHold})
-    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
-      if (auto* poly = DeviceCast<CSpicePolyRecord>(d))
-        poly->keepPower = poly->keepCurrents = 1;
-      else if (ControlledSourceReport* report = SourceReportOf(d))
-        report->keepPower = report->keepCurrents = 1;
-    }
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) d->KeepReportedValues();
 }
 
 void DeviceInfoText(CThread& context, CG2DDoc* plot, std::string& out, CDevice* device) {

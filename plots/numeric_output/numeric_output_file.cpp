@@ -28,11 +28,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/devices/core_records.h"
-#include "engine/devices/device_cast.h"
-#include "engine/devices/expansion_records.h"
-#include "engine/devices/family_table.h"
-#include "engine/devices/small_signal_fields.h"
+#include "engine/devices/part_source.h"
 #include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
 #include "platform/sys/global_locks.h"
@@ -370,36 +366,7 @@ bool RunNoiseTotals(CThread& context, NoisePointTotals* out) {
 }
 
 double RunNoiseSource(CThread& context, CDevice* device, int source) {
-  const CDeviceHeader* header = device ? device->header : nullptr;
-  auto is = [&](int family) { return header == &context.families[static_cast<std::size_t>(family)]; };
-  int index = -1;
-  if (auto* b = DeviceCast<CBSim4Device>(device)) {
-    // Its fourteen sources are kept in the order of its table's rows.
-    const int count = static_cast<int>(std::size(b->noiseIndex));
-    if (source >= 0 && source < count) index = b->noiseIndex[source];
-  } else if (auto* s = DeviceCast<SmallSignalFields>(device)) {
-    static const int kDiode[] = {2, 0, 1};             // RS, ID, FN
-    static const int kBipolar[] = {0, 1, 2, 4, 3, 5};  // RB, RC, RE, IBSN, IC, IBFN
-    static const int kGaAsFet[] = {1, 2, 0, 3, 4};     // RD, RS, RG, ID, FN
-    int slot = source;
-    if (is(kFamDiode))
-      slot = source < 3 ? kDiode[source] : -1;
-    else if (is(kFamBipolar))
-      slot = source < 6 ? kBipolar[source] : -1;
-    else if (is(kFamGaAsFet))
-      slot = source < 5 ? kGaAsFet[source] : -1;
-    if (slot >= 0 && slot < 6) index = s->noiseIndex[slot];
-  } else if (source == 0) {
-    if (auto* r = DeviceCast<CResistorRecord>(device))
-      index = r->noiseIndex;
-    else if (auto* w = DeviceCast<CSwitchRecord>(device))
-      index = w->noiseIndex;
-    else if (auto* sw = DeviceCast<CSwitchSWRecord>(device))
-      index = sw->noiseIndex;
-    else if (auto* f = DeviceCast<CFunctionSourceRecord>(device))
-      index = f->noiseIndex;
-  }
-  return NoiseContribution(context, index);
+  return NoiseContribution(context, device ? device->NoiseSourceIndex(source) : -1);
 }
 
 // End of an AC case: its noise report follows its operating point.
@@ -418,10 +385,10 @@ void FinishCaseOutput(CG2DDoc& plot, CThread& context) {
 
 void InstallNumericOutputWriters() {
   // The convergence report names devices and nodes as the listings do.
-  SolveHooks().partName = [](const CDevice* device) {
+  SetDevicePartNamer([](const CDevice* device) {
     CThread* context = device && device->header ? device->header->owner : nullptr;
     return context ? DeviceScopedName(*context, const_cast<CDevice*>(device)) : std::string();
-  };
+  });
   SolveHooks().nodeName = [](CThread& context, int node) {
     const char* name = node > 0 && node <= context.nodeCount
                            ? context.GetNodeNameByNumber(node, 1, kNodeClassAnalog, true)

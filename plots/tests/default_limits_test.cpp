@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx::plots_test {

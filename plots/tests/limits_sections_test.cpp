@@ -15,7 +15,7 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_names.h"
 #include "core/services/services.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"

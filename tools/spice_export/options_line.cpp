@@ -5,8 +5,8 @@
 
 #include "core/files/spice_dialect.h"
 #include "core/numbers/engineering_numbers.h"
-#include "engine/context/modes.h"
 #include "engine/context/option_table.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 namespace {

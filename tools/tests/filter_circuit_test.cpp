@@ -28,6 +28,7 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/macro_process.h"
@@ -317,6 +318,7 @@ class FilterCircuit : public ::testing::Test {
     Services::SetReportHost(&host);
     Services::SetExpressions(&expressions);
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
     InstallDeviceFamilies();
     InstallMacroProcessing();
     SetGenerationServices(&modelReading);

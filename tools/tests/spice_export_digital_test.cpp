@@ -15,6 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/tests/schematic_context.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/digital_parts.h"
@@ -34,6 +35,7 @@ class SpiceExportDigital : public ::testing::Test {
     Services::SetReportHost(&host);
     Services::SetExpressions(&expressions);
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
   }
 
   // A part whose pins, named as given, each stand on their own node.

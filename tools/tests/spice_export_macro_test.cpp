@@ -21,6 +21,7 @@
 #include "core/source_names/source_names.h"
 #include "core/tests/file_test_util.h"
 #include "devices/tests/schematic_context.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_lines.h"
@@ -43,6 +44,7 @@ class SpiceExportMacros : public ::testing::Test {
     Services::SetReportHost(&host);
     Services::SetExpressions(&expressions);
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
     ASSERT_NE(c, nullptr);
     builder = std::make_unique<SchematicBuilder>(*c);
     // The device lines of a group stand in as one resistor naming it.

@@ -15,6 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/tests/schematic_context.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
@@ -38,6 +39,7 @@ class SpiceExportModels : public ::testing::Test {
     Services::SetReportHost(&host);
     Services::SetExpressions(&expressions);
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
     SetSpiceExportStartupDefaults(options);
   }
 

@@ -21,6 +21,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/tests/schematic_context.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
@@ -43,6 +44,7 @@ class SpiceExportOpamp : public ::testing::Test {
     Services::SetReportHost(&host);
     Services::SetExpressions(&expressions);
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
     def = b.Def(kOpampRow, {});
     for (const char* pin : {"NC+", "NC-", "VEE", "VO", "VCC"})
       def->pins.push_back(PinDef{pin, "", 4 * static_cast<int>(def->pins.size()), 0, 'a'});

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "platform/gui/dialog_placement.h"
 #include "ui/windows/add_options.h"
 

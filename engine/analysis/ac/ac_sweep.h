@@ -8,7 +8,7 @@
 // or a list; 1 the number of points; 3 the maximum change in percent.
 #pragma once
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 #include <atomic>
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/plot_settings.h"
 #include "engine/analysis/documents/plot_waveform.h"
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

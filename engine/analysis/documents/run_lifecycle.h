@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 #include "engine/run/run_flags.h"
 
 namespace orvx {

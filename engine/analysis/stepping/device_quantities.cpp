@@ -345,7 +345,7 @@ DeviceQuantity FindDeviceQuantity(CDevice* device, int componentType, int modelT
   DeviceQuantity found;
   if (!device || param.empty()) return found;
   if (IsSourceType(componentType)) {
-    auto* source = DeviceCast<CIndependentSourceRecord>(device);
+    auto* source = device->AsIndependentSource();
     const int function = source ? source->description.transientType : 0;
     for (const QuantityRow& row : kSources) {
       if (row.kind == kSourceRowAc && !acAnalysis) continue;

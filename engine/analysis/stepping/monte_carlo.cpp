@@ -259,7 +259,7 @@ int DrawDefines(CG2DDoc& document, CThread& context, MonteCarloCaseState& s, boo
 template <class F>
 void ForEachTolerancedSourceValue(CThread& context, F f) {
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* source = DeviceCast<CIndependentSourceRecord>(d);
+    auto* source = d->AsIndependentSource();
     if (!source) continue;
     SourceDescription& description = source->description;
     for (int slot = 0; slot < kSourceSlots; ++slot) {
@@ -683,7 +683,7 @@ void SaveMonteCarloState(CThread& context) {
   FreeSavedState(context);
   try {
     for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-      auto* source = DeviceCast<CIndependentSourceRecord>(d);
+      auto* source = d->AsIndependentSource();
       if (!source) continue;
       MonteCarloCaseState::SavedSource saved;
       saved.name = PartNameOf(context, d);
@@ -823,7 +823,7 @@ int RestoreMonteCarloDeviates(CG2DDoc& document, CThread& context) {
   if (!s || !s->saved || !RunActive(&document)) return 0;
   RestoreModelDeviates(context);
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* source = DeviceCast<CIndependentSourceRecord>(d)) RestoreSourceDeviates(context, *source);
+    if (auto* source = d->AsIndependentSource()) RestoreSourceDeviates(context, *source);
   RestorePassiveDeviates(context);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "core/str/str.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -42,6 +43,7 @@ class SliderCircuitTest : public QtAppTest {
     PrepareModelTables();
     ResetSliderDefaults();
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
     InstallDeviceFamilies();
     schematic_ = NewCircuitDocument();
     ASSERT_NE(schematic_, nullptr);

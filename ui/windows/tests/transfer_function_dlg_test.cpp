@@ -25,6 +25,7 @@
 #include "engine/analysis/transfer_function_client.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/tests/run_hooks_reset.h"
@@ -59,6 +60,7 @@ class TransferFunctionDlgTest : public QtAppTest {
     host.timeout = 5;
     Services::SetReportHost(&host);
     InstallExpansionHandlers();
+    InstallMeasurementPasses();
     InstallDeviceFamilies();
     InstallTransferFunctionPasses();
     LifecycleHooks().transientSetUp = [](CThread&) { return 0; };

@@ -1,5 +1,5 @@
 // The exchange of state words in progress, one per thread.
-#include "engine/context/state_exchange.h"
+#include "engine/devices/state_exchange.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/context/modes.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 
