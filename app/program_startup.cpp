@@ -249,6 +249,7 @@ void InstallProgramServices() {
   // A stepped case generated again while an optimization runs has its goals
   // compiled for the new circuit.
   LifecycleHooks().checkOptimizerExpressions = CheckOptimizeExpressions;
+  LifecycleHooks().restoreOptimizerLimits = RestoreRunningOptimizerLimits;
   // A schematic's [Limits] and [WaveForm] sections belong to the plot
   // documents of its run document, made while the file is read.
   RegisterLimitsSections();

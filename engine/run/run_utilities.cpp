@@ -14,6 +14,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "core/text/char_class.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
@@ -152,6 +153,7 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
     if (!(plot->probeMode < 2 || batch)) return;
     if (plot->firstErrorShown.exchange(1) != 0) return;  // only the first error of a run
     host.StopOptimization();
+    if (LifecycleHooks().restoreOptimizerLimits) LifecycleHooks().restoreOptimizerLimits();
     if (!plot->OpenLimit() && !IsMainThread()) {
       // Off the main thread the dialog opens asynchronously: give it a moment.
       for (int i = 0; i < 10 && !plot->LimitsWindow(); ++i)
