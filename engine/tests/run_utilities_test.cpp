@@ -9,7 +9,6 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -185,10 +184,10 @@ TEST_F(engine_context_run_errors, OnlyTheFirstErrorOfARunAgainstTheLimits) {
   // The running optimizer puts the user's limits back before they show.
   static int restores;
   restores = 0;
-  LifecycleHooks().restoreOptimizerLimits = [] { ++restores; };
+  SetOptimizerLimitsRestorer([] { ++restores; });
   ShowRunError(&t, 1, 2, 0, "R1", nullptr, 15002, "a");
   ShowRunError(&t, 1, 2, 0, "R2", nullptr, 15040);
-  LifecycleHooks().restoreOptimizerLimits = nullptr;
+  SetOptimizerLimitsRestorer(nullptr);
   EXPECT_EQ(restores, 1);
   ASSERT_EQ(g_errors.size(), 1u);
   EXPECT_EQ(g_errors[0].codes, "PWtME");

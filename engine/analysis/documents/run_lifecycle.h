@@ -162,10 +162,6 @@ struct RunLifecycleHooks {
   // A circuit generated again for a stepped case: the running optimizer
   // compiles its goals for it; non-zero (the optimizer stops) ends the case.
   int (*checkOptimizerExpressions)() = nullptr;
-  // A run error is about to show the analysis limits: the running optimizer
-  // puts back the frequency range and run switches it replaced, so the
-  // dialog shows (and keeps) the user's own.
-  void (*restoreOptimizerLimits)() = nullptr;
   // The main window's timer of the dynamic modes, stopped and started again
   // around work during which it must not redraw the live values (the
   // Optimize dialog); without a timer nothing happens.
