@@ -9,6 +9,7 @@
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
+#include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "tools/filters/filter_design.h"
 
@@ -75,17 +76,20 @@ int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
   // The values are read as no analysis would read them, with the circuit's
   // definitions as they stand now; what the reading generated goes again
   // afterwards, and the analysis type comes back, on every path.
+  // The program-wide type is left alone while a run (which reads it) is
+  // under way.
   struct Pass {
     CThread& circuit;
     const int analysis = CurrentAnalysisType();
     const bool regenerate = !GenerationServices().AnalysisRunActive(circuit);
+    const bool noAnalysis = RunFlags().runActive.load() == 0;
     explicit Pass(CThread& c) : circuit(c) {
-      SetCurrentAnalysisType(-1);
+      if (noAnalysis) SetCurrentAnalysisType(-1);
       if (regenerate) RegenerateSections(circuit, -1, 0, 0);
     }
     ~Pass() {
       if (regenerate) ResetGenerated(circuit, 0);
-      SetCurrentAnalysisType(analysis);
+      if (noAnalysis) SetCurrentAnalysisType(analysis);
     }
   };
   std::optional<Pass> pass(std::in_place, *c);
