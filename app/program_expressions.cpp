@@ -1,9 +1,11 @@
 #include "app/program_expressions.h"
 
 #include "core/errors/result_codes.h"
+#include "core/utilities/random.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_flags.h"
 #include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/eval/evaluate.h"
@@ -92,7 +94,18 @@ bool DocumentCalculatorHost::ChooseDocument(CalcDocument* out) {
   out->context = context;
   out->scope = 1;
   out->title = document->title;
+  // Random values drawn by the calculator repeat with a SEED option, and
+  // leave the circuit's own sequence where it was. A run drawing from the
+  // generator on its threads keeps it to itself.
+  out->seeded = RunFlags().runActive.load() == 0;
+  if (out->seeded)
+    out->previousSeed =
+        SeedRandom(&context->random, context->options.SEED > 0 ? context->options.SEED : 0, nullptr);
   return true;
+}
+
+void DocumentCalculatorHost::ReleaseDocument(CalcDocument& document) {
+  if (document.context && document.seeded) SetRandomSeed(&document.context->random, document.previousSeed);
 }
 
 }  // namespace orvx

@@ -37,7 +37,10 @@ class DocumentMacroHost : public ITextMacroHost {
 
 class DocumentCalculatorHost : public ICalculatorHost {
  public:
+  // The current circuit's first context, its generator seeded from its SEED
+  // option for the evaluation; Release puts the generator back.
   bool ChooseDocument(CalcDocument* out) override;
+  void ReleaseDocument(CalcDocument& document) override;
 };
 
 }  // namespace orvx

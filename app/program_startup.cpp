@@ -40,6 +40,7 @@
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
+#include "engine/run/run_utilities.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
@@ -249,6 +250,7 @@ void InstallProgramServices() {
   // A stepped case generated again while an optimization runs has its goals
   // compiled for the new circuit.
   LifecycleHooks().checkOptimizerExpressions = CheckOptimizeExpressions;
+  SetOptimizerLimitsRestorer(RestoreRunningOptimizerLimits);
   // A schematic's [Limits] and [WaveForm] sections belong to the plot
   // documents of its run document, made while the file is read.
   RegisterLimitsSections();

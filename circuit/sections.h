@@ -212,7 +212,6 @@ struct MacroInstance {
   CNode* firstGridText;
   std::int32_t sourceIndex;    // source-name index of the file the macro or subcircuit comes from
   std::int32_t protectedMark;  // the instance's text is password protected
-  std::int32_t unlisted;       // its nodes and parts are left out of name listings
   std::int32_t unlocked;       // the user gave the password of its file in this session
   CCirThread* textContext;     // context of the text document holding a subcircuit's text (not owned)
   std::int32_t firstLine;      // first line its Text page shows when opened

@@ -646,9 +646,18 @@ int ApplyTextPassword(CCirDoc* document, std::string_view password, bool* decryp
   const int rc = ApplyTextPagePassword(*page, document->pathName, password, decrypted);
   if (rc == kTextPasswordStopped) return 0;
   if (rc) return rc;
+  // The changed text is written at once, as the text window's own command
+  // does: left only in memory, the plain bodies would be one save away from
+  // the file while the window showed them enciphered (or the reverse).
+  document->ClearUndo();
+  document->modified = true;
+  if (!document->pathName.empty()) {
+    const int saved = SaveCircuitFileCurrent(document, document->pathName.c_str(), 0);
+    if (saved) return saved;
+    document->modified = false;
+  }
   const std::string typed(password);
   document->password.Set(typed.c_str());
-  document->modified = true;
   return 0;
 }
 

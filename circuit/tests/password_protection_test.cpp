@@ -436,3 +436,34 @@ TEST_F(ProtectedFileTest, TextEditorLoadAndTheProgramCipherService) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The command on a named text circuit leaves the file as the window shows
+// the text: enciphered bodies on disk, nothing left to save, no undo step
+// back to the plain bodies.
+TEST_F(ProtectedFileTest, TheTextCommandSavesWhatItChanged) {
+  DocPtr doc(NewSpiceTextDocument());
+  doc->pathName = dir_ + "/t.cir";
+  CircuitPage* page = doc->circuit.GetPage(0, doc->circuit.FindTextPage(0));
+  ASSERT_TRUE(page);
+  ASSERT_EQ(CCirThread::SetPageText(*page, ".SUBCKT A 1\r\nR1 1 0 1\r\n.ENDS\r\n"), 0);
+  doc->SaveUndo("typing");
+  bool decrypted = true;
+  ASSERT_EQ(ApplyTextPassword(doc.get(), "pw", &decrypted), 0);
+  std::string file = Read(doc->pathName);
+  EXPECT_NE(file.find("$ENCRYPTED_START"), std::string::npos) << file;
+  EXPECT_EQ(file.find("R1 1 0 1"), std::string::npos) << file;
+  EXPECT_FALSE(doc->modified);
+  EXPECT_EQ(doc->currentUndo, nullptr);
+  EXPECT_EQ(doc->password.length(), 2u);
+
+  ASSERT_EQ(ApplyTextPassword(doc.get(), "pw", &decrypted), 0);
+  EXPECT_TRUE(decrypted);
+  EXPECT_NE(Read(doc->pathName), file);
+  EXPECT_FALSE(doc->modified);
+}
+
+}  // namespace
+}  // namespace orvx

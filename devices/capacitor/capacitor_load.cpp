@@ -59,7 +59,6 @@ int LoadCapacitor(LoadContext& t, CDevice* d) {
   const double multiplier = c->model ? ModelSlot(*c, kCapC) : 1;
   const double C0 = multiplier * c->baseValue * c->tempFactor;
   double C = C0;
-  if (c->standardValues && !c->standardValues->empty()) C = NearestStandardValue(*c->standardValues, C);
   c->effectiveValue = C;
 
   const double V = UseSolutionVoltage(t) ? VoltageAcross(t, c->node1, c->node2) : c->instance.initial;

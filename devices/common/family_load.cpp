@@ -51,22 +51,13 @@ int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued,
     if (e.compiled) {
       double value = 0;
       if (const int code = EvaluateRecordExpression(t, record, e, &value)) return code;
+      if (valued.standardValues) value = valued.standardValues->Nearest(value);
       clamp(t, value);
       passive->value = value;
     }
   }
   valued.baseValue = passive->value;
   return 0;
-}
-
-double NearestStandardValue(const std::vector<double>& list, double value) {
-  double best = value, distance = -1;
-  for (double v : list)
-    if (distance < 0 || std::fabs(v - value) < distance) {
-      best = v;
-      distance = std::fabs(v - value);
-    }
-  return best;
 }
 
 double LeadingStatesTruncation(LoadContext& t, CDeviceHeader& header, double running, int count) {

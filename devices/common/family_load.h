@@ -59,9 +59,6 @@ inline bool AcTypeAnalysis(const LoadContext& t) {
   return t.analysisKind == kAnalysisAC || t.analysisKind == kAnalysisStability;
 }
 
-// The list value nearest to value.
-double NearestStandardValue(const std::vector<double>& list, double value);
-
 // Charge integration of one state (first slot h of the state vectors, the
 // present charge already in it): writes the present current by the run's
 // method and order and gives geq = a0*C and ceq = i0 - a0*q0. Under a method

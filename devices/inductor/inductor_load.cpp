@@ -141,8 +141,6 @@ int LoadInductor(LoadContext& t, CDevice* d) {
     if (t.collectAuxMatrix && req != 0 && l->branch > 0 && SolveHooks().addAuxiliaryElement)
       t.services.AddAuxiliaryElement(l->branch, l->branch, -req);
   }
-  if (l->standardValues && !l->standardValues->empty())
-    l->effectiveValue = NearestStandardValue(*l->standardValues, l->effectiveValue);
   if (l->powerWanted && (l->valueMark || l->variableMark)) AccountInductor(t, *l, I);
   return 0;
 }

@@ -27,7 +27,6 @@ int LoadResistor(LoadContext& t, CDevice* d) {
   // factor that reaches 0) would load an infinite conductance: every
   // resistor is held at RMIN in magnitude.
   t.ClampToRmin(R);
-  if (r->standardValues && !r->standardValues->empty()) R = NearestStandardValue(*r->standardValues, R);
   r->effectiveValue = R;
 
   const double g = 1 / R;

@@ -55,6 +55,27 @@ TEST_F(Families, ResistorStampsAndRminLimits) {
   EXPECT_DOUBLE_EQ(cells[2], 1e5);
 }
 
+// A part with its own standard values: an expression value becomes the
+// nearest standard value at every evaluation, as a constant does when read.
+TEST_F(Families, AnExpressionValueSnapsToThePartsStandardValues) {
+  struct Thousands : StandardValueSnap {
+    double Nearest(double value) const override { return 1000.0 * std::round(value / 1000); }
+  } thousands;
+  StandIn(4, 1);
+  CResistorRecord* r = R(1, 0, 50);
+  test::Rpn value;
+  value.c(1400);
+  r->expression.compiled = value.h.get();
+  r->standardValues = &thousands;
+  ASSERT_EQ(Load(kFamResistor), 0);
+  EXPECT_EQ(r->baseValue, 1000);
+  EXPECT_DOUBLE_EQ(r->effectiveValue, 1000);
+  r->standardValues = nullptr;
+  ASSERT_EQ(Load(kFamResistor), 0);
+  EXPECT_EQ(r->baseValue, 1400);
+  r->expression.compiled = nullptr;
+}
+
 TEST_F(Families, ResistorCurrentAtEqualAndNearlyEqualVoltages) {
   StandIn(4, 2);
   CResistorRecord* r = R(1, 2, 1e3);

@@ -10,6 +10,7 @@
 
 #include "engine/devices/device.h"
 #include "engine/devices/record_bases.h"
+#include "engine/devices/standard_value_snap.h"
 
 namespace orvx {
 
@@ -44,8 +45,10 @@ class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
   RecordExpression frequencyExpression;  // FREQ: the value in AC-type analyses
   std::int32_t useFrequencyExpression = 0;
   std::int32_t hold = 0;  // expressions are not evaluated at load
-  // Values the device is restricted to (nearest is used); null for none.
-  const std::vector<double>* standardValues = nullptr;
+  // The part's own standard values (its FSV file): every evaluation of an
+  // expression value becomes the nearest of them, as a constant value does
+  // when it is read. Owned by the record's instance; null for none.
+  const StandardValueSnap* standardValues = nullptr;
 };
 
 class ResistorFields : public ValuedDevice {

@@ -128,8 +128,14 @@ void ClearGenerated(CThread& context, unsigned flags) {
   if (flags & (kClearItems | kClearMacros | kClearShowLevel)) ReleaseLentLevels(context);
   for (const ClearStep& step : kClearOrder)
     if (flags & step.group) ClearGroup(context, step);
+  // The definitions made for device lines (gates, subcircuit calls) belong
+  // to the generated circuit: once its items are gone, nothing points at
+  // them, and a circuit generated again makes its own.
+  if ((flags & kClearRecords) && (flags & kClearItems)) RemoveMarkedComponents(context);
   if (flags == kClearAll) g.currentSection = services.FirstVisibleSection(context);
 }
+
+void RemoveMarkedComponents(CThread& context) { context.typeDefinitions.generated.clear(); }
 
 void ResetGenerated(CThread& context, int full) {
   IGenerationServices& services = GenerationServices();

@@ -169,6 +169,9 @@ int ReadEmbeddedSpiceBlock(CThread& context, CTextFile& source, int level, int e
 // ---- clearing
 void ClearGenerated(CThread& context, unsigned flags);
 void ResetGenerated(CThread& context, int full);
+// Frees the definitions generation made for the circuit's device lines
+// (ClearGenerated does, with its items and records).
+void RemoveMarkedComponents(CThread& context);
 // Before a context's circuit is generated again in a run: its devices,
 // bound models, matrices and what generation made of the text and macros
 // (documents, views and shown run values stay). Nothing when the context

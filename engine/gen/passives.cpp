@@ -50,6 +50,8 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   instance.standardValuesFile = GetPartAttribute(context, part, kAttrIdFsv, &code);
   if (!code && !instance.standardValuesFile.empty())
     code = LoadStandardValueSnap(context, typeNumber, instance.standardValuesFile, &instance.standardValues);
+  // An expression value snaps at each evaluation (the load reads it there).
+  if (auto* valued = dynamic_cast<ValuedDevice*>(device)) valued->standardValues = instance.standardValues.get();
   if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability))
     instance.frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;

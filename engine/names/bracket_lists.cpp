@@ -46,9 +46,11 @@ std::size_t NextTopLevelComma(std::string_view text, std::size_t i) {
   return i;
 }
 
+// The instances whose inside the program hides (a password-protected macro,
+// or one inside it) give the lists neither nodes nor parts.
 bool IsUnlistedInstance(const CThread& context, int instance) {
   return instance >= 2 && instance < context.instanceCount && context.instances &&
-         context.instances[instance].unlisted != 0;
+         context.IsMacroChainFlagged(instance);
 }
 
 // A list being made: each text once by its upper-case form, as the result

@@ -27,6 +27,7 @@ int DefaultRunErrorSink(CThread* context, const char* codes, std::span<const Rep
   return ReportMessageArgs(context, 0, codes, args);
 }
 std::atomic<RunErrorSink> g_runErrorSink{nullptr};
+std::atomic<void (*)()> g_restoreOptimizerLimits{nullptr};
 
 int DeliverRunError(CThread* context, const char* codes, std::span<const ReportArg> args) {
   RunErrorSink sink = g_runErrorSink.load(std::memory_order_acquire);
@@ -152,6 +153,7 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
     if (!(plot->probeMode < 2 || batch)) return;
     if (plot->firstErrorShown.exchange(1) != 0) return;  // only the first error of a run
     host.StopOptimization();
+    if (void (*restore)() = g_restoreOptimizerLimits.load()) restore();
     if (!plot->OpenLimit() && !IsMainThread()) {
       // Off the main thread the dialog opens asynchronously: give it a moment.
       for (int i = 0; i < 10 && !plot->LimitsWindow(); ++i)
@@ -180,6 +182,8 @@ void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const
   }
   deliver(RunErrorCodeLetters(false, false, hasText, formatted));
 }
+
+void SetOptimizerLimitsRestorer(void (*restore)()) { g_restoreOptimizerLimits.store(restore); }
 
 void ShowRunErrorCode(CThread* context, int placeKind, int row, int fieldType, const char* text, int code) {
   ShowRunError(context, placeKind, fieldType, row, text, nullptr, code);

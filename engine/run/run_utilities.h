@@ -28,6 +28,11 @@ const char* RunErrorCodeLetters(bool limitsView, bool label, bool text, bool for
 // 5 to 4/7 (the first value for variant 3); other fields stay.
 int MapAcFieldType(int fieldType, int variant);
 
+// A run error is about to show the analysis limits: the running optimizer
+// puts back the frequency range and run switches it replaced, so the
+// dialog shows (and keeps) the user's own. Null: nothing to put back.
+void SetOptimizerLimitsRestorer(void (*restore)());
+
 void ShowRunError(CThread* context, int placeKind, int fieldType, int row, const char* text,
                   const char* formattedText, int code, const char* context1 = nullptr,
                   const char* context2 = nullptr, const char* context3 = nullptr,

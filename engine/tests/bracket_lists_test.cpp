@@ -132,7 +132,7 @@ class WildcardTest : public ::testing::Test {
     macro = context.AddMacroInstance(1, "X1", nullptr);
     hidden = context.AddMacroInstance(1, "X2", nullptr);
     ASSERT_GE(hidden, 2);
-    context.instances[hidden].unlisted = 1;
+    context.instances[hidden].protectedMark = 1;  // its inside stays hidden
 
     context.nodeCount = 4;
     context.digitalNodeCount = 2;

@@ -18,6 +18,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
 #include "engine/gen/digital_interfaces.h"
+#include "engine/gen/generate.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "catalog/model_types.h"
@@ -344,6 +345,21 @@ TEST_F(DeviceLines, DigitalInterfaceLines) {
     EXPECT_EQ(Read(e.line), 15055) << e.line;
     EXPECT_TRUE(Contains(LastError(), e.shows)) << e.line << ": " << LastError();
   }
+}
+
+// The definitions made for device lines go with the generated circuit:
+// clearing only its items keeps them, dropping the circuit frees them, so
+// a deck generated again and again does not pile them up.
+TEST_F(DeviceLines, GeneratedDefinitionsGoWithTheCircuit) {
+  ASSERT_EQ(Read("U1 ANDA(2,3) P G A1 B1 A2 B2 A3 B3 Y1 Y2 Y3 DLY IO"), 0) << LastError();
+  ASSERT_EQ(Read("U2 AO(2,2) P G A1 A2 B1 B2 Y DLY IO"), 0) << LastError();
+  const std::size_t made = context.typeDefinitions.generated.size();
+  ASSERT_GE(made, 2u);
+  ClearGenerated(context, kClearItems);
+  EXPECT_EQ(context.typeDefinitions.generated.size(), made);
+  ClearGenerated(context, kClearAll);
+  EXPECT_TRUE(context.typeDefinitions.generated.empty());
+  EXPECT_EQ(context.items.count, 0);
 }
 
 TEST_F(DeviceLines, DigitalPrimitives) {

@@ -181,8 +181,14 @@ TEST_F(engine_context_run_errors, OnlyTheFirstErrorOfARunAgainstTheLimits) {
   plot.analysisKind = kAnalysisAC;
   plot.acAlternativeMode = 1;
   plot.acAlternativeVariant = 3;
+  // The running optimizer puts the user's limits back before they show.
+  static int restores;
+  restores = 0;
+  SetOptimizerLimitsRestorer([] { ++restores; });
   ShowRunError(&t, 1, 2, 0, "R1", nullptr, 15002, "a");
   ShowRunError(&t, 1, 2, 0, "R2", nullptr, 15040);
+  SetOptimizerLimitsRestorer(nullptr);
+  EXPECT_EQ(restores, 1);
   ASSERT_EQ(g_errors.size(), 1u);
   EXPECT_EQ(g_errors[0].codes, "PWtME");
   EXPECT_EQ(plot.selected, std::vector<int>{6});  // AC field 2 shown as field 6

@@ -153,22 +153,3 @@ TEST(TextMacro, DigitalValuesInTheirRadix) {
 
 }  // namespace
 }  // namespace orvx
-
-namespace orvx {
-namespace {
-
-TEST(MacroResults, ShownInTheRichText) {
-  std::string rtf = "{\\rtf1\\f0 R=\\b [1k*2]\\b0  and\\par [3]\\par}";
-  const std::string shown = ShowMacroResults(rtf, "R=[1k*2] and\r\n[3]", "[]", {"2K", "3"});
-  EXPECT_EQ(shown, "R=2K and\r\n3\r\n");
-  EXPECT_EQ(rtf, "{\\rtf1\\f0 R=\\b {2K}\\b0  and\\par {3}\\par}");
-
-  std::string formula = "{\\rtf1 =1+2\\par}";
-  EXPECT_EQ(ShowMacroResults(formula, "=1+2", nullptr, {"3"}), "1+2=3\r\n");
-
-  std::string none;
-  EXPECT_EQ(ShowMacroResults(none, "=1+2", nullptr, {"3"}), "=1+2");
-}
-
-}  // namespace
-}  // namespace orvx

@@ -102,7 +102,8 @@ struct CalcDocument {
   bool madeCurrent = false;
   std::string title;
   int exprMode = 19606;
-  int previousSeed = 0;
+  int previousSeed = 0;  // the generator's state before the evaluation
+  bool seeded = false;   // the host seeded the context's generator
 };
 class ICalculatorHost {
  public:

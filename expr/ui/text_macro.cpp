@@ -12,7 +12,6 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
-#include "core/text/rich_text.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
@@ -380,50 +379,6 @@ int CompileMacroExpression(CDoc* document, CRPNHeader* target, std::string_view 
     rc = kErrOutOfMemory;
   }
   return rc;
-}
-
-std::string ShowMacroResults(std::string& richText, std::string_view plainText, const char* delimiters,
-                             const std::vector<std::string>& pieces) {
-  RichText rich;
-  if (richText.empty() || !rich.Load(richText)) return std::string(plainText);
-  // The control counts a line end as one character.
-  auto controlPosition = [&](size_t i) {
-    size_t crlf = 0;
-    for (size_t k = 0; k + 1 < i && k + 1 < plainText.size(); ++k)
-      if (plainText[k] == '\r' && plainText[k + 1] == '\n') ++crlf;
-    return i - crlf;
-  };
-  if (delimiters && delimiters[0]) {
-    const char open = delimiters[0];
-    const char close = delimiters[1] ? delimiters[1] : open;
-    long shift = 0;
-    size_t next = 0;
-    for (size_t i = 0; i < plainText.size() && next < pieces.size();) {
-      const size_t start = plainText.find(open, i);
-      if (start == std::string_view::npos) break;
-      size_t end = plainText.find(close, start + 1);
-      end = end == std::string_view::npos ? plainText.size() : end + 1;
-      const long a = static_cast<long>(controlPosition(start)) + shift;
-      const long b = static_cast<long>(controlPosition(end)) + shift;
-      const std::string& piece = pieces[next++];
-      rich.Replace(static_cast<size_t>(std::max(a, 0L)), static_cast<size_t>(std::max(b, 0L)), piece);
-      shift += static_cast<long>(piece.size()) - (b - a);
-      i = end;
-    }
-  } else if (!plainText.empty() && plainText[0] == '=') {
-    rich.Replace(0, 1, "");
-    // Before the closing paragraph mark, on the text's last line.
-    size_t end = rich.Plain().size();
-    if (end > 0 && rich.Plain()[end - 1] == '\n') --end;
-    rich.Replace(end, end, "=" + (pieces.empty() ? std::string() : pieces.front()));
-  }
-  richText = rich.Rtf();
-  std::string shown;
-  for (char c : rich.Plain()) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
 }
 
 int TextMacroEvaluate(const TextMacroArgs& args, std::string* result) {

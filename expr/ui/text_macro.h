@@ -55,15 +55,6 @@ int TextMacroEvaluate(const TextMacroArgs& args, std::string* result);
 int CompileMacroExpression(CDoc* document, CRPNHeader* target, std::string_view text, CWnd* window,
                            int report, int exprMode, int errorWordMode, ExprNameTable* names);
 
-// Shows the results of a text object's formulas in its rich text: with
-// delimiters each delimited formula becomes its piece; a text beginning with
-// "=" loses that character and gets "=" and the first piece at its end.
-// plainText is the object's text (line ends CR LF). richText is updated;
-// the result is the text now shown (CR LF line ends), or plainText
-// unchanged when the object has no readable rich text.
-std::string ShowMacroResults(std::string& richText, std::string_view plainText, const char* delimiters,
-                             const std::vector<std::string>& pieces);
-
 // The mode flags and context mask of a macro's compile.
 struct MacroCompileMasks {
   int modeFlags = 0;

@@ -4,7 +4,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "circuit/cir_thread.h"
+#include "circuit/cir_view.h"
 #include "circuit/drawing_item.h"
+#include "circuit/sections.h"
 #include "core/profile/palette.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/painter_dc.h"
@@ -137,7 +140,18 @@ CColorFontPageAtt::CColorFontPageAtt(CCirView* view, DrawingItem* item, Attribut
       view_(view),
       item_(item),
       attribute_(attribute),
-      singleText_(singleText) {}
+      singleText_(singleText) {
+  // The page default is the attribute font of the circuit page the view
+  // shows now.
+  if (view)
+    pageAttributeFont = [view]() -> std::optional<FontDesc> {
+      CCirThread* circuit = view->circuit;
+      if (!circuit) return std::nullopt;
+      const CircuitPage* page = circuit->GetPage(circuit->GetCurrentSection(), circuit->GetCurrentPageIndex());
+      if (!page) return std::nullopt;
+      return page->display.attributeFont;
+    };
+}
 
 bool CColorFontPageAtt::OnInitDialog() {
   entries_.clear();

@@ -1,10 +1,16 @@
 // The summary the standard-value pass leaves in a generated filter circuit.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "circuit/sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generate.h"
+#include "engine/gen/generation_services.h"
+#include "engine/gen/regenerate_sections.h"
+#include "engine/run/run_flags.h"
+#include "expr/analysis_type.h"
 #include "tools/filters/filter_design.h"
 
 namespace orvx {
@@ -67,6 +73,26 @@ void SetFilterValueFitter(FilterValueFitter fitter) { ValueFitter() = std::move(
 int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
   CThread* c = GetDocThread(document);
   if (!c || !ValueFitter()) return 0;
+  // The values are read as no analysis would read them, with the circuit's
+  // definitions as they stand now; what the reading generated goes again
+  // afterwards, and the analysis type comes back, on every path.
+  // The program-wide type is left alone while a run (which reads it) is
+  // under way.
+  struct Pass {
+    CThread& circuit;
+    const int analysis = CurrentAnalysisType();
+    const bool regenerate = !GenerationServices().AnalysisRunActive(circuit);
+    const bool noAnalysis = RunFlags().runActive.load() == 0;
+    explicit Pass(CThread& c) : circuit(c) {
+      if (noAnalysis) SetCurrentAnalysisType(-1);
+      if (regenerate) RegenerateSections(circuit, -1, 0, 0);
+    }
+    ~Pass() {
+      if (regenerate) ResetGenerated(circuit, 0);
+      if (noAnalysis) SetCurrentAnalysisType(analysis);
+    }
+  };
+  std::optional<Pass> pass(std::in_place, *c);
   StandardValueSummary summary;
   summary.active = active;
   // Resistors, capacitors, then (passive designs) inductors.
@@ -92,6 +118,7 @@ int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
     summary.notes += fit.notes;
     summary.counts.push_back({k.name, std::move(fit.values)});
   }
+  pass.reset();
   if (!fitted) return 0;
   const int page = c->FindOrAddPage(0, kPageText, kStandardValuesPage);
   CircuitPage* text = c->GetPage(0, page);

@@ -451,6 +451,16 @@ OptimizerSession* g_running = nullptr;
 
 OptimizerSession* RunningOptimizerSession() { return g_running; }
 
+void OptimizerSession::RestoreAnalysisLimits() {
+  if (!savedLimits_.valid) return;
+  if (savedLimits_.acLike) host.SetFrequencyRange(savedLimits_.frequencyText, savedLimits_.frequencyMode);
+  host.SetRunSwitches(savedLimits_.switches);
+}
+
+void RestoreRunningOptimizerLimits() {
+  if (OptimizerSession* s = g_running) s->RestoreAnalysisLimits();
+}
+
 int CheckOptimizeExpressions() {
   OptimizerSession* s = g_running;
   if (!s || s->host.StopFlag()) return 0;
@@ -480,11 +490,12 @@ int OptimizerSession::Optimize() {
   errorCell = {};
   succeeded = 0;
   const bool accumulate = host.AccumulateRuns();
-  const std::uint32_t switches = host.RunSwitches();
   const int kind = host.AnalysisKind();
-  const bool acLike = kind == 1 || kind == 5;
-  const std::string frequencyText = host.FrequencyRange();
-  const int frequencyMode = host.FrequencyMode();
+  savedLimits_.valid = true;
+  savedLimits_.acLike = kind == 1 || kind == 5;
+  savedLimits_.switches = host.RunSwitches();
+  savedLimits_.frequencyText = host.FrequencyRange();
+  savedLimits_.frequencyMode = host.FrequencyMode();
   int code = 0;
   g_running = this;
   try {
@@ -588,8 +599,8 @@ int OptimizerSession::Optimize() {
     for (bool& c : constraintCompiled_) c = false;
   }
   // Whatever happened, the document's analysis is left as it was found.
-  if (acLike) host.SetFrequencyRange(frequencyText, frequencyMode);
-  host.SetRunSwitches(switches);
+  RestoreAnalysisLimits();
+  savedLimits_.valid = false;
   succeeded = code == 0 && !host.StopFlag() ? 1 : 0;
   document.optimizing = 0;
   g_running = nullptr;

@@ -166,6 +166,10 @@ OptimizerSession* RunningOptimizerSession();
 // stop is pending; otherwise the goals are compiled again, and a failure
 // sets the stop flag and comes back.
 int CheckOptimizeExpressions();
+// A run error of the running optimization is about to show the analysis
+// limits: the running session restores what it replaced (nothing when no
+// optimization runs).
+void RestoreRunningOptimizerLimits();
 
 class OptimizerSession : public OptimizerFunction {
  public:
@@ -194,6 +198,10 @@ class OptimizerSession : public OptimizerFunction {
   // Compiles every goal and constraint; the first failing goal's cell comes
   // back, its code (or a constraint's) in code.
   OptimizerCell CompileGoals(int& code);
+
+  // Puts the document's frequency range and run switches back as the
+  // Optimize command found them (nothing before the command saved them).
+  void RestoreAnalysisLimits();
 
   std::string ProgressText() const;
   std::string ElapsedText() const;
@@ -232,6 +240,14 @@ class OptimizerSession : public OptimizerFunction {
   double bestX_[kOptimizerVectorSize] = {};
   bool constraintCompiled_[kConstraintCount] = {};
   bool referenceFailed_ = false;  // the last run control could not bind a row
+  // What the Optimize command replaced for its runs and puts back.
+  struct SavedLimits {
+    bool valid = false;
+    bool acLike = false;
+    std::string frequencyText;
+    int frequencyMode = 0;
+    std::uint32_t switches = 0;
+  } savedLimits_;
 };
 
 }  // namespace orvx

@@ -34,6 +34,7 @@
 #include "engine/spice/macro_process.h"
 #include "engine/spice/model_library_services.h"
 #include "core/files/search_paths.h"
+#include "expr/analysis_type.h"
 #include "engine/tests/solve_fixtures.h"
 #include "engine/tests/text_document_fixture.h"
 #include "engine/tests/reference_simulator.h"
@@ -1000,8 +1001,10 @@ TEST_F(FilterCircuit, MacroNameOfAnotherComponentIsRefused) {
 // its report in the "Standard Values" page; exact methods fit nothing.
 TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
   std::vector<std::pair<int, bool>> calls;
+  std::vector<int> analyses;  // the analysis type each fit saw
   SetFilterValueFitter([&](CThread& circuit, int kind, bool combinations, int, StandardValueKindFit* fit) {
     calls.emplace_back(kind, combinations);
+    analyses.push_back(CurrentAnalysisType());
     fit->matched = fit->total = CountParts(circuit, kind);
     fit->largestErrorPercent = kind == 2 ? 0.5 : 1.5;
     fit->values = {{kind == 2 ? "10k" : "10n", fit->total}};
@@ -1026,7 +1029,13 @@ TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
   f.spec.fitting[0].method = 1;  // resistors: combinations
   f.spec.fitting[1].method = 2;  // inductors: not on the active sheet
   f.spec.fitting[2].method = 2;  // capacitors: single parts
+  // A plot of the designer's AC response is shown: the fitting reads the
+  // values as no analysis would, and the type comes back after it.
+  SetCurrentAnalysisType(kAnalysisAC);
   ASSERT_EQ(f.ProcessFilter2(1), 0);
+  EXPECT_EQ(CurrentAnalysisType(), kAnalysisAC);
+  SetCurrentAnalysisType(-1);
+  EXPECT_EQ(analyses, (std::vector<int>{-1, -1}));
   Circuit circuit(f.TakeGeneratedCircuit());
   EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{2, true}, {4, false}}));
   const std::string report = reportOf(circuit.get());

@@ -346,8 +346,9 @@ int DrawModels(CThread& context, MonteCarloCaseState& s, bool worstCaseMonteCarl
           // A value the parameter's check refuses keeps the value before.
           if (CheckModelParameterValue(nullptr, model->scopedName, {}, {}, k, type, value, -1) != 0) continue;
           if (NeedsModelReprocess(type, k, 1, before, value)) *needsNetlist = true;
+          // Kit devices read the new value when the case starts them
+          // (PrepareKitRunCase), after every draw of the case.
           WriteModelValue(s, context, *model, k, value);
-          if (const int code = UpdateModelDevices(context, *model, k)) return code;
         }
       }
     }
@@ -772,7 +773,6 @@ void RestoreModelDeviates(CThread& context, ModelRecord& model, int type) {
         continue;
       WriteModelValue(*s, context, model, static_cast<int>(k), saved.values[k]);
     }
-    UpdateModelDevices(context, model, -1);
     return;
   }
 }
@@ -844,8 +844,6 @@ void RestoreSourceValues(CThread& context) {
       if (double* value = SourceSlot(kept->source->description, kept->slot)) *value = kept->value;
   s->sources.clear();
 }
-
-int UpdateModelDevices(CThread& /*context*/, ModelRecord& /*model*/, int /*parameter*/) { return 0; }
 
 void EndMonteCarloCase(CG2DDoc& document, CThread& context) {
   MonteCarloCaseState* s = context.monteCarloState.get();

@@ -209,9 +209,6 @@ int BackupModelValues(CThread& context);
 // The values from before the case's draws back in the models and sources.
 void RestoreModelValues(CThread& context);
 void RestoreSourceValues(CThread& context);
-// Devices evaluated by a compact-model kit re-read a model's parameter
-// (-1: all); no family of this build keeps a kit instance, so 0.
-int UpdateModelDevices(CThread& context, ModelRecord& model, int parameter);
 // The end of a case: the drawn values go back (Esc steps the case back).
 void EndMonteCarloCase(CG2DDoc& document, CThread& context);
 // The end of a run: every context of the document's circuit ends its case

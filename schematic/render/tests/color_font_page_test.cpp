@@ -63,6 +63,24 @@ TEST_F(ColorFontSheetTest, ListsTheAttributesAndOkStoresEachEntrysEdits) {
   EXPECT_EQ(Attribute(0)->font.height, -13);
 }
 
+// Opened over a circuit view, the page default is the attribute font of
+// the page the view shows.
+TEST_F(ColorFontSheetTest, PageDefaultOfAViewIsItsShownPagesAttributeFont) {
+  CCirThread& circuit = doc->circuit;
+  CircuitPage* shown = circuit.GetPage(circuit.GetCurrentSection(), circuit.GetCurrentPageIndex());
+  ASSERT_NE(shown, nullptr);
+  shown->display.attributeFont.SetDefault();
+  shown->display.attributeFont.height = -40;
+  CCirView view(&circuit);
+  CColorFontSheet sheet("Attribute Fonts", nullptr, &view, part, kAttrIdValue);
+  sheet.Initialize();
+  sheet.Page()->MarkEntry(1, true);
+  sheet.Page()->OnPageDefault();
+  EXPECT_EQ(Attribute(1)->font.height, -40);
+  EXPECT_EQ(Attribute(0)->font.height, -13);
+  sheet.reject();
+}
+
 TEST_F(ColorFontSheetTest, PageDefaultGoesToTheMarkedEntriesAndCancelRestoresAll) {
   FontDesc pageFont;
   pageFont.SetDefault();

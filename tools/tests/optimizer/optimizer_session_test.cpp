@@ -399,6 +399,38 @@ TEST(tools_optimizer_session, AutoRunExpectationLines) {
 }
 
 
+// A run error during the optimization shows the limits dialog: before it
+// opens, the running session has put the user's frequency range and run
+// switches back (the optimizer asked its runs for the goal's point only).
+TEST(tools_optimizer_session, ARunErrorSeesTheUsersLimits) {
+  RestoreRunningOptimizerLimits();  // nothing runs: nothing to do
+  RcFixture f;
+  f.doc.problem.settings.methods.Clear();
+  f.doc.problem.settings.methods.Append(kMethodPowell);
+  struct Watch : OptimizerObserver {
+    RcFixture* f;
+    std::string during, restored;
+    int mode = -1;
+    std::uint32_t switches = 99;
+    void ShowTrials() override {
+      if (!restored.empty()) return;
+      during = f->host.frequency;
+      RestoreRunningOptimizerLimits();
+      restored = f->host.frequency;
+      mode = f->host.frequencyMode;
+      switches = f->host.switches;
+    }
+  } watch;
+  watch.f = &f;
+  OptimizerSession s(f.doc, f.host, &watch);
+  s.Optimize();
+  EXPECT_EQ(watch.during, "1000");
+  EXPECT_EQ(watch.restored, "1k,10k,10");
+  EXPECT_EQ(watch.mode, 2);
+  EXPECT_EQ(watch.switches, 7u);
+  EXPECT_EQ(f.host.frequency, "1k,10k,10");
+}
+
 TEST(tools_optimizer_session, RunningSessionRecompilesAndMarksTargets) {
   EXPECT_EQ(CheckOptimizeExpressions(), 0);  // nothing runs
   RcFixture f;
