@@ -1,0 +1,111 @@
+// A subcircuit part whose .SUBCKT stands on the schematic's own Text page,
+// as a user meets it: the transient runs with the page's definition (the
+// output's values by hand), and Info on the page's X line shows the
+// definition it calls while no run is on.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <sstream>
+#include <string>
+
+#include "app/tests/user_path/tab_bar_clicks.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "engine/run/run_flags.h"
+#include "schematic/ctwindow/txtedit/text_buffer.h"
+#include "schematic/render/cir_tab_bar.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/text_edit_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class SubcktPagePath : public UserPathFixture {
+ protected:
+  // The RC low pass (V1 1 V, R1 1k, RL 3k at OUT) with X1 calling TWO
+  // from OUT; TWO, on the Text page, is two calls of HALF (1k each), so X1
+  // is 2k from OUT to ground.
+  static constexpr const char* kPage[] = {".SUBCKT HALF A B", "R A B 1k",      ".ENDS HALF", ".SUBCKT TWO IN OUT",
+                                          "XA IN OUT HALF",   "XB OUT 0 HALF", ".ENDS TWO"};
+  static constexpr int kCallRow = 4;
+  std::string Fixture() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    const std::size_t at = text.find(area);
+    const std::size_t comp = text.find("[Comp]");
+    EXPECT_TRUE(at != std::string::npos && comp != std::string::npos && comp < at);
+    std::string lines;
+    for (const char* line : kPage) lines += std::string("Text=\"") + line + "\"\r\n";
+    text.insert(at + area.size(), lines);
+    text.insert(comp,
+                "[Comp]\r\nName=Subckt\r\nPx=256,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
+                "[Attr]\r\nON=4,-18,NAME\r\nV=TWO\r\nStyle=8192\r\n\r\n");
+    dir_.Write("rc.cir", text);
+    return dir_.Path("rc.cir");
+  }
+  static CCirTabBar* PageBar(QWidget* view) {
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+        for (QWidget* child : frame->findChildren<QWidget*>())
+          if (auto* b = dynamic_cast<CCirTabBar*>(child); b && b->isVisible() && b->IsPageBar()) return b;
+        return nullptr;
+      }
+    return nullptr;
+  }
+  static TextEditView* PageEditor(QWidget* view) {
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+        auto* editor = dynamic_cast<TextEditView*>(frame->findChild<QWidget*>(QStringLiteral("CircuitTextPage")));
+        return editor && editor->isVisible() ? editor : nullptr;
+      }
+    return nullptr;
+  }
+  static QPoint RowPoint(TextEditView* editor, int row) {
+    return QPoint(editor->charWidth * 2, editor->lineHeight * row + editor->lineHeight / 2);
+  }
+};
+
+TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinition) {
+  const std::string file = Fixture();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    std::string output;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          output = ReadWholeFile(dir_.Path("rc.TNO"));
+          return !RunFlags().runActive.load() && output.find("Waveform Values") != std::string::npos;
+        },
+        20000));
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    // The first row: 1 V over R1 1k and RL 3k || X1 2k = 1.2k.
+    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
+    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
+    std::istringstream row(output.substr(output.find('\n', head) + 1));
+    double t = -1, out = -1;
+    ASSERT_TRUE(row >> t >> out);
+    EXPECT_NEAR(out, 1.2 / 2.2, 1e-6);
+
+    // No run on: Info on the X line selects the definition it calls.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    CCirTabBar* bar = PageBar(view);
+    ASSERT_NE(bar, nullptr);
+    user.Click(bar, TabCentre(bar, "Text"));
+    TextEditView* editor = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (editor = PageEditor(view)) != nullptr; }));
+    QToolButton* info = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }));
+    user.Click(info, info->rect().center());
+    user.DoubleClick(editor, RowPoint(editor, kCallRow));
+    TextBuffer& buffer = editor->Buffer();
+    EXPECT_TRUE(user.WaitUntil([&] { return buffer.HasSelection() && buffer.LineFromChar(-1) == 0; }, 3000))
+        << "selection on line " << buffer.LineFromChar(-1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
