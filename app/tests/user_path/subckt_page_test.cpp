@@ -1,10 +1,15 @@
 // A subcircuit part whose .SUBCKT stands on the schematic's own Text page,
 // as a user meets it: the transient runs with the page's definition (the
 // output's values by hand), and Info on the page's X line shows the
-// definition it calls while no run is on.
+// definition it calls while no run is on, and during a run Info on an X
+// line of the page shows that call's level.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <sstream>
 #include <string>
@@ -29,15 +34,28 @@ class SubcktPagePath : public UserPathFixture {
   static constexpr const char* kPage[] = {".SUBCKT HALF A B", "R A B 1k",      ".ENDS HALF", ".SUBCKT TWO IN OUT",
                                           "XA IN OUT HALF",   "XB OUT 0 HALF", ".ENDS TWO"};
   static constexpr int kCallRow = 4;
-  std::string Fixture() {
+  // The same circuit with the call written on the Text page instead (XQ,
+  // its row 1) and a transient long enough to act on while it goes.
+  static constexpr const char* kCallOnPage[] = {".SPICE", "XQ OUT 0 TWO", ".ENDSPICE"};
+  std::string Fixture(bool callOnPage = false) {
     std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
     const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
     const std::size_t at = text.find(area);
     const std::size_t comp = text.find("[Comp]");
     EXPECT_TRUE(at != std::string::npos && comp != std::string::npos && comp < at);
     std::string lines;
+    if (callOnPage)
+      for (const char* line : kCallOnPage) lines += std::string("Text=\"") + line + "\"\r\n";
     for (const char* line : kPage) lines += std::string("Text=\"") + line + "\"\r\n";
     text.insert(at + area.size(), lines);
+    if (callOnPage) {
+      for (const auto& [from, to] :
+           {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
+        if (const std::size_t p = text.find(from); p != std::string::npos)
+          text.replace(p, std::string(from).size(), to);
+      dir_.Write("rc.cir", text);
+      return dir_.Path("rc.cir");
+    }
     text.insert(comp,
                 "[Comp]\r\nName=Subckt\r\nPx=256,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
                 "[Attr]\r\nON=4,-18,NAME\r\nV=TWO\r\nStyle=8192\r\n\r\n");
@@ -63,6 +81,41 @@ class SubcktPagePath : public UserPathFixture {
   }
   static QPoint RowPoint(TextEditView* editor, int row) {
     return QPoint(editor->charWidth * 2, editor->lineHeight * row + editor->lineHeight / 2);
+  }
+  // The Text page shown and the Info tool chosen on the page's bar; the
+  // page's editor, null when either did not come.
+  static TextEditView* InfoOnTextPage(UserPath& user, QWidget* view) {
+    CCirTabBar* bar = PageBar(view);
+    if (!bar) return nullptr;
+    user.Click(bar, TabCentre(bar, "Text"));
+    TextEditView* editor = nullptr;
+    if (!user.WaitUntil([&] { return (editor = PageEditor(view)) != nullptr; })) return nullptr;
+    QToolButton* info = nullptr;
+    if (!user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }))
+      return nullptr;
+    user.Click(info, info->rect().center());
+    return editor;
+  }
+  // A double click handled before it returns (inside a timer while a run
+  // goes on).
+  static void DoubleClickNow(QWidget* widget, QPoint at) {
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
+                                        std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(widget, &event);
+    }
+  }
+  // The analysis leaves the circuit's window small: the user maximises it.
+  static void Maximise(QWidget* view) {
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->showMaximized();
+        return;
+      }
   }
 };
 
@@ -91,18 +144,55 @@ TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinit
 
     // No run on: Info on the X line selects the definition it calls.
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
-    CCirTabBar* bar = PageBar(view);
-    ASSERT_NE(bar, nullptr);
-    user.Click(bar, TabCentre(bar, "Text"));
-    TextEditView* editor = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (editor = PageEditor(view)) != nullptr; }));
-    QToolButton* info = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }));
-    user.Click(info, info->rect().center());
+    TextEditView* editor = InfoOnTextPage(user, view);
+    ASSERT_NE(editor, nullptr);
     user.DoubleClick(editor, RowPoint(editor, kCallRow));
     TextBuffer& buffer = editor->Buffer();
     EXPECT_TRUE(user.WaitUntil([&] { return buffer.HasSelection() && buffer.LineFromChar(-1) == 0; }, 3000))
         << "selection on line " << buffer.LineFromChar(-1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
+  const std::string file = Fixture(true);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc")) != nullptr; }));
+    CCirWindowView* view = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CCirWindowView*>(w)) view = v;
+    ASSERT_NE(view, nullptr);
+    TextEditView* editor = InfoOnTextPage(user, view);
+    ASSERT_NE(editor, nullptr);
+
+    int level = 0, step = 0;
+    std::string title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      if (step == 0) {
+        step = 1;
+        Maximise(view);
+      } else if (step == 1) {
+        if (view->height() < 100 || !PageEditor(view)) return;
+        step = 2;
+        DoubleClickNow(PageEditor(view), RowPoint(PageEditor(view), 1));
+        level = view->Model().level;
+        title = view->windowTitle().toStdString();
+      }
+    });
+    poll.start(20);
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+    EXPECT_GE(level, 2) << "the X line's instance is shown";
+    EXPECT_NE(title.find("[XQ]"), std::string::npos) << title;
+    // Alt+Up goes back to the circuit.
+    view->setFocus();
+    user.Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(view->Model().level, 1);
+    EXPECT_EQ(view->windowTitle().toStdString().find("[XQ]"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
