@@ -2,7 +2,9 @@
 // as a user meets it: the transient runs with the page's definition (the
 // output's values by hand), and Info on the page's X line shows the
 // definition it calls while no run is on, and during a run Info on an X
-// line of the page shows that call's level.
+// line of the page shows that call's level. In a SPICE text window the same
+// Info during a run shows the call's level there: "[X1]" in the title, its
+// definition scrolled to the top, and Up Level back.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "engine/run/run_flags.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_tab_bar.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/text_edit_view.h"
@@ -193,6 +196,82 @@ TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
     user.Key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(view->Model().level, 1);
     EXPECT_EQ(view->windowTitle().toStdString().find("[XQ]"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
+  // Rows from 0: X1 on 3, HALF's header on 4, TWO's on 7, XA in TWO on 8.
+  const std::string file = dir_.Write("deck.cir",
+                                      "text levels\nV1 IN 0 1\nR1 IN OUT 1k\nX1 OUT 0 TWO\n.SUBCKT HALF A B\n"
+                                      "R A B 1k\n.ENDS HALF\n.SUBCKT TWO IN OUT\nXA IN OUT HALF\nXB OUT 0 HALF\n"
+                                      ".ENDS TWO\n.TRAN 10u 1\n.END\n" +
+                                          std::string(60, '*') + "\n" + [] {
+                                            std::string pad;
+                                            for (int i = 0; i < 60; ++i) pad += "*\n";
+                                            return pad;
+                                          }());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("deck")) != nullptr; }));
+    TextEditView* editor = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QWidget* w : window->findChildren<QWidget*>())
+        if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+      return editor != nullptr;
+    }));
+    QToolButton* info = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }));
+    user.Click(info, info->rect().center());
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    const std::string plain = frame->windowTitle().toStdString();
+
+    struct Seen {
+      std::string title;
+      int top = -1;
+    };
+    std::vector<Seen> seen;
+    int step = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step > 2) return;
+      if (step == 0) {
+        step = 1;
+        Maximise(editor);
+        return;
+      }
+      if (editor->height() < 200) return;
+      const int top = editor->Editor()->view.topLine;
+      DoubleClickNow(editor, RowPoint(editor, (step == 1 ? 3 : 8) - top));
+      seen.push_back({frame->windowTitle().toStdString(), editor->Editor()->view.topLine});
+      ++step;
+    });
+    poll.start(20);
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "deck"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].title.find("[X1]"), std::string::npos) << seen[0].title;
+    EXPECT_EQ(seen[0].top, 7) << "TWO's header at the top";
+    EXPECT_NE(seen[1].title.find("[X1.XA]"), std::string::npos) << seen[1].title;
+    EXPECT_EQ(seen[1].top, 4) << "HALF's header at the top";
+    // Up Level (the window bar's button) climbs back one level at a time.
+    // The text window current again (the run made its plot current).
+    std::string item;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (const char* n : {"1 ", "2 ", "3 "})
+        if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
+      return !item.empty();
+    }));
+    ASSERT_TRUE(user.ChooseMenu("Windows", item));
+    QToolButton* up = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (up = WindowBarButton(editor, 17320)) && up->isEnabled(); }));
+    user.Click(up, up->rect().center());
+    EXPECT_NE(frame->windowTitle().toStdString().find("[X1]"), std::string::npos) << frame->windowTitle().toStdString();
+    user.Click(up, up->rect().center());
+    EXPECT_EQ(frame->windowTitle().toStdString(), plain);
+    EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "nothing above the text itself";
   });
   EXPECT_EQ(status, 0);
 }
