@@ -256,7 +256,8 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     EXPECT_EQ(seen[0].top, 7) << "TWO's header at the top";
     EXPECT_NE(seen[1].title.find("[X1.XA]"), std::string::npos) << seen[1].title;
     EXPECT_EQ(seen[1].top, 4) << "HALF's header at the top";
-    // Up Level (the window bar's button) climbs back one level at a time.
+    // Up Level (the window bar's button, then Alt+Up) climbs back one level
+    // at a time.
     // The text window current again (the run made its plot current).
     std::string item;
     ASSERT_TRUE(user.WaitUntil([&] {
@@ -269,7 +270,8 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     ASSERT_TRUE(user.WaitUntil([&] { return (up = WindowBarButton(editor, 17320)) && up->isEnabled(); }));
     user.Click(up, up->rect().center());
     EXPECT_NE(frame->windowTitle().toStdString().find("[X1]"), std::string::npos) << frame->windowTitle().toStdString();
-    user.Click(up, up->rect().center());
+    editor->setFocus();
+    user.Key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(frame->windowTitle().toStdString(), plain);
     EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "nothing above the text itself";
   });
