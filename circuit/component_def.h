@@ -73,6 +73,9 @@ struct PinDef {
 // (part_names.h).
 inline constexpr std::uint32_t kMaskPalette = 0x0F;        // component palette 1-9, 0 none
 inline constexpr std::uint32_t kMaskPinSetClass = 0x10;    // ClassifyPinSet applies
+// On a definition generated for a netlist line (never in a palette): its
+// pins are bound to a subcircuit header's by position.
+inline constexpr std::uint32_t kMaskPinsByPosition = 0x02;
 inline constexpr std::uint32_t kMaskDisplay20 = 0x20;      // display option of the editors
 inline constexpr std::uint32_t kMaskFromBuiltin = 0x80;    // copied from the built-in entry
 inline constexpr std::uint32_t kMaskWrittenMark = 0x8000;  // written into the circuit being saved

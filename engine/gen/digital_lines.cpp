@@ -122,6 +122,9 @@ ComponentDef* MakeAnonymousDefinition(CThread& context, int type) {
     definition->type = type;
     const char* prefix = ComponentTypeRow(type).prefix;
     definition->name = std::string(prefix ? prefix : "") + std::to_string(++cache.generatedCounter) + "$";
+    // A netlist line's pins go by position: an X line's are bound to the
+    // .SUBCKT header's in order, never by the names the line happens to use.
+    definition->flags |= kMaskPinsByPosition;
     cache.generated.push_back(std::move(definition));
   } catch (const std::bad_alloc&) {
     ReportMessage(&context, 0, "E", kErrOutOfMemory);

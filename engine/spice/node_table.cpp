@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kGroundNode = 0;
 constexpr int kSchematicMacroInstance = 22;
-constexpr std::uint32_t kDefinitionPositionalPins = 0x02;
 
 bool IsGroundName(std::string_view name) { return name == "0"; }
 
@@ -234,7 +233,7 @@ int AddPinNodes(CThread& context, ComponentItem& part, const std::vector<std::st
 int PinIndexByName(CThread& context, ComponentItem& part, std::string_view name, int defaultIndex) {
   const ComponentDef* definition = part.definition;
   const int scope = part.place.macroInstance;
-  if (!definition || (definition->flags & kDefinitionPositionalPins)) return defaultIndex;
+  if (!definition || (definition->flags & kMaskPinsByPosition)) return defaultIndex;
   if (scope < 1 || scope >= context.instanceCount || context.instances[scope].kind != kSchematicMacroInstance)
     return defaultIndex;
   const int count = definition->GetPinCount();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "circuit/circuit_services.h"
@@ -29,6 +30,7 @@
 #include "engine/spice/node_ties.h"
 #include "engine/spice/part_kinds.h"
 #include "engine/spice/spice_line_reader.h"
+#include "engine/spice/subckt_source.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {
@@ -751,6 +753,60 @@ int ProcessSpiceText(CThread& context, std::string_view text, std::string_view n
 
 namespace {
 
+// The circuit whose text pages a call at `instance` sees first: the macro
+// circuit it stands in (through the subcircuit calls between), else the
+// context's own document. *sourceIndex names its file.
+const CCirThread* PageHolder(const CThread& context, int instance, int* sourceIndex) {
+  for (int guard = 0; instance >= 2 && instance < context.instanceCount && guard < context.instanceCount;
+       ++guard) {
+    const MacroInstance& record = context.instances[instance];
+    if (record.macroCircuit) {
+      *sourceIndex = record.sourceIndex;
+      return record.macroCircuit;
+    }
+    instance = record.owner ? record.owner->place.macroInstance : 1;
+  }
+  *sourceIndex = context.fileNameIndex;
+  return &context;
+}
+
+struct PageDefinition {
+  std::shared_ptr<const std::string> text;
+  std::int64_t position = -1;
+  int line = 0, section = 0, page = 0;
+  std::string file;  // the included file that holds it; empty for a page
+};
+
+// A schematic call's definition: on the enabled text pages of the section
+// (in page order), else in the files those pages include.
+std::optional<PageDefinition> FindDefinitionOnPages(CThread& context, const CCirThread& holder, int section,
+                                                    std::string_view name, int sourceIndex) {
+  const CircuitSection* record = holder.GetSection(section);
+  if (!record) return std::nullopt;
+  std::vector<std::string> includes;
+  for (int page = 0; page < record->pageCount; ++page) {
+    const CircuitPage& p = record->pages[page];
+    if (!p.Enable || p.Type != kPageText) continue;
+    auto text = std::make_shared<const std::string>(CCirThread::GetPageText(p));
+    if (text->empty()) continue;
+    CTextFile source;
+    if (source.OpenMemoryText(*text)) continue;
+    int line = 0, error = 0;
+    const std::int64_t at = ScanForSubckt(source, name, &line, &error, &includes);
+    source.Close();
+    if (at >= 0) return PageDefinition{text, at, line, section, page, {}};
+  }
+  if (includes.empty()) return std::nullopt;
+  const char* own = sourceIndex >= 0 ? GetSourceName(sourceIndex) : nullptr;
+  const std::string folder = own ? std::filesystem::path(own).parent_path().string() : std::string();
+  SubcktPlace place;
+  if (FindSubcktInIncludes(&context, includes, folder, name, place) != 0) return std::nullopt;
+  std::string whole;
+  if (ReadSubcktPlaceText(&context, place, whole) != 0) return std::nullopt;
+  return PageDefinition{std::make_shared<const std::string>(std::move(whole)), place.position, place.line,
+                        place.section, place.page, place.path};
+}
+
 int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* header) {
   SubcktReaderState& state = context.subcktReader;
   const int parent = part.place.macroInstance > 0 ? part.place.macroInstance : 1;
@@ -803,6 +859,11 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
   int startLine = 0;
   bool skipFirst = false;
   std::optional<IfBlockState> startConditions;
+  // The text a nested definition is read from when it is not the top-level
+  // text (a library's, a circuit page's) and where it came from.
+  std::shared_ptr<const std::string> outerText;
+  SubcktInstanceRecord outerPlace;
+  int outerSource = -1;
   if (parent >= 2) {
     const SubcktInstanceRecord& outer = state.Instance(parent);
     for (const std::string& nested : outer.nestedNames)
@@ -811,6 +872,12 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
         startLine = outer.positionLine;
         skipFirst = true;
         record.definitionDepth = outer.definitionDepth + 1;
+        // Its offsets count in the parent's text, wherever that was found.
+        if (outer.text && outer.text != state.topLevelText) {
+          text = outerText = outer.text;
+          outerPlace = outer;
+          outerSource = context.instances[parent].sourceIndex;
+        }
         break;
       }
   }
@@ -828,6 +895,10 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
   bool librariesTried = (flags & kSubcktNoSearch) != 0;
   std::shared_ptr<const std::string> libraryText;
   std::string libraryName;
+  // A definition on a text page of a schematic: the circuit that holds it.
+  std::shared_ptr<const std::string> pageText;
+  const CCirThread* pageDocument = nullptr;
+  int pageSource = -1, pageSection = 0, pageIndex = 0;
   CTextFile source;
   auto open = [&](const std::shared_ptr<const std::string>& what, std::int64_t at, int firstLine) {
     source.Close();
@@ -845,6 +916,17 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
     } else {
       if (source.OpenMemoryText(*what)) return false;
       if (what == state.topLevelText) source.sourceIndex = state.topLevelSource;
+      // A page names the circuit, its section and page, like its own reading.
+      else if (what == pageText) {
+        source.document = pageDocument == &context ? &context : nullptr;
+        source.sourceIndex = pageSource;
+        source.section = pageSection;
+        source.page = pageIndex;
+      } else if (what == outerText) {
+        source.sourceIndex = outerSource;
+        source.section = outerPlace.section;
+        source.page = outerPlace.page;
+      }
       // A definition from a library names its file: its instance's source
       // and the messages about its lines.
       else if (what == libraryText && !libraryName.empty()) source.sourceIndex = AddSourceName(libraryName.c_str());
@@ -864,6 +946,28 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
       text = libraryText;
       start = 0;
       startLine = 0;
+    }
+  }
+  // A schematic's call: the text pages of the circuit that holds it come
+  // before the libraries (a schematic run has no whole text of its own).
+  if (context.documentKind == kDocSchematic && !state.topLevelText && !skipFirst && !libraryText &&
+      !(flags & kSubcktNoSearch) && start == 0) {
+    int holderSource = -1;
+    const CCirThread* holder = PageHolder(context, parent, &holderSource);
+    const int section = holder == &context || part.place.section < holder->sectionCount ? part.place.section : 0;
+    if (std::optional<PageDefinition> found = FindDefinitionOnPages(context, *holder, section, name, holderSource)) {
+      start = found->position;
+      startLine = found->line;
+      if (found->file.empty()) {
+        text = pageText = found->text;
+        pageDocument = holder;
+        pageSource = holderSource;
+        pageSection = found->section;
+        pageIndex = found->page;
+      } else {
+        text = libraryText = found->text;
+        libraryName = found->file;
+      }
     }
   }
   bool opened = open(text, start, startLine);

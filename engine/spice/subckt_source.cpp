@@ -120,6 +120,17 @@ SubcktPlace PlaceOf(const LibraryHit& hit) {
 
 }  // namespace
 
+int FindSubcktInIncludes(CThread* context, const std::vector<std::string>& includes, const std::string& folder,
+                         std::string_view name, SubcktPlace& out) {
+  std::set<std::string> seen;
+  for (std::string include : includes) {
+    if (FindFileInPaths(include, kPathLibrary, folder.c_str()) != 0) continue;
+    if (const int result = ScanFileForSubckt(context, include, name, out, {}, 1, seen); result != -1)
+      return result;
+  }
+  return -1;
+}
+
 int FindSubcktSource(LibraryList& libraries, std::string_view fileName, std::string_view name,
                      SubcktPlace& out, const OpenDocumentText& documents, const char* preferredFolder) {
   out = SubcktPlace{};

@@ -35,6 +35,13 @@ struct SubcktPlace {
 std::int64_t ScanForSubckt(CTextFile& source, std::string_view name, int* line, int* error,
                            std::vector<std::string>* includes = nullptr);
 
+// The files a circuit's text pages include (.INCLUDE/.INC at depth 0), in
+// order, scanned the way FindSubcktSource scans a file (their own includes
+// after them); names are found through the library paths from `folder`.
+// 0 with the place, -1 when absent, or an error (10931).
+int FindSubcktInIncludes(CThread* context, const std::vector<std::string>& includes, const std::string& folder,
+                         std::string_view name, SubcktPlace& out);
+
 // CThread::OpenSubcktSource, headless: with a file name the file is scanned
 // (its open document's text first, circuit documents page by page, the
 // files its .INCLUDE lines name after it) and, failing that, searched as a library

@@ -186,6 +186,21 @@ TEST_F(SubcktReader, SecondCallStartsAtTheRememberedHeader) {
   EXPECT_EQ(PartNamed("R1", 3)->nodes[0], NodeOf("X2.IN"));
 }
 
+// A definition nested in one the libraries gave is read from that library's
+// text (its offsets count there), never from the deck's at the same place.
+TEST_F(SubcktReader, ANestedDefinitionIsReadFromTheLibraryThatHoldsIt) {
+  UseLibraryText(".SUBCKT TWO IN OUT\n.SUBCKT HALF A B\nR1 A B 1\n.ENDS HALF\nXA IN OUT HALF\n.ENDS TWO\n");
+  ASSERT_EQ(ProcessSpiceText(context, "title\nX1 A B TWO\nR9 A 0 1\nR8 B 0 1\n", "deck.cir"), 0);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  ASSERT_EQ(context.instanceCount, 4);
+  EXPECT_STREQ(context.instances[3].name, "X1.XA");
+  const ComponentItem* inner = PartNamed("R1", 3);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->nodes[0], NodeOf("X1.XA.A"));
+  EXPECT_EQ(PartNamed("R9", 3), nullptr);
+  EXPECT_TRUE(host.errorWindow.empty()) << LastError();
+}
+
 TEST_F(SubcktReader, CommentsAboveAHeaderBelongToIt) {
   // A marker comment can only begin a logical line at the start of a text.
   UseLibraryText(";$OVE note\n.SUBCKT AMP IN OUT\nR1 IN OUT 1\n.ENDS\n");

@@ -28,6 +28,7 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
 #include "plots/waveforms/wav_writer.h"
 #include "schematic/circuit_input.h"
@@ -304,6 +305,37 @@ void InfoFromTextLine(CThread* context, TextBuffer& buffer, int line, const std:
   const std::string statement = StatementAt(buffer, line);
   InfoGeneration generation(context);
   InfoOnStatement(nullptr, generation, statement, true, std::string(buffer.Text()), ownFile);
+}
+
+int TextLineInstance(const CThread* context, TextBuffer& buffer, int line, int shownLevel) {
+  if (line < 0 || line >= buffer.GetLineCount()) return -1;
+  const InfoTarget target = InfoStatementTarget(StatementAt(buffer, line), true, ViewHost().RunInProgress());
+  if (target.kind != InfoTarget::kInstance) return -1;
+  if (!context || !context->instances) return 0;
+  std::string name = target.name;
+  if (shownLevel > 1 && shownLevel < context->instanceCount && context->instances[shownLevel].name)
+    name = std::string(context->instances[shownLevel].name) + "." + name;
+  for (int i = 2; i < context->instanceCount; ++i)
+    if (context->instances[i].name && str_equal_nocase(context->instances[i].name, name)) return i;
+  return 0;
+}
+
+std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level) {
+  if (!context || !context->instances || level < 2 || level >= context->instanceCount ||
+      !context->instances[level].name)
+    return std::nullopt;
+  const MacroInstance& instance = context->instances[level];
+  TextInstanceLevel out;
+  out.name = instance.name;
+  const char* source = GetSourceName(instance.sourceIndex);
+  out.source = source ? source : "";
+  const SubcktReaderState& reader = context->subcktReader;
+  const auto index = static_cast<std::size_t>(level);
+  if (index < reader.instances.size() && reader.instances[index].text &&
+      reader.instances[index].text == reader.topLevelText)
+    out.headerLine = reader.instances[index].firstLine;
+  if (instance.owner && instance.owner->place.macroInstance > 1) out.parent = instance.owner->place.macroInstance;
+  return out;
 }
 
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,

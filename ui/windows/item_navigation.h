@@ -3,6 +3,7 @@
 // caret of a text window (Info).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orvx {
@@ -28,6 +29,21 @@ void OpenItemDefinition(CCirDoc* document, const ViewHit& hit);
 // joined) whose document's context is `context` (null: none); ownFile is
 // the text's path.
 void InfoFromTextLine(CThread* context, TextBuffer& buffer, int line, const std::string& ownFile);
+// Info on an X line of a text window while a run is on: the index of the
+// run's instance it names (its first word, under the shown level's name
+// unless the top level is shown) among `context`'s instances; 0 when none
+// matches, -1 when the line is no such call (Info goes its other ways).
+int TextLineInstance(const CThread* context, TextBuffer& buffer, int line, int shownLevel);
+// A run's instance as a text window shows it as a level: its name, the name
+// of the file it was read from, the line (from 0) of its header when the
+// definition stands in the text the run read (else -1), and the level its
+// call stands on. None when the context holds no such instance.
+struct TextInstanceLevel {
+  std::string name, source;
+  int headerLine = -1;
+  int parent = 1;
+};
+std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level);
 // Info on the statement at a line of one of a schematic's Text pages: a
 // library, include or macro file opens; an X line names its subcircuit's
 // definition (the circuit's own pages first, then the libraries), or,

@@ -1619,6 +1619,12 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
       return RunCommand(*this, SharedKeyCommand(command, shared, AnalysisPlotCurrent(), false));
     }
   }
+  // A text window showing a run's level takes the circuit window's Up Level
+  // key (Alt+Up) while the command can act; else its editor moves the caret.
+  if (view && view->kind == kKindSpiceText && command == 0 &&
+      TableShortcutCommand(code, kShortcutMaskCircuit) == kCmdUpLevel &&
+      QueryCommand(*this, kCmdUpLevel, false).enabled)
+    return RunCommand(*this, kCmdUpLevel);
   // A key whose command is greyed goes on to the focused control (the
   // editors take their own keys then).
   return command != 0 && RunCommand(*this, command);

@@ -17,6 +17,7 @@
 #include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/spice/localize.h"
 #include "platform/gui/color_popup.h"
@@ -115,10 +116,15 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
     editorWindow_->probeMode = [] { return ProbeModeActive(); };
     editorWindow_->probeClick = [document](int keys) { return ProbeTextWindowClick(document, keys); };
     // INFO on a statement opens what it names.
+    // While a run is on, an X line's instance is shown as the window's level.
     editorWindow_->lineInfo = [this, editor](int line) {
       CTxtDoc* doc = TextDocument();
-      InfoFromTextLine(doc ? GetDocThread(doc) : nullptr, editor->buffer, line,
-                       doc ? doc->pathName : std::string());
+      CThread* context = doc ? GetDocThread(doc) : nullptr;
+      if (const int instance = TextLineInstance(context, editor->buffer, line, ShownLevel()); instance >= 0) {
+        if (instance > 0) ShowInstanceLevel(instance);
+        return;
+      }
+      InfoFromTextLine(context, editor->buffer, line, doc ? doc->pathName : std::string());
     };
     editorWindow_->painted = [this] { SyncScrollBars(); };
     // A text document is no circuit: only an analysis running on this
@@ -312,6 +318,13 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = true;
     return true;
   }
+  if (cmd.id == kCmdUpLevel) {
+    // While an analysis is on and the window shows an instance's level.
+    const bool analysed = (doc && CurrentAnalysis().circuitDocument == doc) ||
+                          ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress();
+    cmd.enabled = analysed && ShownLevel() > 1;
+    return true;
+  }
   switch (cmd.id) {
     case kCmdFileSave:
     case kCmdFileSaveAs:
@@ -364,9 +377,48 @@ void CTxtView::OnProperties() {
   update();
 }
 
+int CTxtView::ShownLevel() {
+  if (shownLevel_ <= 1) return 1;
+  const std::optional<TextInstanceLevel> shown = TextInstance(GetDocThread(TextDocument()), shownLevel_);
+  if (!shown || shown->name != shownName_) ShowInstanceLevel(1);
+  return shownLevel_;
+}
+
+void CTxtView::ShowInstanceLevel(int level) {
+  CTxtDoc* doc = TextDocument();
+  const std::optional<TextInstanceLevel> shown =
+      level > 1 && doc ? TextInstance(GetDocThread(doc), level) : std::nullopt;
+  shownLevel_ = shown ? level : 1;
+  shownName_ = shown ? shown->name : "";
+  if (!doc) return;
+  std::string title = doc->title;
+  if (shown) {
+    title += " [" + shown->name + "] (" + shown->source + ")";
+    // The definition's header at the top, when it stands in this text.
+    // The caret goes there too, so that the click's end keeps it in view.
+    if (TextPageEditor* editor = CurrentEditor(); editor && shown->headerLine >= 0) {
+      editor->buffer.MoveCaret(editor->buffer.LineIndex(shown->headerLine));
+      const int delta = shown->headerLine - editor->view.topLine;
+      if (delta > 0) editor->view.ScrollDown(delta);
+      if (delta < 0) editor->view.ScrollUp(-delta);
+      if (editorWindow_) editorWindow_->update();
+      SyncScrollBars();
+    }
+  }
+  if (frame) frame->setWindowTitle(QString::fromStdString(title));
+}
+
 bool CTxtView::OnCommand(int id) {
   if (IsEditorCommand(id) && editorWindow_ && editorWindow_->RunCommand(id)) {
     editorWindow_->update();
+    return true;
+  }
+  if (id == kCmdUpLevel) {
+    // The level the shown instance's call stands on.
+    if (const int level = ShownLevel(); level > 1) {
+      const std::optional<TextInstanceLevel> shown = TextInstance(GetDocThread(TextDocument()), level);
+      ShowInstanceLevel(shown ? shown->parent : 1);
+    }
     return true;
   }
   switch (id) {

@@ -125,6 +125,18 @@ class CTxtView : public CMDIView {
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
   bool syncing_ = false;
+
+ public:
+  // The hierarchy level the window shows while a run is on (1: the text
+  // itself). Another level titles the window "T [N] (S)" and scrolls its
+  // definition's header to the top when it stands in this text; a level
+  // whose instance the run has cleared counts as 1.
+  void ShowInstanceLevel(int level);
+  int ShownLevel();
+
+ private:
+  int shownLevel_ = 1;
+  std::string shownName_;  // the shown instance's name, to see that it is still the run's
 };
 
 class CTxtFrame : public CMDIFrame {
