@@ -1113,6 +1113,41 @@ std::string GetPartText(CThread& context, const DrawingItem* part, std::uint64_t
   return GetPartValue(*context.definitions, part, attribute, result, false);
 }
 
+std::string ExpandTextAtPart(CThread& context, const DrawingItem* part, std::string_view text, int* result) {
+  if (result) *result = 0;
+  if (!context.definitions || !part || text.empty()) return std::string(text);
+  SourcePos place;
+  place.placeKind = 1;
+  place.macroInstance = part->place.macroInstance;
+  place.object = const_cast<DrawingItem*>(part);
+  place.section = part->place.section;
+  place.page = part->place.page;
+  std::string out;
+  const int rc = context.definitions->Substitute(out, part->place.macroInstance, text, 0, kSubstDropMarks, 0,
+                                                 &place, -1);
+  if (result) *result = rc;
+  return rc == 0 ? out : std::string(text);
+}
+
+std::vector<std::string> DefinitionLinesAtPart(CThread& context, const DrawingItem* part) {
+  std::vector<std::string> lines;
+  if (!context.definitions) return lines;
+  const CDefineTable& table = *context.definitions;
+  const int own = part ? part->place.macroInstance : 1;
+  for (int row = 1; row < table.RowCount(); ++row) {
+    if (row != 1 && row != own) continue;
+    for (const DefineEntry& e : table.rows[static_cast<std::size_t>(row)]) {
+      if (e.kind == kPassedKind || e.builtinName) continue;
+      const std::string& name = e.displayName.empty() ? e.name : e.displayName;
+      std::string value = e.writtenValue.empty() ? e.value : e.writtenValue;
+      for (char& c : value)
+        if (c == '\n' || c == '\r') c = ' ';
+      if (!name.empty()) lines.push_back(".define " + name + " " + value);
+    }
+  }
+  return lines;
+}
+
 std::string CopyPartName(const DrawingItem* part) {
   const char* name = part ? GetAttributeText(part, kAttrIdPart) : nullptr;
   return name ? name : "";
