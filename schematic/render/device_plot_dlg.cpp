@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "catalog/analysis_kinds.h"
+#include "core/lists/doc_list.h"
+#include "engine/analysis/documents/analysis_doc.h"
 
 namespace orvx {
 
@@ -74,6 +76,14 @@ bool CDevicePlotDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F9 && key->modifiers() == Qt::NoModifier) {
       OnCommand(kCmdDevicePlotLimits);
+      return true;
+    }
+    // Esc in the view closes the frame too, unless it ends a shape being
+    // drawn there.
+    const CAPDoc* doc = Document();
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+        (!doc || doc->tool == kToolSelect || doc->tool == kToolCursor)) {
+      CloseDialog();
       return true;
     }
   }

@@ -1214,7 +1214,7 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
       previousBefore = doc->previousTool;
       QTest::mouseClick(cursor, Qt::LeftButton);
       previousTool = doc->previousTool;
-      QTest::keyClick(frame, Qt::Key_Escape);
+      QTest::keyClick(frame->PlotArea(), Qt::Key_Escape);
       QApplication::processEvents();
       closedByEsc = !frame || !frame->isVisible();
       dialogStayed = dialog->isVisible();
