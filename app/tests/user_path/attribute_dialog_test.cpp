@@ -1399,6 +1399,22 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
   ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
                wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
+  // D(1) carries the node's word: level 1 until 5 ns, then 0, over the
+  // stimulus plot's 10 us.
+  const Check switchesAt5ns = [](const std::vector<DevicePlotCurve>& curves) {
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].yExpr, "D(1)");
+    const auto& d = curves[0].branches.at(0);
+    ASSERT_GE(d.size(), 100u);
+    EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
+    int high = 0;
+    for (const auto& [t, word] : d) {
+      if (std::abs(t - 5e-9) < 1e-12) continue;
+      ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
+      high += t < 5e-9;
+    }
+    EXPECT_GT(high, 0);
+  };
   auto spans = [](double end, std::function<double(double)> wave = {}) -> Check {
     return [end, wave](const std::vector<DevicePlotCurve>& curves) {
       ASSERT_GE(curves.size(), 1u);
@@ -1501,39 +1517,9 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
          }
          EXPECT_TRUE(falling && rising);
        }},
-      {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0,
-       [](const std::vector<DevicePlotCurve>& curves) {
-         // D(1) carries the node's word: level 1 until 5 ns, then 0, over
-         // the stimulus plot's 10 us.
-         ASSERT_EQ(curves.size(), 1u);
-         EXPECT_EQ(curves[0].yExpr, "D(1)");
-         const auto& d = curves[0].branches.at(0);
-         ASSERT_GE(d.size(), 100u);
-         EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
-         int high = 0;
-         for (const auto& [t, word] : d) {
-           if (std::abs(t - 5e-9) < 1e-12) continue;
-           ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
-           high += t < 5e-9;
-         }
-         EXPECT_GT(high, 0);
-       }},
-      {symbolic, "with_stim_symbol", "U2", "STIM", "State vs. Time", 0,
-       [](const std::vector<DevicePlotCurve>& curves) {
-         // The stimulus' TSW is the circuit's own definition: the same word.
-         ASSERT_EQ(curves.size(), 1u);
-         EXPECT_EQ(curves[0].yExpr, "D(1)");
-         const auto& d = curves[0].branches.at(0);
-         ASSERT_GE(d.size(), 100u);
-         EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
-         int high = 0;
-         for (const auto& [t, word] : d) {
-           if (std::abs(t - 5e-9) < 1e-12) continue;
-           ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
-           high += t < 5e-9;
-         }
-         EXPECT_GT(high, 0);
-       }},
+      {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
+      // The stimulus' TSW is the circuit's own definition: the same word.
+      {symbolic, "with_stim_symbol", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
