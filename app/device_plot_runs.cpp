@@ -167,6 +167,11 @@ CCirDoc* BuildDevicePlotCircuit(const DevicePlotSetup& setup, int* code) {
     if (!AddTestText(*doc, text, 10, y)) return fail(kErrOutOfMemory);
     y += 4;
   }
+  // CopyCircuitDefines: the circuit's definitions on the page too.
+  for (const std::string& text : setup.defineLines) {
+    if (!AddTestText(*doc, text, 10, y)) return fail(kErrOutOfMemory);
+    y += 4;
+  }
   if (!setup.textPage.empty()) {
     CTxtEdit* page = doc->circuit.GetTextPageWindow(0);
     if (!page) return fail(kErrOutOfMemory);

@@ -1067,6 +1067,19 @@ int CDefineTable::ApplyTolerance(DefineEntry& entry) {
   return 0;
 }
 
+namespace {
+// The place a part's text is read at: the part itself, in its scope.
+SourcePos PartReadPlace(const DrawingItem* part) {
+  SourcePos place;
+  place.placeKind = 1;
+  place.macroInstance = part->place.macroInstance;
+  place.object = const_cast<DrawingItem*>(part);
+  place.section = part->place.section;
+  place.page = part->place.page;
+  return place;
+}
+}  // namespace
+
 std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute, int* result,
                          bool evaluating) {
   if (result) *result = 0;
@@ -1076,12 +1089,7 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
   const std::string_view nameText = name ? name : "";
   const bool textual = !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||
                        nameText == "FSV" || nameText == "TIMING MODEL" || nameText == "I/O MODEL";
-  SourcePos place;
-  place.placeKind = 1;
-  place.macroInstance = part->place.macroInstance;
-  place.object = const_cast<DrawingItem*>(part);
-  place.section = part->place.section;
-  place.page = part->place.page;
+  const SourcePos place = PartReadPlace(part);
   std::string out;
   const int rc = table.Substitute(out, part->place.macroInstance, text, 0,
                                   textual ? kSubstDropMarks : kSubstParentheses, 0, &place, -1);
@@ -1111,6 +1119,36 @@ std::string GetPartText(CThread& context, const DrawingItem* part, std::uint64_t
     return text ? text : "";
   }
   return GetPartValue(*context.definitions, part, attribute, result, false);
+}
+
+std::string ExpandTextAtPart(CThread& context, const DrawingItem* part, std::string_view text, int* result) {
+  if (result) *result = 0;
+  if (!context.definitions || !part || text.empty()) return std::string(text);
+  const SourcePos place = PartReadPlace(part);
+  std::string out;
+  const int rc = context.definitions->Substitute(out, part->place.macroInstance, text, 0, kSubstDropMarks, 0,
+                                                 &place, -1);
+  if (result) *result = rc;
+  return rc == 0 ? out : std::string(text);
+}
+
+std::vector<std::string> DefinitionLinesAtPart(CThread& context, const DrawingItem* part) {
+  std::vector<std::string> lines;
+  if (!context.definitions) return lines;
+  const CDefineTable& table = *context.definitions;
+  const int own = part ? part->place.macroInstance : 1;
+  for (int row = 1; row < table.RowCount(); ++row) {
+    if (row != 1 && row != own) continue;
+    for (const DefineEntry& e : table.rows[static_cast<std::size_t>(row)]) {
+      if (e.kind == kPassedKind || e.builtinName) continue;
+      const std::string& name = e.displayName.empty() ? e.name : e.displayName;
+      std::string value = e.writtenValue.empty() ? e.value : e.writtenValue;
+      for (char& c : value)
+        if (c == '\n' || c == '\r') c = ' ';
+      if (!name.empty()) lines.push_back(".define " + name + " " + value);
+    }
+  }
+  return lines;
 }
 
 std::string CopyPartName(const DrawingItem* part) {

@@ -233,6 +233,13 @@ std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint
 std::string GetPartAttribute(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result);
 // The same in textual mode: definitions expanded, nothing evaluated.
 std::string GetPartText(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result);
+// A text read at a part's place with the context's definitions expanded
+// (marks dropped); the text itself without definitions.
+std::string ExpandTextAtPart(CThread& context, const DrawingItem* part, std::string_view text, int* result);
+// The context's definitions of the top level and of the part's own scope
+// as ".define NAME TEXT" lines (passed parameters and built-in names left
+// out), for a circuit that is to see the same symbols.
+std::vector<std::string> DefinitionLinesAtPart(CThread& context, const DrawingItem* part);
 // The part's PART attribute; "" without a part.
 std::string CopyPartName(const DrawingItem* part);
 

@@ -607,6 +607,7 @@ DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& p, int kind, bool fre
     return s;
   }
   if (s.needsModel && s.textPage.empty()) s.textPage = p.modelText;
+  s.defineLines = p.circuitDefines;
   return s;
 }
 
@@ -768,6 +769,7 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
     }
     deck += text + "\n";
   }
+  for (const std::string& line : s.defineLines) deck += line + "\n";
   if (s.analysisKind == kDevicePlotAC) {
     // "FRange" is "highest,lowest"; "NPts" counts the points of the whole
     // sweep, the statement its points per decade.

@@ -55,6 +55,9 @@ struct DevicePlotPart {
   // part.
   std::string definitionName;
   std::vector<std::pair<std::string, std::string>> copiedAttributes;
+  // CopyCircuitDefines: the circuit's definitions as ".define NAME TEXT"
+  // lines, so the test part sees the symbols the real one does.
+  std::vector<std::string> circuitDefines;
 };
 
 // A part of the test circuit: its component, PART, value and the nodes its
@@ -85,6 +88,8 @@ struct DevicePlotSetup {
   std::vector<DevicePlotTestPart> parts;
   std::vector<std::string> gridTexts;
   std::string textPage;  // the test circuit's text page
+  // The edited circuit's definitions, read by the test circuit before its parts.
+  std::vector<std::string> defineLines;
   // Limit texts by field name (written when fresh, and the fields a set-up
   // writes on every build).
   std::vector<std::pair<std::string, std::string>> limits;

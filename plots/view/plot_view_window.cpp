@@ -259,6 +259,22 @@ bool CPlotViewWnd::event(QEvent* event) {
   return true;
 }
 
+void CPlotViewWnd::SetToolMode(int tool) {
+  if (!hosted) {
+    CANView::SetToolMode(tool);
+    return;
+  }
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  const bool cursorChanged = (tool == kToolCursor) != (doc->tool == kToolCursor);
+  doc->tool = tool;
+  if (cursorChanged) {
+    for (PlotWaveform& c : doc->Records()) FreePlotCurveBuffers(&c);
+    update();
+  }
+  UpdateCursor(tool);
+}
+
 CPlotViewWnd::~CPlotViewWnd() {
   std::erase(OpenPlotWindows(), this);
   liveTimer_.stop();

@@ -64,6 +64,11 @@ class CPlotViewWnd : public CANView {
   void PaintImage(CDrawContext& ctx) { DrawWholeView(ctx); }
   // The view kind (the analysis view's kind).
   std::int32_t& viewKind = kind;
+  // Set for a view a dialog hosts (outside the MDI frames): a tool change
+  // keeps no previous tool and tells no main frame; going into or out of
+  // the cursor tool frees the curves' point caches and repaints once.
+  bool hosted = false;
+  void SetToolMode(int tool) override;
 
   // What the handlers ask of the program (defaults: no run, nothing to tell).
   std::function<bool()> runInProgress = [] { return false; };

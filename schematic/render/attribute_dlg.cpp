@@ -899,10 +899,24 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
       if (type == 123) text = text.substr(0, text.find_first_of(" ,"));
       // A stimulus' COMMAND names a .define the test circuit does not have:
       // the test part gets the stimulus itself, the text area's.
-      if (type == kRowStim && a->identity == kAttrIdCommand) text = StimulusBody(s.StatementText());
+      // Its definitions are expanded as the real part's are.
+      if (type == kRowStim && a->identity == kAttrIdCommand) {
+        text = StimulusBody(s.StatementText());
+        if (substituted && withModelContext && !text.empty())
+          withModelContext(item.place.section, [&](CThread& context) {
+            int code = 0;
+            const std::string out = ExpandTextAtPart(context, &item, text, &code);
+            if (code == 0 && !out.empty()) text = out;
+          });
+      }
       if (!text.empty()) p.copiedAttributes.emplace_back(name, text);
     }
   }
+  // CopyCircuitDefines: the definitions of the part's circuit section (its
+  // top level and the part's own scope), one ".define" line each.
+  if (substituted && withModelContext)
+    withModelContext(s.Work().place.section,
+                     [&](CThread& context) { p.circuitDefines = DefinitionLinesAtPart(context, &s.Work()); });
   // A user or WAV source plays its file: the plot spans what the file holds.
   if (substituted && withModelContext && (type == kDevicePlotUserSource || type == kDevicePlotWavSource))
     withModelContext(s.Work().place.section, [&](CThread& context) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "catalog/analysis_kinds.h"
+#include "core/lists/doc_list.h"
+#include "engine/analysis/documents/analysis_doc.h"
 
 namespace orvx {
 
@@ -48,6 +50,8 @@ CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CDialog2(static_cast<RectI*>(n
     // F9 in the view opens the limits dialog too.
     view->installEventFilter(this);
     layout->addWidget(view, 1);
+    // The focus the frame gets goes on to the view.
+    setFocusProxy(view);
   } else {
     layout->addStretch(1);
   }
@@ -74,6 +78,14 @@ bool CDevicePlotDlg::eventFilter(QObject* watched, QEvent* event) {
       OnCommand(kCmdDevicePlotLimits);
       return true;
     }
+    // Esc in the view closes the frame too, unless it ends a shape being
+    // drawn there.
+    const CAPDoc* doc = Document();
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+        (!doc || doc->tool == kToolSelect || doc->tool == kToolCursor)) {
+      CloseDialog();
+      return true;
+    }
   }
   return CDialog2::eventFilter(watched, event);
 }
@@ -83,7 +95,16 @@ bool CDevicePlotDlg::OnCommand(int id) {
     if (openLimits) openLimits();
     return true;
   }
+  if (id == kCmdClosePlot) {
+    CloseDialog();
+    return true;
+  }
   return CDialog2::OnCommand(id);
+}
+
+void CDevicePlotDlg::CloseDialog() {
+  if (stopsOnly && stopsOnly()) return;
+  CDialog2::OnCancel();
 }
 
 void CDevicePlotDlg::closeEvent(QCloseEvent* event) {
@@ -94,14 +115,19 @@ void CDevicePlotDlg::closeEvent(QCloseEvent* event) {
   CDialog2::closeEvent(event);
 }
 
-void CDevicePlotDlg::OnCancel() {
-  if (stopsOnly && stopsOnly()) return;
-  CDialog2::OnCancel();
-}
+void CDevicePlotDlg::OnCancel() { CloseDialog(); }
+
+void CDevicePlotDlg::OnOK() { CloseDialog(); }
 
 void CDevicePlotDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
     OnCommand(kCmdDevicePlotLimits);
+    return;
+  }
+  // Enter and Esc close the plot as its close box does.
+  if (event->modifiers() == Qt::NoModifier &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
+    CloseDialog();
     return;
   }
   CDialog2::keyPressEvent(event);

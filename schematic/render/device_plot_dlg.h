@@ -17,6 +17,8 @@ inline constexpr int kDevicePlotView = 789;
 // The plot's limits command (also F9 in the plot) and the limits dialog's
 // apply and default-limits buttons and its edits.
 inline constexpr int kCmdDevicePlotLimits = 16071;
+// Closes the plot frame, as its close box, Enter and Esc do.
+inline constexpr int kCmdClosePlot = 23;
 inline constexpr int kLimitsApply = 1071, kLimitsDefaults = 1073, kLimitsFirstEdit = 17131;
 
 // The limits dialog of the device plot: modal over the plot, it edits the
@@ -107,6 +109,10 @@ class CDevicePlotDlg : public CDialog2 {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void OnCancel() override;
+  void OnOK() override;
+  // Every way of closing the frame comes here; while the plot runs it only
+  // asks the run to stop.
+  void CloseDialog();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

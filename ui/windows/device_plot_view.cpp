@@ -1,6 +1,6 @@
 #include "ui/windows/device_plot_view.h"
 
-#include <QGridLayout>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -12,11 +12,13 @@
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/color_grid.h"
+#include "platform/gui/mdi_view.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/render/device_plot_dlg.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -24,46 +26,24 @@ namespace orvx {
 namespace {
 
 constexpr int kCmdSelectTool = 17561;
-// The buttons a row of the frame's bar holds before it wraps.
-constexpr int kButtonsPerRow = 32;
 
 class DevicePlotView final : public DevicePlotContent {
  public:
   explicit DevicePlotView(CDevicePlotDlg& frame) : frame_(frame) {
-    bar_ = new QWidget(&frame);
-    bar_->setObjectName("devicePlotBar");
-    auto* grid = new QGridLayout(bar_);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(1);
-    int at = 0;
-    // The attribute plot windows' bar as the customise page left it (the
-    // kind's default buttons before the table is filled).
-    std::vector<std::int32_t> ids;
+    // The attribute plot windows' own bar as the customise page left it
+    // (the kind's default buttons before the table is filled); its buttons
+    // act on the hosted view, not on the active document window.
+    bar_ = new CWindowToolBar(&frame);
     const ToolBarIdInfo table = ToolBarIdTable(kKindAttributePlot);
-    for (int i = 0; table.entries && i < table.count; ++i)
-      if (table.entries[i].shown) ids.push_back(table.entries[i].commandId);
-    if (!table.entries)
-      for (const std::int32_t id : DefaultToolBarIds(kKindAttributePlot)) ids.push_back(id);
-    for (const std::int32_t id : ids) {
-      if (id == 0) continue;
-      int row = FindCommandRow(id);
-      if (row >= 0 && (CommandTable()[static_cast<std::size_t>(row)].windowMask & kCommandAlias))
-        row = AliasTargetRow(row);
-      // A command without a picture has no button, as on the windows' bars.
-      if (row < 0 || !CommandHasImage(row)) continue;
-      auto* button = new QToolButton(bar_);
-      button->setObjectName(QString::number(id));
-      button->setIcon(CommandButtonIcon(row));
-      button->setIconSize(QSize(16, 15));
-      button->setToolTip(QString::fromStdString(MainBarToolTip(id)));
-      button->setCheckable(IsCheckCommand(id));
-      button->setAutoRaise(true);
-      QObject::connect(button, &QToolButton::clicked, bar_, [this, id] { Command(id); });
-      grid->addWidget(button, at / kButtonsPerRow, at % kButtonsPerRow);
-      buttons_.push_back({id, button});
-      ++at;
-    }
-    grid->setColumnStretch(kButtonsPerRow, 1);
+    if (table.entries)
+      bar_->SetCommandsFromTable(std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)),
+                                 kKindAttributePlot);
+    else
+      bar_->SetCommands(DefaultToolBarIds(kKindAttributePlot));
+    bar_->sideLocked = true;
+    bar_->issueCommand = [this](int id) { Command(id); };
+    bar_->openDropDown = [this](int id, QToolButton* button) { DropDown(id, button); };
+    bar_->Build(nullptr, true);
     holder_ = new QWidget(&frame);
     auto* layout = new QVBoxLayout(holder_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,9 +59,13 @@ class DevicePlotView final : public DevicePlotContent {
     delete window_;
     window_ = nullptr;
     if (!document) return;
+    // A hosted plot's drawn objects can be picked; it starts with the
+    // select tool.
+    document->flags |= kDocSelectableObjects;
     document->tool = kCmdSelectTool;
     window_ = new CPlotViewWnd(document, holder_);
     window_->viewKind = kKindAttributePlot;
+    window_->hosted = true;
     window_->runInProgress = [] { return RunFlags().runActive.load() != 0; };
     window_->runPaused = [] { return RunFlags().runPaused.load() != 0; };
     window_->stringText = [](int id) {
@@ -125,15 +109,44 @@ class DevicePlotView final : public DevicePlotContent {
       frame_.OnCommand(id);
       return;
     }
+    // The graphics tool's own part opens its shapes as its arrow does.
+    if (id == kToolGraphic) {
+      if (QToolButton* button = bar_->Button(id)) DropDown(id, button);
+      return;
+    }
     if (window_) window_->OnCommand(id);
     UpdateButtons();
     if (window_) window_->update();
   }
 
+  // A drop-down arrow of the bar: the graphics tool's lists the drawing
+  // shapes, the view's tool when chosen; every other arrow does nothing.
+  void DropDown(int id, QToolButton* button) {
+    if (id != kToolGraphic || !window_) return;
+    QMenu menu(button);
+    menu.setObjectName("graphicsMenu");
+    static const int kShapes[] = {kToolLine,      kToolLine + 1, kToolLine + 2, kToolLine + 3, kToolLine + 4,
+                                  kToolLine + 5,  kToolLine + 6, kToolBothBrk,  kToolPie,      kToolMeta,
+                                  kToolPolyClos};
+    for (const int shape : kShapes) {
+      if (!IsShapeTool(shape)) continue;
+      std::string text = CommandMenuText(shape);
+      if (text.empty()) continue;
+      QAction* action = menu.addAction(QString::fromStdString(text));
+      action->setData(shape);
+      action->setCheckable(true);
+      action->setChecked(window_->view.doc && window_->view.doc->tool == shape);
+    }
+    if (menu.isEmpty()) return;
+    QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+    if (chosen) Command(chosen->data().toInt());
+  }
+
   // The check marks (and, where the view's rule says, the enabling) of the
   // buttons as the view's document stands.
   void UpdateButtons() {
-    for (auto& [id, button] : buttons_) {
+    for (QToolButton* button : bar_->ShownButtons()) {
+      const int id = button->objectName().toInt();
       CmdUIState state;
       state.id = id;
       if (window_ && window_->UpdateAnalysisCommand(state)) {
@@ -160,10 +173,9 @@ class DevicePlotView final : public DevicePlotContent {
   }
 
   CDevicePlotDlg& frame_;
-  QWidget* bar_ = nullptr;
+  CWindowToolBar* bar_ = nullptr;
   QWidget* holder_ = nullptr;
   CPlotViewWnd* window_ = nullptr;
-  std::vector<std::pair<int, QToolButton*>> buttons_;
 };
 
 }  // namespace

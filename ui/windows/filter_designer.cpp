@@ -1281,6 +1281,17 @@ void RememberFilterPlot(const QWidget& plot, int kind) {
 
 }  // namespace
 
+namespace {
+// A filter plot is a view a dialog hosts: its document's graphic objects can
+// be picked, it starts with the select tool, and its tool changes stay in
+// the dialog.
+void HostInDialog(CPlotViewWnd& view, CAPDoc& doc) {
+  view.hosted = true;
+  doc.flags |= kDocSelectableObjects;
+  doc.tool = kToolSelect;
+}
+}  // namespace
+
 CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(sheet) {
   setWindowTitle("Bode Plot");
   setModal(false);
@@ -1289,6 +1300,7 @@ CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(s
   view_ = new CPlotViewWnd(&doc_, this);
   view_->setObjectName("BodeView");
   view_->viewKind = kKindFilterDesigner;
+  HostInDialog(*view_, doc_);
   view_->stringText = [](int id) { return Res(id); };
   view_->setMinimumSize(480, 320);
   layout->addWidget(view_);
@@ -1387,6 +1399,7 @@ void CFltTransientPlotDlg::PreparePlotData() {
     view_ = new CPlotViewWnd(plot, this);
     view_->setObjectName("TransientView");
     view_->viewKind = kKindFilterDesigner;
+    HostInDialog(*view_, *plot);
     view_->stringText = [](int id) { return Res(id); };
     layout()->addWidget(view_);
   }

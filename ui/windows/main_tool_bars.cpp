@@ -436,9 +436,9 @@ void RebuildMainToolBarImages(CMainFrame& frame) {
   }
 }
 
-QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent) {
+QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent, bool shared) {
   auto* button = new CommandToolButton(commandId, CommandButtonIcon(row), parent);
-  if (QAction* action = CommandAction(commandId)) button->setDefaultAction(action);
+  if (QAction* action = shared ? CommandAction(commandId) : nullptr) button->setDefaultAction(action);
   button->SetTip(MainBarToolTip(commandId));
   button->KeepOwnLook();
   return button;

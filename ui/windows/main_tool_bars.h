@@ -39,8 +39,9 @@ void InstallProgramBitmaps();
 std::string MainBarToolTip(int commandId);
 
 // A bar button on the command's shared action that keeps its own picture
-// and tip (with the shortcut).
-QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
+// and tip (with the shortcut). Without the shared action (shared false) the
+// button only emits its clicks, for a bar whose commands go to one view.
+QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent, bool shared = true);
 // The status prompt of the mouse over a bar: a component button's label
 // (14220 while its component is missing), a command's prompt, and over
 // no button "Tool Bar:" and the bar's title. The bar's own moves and

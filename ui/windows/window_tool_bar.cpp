@@ -122,15 +122,22 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
       Item& item = items_.emplace_back();
       item.commandId = e.commandId;
       if (e.commandId == 0) continue;
-      QToolButton* button = MakeCommandButton(e.commandId, e.row, this);
+      QToolButton* button = MakeCommandButton(e.commandId, e.row, this, !issueCommand);
       item.button = button;
+      if (issueCommand) {
+        const int id = e.commandId;
+        QObject::connect(button, &QToolButton::clicked, this, [this, id] { issueCommand(id); });
+      }
       button->setObjectName(QString::number(e.commandId));
       button->setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
       button->setCheckable(IsCheckCommand(e.commandId));
       if (HasDropDown(e.commandId)) {
         const int id = e.commandId;
-        SetCommandButtonDropDown(button, [this, id] {
-          if (auto* frame = dynamic_cast<CMDIFrame*>(owner_)) frame->OnNotify(kTbnDropDown, id);
+        SetCommandButtonDropDown(button, [this, id, button] {
+          if (openDropDown)
+            openDropDown(id, button);
+          else if (auto* frame = dynamic_cast<CMDIFrame*>(owner_))
+            frame->OnNotify(kTbnDropDown, id);
         });
       }
     }

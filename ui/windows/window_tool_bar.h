@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,11 @@ class CWindowToolBar : public QWidget {
 
   int side = 1;  // 0 left, 1 top, 2 right, 3 bottom
   bool sideLocked = false;
+  // A bar outside the document windows (a dialog's plot) sends its buttons'
+  // commands and drop-down arrows here instead of to the shared actions and
+  // its frame; set before Build.
+  std::function<void(int commandId)> issueCommand;
+  std::function<void(int commandId, QToolButton* button)> openDropDown;
 
   // The bar takes its side in the frame's own layout, beside the view.
   void PlaceInOwner();

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -190,16 +193,21 @@ class AttributeDialogPath : public UserPathFixture {
 
   // The RC low pass with a digital stimulus U2 whose COMMAND CLK3 names a
   // .define standing in a grid text of the schematic.
-  std::string WithGridDefine() {
-    const std::string file =
-        LowPassWith("with_grid_define", "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}});
+  // With symbol set, the stimulus switches at TSW, a .define of the
+  // circuit's text page, instead of at "5ns".
+  std::string WithGridDefine(const std::string& name = "with_grid_define", bool symbol = false) {
+    const std::string file = symbol ? LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}},
+                                                  {".define TSW 5ns"})
+                                    : LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}});
     std::string text = ReadWholeFile(file);
     const std::size_t grid = text.find("[Grid Text]");
     if (file.empty() || grid == std::string::npos) return {};
-    text.insert(grid,
-                "[Grid Text]\r\nText=\".define CLK3 0ns 1 5ns 0\"\r\nPx=400,320\r\nGridSnap=True\r\n"
-                "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
-    dir_.Write("with_grid_define.cir", text);
+    auto gridText = [](const std::string& body, int y) {
+      return "[Grid Text]\r\nText=\"" + body + "\"\r\nPx=400," + std::to_string(y) +
+             "\r\nGridSnap=True\r\nJustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n";
+    };
+    text.insert(grid, gridText(symbol ? ".define CLK3 0ns 1 TSW 0" : ".define CLK3 0ns 1 5ns 0", 320));
+    dir_.Write(name + ".cir", text);
     return file;
   }
 
@@ -1153,6 +1161,76 @@ TEST_F(AttributeDialogPath, PlotBarToolsActOnTheHostedPlotView) {
   EXPECT_EQ(toolAfterSelect, kCmdSelect);
 }
 
+// The frame's bar is the attribute plot windows' own tool bar. The arrow of
+// its graphics tool lists the drawing shapes, and the one chosen becomes the
+// view's tool; the colour button's arrow opens nothing. The cursor tool
+// leaves no previous tool behind, and Esc closes the frame (the attribute
+// dialog stays).
+TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  bool barIsWindowBar = false, colourOpenedNothing = false, closedByEsc = false, dialogStayed = false;
+  QStringList shapes;
+  int toolAfterLine = 0, previousTool = -1, previousBefore = -2;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      QPointer<CDevicePlotDlg> frame = dialog->findChild<CDevicePlotDlg*>();
+      CAPDoc* doc = frame ? frame->Document() : nullptr;
+      QWidget* bar = frame ? frame->PlotBar() : nullptr;
+      barIsWindowBar = bar && bar->objectName() == "windowToolBar";
+      auto* graphic = bar ? bar->findChild<QToolButton*>("17586") : nullptr;
+      auto* colour = bar ? bar->findChild<QToolButton*>("17450") : nullptr;
+      auto* cursor = bar ? bar->findChild<QToolButton*>("17577") : nullptr;
+      if (!doc || !graphic || !colour || !cursor) return;
+      auto pressArrow = [](QToolButton* b) {
+        QTest::mousePress(b, Qt::LeftButton, {}, QPoint(b->width() - 3, b->height() / 2));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(b->width() - 3, b->height() / 2));
+      };
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+          shapes << a->text().section('\t', 0, 0);
+          if (a->data().toInt() == kToolLine) menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+      });
+      pressArrow(graphic);
+      toolAfterLine = doc->tool;
+      bool popup = false;
+      QTimer::singleShot(0, [&] {
+        if (QWidget* p = QApplication::activePopupWidget()) {
+          popup = true;
+          p->close();
+        }
+      });
+      pressArrow(colour);
+      QApplication::processEvents();
+      colourOpenedNothing = !popup;
+      previousBefore = doc->previousTool;
+      QTest::mouseClick(cursor, Qt::LeftButton);
+      previousTool = doc->previousTool;
+      QTest::keyClick(frame->PlotArea(), Qt::Key_Escape);
+      QApplication::processEvents();
+      closedByEsc = !frame || !frame->isVisible();
+      dialogStayed = dialog->isVisible();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(barIsWindowBar);
+  EXPECT_GE(shapes.size(), 5);
+  EXPECT_EQ(toolAfterLine, kToolLine);
+  EXPECT_TRUE(colourOpenedNothing);
+  EXPECT_EQ(previousTool, previousBefore);
+  EXPECT_TRUE(closedByEsc);
+  EXPECT_TRUE(dialogStayed);
+}
+
 // The transistors' output families plotted from their dialogs, where the
 // second sweep's values run in copies of the test circuit: an NPN Q9 drawn
 // with model QS (IS 1f, BF 100, VAF 50) gives a branch per base current
@@ -1316,9 +1394,27 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                                        {{"PART", "K1"}, {"INDUCTORS", "L9"}, {"COUPLING", "1"}, {"MODEL", "KC"}},
                                        {".MODEL KC CORE (AREA=1 PATH=1 MS=400000)"});
   const std::string digital = WithGridDefine();
+  const std::string symbolic = WithGridDefine("with_stim_symbol", true);
+  ASSERT_FALSE(symbolic.empty());
   ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
                wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
+  // D(1) carries the node's word: level 1 until 5 ns, then 0, over the
+  // stimulus plot's 10 us.
+  const Check switchesAt5ns = [](const std::vector<DevicePlotCurve>& curves) {
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].yExpr, "D(1)");
+    const auto& d = curves[0].branches.at(0);
+    ASSERT_GE(d.size(), 100u);
+    EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
+    int high = 0;
+    for (const auto& [t, word] : d) {
+      if (std::abs(t - 5e-9) < 1e-12) continue;
+      ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
+      high += t < 5e-9;
+    }
+    EXPECT_GT(high, 0);
+  };
   auto spans = [](double end, std::function<double(double)> wave = {}) -> Check {
     return [end, wave](const std::vector<DevicePlotCurve>& curves) {
       ASSERT_GE(curves.size(), 1u);
@@ -1421,23 +1517,9 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
          }
          EXPECT_TRUE(falling && rising);
        }},
-      {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0,
-       [](const std::vector<DevicePlotCurve>& curves) {
-         // D(1) carries the node's word: level 1 until 5 ns, then 0, over
-         // the stimulus plot's 10 us.
-         ASSERT_EQ(curves.size(), 1u);
-         EXPECT_EQ(curves[0].yExpr, "D(1)");
-         const auto& d = curves[0].branches.at(0);
-         ASSERT_GE(d.size(), 100u);
-         EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
-         int high = 0;
-         for (const auto& [t, word] : d) {
-           if (std::abs(t - 5e-9) < 1e-12) continue;
-           ASSERT_EQ(static_cast<int>(word) & 7, t < 5e-9 ? 3 : 0) << "at " << t;
-           high += t < 5e-9;
-         }
-         EXPECT_GT(high, 0);
-       }},
+      {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
+      // The stimulus' TSW is the circuit's own definition: the same word.
+      {symbolic, "with_stim_symbol", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
