@@ -112,8 +112,18 @@ PerformanceRowEvaluator& StandardRowEvaluator() {
 CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) { InitDistortionOutputSettings(distortionOutput); }
 
 CPDDoc::~CPDDoc() {
+  // A text window of this document's numeric output outlives it.
+  if (const auto& forget = GetPerformanceOutputHooks().forgetDocument) forget(*this);
   RemoveDistortionPlot(this);
   FreeRows();
+}
+
+void CPDDoc::OnCloseDocument() {
+  if (const auto& forget = GetPerformanceOutputHooks().forgetDocument) forget(*this);
+  // Out of the circuit's lists of result windows: its analysis plot walks
+  // them when it closes.
+  if (ownerDoc) ownerDoc->RemoveResultDocument(this);
+  CG2DDoc::OnCloseDocument();
 }
 
 CG2DDoc* CPDDoc::AnalysisDocument() const { return dynamic_cast<CG2DDoc*>(parentPlot); }
