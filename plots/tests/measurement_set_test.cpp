@@ -75,8 +75,34 @@ class MeasurementSetTest : public ::testing::Test {
     CurrentAnalysis() = saved;
     Services::SetReportHost(nullptr);
   }
+  // A run's circuit context that reads stored curves, and on the plot one
+  // curve of four stored points whose X expression is T and whose Y text
+  // is y, compiled as the run left them (Y only when compileY).
+  PlotWaveform& AddStoredTCurve(ColumnPlot& plot, const char* y, bool compileY) {
+    if (!circuit) {
+      circuit.reset(NewCTDocument(2));
+      context = circuit ? CCTDoc::GetThread(circuit.get(), 0) : nullptr;
+      if (context) InstallMeasureResults(*context);
+    }
+    EXPECT_NE(context, nullptr);
+    plot.ownerDoc = circuit.get();
+    plot.branches.resize(1);
+    PlotWaveform& c = plot.AddCurve(y, {0, 1, 2, 3}, {0, 5, 1, 3});
+    c.expressionText[0] = "T";
+    c.contexts.resize(1);
+    for (int axis = 0; axis < (compileY ? 2 : 1); ++axis) {
+      auto& header = axis == 0 ? c.contexts[0].x : c.contexts[0].y;
+      header = std::make_unique<CRPNHeader>();
+      std::string error;
+      EXPECT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, c.expressionText[axis], *header, 0, &error), 0)
+          << error;
+    }
+    return c;
+  }
   doubles::RecordingReportHost host;
   CurrentAnalysisState saved;
+  std::unique_ptr<CCTDoc> circuit;
+  CThread* context = nullptr;
 };
 
 TEST_F(MeasurementSetTest, TransientDefaultsLeaveOutSwitchedOffCurves) {
@@ -216,20 +242,8 @@ TEST_F(MeasurementSetTest, ACellsCallIsCompiledOverTheStoredCurves) {
 // names (here T, the curve's X), not the value the quantity has after the
 // run; a run-time quantity that no curve stores is refused with its name.
 TEST_F(MeasurementSetTest, AConditionReadsTheStoredCurveItNames) {
-  std::unique_ptr<CCTDoc> circuit(NewCTDocument(2));
-  ASSERT_NE(circuit, nullptr);
-  CThread* context = CCTDoc::GetThread(circuit.get(), 0);
-  ASSERT_NE(context, nullptr);
-  InstallMeasureResults(*context);  // what the run's expressions read of stored curves
   ColumnPlot plot(0);
-  plot.ownerDoc = circuit.get();
-  PlotWaveform& c = plot.AddCurve("v(out)", {0, 1, 2, 3}, {0, 5, 1, 3});
-  c.expressionText[0] = "T";
-  c.contexts.resize(1);
-  c.contexts[0].x = std::make_unique<CRPNHeader>();
-  std::string error;
-  ASSERT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, "T", *c.contexts[0].x, 0, &error), 0) << error;
-  plot.branches.resize(1);
+  PlotWaveform& c = AddStoredTCurve(plot, "v(out)", false);
   MeasurementSet& set = plot.measurementSet;
   set.functionNames = {"High_Y"};
   set.columns = {{"v(out)", 100}};
@@ -250,24 +264,8 @@ TEST_F(MeasurementSetTest, AConditionReadsTheStoredCurveItNames) {
 // stored Y plus 1, not the run-time T*T it was computed from); one that
 // names no stored curve is refused.
 TEST_F(MeasurementSetTest, AColumnExpressionReadsTheStoredCurvesItNames) {
-  std::unique_ptr<CCTDoc> circuit(NewCTDocument(2));
-  ASSERT_NE(circuit, nullptr);
-  CThread* context = CCTDoc::GetThread(circuit.get(), 0);
-  ASSERT_NE(context, nullptr);
-  InstallMeasureResults(*context);
   ColumnPlot plot(0);
-  plot.ownerDoc = circuit.get();
-  PlotWaveform& c = plot.AddCurve("T*T", {0, 1, 2, 3}, {0, 5, 1, 3});
-  c.expressionText[0] = "T";
-  c.contexts.resize(1);
-  std::string error;
-  for (int axis : {0, 1}) {
-    auto& header = axis == 0 ? c.contexts[0].x : c.contexts[0].y;
-    header = std::make_unique<CRPNHeader>();
-    ASSERT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, c.expressionText[axis], *header, 0, &error), 0)
-        << error;
-  }
-  plot.branches.resize(1);
+  AddStoredTCurve(plot, "T*T", true);
   MeasurementSet& set = plot.measurementSet;
   set.functionNames = {"High_Y", "Low_Y"};
   set.columns = {{"T*T+1", 100}, {"T*T", 100}, {"2*3", 100}};
@@ -299,20 +297,8 @@ TEST_F(MeasurementSetTest, AColumnExpressionReadsTheStoredCurvesItNames) {
 // narrows a High_Y to the last points; with no curve storing T it is
 // refused and said so.
 TEST_F(MeasurementSetTest, ASheetsConditionIsBoundToTheStoredCurves) {
-  std::unique_ptr<CCTDoc> circuit(NewCTDocument(2));
-  ASSERT_NE(circuit, nullptr);
-  CThread* context = CCTDoc::GetThread(circuit.get(), 0);
-  ASSERT_NE(context, nullptr);
-  InstallMeasureResults(*context);
   ColumnPlot plot(0);
-  plot.ownerDoc = circuit.get();
-  PlotWaveform& c = plot.AddCurve("v(out)", {0, 1, 2, 3}, {0, 5, 1, 3});
-  c.expressionText[0] = "T";
-  c.contexts.resize(1);
-  c.contexts[0].x = std::make_unique<CRPNHeader>();
-  std::string error;
-  ASSERT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, "T", *c.contexts[0].x, 0, &error), 0) << error;
-  plot.branches.resize(1);
+  PlotWaveform& c = AddStoredTCurve(plot, "v(out)", false);
   CurrentAnalysis().circuitDocument = circuit.get();
   CurrentAnalysis().plotDocument = &plot;
   PerformanceFunctionCall call;
