@@ -269,7 +269,7 @@ int CExpr::FindOrCompileCurve(int* out, std::string_view argument, int /*positio
   request.circuit = circuit_;
   request.loops = loops;
   if (int rc = CompileSubExpression(request)) return rc;
-  // A stability plot takes the compiled text as a new curve of its own.
+  // A 2D plot takes the compiled text as a new curve of its own.
   if (plot->DocumentKind() == 5) {
     int added = plot->AddCurve(curveText);
     if (added >= 0) {

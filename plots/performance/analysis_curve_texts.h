@@ -17,9 +17,11 @@ class CThread;
 
 class AnalysisCurveTexts final : public IExprPlot {
  public:
-  explicit AnalysisCurveTexts(CAPDoc* analysis) : analysis_(analysis) {}
-  // Not a plot that takes a curve argument as a new curve of its own.
-  int DocumentKind() override { return kKindPerformance; }
+  explicit AnalysisCurveTexts(CAPDoc* analysis, CThread* context = nullptr, CCTDoc* circuit = nullptr)
+      : analysis_(analysis), context_(context), circuit_(circuit) {}
+  // A 2D plot: a curve argument that is an expression becomes a curve of
+  // its own (AddCurve).
+  int DocumentKind() override { return kKindPlot2D; }
   int AnalysisKind() override { return analysis_ ? analysis_->analysisKind : -1; }
   int CurveCount() override { return analysis_ ? analysis_->recordCount : 0; }
   ExprCurveText Curve(int index) override {
@@ -40,10 +42,23 @@ class AnalysisCurveTexts final : public IExprPlot {
     if (!r) return nullptr;
     return which == 0 ? r->x.get() : r->y.get();
   }
+  // A performance function's curve argument that no curve has: the text
+  // compiled over the stored curves (RegisterDerivedCurve).
+  int AddCurve(std::string_view yText) override;
 
  private:
   CAPDoc* analysis_;
+  CThread* context_;
+  CCTDoc* circuit_;
 };
+
+// Registers text, compiled over the analysis document's stored curves, as
+// a curve a performance function can read: its X and its points are those
+// of the first stored curve it names, its Y the text evaluated at each of
+// them. The curve's index (after the document's records; the same text
+// keeps its index), or -1 when the text does not compile or names no
+// stored curve.
+int RegisterDerivedCurve(CThread* context, CCTDoc* circuit, CAPDoc* analysis, std::string_view text);
 
 // Compiles an expression over the analysis document's curves for the
 // analysis kind (messages quiet, report flags as given) into header; 0 or

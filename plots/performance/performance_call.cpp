@@ -8,17 +8,21 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
+#include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/number_format.h"
+#include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/device_listing.h"
+#include "plots/performance/analysis_curve_texts.h"
 #include "plots/performance/performance_context.h"
 
 namespace orvx {
@@ -267,9 +271,20 @@ int CompilePerformanceCondition(const PerformanceFunctionCall& call, CRPNHeader&
   CExpr e(context);
   e.Init(0, circuit, call.condition.empty() ? std::string_view("1") : std::string_view(call.condition), &compiled,
          1 << kind, kConditionContextFlags);
-  const int rc = e.setuprpn();
+  int rc = e.setuprpn();
   e.Reset();
-  return rc;
+  if (rc) return rc;
+  // The condition is evaluated over a finished run: its parts equal to a
+  // plotted curve read that curve's stored points; a quantity only a run
+  // has cannot be read and is refused.
+  CG2DDoc* plot = CurrentAnalysis().plotDocument;
+  AnalysisCurveTexts curves(plot, context, circuit);
+  std::string name;
+  rc = compiled.ReplaceCurveReferences(curves, kOpCurveRef, &name, -1, -1);
+  if (rc == 0) return 0;
+  const std::string condition = call.condition.empty() ? std::string("1") : call.condition;
+  ReportMessage(context, 0, "E", rc, name.c_str(), condition.c_str());
+  return kErrAlreadyReported;
 }
 
 std::string FormatPerformanceResult(double value, const PlotWaveform* curve, int code, const FormatSpec& format) {

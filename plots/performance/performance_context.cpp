@@ -96,6 +96,7 @@ void PerformanceContext::Reset() {
   document = nullptr;
   curve = nullptr;
   condition = nullptr;
+  derivedY = nullptr;
   thread = nullptr;
   branch = 0;
   conditionReported = false;
@@ -117,8 +118,18 @@ int PerformanceContext::Neighbours() const {
 }
 
 double PerformanceContext::X(int point) const { return CurvePointValue(*document, *curve, 0, point, thread); }
-double PerformanceContext::Y(int point) const { return CurvePointValue(*document, *curve, 1, point, thread); }
+double PerformanceContext::DerivedY(int point) const {
+  derivedY->pointIndex = point;
+  derivedY->caseIndex = branch;
+  ComplexValue v;
+  return derivedY->gettotal(nullptr, &v) == 0 ? v.re : 0.0;
+}
+double PerformanceContext::Y(int point) const {
+  if (derivedY) return DerivedY(point);
+  return CurvePointValue(*document, *curve, 1, point, thread);
+}
 double PerformanceContext::RawY(int point) const {
+  if (derivedY) return DerivedY(point);
   const double* v = document->GetPointValue(thread, curve->yColumn, point);
   return v ? *v : 0.0;
 }

@@ -43,6 +43,9 @@ struct PerformanceContext {
   CAPDoc* document = nullptr;
   PlotWaveform* curve = nullptr;
   CRPNHeader* condition = nullptr;  // null: every point counts
+  // A derived curve's Y: evaluated at each point of curve instead of
+  // reading its stored Y (null: the stored Y).
+  CRPNHeader* derivedY = nullptr;
   CThread* thread = nullptr;        // PERFORM_M and the reading context
   std::int32_t firstIndex = 0;
   std::int32_t secondIndex = 0;
@@ -73,6 +76,8 @@ struct PerformanceContext {
   double X(int point) const;
   double Y(int point) const;     // digital states mapped
   double RawY(int point) const;  // the stored word of a digital curve
+  // The derived Y at a point of the branch (0 when it cannot be evaluated).
+  double DerivedY(int point) const;
 
   // TRUE when the point counts; a failed evaluation is reported and sets
   // result to 15055.

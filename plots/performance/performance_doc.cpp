@@ -112,8 +112,18 @@ PerformanceRowEvaluator& StandardRowEvaluator() {
 CPDDoc::CPDDoc() : CG2DDoc(-1, kPlotNoPerformanceTexts) { InitDistortionOutputSettings(distortionOutput); }
 
 CPDDoc::~CPDDoc() {
+  // A text window of this document's numeric output outlives it.
+  if (const auto& forget = GetPerformanceOutputHooks().forgetDocument) forget(*this);
   RemoveDistortionPlot(this);
   FreeRows();
+}
+
+void CPDDoc::OnCloseDocument() {
+  if (const auto& forget = GetPerformanceOutputHooks().forgetDocument) forget(*this);
+  // Out of the circuit's lists of result windows: its analysis plot walks
+  // them when it closes.
+  if (ownerDoc) ownerDoc->RemoveResultDocument(this);
+  CG2DDoc::OnCloseDocument();
 }
 
 CG2DDoc* CPDDoc::AnalysisDocument() const { return dynamic_cast<CG2DDoc*>(parentPlot); }
@@ -812,7 +822,7 @@ void InstallPerformanceDocuments() { LifecycleHooks().dropLastPoint = DropLastPo
 
 int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis, int analysisKind,
                             std::string_view text, CRPNHeader& header, unsigned flags, std::string* error) {
-  AnalysisCurveTexts plot(analysis);
+  AnalysisCurveTexts plot(analysis, context, circuit);
   int code = 0;
   {
     CExpr e(context);
@@ -849,6 +859,41 @@ int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis,
     *error = message;
   }
   return code;
+}
+
+int AnalysisCurveTexts::AddCurve(std::string_view yText) {
+  return RegisterDerivedCurve(context_, circuit_, analysis_, yText);
+}
+
+int RegisterDerivedCurve(CThread* context, CCTDoc* circuit, CAPDoc* analysis, std::string_view text) {
+  if (!analysis) return -1;
+  auto y = std::make_shared<CRPNHeader>();
+  // Not listed in the error window, no dialog: the caller reports the
+  // argument it could not use.
+  constexpr unsigned kQuiet = 0x42;
+  if (CompileOnAnalysisCurves(context, circuit, analysis, analysis->analysisKind, text, *y, kQuiet, nullptr) != 0)
+    return -1;
+  // Its parts equal to a stored curve read that curve; a run-time quantity
+  // no curve stores cannot be read after the run.
+  AnalysisCurveTexts curves(analysis, context, circuit);
+  std::string name;
+  if (y->ReplaceCurveReferences(curves, kOpCurveRef, &name, -1, -1) != 0) return -1;
+  int source = -1;
+  for (const RPNNode* node : y->Nodes())
+    if (node->op == kOpCurveRef) {
+      source = static_cast<int>(node->index >> 1);
+      break;
+    }
+  if (source < 0 || source >= analysis->recordCount) return -1;
+  y->document = static_cast<CDoc*>(analysis);
+  y->thread = context;
+  auto& derived = analysis->derivedCurves;
+  std::size_t i = 0;
+  while (i < derived.size() && derived[i].text != text) ++i;
+  if (i == derived.size()) derived.push_back({std::string(text), source, y});
+  derived[i].source = source;
+  derived[i].y = std::move(y);
+  return analysis->recordCount + static_cast<int>(i);
 }
 
 }  // namespace orvx

@@ -58,6 +58,9 @@ class CPDDoc : public CG2DDoc {
  public:
   CPDDoc();
   ~CPDDoc() override;
+  // Text windows of its numeric output forget it, the circuit's result
+  // lists drop it; then the plot's close.
+  void OnCloseDocument() override;
 
   std::vector<PerformanceRow> rows;  // one per curve, in curve order
   // Switches of the intermodulation display (the distortion page's check
@@ -136,8 +139,11 @@ struct PerformanceOutputHooks {
   std::function<bool(CPDDoc& document, std::string& name)> confirmName;
   std::function<void(CPMDoc& document, int startPage)> showProperties;
   // Opens the written file as a text document whose context gets the value
-  // and the document the flags; unset: the document files' open.
-  std::function<void(const std::string& path, int context, unsigned flags)> openDocument;
+  // and the document the flags, linked to the document that wrote it;
+  // unset: the document files' open.
+  std::function<void(CPDDoc& document, const std::string& path, int context, unsigned flags)> openDocument;
+  // The document goes: every text document linked to it forgets it.
+  std::function<void(CPDDoc& document)> forgetDocument;
 };
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks);
 const PerformanceOutputHooks& GetPerformanceOutputHooks();

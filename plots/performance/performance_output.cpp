@@ -247,7 +247,7 @@ void CPDDoc::WriteNumericOutput() {
     return;
   }
   if (Hooks().openDocument)
-    Hooks().openDocument(name, kNumericOutputContext, kNumericOutputDocFlags);
+    Hooks().openDocument(*this, name, kNumericOutputContext, kNumericOutputDocFlags);
   else
     Services::DocumentFiles().OpenDocumentByPath(name, 0x10);
 }

@@ -36,9 +36,18 @@ class PlotPerformanceFunctions final : public IPerformanceFunctions {
     context.document = PlotOfCall(call);
     if (!context.document) return kPerfNotFound;
     const auto records = context.document->InUseRecords();
-    if (call.curve >= 0 && static_cast<std::size_t>(call.curve) < records.size())
+    const std::size_t derived = static_cast<std::size_t>(call.curve) - records.size();
+    if (call.curve >= 0 && static_cast<std::size_t>(call.curve) < records.size()) {
       context.curve = &records[static_cast<std::size_t>(call.curve)];
-    else if (call.function < kPerformanceMeasurementBase)
+    } else if (call.curve >= 0 && derived < context.document->derivedCurves.size() &&
+               context.document->derivedCurves[derived].source >= 0 &&
+               static_cast<std::size_t>(context.document->derivedCurves[derived].source) < records.size()) {
+      // An expression over the stored curves: read at the points of the
+      // curve it names.
+      const CAPDoc::DerivedCurve& d = context.document->derivedCurves[derived];
+      context.curve = &records[static_cast<std::size_t>(d.source)];
+      context.derivedY = d.y.get();
+    } else if (call.function < kPerformanceMeasurementBase)
       return kPerfNotFound;
     context.condition = call.condition;
     context.thread = call.thread;

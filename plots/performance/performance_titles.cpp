@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalog/analysis_kinds.h"
+#include "core/report/quiet_sections.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "plots/distortion/distortion_measure_names.h"
@@ -180,7 +181,11 @@ std::optional<std::string> CPMDoc::GetTitleText(int all, int /*b*/, int /*c*/) {
   if (rows.empty()) return std::string("Blank");
   // A document without curves yet builds them for the moment.
   const bool temporary = !view && recordCount == 0;
-  if (temporary) BuildCurves(0, nullptr);
+  if (temporary) {
+    // What the build would say shows no dialog for a title.
+    QuietSection quiet;
+    BuildCurves(0, nullptr);
+  }
   std::string text;
   bool any = false;
   for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < recordCount; ++i) {

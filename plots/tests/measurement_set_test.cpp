@@ -14,6 +14,7 @@
 
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/performance_functions.h"
+#include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/plot_waveform.h"
@@ -27,6 +28,7 @@
 #include "plots/measurements/measurement_tables.h"
 #include "plots/measurements/measurements_section.h"
 #include "plots/performance/analysis_curve_texts.h"
+#include "plots/performance/performance_call.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/column_plot.h"
 #include "plots/tests/recording_workbook.h"
@@ -73,8 +75,34 @@ class MeasurementSetTest : public ::testing::Test {
     CurrentAnalysis() = saved;
     Services::SetReportHost(nullptr);
   }
+  // A run's circuit context that reads stored curves, and on the plot one
+  // curve of four stored points whose X expression is T and whose Y text
+  // is y, compiled as the run left them (Y only when compileY).
+  PlotWaveform& AddStoredTCurve(ColumnPlot& plot, const char* y, bool compileY) {
+    if (!circuit) {
+      circuit.reset(NewCTDocument(2));
+      context = circuit ? CCTDoc::GetThread(circuit.get(), 0) : nullptr;
+      if (context) InstallMeasureResults(*context);
+    }
+    EXPECT_NE(context, nullptr);
+    plot.ownerDoc = circuit.get();
+    plot.branches.resize(1);
+    PlotWaveform& c = plot.AddCurve(y, {0, 1, 2, 3}, {0, 5, 1, 3});
+    c.expressionText[0] = "T";
+    c.contexts.resize(1);
+    for (int axis = 0; axis < (compileY ? 2 : 1); ++axis) {
+      auto& header = axis == 0 ? c.contexts[0].x : c.contexts[0].y;
+      header = std::make_unique<CRPNHeader>();
+      std::string error;
+      EXPECT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, c.expressionText[axis], *header, 0, &error), 0)
+          << error;
+    }
+    return c;
+  }
   doubles::RecordingReportHost host;
   CurrentAnalysisState saved;
+  std::unique_ptr<CCTDoc> circuit;
+  CThread* context = nullptr;
 };
 
 TEST_F(MeasurementSetTest, TransientDefaultsLeaveOutSwitchedOffCurves) {
@@ -214,20 +242,8 @@ TEST_F(MeasurementSetTest, ACellsCallIsCompiledOverTheStoredCurves) {
 // names (here T, the curve's X), not the value the quantity has after the
 // run; a run-time quantity that no curve stores is refused with its name.
 TEST_F(MeasurementSetTest, AConditionReadsTheStoredCurveItNames) {
-  std::unique_ptr<CCTDoc> circuit(NewCTDocument(2));
-  ASSERT_NE(circuit, nullptr);
-  CThread* context = CCTDoc::GetThread(circuit.get(), 0);
-  ASSERT_NE(context, nullptr);
-  InstallMeasureResults(*context);  // what the run's expressions read of stored curves
   ColumnPlot plot(0);
-  plot.ownerDoc = circuit.get();
-  PlotWaveform& c = plot.AddCurve("v(out)", {0, 1, 2, 3}, {0, 5, 1, 3});
-  c.expressionText[0] = "T";
-  c.contexts.resize(1);
-  c.contexts[0].x = std::make_unique<CRPNHeader>();
-  std::string error;
-  ASSERT_EQ(CompileOnAnalysisCurves(context, nullptr, &plot, 0, "T", *c.contexts[0].x, 0, &error), 0) << error;
-  plot.branches.resize(1);
+  PlotWaveform& c = AddStoredTCurve(plot, "v(out)", false);
   MeasurementSet& set = plot.measurementSet;
   set.functionNames = {"High_Y"};
   set.columns = {{"v(out)", 100}};
@@ -241,6 +257,73 @@ TEST_F(MeasurementSetTest, AConditionReadsTheStoredCurveItNames) {
   EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 0);
   EXPECT_EQ(flag, 1);
   EXPECT_NE(text.find("only exists during a run"), std::string::npos) << text;
+}
+
+// A column whose text no curve has is an expression over the stored
+// curves: it is read at the stored points of the curve it names (here the
+// stored Y plus 1, not the run-time T*T it was computed from); one that
+// names no stored curve is refused.
+TEST_F(MeasurementSetTest, AColumnExpressionReadsTheStoredCurvesItNames) {
+  ColumnPlot plot(0);
+  AddStoredTCurve(plot, "T*T", true);
+  MeasurementSet& set = plot.measurementSet;
+  set.functionNames = {"High_Y", "Low_Y"};
+  set.columns = {{"T*T+1", 100}, {"T*T", 100}, {"2*3", 100}};
+  set.cells.SetSize(2, 3);
+  for (int col = 0; col < 3; ++col) {
+    set.cells.At(0, col).parameters = "1";
+    set.cells.At(1, col).parameters = "T>0.5";
+  }
+  struct Case {
+    int row, column;
+    double value;
+  } cases[] = {{0, 0, 6}, {1, 0, 2}, {0, 1, 5}, {1, 1, 1}};
+  std::string text;
+  int flag = -1;
+  for (const Case& k : cases) {
+    EXPECT_DOUBLE_EQ(GetPerformanceCellText(plot, text, 0, k.row, k.column, &flag), k.value)
+        << k.row << "," << k.column << " " << text;
+    EXPECT_EQ(flag, 0);
+  }
+  // The same text keeps its one derived curve.
+  EXPECT_EQ(plot.derivedCurves.size(), 1u);
+  EXPECT_EQ(GetPerformanceCellText(plot, text, 0, 0, 2, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_FALSE(text.empty());
+}
+
+// The condition of a Go To in the performance sheet is bound the same way:
+// a part equal to a stored curve's expression reads that curve, so T>1.5
+// narrows a High_Y to the last points; with no curve storing T it is
+// refused and said so.
+TEST_F(MeasurementSetTest, ASheetsConditionIsBoundToTheStoredCurves) {
+  ColumnPlot plot(0);
+  PlotWaveform& c = AddStoredTCurve(plot, "v(out)", false);
+  CurrentAnalysis().circuitDocument = circuit.get();
+  CurrentAnalysis().plotDocument = &plot;
+  PerformanceFunctionCall call;
+  call.code = kPerfHighY;
+  call.condition = "T>1.5";
+  CRPNHeader condition;
+  ASSERT_EQ(CompilePerformanceCondition(call, condition), 0);
+  context->runPlotDocument = &plot;
+  PerformanceContext evaluation;
+  evaluation.document = &plot;
+  evaluation.curve = &plot.plotRecords[0];
+  evaluation.condition = &condition;
+  evaluation.thread = context;
+  const double n = 1;
+  ASSERT_EQ(EvaluatePerformanceFunction(evaluation, kPerfHighY, &n, 1), 0);
+  EXPECT_DOUBLE_EQ(evaluation.value, 3);
+  context->runPlotDocument = nullptr;
+  c.contexts[0].x.reset();
+  CRPNHeader refused;
+  host.dialogs.clear();
+  EXPECT_EQ(CompilePerformanceCondition(call, refused), kErrAlreadyReported);
+  std::string reported;
+  for (const auto& d : host.dialogs) reported += d.formattedText + d.text;
+  EXPECT_NE(reported.find("only exists during a run"), std::string::npos) << reported;
+  EXPECT_NE(reported.find("T>1.5"), std::string::npos) << reported;
 }
 
 // ---- the circuit file

@@ -758,7 +758,7 @@ TEST_F(PerformanceOutput, TheCommandWritesTheConfirmedFileAndOpensIt) {
     name = (folder / "out.TNO").string();
     return true;
   };
-  hooks.openDocument = [&](const std::string& path, int c, unsigned f) {
+  hooks.openDocument = [&](CPDDoc&, const std::string& path, int c, unsigned f) {
     opened = path;
     context = c;
     flags = f;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/report/quiet_sections.h"
 #include "core/services/report_host.h"
 
 namespace orvx {
@@ -47,8 +48,10 @@ class DesktopReportHost : public IReportHost {
   // also kept for the error window, which lists it once it is made.
   int SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
+  // The main window's count of sections that hold message dialogs back,
+  // with the wrapped host's.
+  int QuietCounter(int a0) override { return QuietSectionCount(a0) + inner_->QuietCounter(a0); }
   // The rest is the wrapped host's.
-  int QuietCounter(int a0) override { return inner_->QuietCounter(a0); }
   double MessageTimeout() override { return inner_->MessageTimeout(); }
   bool SoundOption(int a0) override { return inner_->SoundOption(a0); }
   void Beep(int a0) override { inner_->Beep(a0); }

@@ -1369,6 +1369,8 @@ void InstallDocumentWindows() {
   hooks.showProperties = [](CPMDoc& plot, int startPage) {
     ShowDistortionPlotProperties(QApplication::activeWindow(), plot, startPage);
   };
+  hooks.openDocument = OpenPerformanceOutputText;
+  hooks.forgetDocument = ForgetPerformanceDocument;
   SetPerformanceOutputHooks(hooks);
   InstallDistortionLabels();
   InstallOldFileDialogs();
@@ -1386,7 +1388,10 @@ void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
   ClearDocumentTemplates();
-  SetPerformanceOutputHooks({});
+  // Plots that go after this still unlink their text windows.
+  PerformanceOutputHooks kept;
+  kept.forgetDocument = ForgetPerformanceDocument;
+  SetPerformanceOutputHooks(kept);
   CircuitServices::SetTextEdits(nullptr);
   CircuitServices::Environment().promptFilePassword = nullptr;
 }

@@ -160,6 +160,13 @@ int AskToSaveCircuitChanges(const std::string& pathName);
 // was typed, or "" when cancelled.
 std::string AskCircuitSaveName(const std::string& proposed);
 
+// A performance plot's numeric output shown in a text window: opened,
+// given the flags and the plain-text mode, and linked to the plot; when the
+// plot goes its text windows forget it.
+class CPDDoc;
+void OpenPerformanceOutputText(CPDDoc& document, const std::string& path, int context, unsigned flags);
+void ForgetPerformanceDocument(CPDDoc& document);
+
 // The text template, the text pages' editors and the window service, for
 // the program's life; Uninstall puts the headless defaults back.
 void InstallDocumentWindows();

@@ -30,7 +30,9 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
+#include "schematic/ctwindow/text_document.h"
 #include "ui/prefs/default_records.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/performance_window.h"
 
 namespace orvx::testing {
@@ -171,6 +173,14 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     const std::string written = ReadWholeFile(output);
     EXPECT_NE(written.find("127"), std::string::npos) << output;
     EXPECT_NE(written.find("High_Y"), std::string::npos) << written;
+    // Its text window is plain text linked to the plot, and forgets the
+    // plot once the plot goes (its close would otherwise read it).
+    CTxtDoc* shownText = nullptr;
+    for (CDoc* d = GetOpenDocumentList().head; d; d = d->nextDoc)
+      if (auto* t = dynamic_cast<CTxtDoc*>(d); t && d->pathName == output) shownText = t;
+    ASSERT_NE(shownText, nullptr);
+    EXPECT_EQ(shownText->analysisDocument, doc);
+    EXPECT_EQ(shownText->flags & 0x34, 0x34);
 
     // A double click opens its sheet again; Cancel keeps the plot as it was.
     CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
@@ -181,6 +191,16 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownPerformanceDocument(user), doc);
     EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+
+    // The plot's close has its text windows forget it (the text window,
+    // closing later, would read it).
+    ASSERT_TRUE(GetPerformanceOutputHooks().forgetDocument);
+    GetPerformanceOutputHooks().forgetDocument(*doc);
+    EXPECT_EQ(shownText->analysisDocument, nullptr);
+
+    // Its window closed by the user, the program ends without reading it.
+    frame->close();
+    user.Pump(100);
   });
   EXPECT_EQ(status, 0);
 }

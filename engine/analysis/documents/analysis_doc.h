@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -379,6 +380,15 @@ class CAPDoc : public CANDoc {
   std::int32_t timeBasedRun = 0;
   // The numeric output file's settings and run state (plots/numeric_output).
   NumericOutputState numericOut;
+  // A performance function's curve argument that is an expression over the
+  // stored curves ("v(out)*2"): read at the stored points of the first
+  // curve it names. Curve reference recordCount + i names entry i.
+  struct DerivedCurve {
+    std::string text;
+    int source = -1;
+    std::shared_ptr<CRPNHeader> y;
+  };
+  std::vector<DerivedCurve> derivedCurves;
   int GetAlignCursors() const override { return displayOptions.alignCursors; }
   void SetAlignCursors(int on) override { displayOptions.alignCursors = on; }
   // The scale-enable flag of axis 0 ("ENXSCALE") or 1 ("ENYSCALE"); 0 for others.

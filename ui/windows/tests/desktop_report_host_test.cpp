@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "core/report/quiet_sections.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -72,6 +73,22 @@ TEST_F(DesktopReportHostTest, ReportedErrorsAreListedInTheErrorWindow) {
   host.AddErrorMessage("loud\n", nullptr, nullptr, nullptr, nullptr, true, false);
   EXPECT_TRUE(frame.Errors()->IsShown());
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: broken", "", "quiet", "loud"}));
+}
+
+// While a section holds message dialogs back (a title built for the
+// moment) a message reaches the error window but shows no dialog.
+TEST_F(DesktopReportHostTest, AQuietSectionHoldsTheDialogBack) {
+  MakeWindow();
+  {
+    QuietSection quiet;
+    EXPECT_EQ(host.QuietCounter(0), 1);
+    ReportMessage(nullptr, 0, "%SZ", "#Ehidden");
+  }
+  EXPECT_EQ(host.QuietCounter(0), 0);
+  EXPECT_TRUE(inner.dialogs.empty());
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: hidden", ""}));
+  ReportMessage(nullptr, 0, "%SZ", "#Eshown");
+  EXPECT_EQ(inner.dialogs.size(), 1u);
 }
 
 TEST_F(DesktopReportHostTest, WorkerMessagesArePostedInOrderAndFreed) {
