@@ -1,5 +1,6 @@
 #include "engine/context/point_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -518,6 +519,48 @@ double* CPointStore::WritePoint(int column, int point, const double* value) {
   generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   ReleaseSide(kWriterBusy);
   return cell;
+}
+
+int CPointStore::WriteRun(int column, int first, const double* values, int count) {
+  int written = 0;
+  while (written < count) {
+    const int point = first + written;
+    // The rest of the block the point falls in: its cells follow each other
+    // in the column, in a memory block and in the writer's buffer alike.
+    const int chunk = std::min(count - written, kPointsPerBlock - (point & kPointOffsetMask));
+    ClaimSide(kWriterBusy);
+    double* cell = Locate(column, point, kWriterSide);
+    if (cell) {
+      if (currentBlock[kReaderSide] == currentBlock[kWriterSide]) currentBlock[kReaderSide] = kSideLookAgain;
+      std::memcpy(cell, values + written, static_cast<std::size_t>(chunk) * sizeof(double));
+    }
+    // One count a value, as the single writes give.
+    generation.store(generation.load(std::memory_order_relaxed) + (cell ? chunk : 1), std::memory_order_release);
+    ReleaseSide(kWriterBusy);
+    if (!cell) break;
+    written += chunk;
+  }
+  return written;
+}
+
+bool CPointStore::ReserveInMemory(int point) {
+  if (point < 0 || failed || sideFailed[kWriterSide] || columnCount <= 0) return false;
+  const std::int32_t b = point >> kPointBlockShift;
+  if (b >= blockCount) {
+    // The writer's block stays the one it was: only the table grows.
+    ClaimSide(kWriterBusy);
+    std::int32_t& current = currentBlock[kWriterSide];
+    const std::int32_t previous = current;
+    current = b;
+    const int made = NewBlock(kWriterSide);
+    if (current != kSideFailed) current = previous;
+    ReleaseSide(kWriterBusy);
+    if (made != 0) return false;
+  }
+  if (blockColumns < columnCount) return false;
+  for (std::int32_t k = 0; k <= b; ++k)
+    if (blocks[k].state != kBlockInMemory) return false;
+  return true;
 }
 
 void CPointStore::SetStoreName(const char* circuitPath, const char* documentSpillName, int contextNumber) {

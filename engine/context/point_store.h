@@ -84,6 +84,13 @@ class CPointStore {
   // null when the value was dropped.
   const double* ReadPoint(int column, int point);
   double* WritePoint(int column, int point, const double* value);
+  // count values into a column from point first on, as that many WritePoint
+  // calls in order would write them, claiming the store once a block. The
+  // number written: short when a write was dropped (the rest are not tried).
+  int WriteRun(int column, int first, const double* values, int count);
+  // Makes every block up to the one of point, as a write there would; true
+  // when each of them lives in memory at the store's width.
+  bool ReserveInMemory(int point);
 
   // "%s_%s_%d": the circuit's file name without its folder, the spill name
   // of the document's store and the context's number.

@@ -139,6 +139,117 @@ DeferredCaseScope::DeferredCaseScope(DeferredCase* deferred) : previous_(t_defer
 
 DeferredCaseScope::~DeferredCaseScope() { t_deferredCase = previous_; }
 
+namespace {
+
+// The values one column receives in a replay, in the order they are written:
+// runs of consecutive point indices.
+struct ColumnRun {
+  int first = 0;
+  std::vector<double> values;
+};
+
+// The replay of a case's points when they go to the document's store, every
+// block they need is in memory and no counter can reach its end: the
+// bookkeeping of each stored point as StoreCurvePoint does it, entry by
+// entry, with the values written afterwards a run of points at a time
+// rather than one claim of the store per value. False (nothing changed but
+// blocks made ahead) when the case does not qualify; the caller then stores
+// point by point.
+bool ReplayInBulk(CG2DDoc& plot, CThread& context, const DeferredCase& deferred, std::size_t branch,
+                  int* result) {
+  CPointStore& store = plot.pointStore;
+  if (&ChoosePointStore(store, &context) != &store || plot.postProcessing) return false;
+  if (store.currentBlock[kWriterSide] == kSideFailed || store.failed) return false;
+  const auto records = plot.Records();
+  const int curves = static_cast<int>(records.size());
+  std::vector<std::int64_t> counts(records.size(), 0);
+  for (const DeferredCase::Entry& e : deferred.entries)
+    if (e.curve >= 0 && e.curve < curves) ++counts[static_cast<std::size_t>(e.curve)];
+  std::vector<int> highest(static_cast<std::size_t>(std::max(0, store.Columns())), -1);
+  for (int i = 0; i < curves; ++i) {
+    if (!counts[static_cast<std::size_t>(i)]) continue;
+    PlotWaveform& c = records[static_cast<std::size_t>(i)];
+    if (!c.ContextRecord(context.contextIndex)) continue;
+    const std::int64_t last = static_cast<std::int64_t>(c.currentPoint) + counts[static_cast<std::size_t>(i)];
+    if (last >= INT32_MAX) return false;
+    for (int column : {c.xColumn, c.yColumn}) {
+      if (column < 0 || column >= store.Columns()) return false;
+      int& h = highest[static_cast<std::size_t>(column)];
+      h = std::max(h, static_cast<int>(last));
+    }
+  }
+  int top = -1;
+  for (int h : highest) top = std::max(top, h);
+  if (top >= 0 && !store.ReserveInMemory(top)) return false;
+
+  std::vector<std::vector<ColumnRun>> runs(highest.size());
+  auto write = [&runs](int column, int point, double value) {
+    std::vector<ColumnRun>& list = runs[static_cast<std::size_t>(column)];
+    if (!list.empty()) {
+      ColumnRun& run = list.back();
+      const int next = run.first + static_cast<int>(run.values.size());
+      // Curves that share the column write its newest cell again: the
+      // later value is the one kept.
+      if (point == next - 1) {
+        run.values.back() = value;
+        return;
+      }
+      if (point == next) {
+        run.values.push_back(value);
+        return;
+      }
+    }
+    list.push_back({point, {value}});
+  };
+  const int ci = context.contextIndex;
+  const bool performance = plot.kind == kKindPerformance && branch + 1 != plot.branches.size();
+  for (const DeferredCase::Entry& e : deferred.entries) {
+    if (e.curve >= 0) {
+      if (e.curve >= curves) continue;
+      PlotWaveform& c = records[static_cast<std::size_t>(e.curve)];
+      PlotWaveformContext* r = c.ContextRecord(ci);
+      if (!r) continue;
+      r->xValue = {e.x, 0};
+      r->yValue = {e.y, 0};
+      try {
+        if (c.lastPoint.size() <= branch) c.lastPoint.resize(branch + 1, -1);
+        if (c.firstPoint.size() <= branch) c.firstPoint.resize(branch + 1, -1);
+      } catch (const std::bad_alloc&) {
+        continue;
+      }
+      const int point = ++c.currentPoint;
+      if (!performance) c.lastPoint[branch] = point;
+      const double x = c.RealX(*r);
+      const double y = c.RealY(*r);
+      write(c.xColumn, point, x);
+      write(c.yColumn, point, y);
+      if (branch < c.branches.size()) {
+        c.branches[branch].lastValue[0] = x;
+        c.branches[branch].lastValue[1] = y;
+      }
+      if (!r->cache.CountRecordedPoint(*plot.RunXVariable(context)) && !*result) *result = kErrOutOfMemory;
+      continue;
+    }
+    for (PlotWaveform& c : records) {
+      if (branch >= c.lastPoint.size()) continue;
+      const int stored = c.lastPoint[branch];
+      const int number = e.pointNumber == DeferredCase::kEveryPointCounts ? c.firstCountedPoint : e.pointNumber;
+      if (stored >= 0) c.UpdateExtents(ci, number, stored);
+    }
+  }
+  // Each column's values in the order they came: a cell written twice keeps
+  // the later value, as it would point by point.
+  for (std::size_t column = 0; column < runs.size(); ++column)
+    for (const ColumnRun& run : runs[column]) {
+      const int n = static_cast<int>(run.values.size());
+      if (store.WriteRun(static_cast<int>(column), run.first, run.values.data(), n) != n && !*result)
+        *result = kErrOutOfMemory;
+    }
+  return true;
+}
+
+}  // namespace
+
 int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& deferred) {
   int result = 0;
   const int ci = context.contextIndex;
@@ -149,6 +260,12 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
     if (branch >= c.firstPoint.size() || branch >= c.lastPoint.size()) continue;
     c.firstPoint[branch] = c.currentPoint + 1;
     c.lastPoint[branch] = c.currentPoint;
+  }
+  if (ReplayInBulk(plot, context, deferred, branch, &result)) {
+    if (deferred.branchEmptied)
+      for (PlotWaveform& c : plot.Records())
+        if (branch < c.lastPoint.size()) c.lastPoint[branch] = -1;
+    return result;
   }
   for (const DeferredCase::Entry& e : deferred.entries) {
     if (e.curve >= 0) {

@@ -167,6 +167,40 @@ TEST_F(PointStoreTest, OnceMemoryRunsShortEveryLaterBlockGoesToTheFile) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// A run of values written at once is what the single writes would leave,
+// across block ends, in memory and in the spill file, with the same count.
+TEST_F(PointStoreTest, AWrittenRunEqualsItsSingleWritesInMemoryAndInTheFile) {
+  for (const bool spill : {false, true}) {
+    SCOPED_TRACE(spill);
+    CPointStore single(kSpillName2D), run(kSpillName2D);
+    Prepare(single, 2);
+    Prepare(run, 2);
+    const std::uint64_t counted[2] = {single.WriteCount(), run.WriteCount()};
+    if (spill) g_available = 40 * kMiB;
+    for (int c = 0; c < 2; ++c) {
+      std::vector<double> values;
+      for (int i = 100; i < 3 * 4096 + 7; ++i) values.push_back(Value(c, i));
+      for (int i = 100; i < 3 * 4096 + 7; ++i) ASSERT_NE(single.WritePoint(c, i, &values[i - 100]), nullptr);
+      EXPECT_EQ(run.WriteRun(c, 100, values.data(), static_cast<int>(values.size())),
+                static_cast<int>(values.size()));
+    }
+    g_available = 8192 * kMiB;
+    EXPECT_EQ(run.WriteCount() - counted[1], single.WriteCount() - counted[0]);
+    ASSERT_EQ(run.blockCount, single.blockCount);
+    for (int b = 0; b < run.blockCount; ++b) EXPECT_EQ(run.blocks[b].state, single.blocks[b].state);
+    for (int i = 0; i < 3 * 4096 + 7; ++i)
+      for (int c = 0; c < 2; ++c) ASSERT_EQ(*run.ReadPoint(c, i), *single.ReadPoint(c, i)) << c << " " << i;
+    // Blocks made ahead are in memory only while memory lasts; a bad column
+    // writes nothing.
+    EXPECT_EQ(run.ReserveInMemory(5 * 4096), !spill);
+    EXPECT_EQ(run.blockCount, 6);
+    const double v = 1;
+    EXPECT_EQ(run.WriteRun(2, 0, &v, 1), 0);
+    run.CloseSpillFile();
+    single.CloseSpillFile();
+  }
+}
+
 TEST_F(PointStoreTest, ReaderOfTheWritersBlockGetsTheWritersValues) {
   CPointStore s(kSpillName2D);
   g_available = 10 * kMiB;

@@ -182,10 +182,21 @@ CRPNHeader* StoredPointSource::Slot(const MeasureStatement& m, const std::string
   return MeasureTextSlot(m, text, run_.contextIndex);
 }
 
+const MeasurePointCurve* StoredPointSource::PointCurve(const std::string& text) {
+  const std::vector<MeasurePointCurve>& list = plot_.measures.pointCurves;
+  if (lastIndex_ == -2 || lastCurves_ != list.size() || text != lastText_) {
+    const MeasurePointCurve* p = FindPointCurve(plot_.measures, text);
+    lastText_ = text;
+    lastCurves_ = list.size();
+    lastIndex_ = p ? static_cast<int>(p - list.data()) : -1;
+  }
+  return lastIndex_ >= 0 ? &list[static_cast<std::size_t>(lastIndex_)] : nullptr;
+}
+
 int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) {
   *out = 0;
   const int curves = static_cast<int>(plot_.Records().size());
-  if (const MeasurePointCurve* p = FindPointCurve(plot_.measures, text);
+  if (const MeasurePointCurve* p = PointCurve(text);
       p && p->curve >= 0 && p->curve < curves) {
     // The run stored the text's value at every point of the branch.
     ComplexValue v{*plot_.GetPointValue(&run_, plot_.plotRecords[p->curve].yColumn, point), 0};
@@ -212,12 +223,12 @@ int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& tex
 
 void StoredPointSource::ResetRunning(const MeasureStatement& m, const std::string& text) {
   // Texts stored by a curve ran their running functions during the run.
-  if (FindPointCurve(plot_.measures, text)) return;
+  if (PointCurve(text)) return;
   if (CRPNHeader* h = Slot(m, text)) h->UpdateState(kPassReset, nullptr);
 }
 
 void StoredPointSource::AdvanceRunning(const MeasureStatement& m, const std::string& text) {
-  if (FindPointCurve(plot_.measures, text)) return;
+  if (PointCurve(text)) return;
   CRPNHeader* h = Slot(m, text);
   if (!h || !(h->featureFlags & kFeatureRunningState)) return;
   h->UpdateState(kPassCommit, nullptr);

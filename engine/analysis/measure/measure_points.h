@@ -52,12 +52,18 @@ class StoredPointSource : public MeasurePointSource {
   // The compiled slot of the run context for a per-point text of m; null
   // when the text has none.
   CRPNHeader* Slot(const MeasureStatement& m, const std::string& text);
+  // FindPointCurve for a text, remembered for the text asked last (a
+  // measurement reads one text at every point of the branch).
+  const MeasurePointCurve* PointCurve(const std::string& text);
 
   CG2DDoc& plot_;
   CThread& run_;
   int branch_;
   int xColumn_;
   int firstPoint_, lastPoint_;
+  std::string lastText_;
+  std::size_t lastCurves_ = 0;  // the list's size when lastIndex_ was found
+  int lastIndex_ = -2;          // -2: nothing remembered; -1: no curve
 };
 
 // The stored point range of the reference curve (the first curve of the
