@@ -1220,8 +1220,8 @@ void CFilterOptionsPage::ReadOptions() {
   o.savePolynomialText = Check(16317)->isChecked();
   o.saveAs = Radio(16318)->isChecked() ? 1 : 2;
   o.autoMacroName = Check(16321)->isChecked();
-  // An automatic name is the one the specification gives now: the box may
-  // still show the name of a specification since changed.
+  // An automatic name is the one the design gives now: the box may
+  // still show the name of a design since changed.
   if (o.autoMacroName) {
     sheet->specPage->BuildAutoMacroName();
     Edit(16320)->setText(QString::fromStdString(o.macroName));
