@@ -506,6 +506,7 @@ void GiveLimitsDocumentsBack(CircuitFileContext& file) {
     const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr;
     if (!limits) continue;
     GiveLimitsOptions(*limits, kind, *s);
+    GiveNumericOutputSettings(limits->numericOut.settings, *s);
     GivePlotColours(*limits, s->window);
     GiveGraphicObjectsToFile(*limits, s->objects);
     // The objects are written with the analysis's settings.
@@ -1005,7 +1006,13 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
     const AnalysisSettings* s = doc->Analysis(k);
     CAnalysisLimitsDoc* target = s ? LimitsDocOf(doc, k) : nullptr;
     if (!target) continue;
-    if (s->settingsPresent) TakeNumericOutputSettings(*s, target->numericOut.settings);
+    if (s->settingsPresent) {
+      // A DC section has no operating-point switch: the document keeps its
+      // own (the DC report always has that part).
+      const std::int32_t operatingPoint = target->numericOut.settings.operatingPoint;
+      TakeNumericOutputSettings(*s, target->numericOut.settings);
+      if (k == kAnalysisDC) target->numericOut.settings.operatingPoint = operatingPoint;
+    }
     TakeAnalysisRunOptions(*s, k, file.version, *target);
     TakeMonteCarloOptions(s->monteCarlo, *target);
     TakeLimitsOptions(*s, k, read[k], *target);

@@ -460,4 +460,31 @@ void TakeNumericOutputSettings(const AnalysisSettings& file, NumericOutputSettin
   if (file.numOutFormat.text[0]) out.format = file.numOutFormat;
 }
 
+void GiveNumericOutputSettings(const NumericOutputSettings& in, AnalysisSettings& file) {
+  NumOutSettings& n = file.numOut;
+  n.headerLeft = in.headerLeft;
+  n.headerCenter = in.headerCenter;
+  n.headerRight = in.headerRight;
+  // (The delimiter stays the file's: 0 there means the document's own.)
+  file.numOutFile = in.fileName;
+  file.numOutWrite = in.write;
+  n.writeMainHeader = in.mainHeader;
+  n.writeLimits = in.limits;
+  n.writeBranchHeader = in.branchHeader;
+  file.numOutWriteModels = in.models;
+  file.numOutWriteZeroModels = in.zeroModels;
+  file.numOutWriteUndefinedModels = in.undefinedModels;
+  file.numOutWriteOperatingPoint = in.operatingPoint;
+  file.numOutWriteMeasurementValues = in.measurementValues;
+  file.numOutWriteNoise = in.noise;
+  file.numOutWriteValues = in.values;
+  n.writeWaveformHeader = in.waveformHeader;
+  n.columnFormat = in.columnFormat;
+  n.hideNonSelected = in.hideNonSelected;
+  n.allowDupYExpr = in.allowDuplicateY;
+  file.numOutLow = in.low;
+  file.numOutHigh = in.high;
+  if (in.format.text[0]) file.numOutFormat = in.format;
+}
+
 }  // namespace orvx

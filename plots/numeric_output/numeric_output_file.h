@@ -100,6 +100,9 @@ void FinishNumericOutput(CG2DDoc& plot);
 // a file stays a file's name (kept inside the circuit's folder); a name the
 // user typed in this session is not replaced.
 void TakeNumericOutputSettings(const AnalysisSettings& file, NumericOutputSettings& out);
+// Before a save, the other way: the settings the document runs with, so
+// that the file (and a batch run of it) writes what the desktop wrote.
+void GiveNumericOutputSettings(const NumericOutputSettings& in, AnalysisSettings& file);
 
 // Closes and removes the context's noise side file.
 void CloseNoiseFile(CThread& context);

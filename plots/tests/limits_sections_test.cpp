@@ -83,6 +83,8 @@ TEST_F(LimitsSectionsTest, NumericOutputSettingsOfTheFileReachThePlotDocuments) 
   ac.numOutHigh = "fmax/2";
   ac.numOutFile = "amp.txt";
   ac.numOut.columnFormat = 2;
+  // (What a save writes is what the document runs with.)
+  TakeNumericOutputSettings(ac, limits_[1]->numericOut.settings);
   // The dynamic display shows dB and the imaginary part.
   doc_->EnsureAnalysis(kAnalysisDynamicAC)->dynamic.firstValue = 1448;
   doc_->Analysis(kAnalysisDynamicAC)->dynamic.secondValue = 1453;

@@ -1219,8 +1219,15 @@ void CFilterOptionsPage::ReadOptions() {
   o.saveTitleText = Check(16316)->isChecked();
   o.savePolynomialText = Check(16317)->isChecked();
   o.saveAs = Radio(16318)->isChecked() ? 1 : 2;
-  o.macroName = Edit(16320)->text().left(260).toStdString();
   o.autoMacroName = Check(16321)->isChecked();
+  // An automatic name is the one the design gives now: the box may
+  // still show the name of a design since changed.
+  if (o.autoMacroName) {
+    sheet->specPage->BuildAutoMacroName();
+    Edit(16320)->setText(QString::fromStdString(o.macroName));
+  } else {
+    o.macroName = Edit(16320)->text().left(260).toStdString();
+  }
   o.viewCircuit = Check(16456)->isChecked();
   o.autoScale = Check(16457)->isChecked();
 }

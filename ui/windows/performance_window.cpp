@@ -236,6 +236,27 @@ void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner
                       [](CPMDoc& doc) { return TitleOf(doc); }, owner);
 }
 
+void ClosePerformanceWindowWithAnalysis(CPMDoc& doc) {
+  CPMView* view = ViewOf(&doc);
+  if (!view) return;
+  doc.keptByCircuit = true;
+  // The frame's own close would take the document with it.
+  Services::Windows().CloseFrameKeepDocument(view);
+  view->ReleaseDocument();
+}
+
+void ReopenPerformanceWindow(CPMDoc& doc) {
+  if (doc.view || !doc.keptByCircuit || !doc.AnalysisDocument()) return;
+  auto* view = dynamic_cast<CPMView*>(CreateFrameAndView(&doc, nullptr));
+  if (!view) return;
+  doc.keptByCircuit = false;
+  // The curves are built again when the run's results are refreshed.
+  view->ShowAndLayoutFrame(0, 1);
+  view->SetToolMode(kPMSelectTool);
+  view->RefreshView(0);
+  Services::Windows().RefreshDocumentTabs(0);
+}
+
 CPMDoc* OpenSavedPerformanceWindows(CG2DDoc& plot) {
   auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
   const int kind = plot.analysisKind;

@@ -33,6 +33,8 @@ class CPMView : public CMDIView {
   explicit CPMView(CPMDoc* document, QWidget* parent = nullptr);
   ~CPMView() override;
   CPMDoc* PerformanceDocument() const { return doc_; }
+  // The document is kept by its circuit while the window goes.
+  void ReleaseDocument() { doc_ = nullptr; }
   CPlotViewWnd* Window() const { return window_; }
   // The sheet: nothing while a run goes on or waits; a plot without curves
   // builds them first. 1 when the sheet ended with OK.
@@ -73,6 +75,11 @@ bool NewPerformancePlotEnabled(CG2DDoc* analysis, int list);
 std::vector<CPMDoc*> PerformanceWindowsOf(CCTDoc* circuit, int analysisType);
 void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n);
 void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
+// The analysis the plot belongs to is left: its window closes, the circuit
+// keeps the document (saved with it) and the analysis's next set-up opens
+// the window again.
+void ClosePerformanceWindowWithAnalysis(CPMDoc& doc);
+void ReopenPerformanceWindow(CPMDoc& doc);
 
 // The performance and distortion plots the schematic's file keeps for the
 // plot's analysis, made windows again once (outside probe mode); the

@@ -1101,13 +1101,14 @@ void InstallPlotWindows() {
   hooks.makeDistortionPlot = &MakeDistortionPlot;
   hooks.restoreCircuitWindow = &RestoreCircuitWindow;
   hooks.closePlotFrame = &ClosePlotFrame;
-  // The FFT windows, Monte Carlo histograms and 3D plots of an analysis
-  // close with it and come back with it.
+  // The FFT windows, Monte Carlo histograms, 3D and performance plots of an
+  // analysis close with it and come back with it.
   hooks.closeDocumentWindow = [](CANDoc& d) {
     auto* fft = dynamic_cast<CFFTDoc*>(&d);
     auto* histogram = dynamic_cast<CMCDoc*>(&d);
     auto* graph = dynamic_cast<CG3DDoc*>(&d);
-    if (!fft && !histogram && !graph) return;
+    auto* performance = dynamic_cast<CPMDoc*>(&d);
+    if (!fft && !histogram && !graph && !performance) return;
     // One that filled the area hands that to the plot, so that the
     // circuit fills it again when the plot goes (as after the plot).
     CMDIFrame* own = FrameOfView(d.view);
@@ -1117,6 +1118,7 @@ void InstallPlotWindows() {
     if (fft) CloseFFTWindowWithAnalysis(*fft);
     if (histogram) CloseMonteCarloWindowWithAnalysis(*histogram);
     if (graph) CloseGraph3DWindowWithAnalysis(*graph);
+    if (performance) ClosePerformanceWindowWithAnalysis(*performance);
   };
   hooks.reopenDocumentWindow = [](CANDoc& d) {
     // The analysis's own window keeps the keys (F2 runs it).
@@ -1125,6 +1127,7 @@ void InstallPlotWindows() {
     if (auto* fft = dynamic_cast<CFFTDoc*>(&d)) ReopenFFTWindow(*fft);
     if (auto* histogram = dynamic_cast<CMCDoc*>(&d)) ReopenMonteCarloWindow(*histogram);
     if (auto* graph = dynamic_cast<CG3DDoc*>(&d)) ReopenGraph3DWindow(*graph);
+    if (auto* performance = dynamic_cast<CPMDoc*>(&d)) ReopenPerformanceWindow(*performance);
     if (area && active) area->setActiveSubWindow(active);
   };
   hooks.finalRedraw = &RepaintPlot;

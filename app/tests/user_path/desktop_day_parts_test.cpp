@@ -14,10 +14,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <string>
+#include <tuple>
 
 #include "app/tests/user_path/desktop_day_pictures.h"
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/desktop_day_drawing.h"
 #include "circuit/component_library.h"
 #include "circuit/drawing_item.h"
 #include "schematic/library/component_editor_session.h"
@@ -48,13 +50,13 @@ class DesktopDayParts : public UserPathFixture {
 // tool), a component made of it in the Component Editor (a group, a part,
 // its name, the resistor's definition, the new shape, its two pins clicked
 // onto the preview), the library saved on closing, and the new component
-// placed from the Component menu into a new circuit.
+// placed from the Component menu into a new circuit, where it runs.
 TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
   const std::string pictures = Pictures();
   const std::string file = Example("rc_lowpass.cir");
   const std::string shapes = dir_.Path("day.shp");
   const std::string standard = dir_.Path("standard.cmp");
-  std::string savedShapes, savedParts;
+  std::string savedShapes, savedParts, printedOutput;
   int placed = 0;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
@@ -110,6 +112,8 @@ TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
 
     // The component libraries give way to one of one's own (the editor
     // makes it in the root folder).
+    std::vector<std::string> programLibraries;
+    for (int i = 0; i < ComponentLibraryCount(); ++i) programLibraries.push_back(GetComponentLibrary(i)->header.fileName);
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     bool made = false;
@@ -186,6 +190,48 @@ TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
                       static_cast<ComponentItem*>(item)->definition->name == "DAYR";
     Picture(user, pictures, "07_component_placed");
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+
+    // It runs: a 5 V battery across it (2k), a ground; the transient's
+    // operating point has 5 V / 2k = 2.5 mA through it. (The program's
+    // libraries beside one's own again, for the battery and the ground.)
+    for (const std::string& name : programLibraries)
+      if (const int index = AddComponentLibrary(name.c_str()); index >= 0) LoadComponentFileCommand(index);
+    ResolveComponentShapes();
+    QWidget* circuit = CircuitViewIn(window);
+    ASSERT_NE(circuit, nullptr);
+    ASSERT_TRUE(HasPart(circuit, "R1"));
+    const QPoint left = PartPinPoint(circuit, "R1", 0);
+    const QPoint ground(left.x() + 96, left.y() + 160);
+    PlacePartByKey(user, circuit, Qt::Key_B, left.x() - 96, left.y() + 64);
+    PlacePartByKey(user, circuit, Qt::Key_G, ground.x(), ground.y());
+    ASSERT_TRUE(HasPart(circuit, "V1"));
+    for (const auto& [part, title, keys] : {std::tuple{"R1", "DAYR", "2k"}, std::tuple{"V1", "Battery", "5"}}) {
+      user.AnswerDialogWithKeys(title, keys, "OK");
+      user.DoubleClick(circuit, PartMiddleOnScreen(circuit, part));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); })) << part;
+    }
+    const QPoint groundOnScreen = DrawingPointOnScreen(circuit, ground.x(), ground.y());
+    ASSERT_TRUE(DrawWire(user, circuit, PartPinOnScreen(circuit, "V1", 0), PartPinOnScreen(circuit, "R1", 0)));
+    ASSERT_TRUE(DrawWire(user, circuit, PartPinOnScreen(circuit, "R1", 1), groundOnScreen));
+    ASSERT_TRUE(DrawWire(user, circuit, PartPinOnScreen(circuit, "V1", 1), groundOnScreen));
+    Picture(user, pictures, "07_component_wired");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    user.Key(Qt::Key_F2);
+    const std::string output = dir_.Path("circuit1.TNO");
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(output).find("Resistor Operating Point") != std::string::npos; }, 20000))
+        << [&] {
+             std::string all;
+             for (const std::string& m : user.MessagesSeen()) all += m + "|";
+             return all;
+           }();
+    user.Pump(300);
+    Picture(user, pictures, "07_component_runs");
+    printedOutput = ReadWholeFile(output);
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
     // The program's libraries outlive this run: as they were.
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
@@ -201,6 +247,12 @@ TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
   EXPECT_NE(savedParts.find("Definition=Resistor"), std::string::npos) << savedParts;
   EXPECT_NE(savedParts.find("PinCnt=2"), std::string::npos) << savedParts;
   EXPECT_EQ(placed, 1);
+  // The resistor's pin current in its operating-point table.
+  const std::size_t table = printedOutput.find("Resistor Operating Point Values");
+  ASSERT_NE(table, std::string::npos) << printedOutput;
+  const std::size_t row = printedOutput.find("\nIr ", table);
+  ASSERT_NE(row, std::string::npos) << printedOutput.substr(table);
+  EXPECT_NEAR(std::stod(printedOutput.substr(row + 4)), 2.5e-3, 1e-9) << printedOutput.substr(table, 400);
 }
 
 }  // namespace

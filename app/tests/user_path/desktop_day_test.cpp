@@ -32,6 +32,7 @@
 #include <vector>
 #include <string>
 
+#include "app/tests/user_path/desktop_day_drawing.h"
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -85,13 +86,7 @@ class DesktopDay : public UserPathFixture {
     EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
   }
   // The drawing point of the circuit view's current pane on screen, and back.
-  static QPoint OnScreen(CCirWindowView* view, int x, int y) {
-    CCirDoc* doc = view->Document();
-    const int pane = view->Model().currentPane;
-    const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
-    const Rect area = view->PaneArea(pane);
-    return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
-  }
+  static QPoint OnScreen(CCirWindowView* view, int x, int y) { return DrawingPointOnScreen(view, x, y); }
   static DrawingItem* Part(CCirWindowView* view, const std::string& name) {
     for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
@@ -107,17 +102,9 @@ class DesktopDay : public UserPathFixture {
   }
   // Where a part's pin lies on screen.
   static QPoint PinOnScreen(CCirWindowView* view, const std::string& part, int pin) {
-    const DrawingItem* item = Part(view, part);
-    if (!item) return {};
-    const GridPoint p = GetPinGridPos(item, pin);
-    return OnScreen(view, p.x * 8, p.y * 8);
+    return PartPinOnScreen(view, part, pin);
   }
-  static QPoint Middle(CCirWindowView* view, const std::string& part) {
-    const DrawingItem* item = Part(view, part);
-    if (!item) return {};
-    const Rect box = ComputeBoundingRect(item);
-    return OnScreen(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  }
+  static QPoint Middle(CCirWindowView* view, const std::string& part) { return PartMiddleOnScreen(view, part); }
   // A left-button drag as the mouse makes it.
   static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -143,13 +130,7 @@ class DesktopDay : public UserPathFixture {
   // A part's key pressed with the mouse over the drawing point, then a
   // click there drops it; the select tool after.
   static void PlaceByKey(UserPath& user, CCirWindowView* view, Qt::Key key, int x, int y) {
-    const QPoint at = OnScreen(view, x, y);
-    view->setFocus();
-    QTest::mouseMove(view, at);
-    user.Pump();
-    user.Key(key);
-    user.Click(view, at);
-    Tool(user, view, kToolSelect);
+    PlacePartByKey(user, view, key, x, y);
   }
   static void PlaceFromMenu(UserPath& user, CCirWindowView* view, const std::string& item, int x, int y) {
     const QPoint at = OnScreen(view, x, y);
@@ -162,9 +143,7 @@ class DesktopDay : public UserPathFixture {
   }
   // A wire drawn with the wire tool from one pin to another.
   static void Wire(UserPath& user, CCirWindowView* view, QPoint from, QPoint to) {
-    ASSERT_TRUE(Tool(user, view, kToolWire));
-    Drag(user, view, from, to);
-    Tool(user, view, kToolSelect);
+    ASSERT_TRUE(DrawWire(user, view, from, to));
   }
   static CCirWindowView* ViewOf(QWidget* frame) {
     if (!frame) return nullptr;

@@ -206,6 +206,7 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
   const std::string pictures = Pictures();
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
+  std::string dcPrinted, dcSaved;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     // DC from the Analysis menu: the sweep of the circuit's source typed
     // into its limits, F2.
@@ -250,8 +251,13 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
         ++points;
       }
       EXPECT_EQ(points, 51);  // NPts
+      dcPrinted = ReadWholeFile(dcOutput);
       ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
       ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+      // Saved, the circuit keeps the typed limits for the batch program.
+      ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      dcSaved = ReadWholeFile(file);
     }
     // The transient from its limits and F2.
     QWidget* limits = OpenSchematicTransientLimits(user);
@@ -452,6 +458,7 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
 
     // The performance plot of the stepped run: the peak of V(OUT) per R1,
     // as printed (the charge rises to the run's end).
+    CPMDoc* performanceDoc = nullptr;
     {
       user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
       ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
@@ -469,6 +476,7 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
         EXPECT_NEAR(*performance->GetPointValue(nullptr, p.yColumn, p.firstPoint[0] + i), peak, 1e-9) << i;
       }
       Picture(user, pictures, "05_performance");
+      performanceDoc = performance;
     }
 
     // Stepping off again (its dialog's Off), the analysis left, R1 given a
@@ -495,6 +503,11 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     }
     ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    // The performance and 3D plots went with their analysis; the circuit
+    // keeps their documents for the next run.
+    EXPECT_TRUE(user.WaitUntil([&] { return !ShownPerformance(user) && !ShownGraph(user); }));
+    EXPECT_EQ(performanceDoc->view, nullptr);
+    EXPECT_TRUE(performanceDoc->keptByCircuit);
     CCirWindowView* view = nullptr;
     QPoint r1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
@@ -534,6 +547,9 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     }
     w = RunWithF2(user, limits, output);
     ASSERT_NE(w.doc, nullptr);
+    // The run brought the performance plot back over its five runs.
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformance(user) == performanceDoc; }));
+    EXPECT_FALSE(performanceDoc->keptByCircuit);
     Picture(user, pictures, "05_monte_carlo_runs");
     const std::vector<Printed> runs = PrintedTables(ReadWholeFile(output));
     ASSERT_EQ(runs.size(), 5u) << [&] {
@@ -565,6 +581,11 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
     Picture(user, pictures, "05_histogram");
   });
   EXPECT_EQ(status, 0);
+  // The batch program's DC run of the saved circuit prints what the desktop
+  // printed and plotted.
+  EXPECT_NE(dcSaved.find("V1"), std::string::npos);
+  EXPECT_FALSE(dcPrinted.empty());
+  EXPECT_TRUE(BatchOutput("rc_lowpass_schematic.cir", dcSaved, "/D", ".DNO") == dcPrinted);
 }
 
 // The frequency where the curve's dB first falls 3.0103 dB below its value
@@ -685,18 +706,31 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
       const char* item;
       const char* title;
       const char* picture;
+      bool macro;
     };
-    for (const Design& d : {Design{"Active Filters...", "Active Filter Designer", "07_active"},
-                            Design{"Passive Filters...", "Passive Filter Designer", "07_passive"}}) {
+    for (const Design& d : {Design{"Active Filters...", "Active Filter Designer", "07_active", false},
+                            Design{"Passive Filters...", "Passive Filter Designer", "07_passive", true}}) {
+      std::string macroName;
       std::set<QWidget*> before;
       for (QMdiSubWindow* sub : user.MainWindow()->findChildren<QMdiSubWindow*>()) before.insert(sub);
       SheetDriver driver({[&](QWidget* sheet) {
                            if (!ChooseTab(sheet, "Specifications")) return false;
                            Picture(user, pictures, std::string(d.picture) + "_design", sheet);
-                           // A circuit, not a macro, goes into the window.
+                           // The active filter goes into the window as a circuit; the
+                           // passive one, designed by its order, as a macro (named by the
+                           // cutoff and the order) that a test circuit places.
+                           if (d.macro)
+                             if (auto* order = sheet->findChild<QRadioButton*>("16293"))
+                               QTest::mouseClick(order, Qt::LeftButton, Qt::NoModifier, QPoint(4, order->height() / 2));
                            if (!ChooseTab(sheet, "Options")) return false;
-                           if (auto* circuit = ControlWithText<QRadioButton>(sheet, "Circuit"))
-                             QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+                           if (auto* saveAs = ControlWithText<QRadioButton>(sheet, d.macro ? "Macro" : "Circuit"))
+                             QTest::mouseClick(saveAs, Qt::LeftButton, Qt::NoModifier, QPoint(4, saveAs->height() / 2));
+                           if (auto* name = sheet->findChild<QLineEdit*>("16320"))
+                             macroName = (std::filesystem::path(name->text().toStdString()).parent_path() /
+                                          "L_B_S_1000_3.MAC").string();
+                           // (Written beside the program's libraries: a file of an
+                           // earlier day would ask to be replaced.)
+                           if (d.macro) std::filesystem::remove(macroName);
                            Picture(user, pictures, std::string(d.picture) + "_sheet", sheet);
                            return ClickOKLater(sheet);
                          }},
@@ -708,8 +742,19 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
           if (!before.count(sub) && sub->isVisible() && dynamic_cast<CCirWindowView*>(sub->widget()) == nullptr)
             placed = sub;
         return placed != nullptr && !QApplication::activeModalWidget();
-      })) << d.item;
+      })) << d.item << [&] {
+        std::string all;
+        for (const std::string& m : user.MessagesSeen()) all += m + "|";
+        if (QWidget* m = QApplication::activeModalWidget()) all += "modal " + m->windowTitle().toStdString();
+        return all;
+      }();
       Picture(user, pictures, std::string(d.picture) + "_placed");
+      for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+      if (d.macro) {
+        // Named by the design: low-pass, Butterworth, standard ladder, the
+        // pass and stop edges; written beside the libraries.
+        EXPECT_NE(ReadWholeFile(macroName).find("[Main]"), std::string::npos) << macroName;
+      }
       ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }));
       ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));
       QWidget* filterLimits = nullptr;
