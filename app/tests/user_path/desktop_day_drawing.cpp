@@ -86,18 +86,22 @@ void PlacePartByKey(UserPath& user, QWidget* view, Qt::Key key, int x, int y) {
   if (CCirWindowView* circuit = Circuit(view)) ChooseTool(user, circuit, kToolSelect);
 }
 
-bool DrawWire(UserPath& user, QWidget* view, QPoint from, QPoint to) {
-  CCirWindowView* circuit = Circuit(view);
-  if (!circuit || !ChooseTool(user, circuit, kToolWire)) return false;
+void DragWithMouse(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
   auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
   };
   send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   for (int step = 1; step <= 4; ++step)
     send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
   user.Pump();
+}
+
+bool DrawWire(UserPath& user, QWidget* view, QPoint from, QPoint to) {
+  CCirWindowView* circuit = Circuit(view);
+  if (!circuit || !ChooseTool(user, circuit, kToolWire)) return false;
+  DragWithMouse(user, view, from, to);
   ChooseTool(user, circuit, kToolSelect);
   return true;
 }

@@ -24,6 +24,8 @@ bool HasPart(QWidget* view, const std::string& part);
 // A part's key pressed with the mouse over the drawing point, then a click
 // there drops it; the select tool after.
 void PlacePartByKey(UserPath& user, QWidget* view, Qt::Key key, int x, int y);
+// A left-button drag as the mouse makes it: press, four moves, release.
+void DragWithMouse(UserPath& user, QWidget* widget, QPoint from, QPoint to);
 // A wire drawn with the wire tool between two points on screen; false when
 // the tool could not be chosen.
 bool DrawWire(UserPath& user, QWidget* view, QPoint from, QPoint to);

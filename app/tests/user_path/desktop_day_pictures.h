@@ -26,7 +26,9 @@ inline std::string DayPictures() {
 inline void DayPicture(UserPath& user, const std::string& folder, const std::string& step, QWidget* window = nullptr) {
   user.Pump(100);
   QWidget* shown = window ? window : user.MainWindow();
-  EXPECT_TRUE(shown->grab().toImage().save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
+  const QImage image = shown->grab().toImage();
+  EXPECT_FALSE(image.isNull()) << step;
+  EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
 }
 
 }  // namespace orvx::testing

@@ -35,6 +35,7 @@
 #include "app/tests/user_path/desktop_day_drawing.h"
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
+#include "app/tests/user_path/desktop_day_pictures.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "catalog/analysis_kinds.h"
@@ -69,21 +70,10 @@ namespace {
 class DesktopDay : public UserPathFixture {
  protected:
   // The folder of the day's pictures in the build tree, one per test.
-  std::string Pictures() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string folder = std::string(ORVX_DAY_PICTURES) + "/" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::cout << "The day's pictures: " << folder << std::endl;
-    return folder;
-  }
+  std::string Pictures() { return DayPictures(); }
   // The main window as it shows now, written as the step's picture.
   static void Picture(UserPath& user, const std::string& folder, const std::string& step, QWidget* window = nullptr) {
-    user.Pump(100);
-    QWidget* shown = window ? window : user.MainWindow();
-    const QImage image = shown->grab().toImage();
-    EXPECT_FALSE(image.isNull()) << step;
-    EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + step + ".png"))) << step;
+    DayPicture(user, folder, step, window);
   }
   // The drawing point of the circuit view's current pane on screen, and back.
   static QPoint OnScreen(CCirWindowView* view, int x, int y) { return DrawingPointOnScreen(view, x, y); }
@@ -107,15 +97,7 @@ class DesktopDay : public UserPathFixture {
   static QPoint Middle(CCirWindowView* view, const std::string& part) { return PartMiddleOnScreen(view, part); }
   // A left-button drag as the mouse makes it.
   static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
-    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
-      QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    user.Pump();
+    DragWithMouse(user, widget, from, to);
   }
   // The window bar's tool button clicked; true when the tool is then on.
   static bool Tool(UserPath& user, CCirWindowView* view, int command) {
