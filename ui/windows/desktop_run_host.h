@@ -1,0 +1,35 @@
+// The run host while the main window exists: the status bar's shown flag,
+// its mode and threads panes and the window events a long run pumps are
+// the window's; everything else (the batch mode, the preferences a run
+// follows, the optimizer's stop) is answered by the host the program
+// installed before the window came.
+#pragma once
+
+#include "engine/context/run_host.h"
+
+namespace orvx {
+
+class DesktopRunHost : public IRunHost {
+ public:
+  explicit DesktopRunHost(IRunHost& program) : program_(program) {}
+
+  bool BatchRun() override { return program_.BatchRun(); }
+  bool QuietBatch() override { return program_.QuietBatch(); }
+  unsigned BatchStateFlags() override { return program_.BatchStateFlags(); }
+  int RunThreadCount() override { return program_.RunThreadCount(); }
+  int RingDrawThreshold() override { return program_.RingDrawThreshold(); }
+  void StopOptimization() override { program_.StopOptimization(); }
+  std::string NumericOutputPath() override { return program_.NumericOutputPath(); }
+
+  bool StatusBarShown() override;
+  void UpdateModePane() override;
+  void SetModePane(int stringId) override;
+  void ShowThreadStatus(const std::string& text) override;
+  // Runs the waiting window events once (user-interface thread only).
+  void PumpMessages() override;
+
+ private:
+  IRunHost& program_;
+};
+
+}  // namespace orvx
