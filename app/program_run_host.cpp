@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/run_threads.h"
 #include "tools/optimizer/optimizer_session.h"
 #include "ui/prefs/preference_options.h"
@@ -19,9 +20,10 @@ bool ProgramRunHost::QuietBatch() { return BatchRun() && AutoRunState().switches
 // The batch mode's values are the state-file switches a run applies.
 unsigned ProgramRunHost::BatchStateFlags() { return static_cast<unsigned>(std::max(0, AutoRunMode())); }
 
-// The "processors to use" preference, never more than the machine has.
+// The "processors to use" preference, never more contexts than a circuit
+// document has room for.
 int ProgramRunHost::RunThreadCount() {
-  return std::clamp(static_cast<int>(ThreadSettings().processorsToUse), 1, ProcessorCount());
+  return std::clamp(static_cast<int>(ThreadSettings().processorsToUse), 1, ContextArraySize());
 }
 
 int ProgramRunHost::RingDrawThreshold() { return Preferences().dataPointBufferSize; }
@@ -31,6 +33,9 @@ int ProgramRunHost::RingDrawThreshold() { return Preferences().dataPointBufferSi
 void ProgramRunHost::StopOptimization() {
   if (OptimizerSession* session = RunningOptimizerSession()) session->host.SetStopFlag(true);
 }
+
+// Dynamic AC or DC mode: the analysis state the mode's commands keep.
+bool ProgramRunHost::DynamicAnalysisActive() { return CurrentAnalysis().dynamicMode >= 0; }
 
 void InstallProgramRunHost() {
   static ProgramRunHost host;

@@ -18,6 +18,7 @@ class ProgramRunHost : public IRunHost {
   int RunThreadCount() override;
   int RingDrawThreshold() override;
   void StopOptimization() override;
+  bool DynamicAnalysisActive() override;
 };
 
 // Installs the program's run host (idempotent); the host lives as long as

@@ -51,8 +51,8 @@ TEST_F(app_program_run_host, RunThreadsAndRingFollowThePreferences) {
   const int keptBuffer = Preferences().dataPointBufferSize;
   ThreadSettings().processorsToUse = 1;
   EXPECT_EQ(GetRunHost().RunThreadCount(), 1);
-  ThreadSettings().processorsToUse = 1000;  // never more than the machine has
-  EXPECT_EQ(GetRunHost().RunThreadCount(), GetRunHost().ProcessorCount());
+  ThreadSettings().processorsToUse = 1000;  // never more than the contexts there is room for
+  EXPECT_EQ(GetRunHost().RunThreadCount(), ContextArraySize());
   ThreadSettings().processorsToUse = 0;
   EXPECT_EQ(GetRunHost().RunThreadCount(), 1);
   Preferences().dataPointBufferSize = 40;

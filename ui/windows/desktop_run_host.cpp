@@ -1,8 +1,11 @@
 #include "ui/windows/desktop_run_host.h"
 
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QThread>
 
+#include "ui/windows/main_frame.h"
+#include "ui/windows/main_tool_bars.h"
 #include "ui/windows/status_bar2.h"
 
 namespace orvx {
@@ -27,9 +30,23 @@ void DesktopRunHost::ShowThreadStatus(const std::string&) {
   if (MainStatusBar* status = MainStatus()) status->UpdateThreadsPane();
 }
 
-void DesktopRunHost::PumpMessages() {
+namespace {
+
+bool OnUserInterfaceThread() {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+bool DesktopRunHost::StatusDisplayOn() { return StatusBarShown() && !QuietBatch(); }
+
+void DesktopRunHost::PumpMessages() {
+  if (OnUserInterfaceThread()) QCoreApplication::processEvents();
+}
+
+void DesktopRunHost::IdleProcessing() {
+  if (CMainFrame* frame = MainFrame(); frame && OnUserInterfaceThread()) UpdateMainToolBars(*frame);
 }
 
 }  // namespace orvx

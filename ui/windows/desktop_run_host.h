@@ -20,13 +20,19 @@ class DesktopRunHost : public IRunHost {
   int RingDrawThreshold() override { return program_.RingDrawThreshold(); }
   void StopOptimization() override { program_.StopOptimization(); }
   std::string NumericOutputPath() override { return program_.NumericOutputPath(); }
+  bool DynamicAnalysisActive() override { return program_.DynamicAnalysisActive(); }
 
   bool StatusBarShown() override;
+  // Run prompts go to the status bar while it is shown, a quiet batch aside.
+  bool StatusDisplayOn() override;
   void UpdateModePane() override;
   void SetModePane(int stringId) override;
   void ShowThreadStatus(const std::string& text) override;
   // Runs the waiting window events once (user-interface thread only).
   void PumpMessages() override;
+  // After a pause toggle the bars' buttons show the run's new state at once
+  // rather than at the next idle tick.
+  void IdleProcessing() override;
 
  private:
   IRunHost& program_;
