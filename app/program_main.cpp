@@ -9,6 +9,7 @@
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
 #include "app/program_report_host.h"
+#include "app/program_run_host.h"
 #include "app/program_startup.h"
 #include "circuit/object_operations.h"
 #include "core/errors/crash_report.h"
@@ -74,6 +75,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   DocumentCalculatorHost calculatorHost;
   SetCalculatorHost(&calculatorHost);
   InstallProgramServices();
+  InstallProgramRunHost();
   // The compact-model kit: a kit that does not start leaves its models
   // unavailable, which device creation reports by name.
   kit::InitModelKit();
@@ -129,6 +131,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   SetTextMacroHost(nullptr);
   Services::SetExpressions(nullptr);
   Services::SetReportHost(nullptr);
+  SetRunHost(nullptr);
   FreeStartupStrings();
   FreeErrorRecords();
   return code;

@@ -65,6 +65,7 @@
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/demo_player.h"
 #include "ui/windows/desktop_dialog_host.h"
+#include "ui/windows/desktop_run_host.h"
 #include "ui/windows/desktop_report_host.h"
 #include "ui/windows/desktop_window_facts.h"
 #include "ui/windows/document_window_service.h"
@@ -204,6 +205,10 @@ void COrvaneApp::RemoveHosts() {
     SetDialogHost(previousDialogs_);
     dialogs_.reset();
   }
+  if (runHost_) {
+    SetRunHost(previousRunHost_);
+    runHost_.reset();
+  }
   if (reports_) {
     Services::SetReportHost(wrappedReports_);
     reports_.reset();
@@ -253,6 +258,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   previousDialogs_ = &DialogHost();
   dialogs_ = std::make_unique<DesktopDialogHost>();
   SetDialogHost(dialogs_.get());
+  previousRunHost_ = &GetRunHost();
+  runHost_ = std::make_unique<DesktopRunHost>(*previousRunHost_);
+  SetRunHost(runHost_.get());
   InstallDesktopWindowFacts();
   InstallPictureAnimation();
   InstallLivePlotPictures();

@@ -13,6 +13,8 @@ namespace orvx {
 
 class CMainFrame;
 class DesktopDialogHost;
+class DesktopRunHost;
+class IRunHost;
 class DesktopReportHost;
 class IDialogHost;
 class IReportHost;
@@ -52,6 +54,8 @@ class COrvaneApp {
   IReportHost* wrappedReports_ = nullptr;
   std::unique_ptr<DesktopDialogHost> dialogs_;
   IDialogHost* previousDialogs_ = nullptr;
+  std::unique_ptr<DesktopRunHost> runHost_;
+  IRunHost* previousRunHost_ = nullptr;
   void RemoveHosts();
   std::unique_ptr<ProgramHelp> help_;
 };
