@@ -58,6 +58,20 @@ std::int32_t* PinOnGroup(CThread& context, int group) {
   return nullptr;
 }
 
+// The pin of a subcircuit or macro call on `group`, none when no call's is.
+std::int32_t* CallPinOnGroup(CThread& context, int group) {
+  for (CNode* n = context.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0)
+      continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (!IsCallType(ComponentTypeOf(*part))) continue;
+    for (int pin = 0; pin < part->nodeCount; ++pin)
+      if (GroupOf(context.generatedNodes, part->nodes[pin]) == group) return &part->nodes[pin];
+  }
+  return nullptr;
+}
+
 // The registered node of a section node number of a scope (the name the
 // scope mapping gave it): its final number and kind; none for a node that
 // no pin reaches or that was tied to ground (number 0).
@@ -160,6 +174,11 @@ int TieNetGroups(CThread& context, int a, int b) {
   if (a == b) return 0;
   std::int32_t* first = PinOnGroup(context, a);
   std::int32_t* second = first ? PinOnGroup(context, b) : nullptr;
+  // A net that only a subcircuit call reaches so far (an X line of a text
+  // page, its body not read yet) is held by the call's pin: the body's
+  // nodes take the pin's group when they are made.
+  if (!first) first = CallPinOnGroup(context, a);
+  if (first && !second) second = CallPinOnGroup(context, b);
   if (!first || !second) return 0;
   return AddNodeTie(context, first, second);
 }
