@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program_batch_host.h"
 #include "app/tests/program_services_for_tests.h"
@@ -30,8 +31,8 @@ std::string ReadAll(const std::string& path) {
 
 // The first row of the waveform values (T, V(OUT), V(IN)) of the example
 // RC divider (V1 at IN, R1 1k IN to OUT, RL 3k and C1 at OUT) with one
-// more resistor written on its Text page.
-bool FirstRow(const std::string& line, double* out, double* in) {
+// more part written on its Text page (`page`, one line per entry).
+bool FirstRow(const std::vector<std::string>& page, double* out, double* in) {
   const std::filesystem::path examples =
       std::filesystem::path(ORVX_TEST_DATA).parent_path().parent_path().parent_path() / "examples";
   std::string deck = ReadAll((examples / "rc_lowpass_schematic.cir").string());
@@ -41,7 +42,9 @@ bool FirstRow(const std::string& line, double* out, double* in) {
     ADD_FAILURE() << "no text area in " << examples << " " << deck.size();
     return false;
   }
-  deck.insert(at + area.size(), "Text=\".SPICE\"\r\nText=\"" + line + "\"\r\nText=\".ENDSPICE\"\r\n");
+  std::string text;
+  for (const std::string& line : page) text += "Text=\"" + line + "\"\r\n";
+  deck.insert(at + area.size(), text);
   testing::InstallProgramServicesForTests();
   testing::SettingsRoot root;
   if (const int code = LoadStartupLibraries()) {
@@ -85,9 +88,32 @@ TEST(SchematicTextPageNodes, ANameOfTheDrawingIsItsNodeAndANewNameItsOwn) {
   };
   for (const Case& c : cases) {
     double out = -1, in = -1;
-    ASSERT_TRUE(FirstRow(c.line, &out, &in)) << c.line;
+    ASSERT_TRUE(FirstRow({".SPICE", c.line, ".ENDSPICE"}, &out, &in)) << c.line;
     EXPECT_NEAR(out, c.out, 1e-9) << c.line;
     EXPECT_NEAR(in, 1.0, 1e-12) << c.line << ": the source's node is untouched";
+  }
+}
+
+// An X line's pins are its nodes as an R line's are: "XQ OUT 0 LOW" puts
+// the subcircuit's 3k on the drawn OUT, in parallel with RL. A pin name of
+// the header that matches a drawn label (IN) means nothing to the call.
+TEST(SchematicTextPageNodes, AnXLinesPinsAreTheDrawnNodesTheyName) {
+  struct Case {
+    std::vector<std::string> page;
+    double out;  // V(OUT) at the start, by hand
+  } cases[] = {
+      // 1 V over 1k into 3k || 3k = 1.5k.
+      {{".SUBCKT LOW A B", "R A B 3k", ".ENDS LOW", ".SPICE", "XQ OUT 0 LOW", ".ENDSPICE"}, 1.5 / 2.5},
+      // The header's first pin is called IN, as the drawn source node is.
+      {{".SUBCKT LOW IN B", "R IN B 3k", ".ENDS LOW", ".SPICE", "XQ OUT 0 LOW", ".ENDSPICE"}, 1.5 / 2.5},
+      // On a node no label names the call is beside the divider as drawn.
+      {{".SUBCKT LOW A B", "R A B 3k", ".ENDS LOW", ".SPICE", "XQ ELSEWHERE 0 LOW", ".ENDSPICE"}, 0.75},
+  };
+  for (const Case& c : cases) {
+    double out = -1, in = -1;
+    ASSERT_TRUE(FirstRow(c.page, &out, &in)) << c.page[4];
+    EXPECT_NEAR(out, c.out, 1e-9) << c.page[0] << " " << c.page[4];
+    EXPECT_NEAR(in, 1.0, 1e-12) << c.page[4] << ": the source's node is untouched";
   }
 }
 

@@ -48,10 +48,15 @@ const ComponentItem* ActivePart(const CThread& context, const CNode* n) {
   return IsCallType(ComponentTypeOf(*part)) ? nullptr : part;
 }
 
-std::int32_t* PinOnGroup(CThread& context, int group) {
+// A pin on `group`: of an ordinary part, or with `calls` of a subcircuit or
+// macro call; none when no such part's pin is.
+std::int32_t* PinOnGroup(CThread& context, int group, bool calls = false) {
   for (CNode* n = context.items.head; n; n = n->next) {
-    const ComponentItem* part = ActivePart(context, n);
-    if (!part) continue;
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0)
+      continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (IsCallType(ComponentTypeOf(*part)) != calls) continue;
     for (int pin = 0; pin < part->nodeCount; ++pin)
       if (GroupOf(context.generatedNodes, part->nodes[pin]) == group) return &part->nodes[pin];
   }
@@ -160,6 +165,11 @@ int TieNetGroups(CThread& context, int a, int b) {
   if (a == b) return 0;
   std::int32_t* first = PinOnGroup(context, a);
   std::int32_t* second = first ? PinOnGroup(context, b) : nullptr;
+  // A net that only a subcircuit call reaches so far (an X line of a text
+  // page, its body not read yet) is held by the call's pin: the body's
+  // nodes take the pin's group when they are made.
+  if (!first) first = PinOnGroup(context, a, true);
+  if (first && !second) second = PinOnGroup(context, b, true);
   if (!first || !second) return 0;
   return AddNodeTie(context, first, second);
 }

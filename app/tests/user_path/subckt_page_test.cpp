@@ -191,6 +191,16 @@ TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
     poll.stop();
     EXPECT_GE(level, 2) << "the X line's instance is shown";
     EXPECT_NE(title.find("[XQ]"), std::string::npos) << title;
+    // The X line's pin OUT is the drawn node labelled OUT. Its second pin
+    // puts TWO's OUT on ground, so XQ is one HALF (1k): 1 V over R1 1k and
+    // RL 3k || 1k = 0.75k.
+    const std::string output = ReadWholeFile(dir_.Path("rc.TNO"));
+    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
+    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
+    std::istringstream row(output.substr(output.find('\n', head) + 1));
+    double t = -1, out = -1;
+    ASSERT_TRUE(row >> t >> out);
+    EXPECT_NEAR(out, 0.75 / 1.75, 1e-6);
     // Alt+Up goes back to the circuit.
     view->setFocus();
     user.Key(Qt::Key_Up, Qt::AltModifier);
