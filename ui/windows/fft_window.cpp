@@ -102,6 +102,7 @@ void CFFTView::ReleaseDocument() {
   doc_->waitCursor = nullptr;
   if (doc_->view == this) doc_->view = nullptr;
   doc_ = nullptr;
+  SetDocument(nullptr);
 }
 
 void CFFTView::resizeEvent(QResizeEvent* event) {

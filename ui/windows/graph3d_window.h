@@ -88,7 +88,10 @@ class CG3DView : public CMDIView {
   bool OnCommand(int id) override;
   // The property sheet (double-click or the window's properties command).
   void OnProperties() override;
-  void ReleaseDocument() { doc_ = nullptr; }
+  void ReleaseDocument() {
+    doc_ = nullptr;
+    SetDocument(nullptr);
+  }
 
   bool CursorMode() const { return cursorMode_; }
   // Cursor mode: the cursor (0 left, 1 right) to the grid point nearest to

@@ -109,7 +109,10 @@ class CMCView : public CMDIView {
   void PaintInto(CDC& dc, const RectI& rect);
   void PaintInto(CDrawContext& ctx, const RectI& rect);
   // The window goes while its document stays with the circuit.
-  void ReleaseDocument() { doc_ = nullptr; }
+  void ReleaseDocument() {
+    doc_ = nullptr;
+    SetDocument(nullptr);
+  }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

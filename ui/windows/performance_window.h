@@ -34,7 +34,10 @@ class CPMView : public CMDIView {
   ~CPMView() override;
   CPMDoc* PerformanceDocument() const { return doc_; }
   // The document is kept by its circuit while the window goes.
-  void ReleaseDocument() { doc_ = nullptr; }
+  void ReleaseDocument() {
+    doc_ = nullptr;
+    SetDocument(nullptr);
+  }
   CPlotViewWnd* Window() const { return window_; }
   // The sheet: nothing while a run goes on or waits; a plot without curves
   // builds them first. 1 when the sheet ended with OK.
