@@ -221,6 +221,10 @@ public:
   // the open-document list, destroys the frame (the document stays, its view
   // becomes null) and refreshes the document tab strip.
   virtual void CloseFrameKeepDocument(CMDIView* view) = 0;
+  // The document is about to be freed: every view that still shows it lets
+  // it go, so that the view's own end never reads it. Without windows there
+  // is no view to tell.
+  virtual void ForgetDocument(CDoc* /*document*/) {}
   // False only when the view is not the active one and the active view
   // wholly covers it.
   virtual bool IsPartlyVisible(CMDIView* view) = 0;

@@ -1162,6 +1162,15 @@ void DocumentWindowService::CloseFrameKeepDocument(CMDIView* view) {
   RefreshDocumentTabs(0);
 }
 
+void DocumentWindowService::ForgetDocument(CDoc* document) {
+  if (!document) return;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* view = dynamic_cast<CMDIView*>(widget); view && view->Document() == document) {
+      if (document->view == view) document->view = nullptr;
+      view->SetDocument(nullptr);
+    }
+}
+
 bool DocumentWindowService::IsPartlyVisible(CMDIView* view) {
   CMDIFrame* frame = FrameOf(view);
   if (!frame || !frame->mdiArea()) return true;

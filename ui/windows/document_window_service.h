@@ -109,6 +109,7 @@ class DocumentWindowService : public IWindowService {
   void RestoreFramePlacement(CMDIView* view, int flag1, int flag2) override;
   void FillBackground(CMDIView* view) override;
   void CloseFrameKeepDocument(CMDIView* view) override;
+  void ForgetDocument(CDoc* document) override;
   bool IsPartlyVisible(CMDIView* view) override;
   void RepaintNow(CMDIView* view) override;
   void RefreshPanels(int mask) override;

@@ -361,6 +361,7 @@ void CCTDoc::OnCloseDocument() {
         // One whose window was closed is held by nothing else.
         if (doc->keptByCircuit && !doc->view) {
           doc->OnCloseDocument();
+          Services::Windows().ForgetDocument(doc);
           delete doc;
         }
       }
