@@ -232,6 +232,15 @@ TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
     printedOutput = ReadWholeFile(output);
     ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    // The circuits drawn with the day's parts go before the libraries that
+    // hold their definitions do (a window left open would draw them freed).
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* frame = dynamic_cast<CMDIFrame*>(widget)) {
+        if (CMDIView* view = frame->view)
+          if (auto* doc = dynamic_cast<CCirDoc*>(view->Document())) doc->modified = false;
+        frame->close();
+      }
+    user.Pump(300);
     // The program's libraries outlive this run: as they were.
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
