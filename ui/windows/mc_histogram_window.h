@@ -109,10 +109,7 @@ class CMCView : public CMDIView {
   void PaintInto(CDC& dc, const RectI& rect);
   void PaintInto(CDrawContext& ctx, const RectI& rect);
   // The window goes while its document stays with the circuit.
-  void ReleaseDocument() {
-    doc_ = nullptr;
-    SetDocument(nullptr);
-  }
+  void ReleaseDocument() { doc_ = nullptr; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
