@@ -71,6 +71,14 @@ int MeasureExprPlot::MeasureInstance(std::string_view name, const std::vector<st
   if (const int found = FindMeasure(context_, std::string(name), scope_, block, count, &arguments);
       found >= 0)
     return found;
+  // A block that passes its own call on in its arguments doubles the text
+  // it compiles at each nested call, long before the depth limit of the
+  // instances is met: a call whose arguments run past 4096 characters
+  // names no measurement.
+  constexpr std::size_t kMaxMeasureArgumentText = 4096;
+  std::size_t length = 0;
+  for (const std::string& argument : arguments) length += argument.size();
+  if (length > kMaxMeasureArgumentText) return -1;
   int code = 0;
   const int index =
       InstantiateMeasureBlock(context_, block, arguments, &code, scope_, silent_ != 0, -1, -1, silent_);
