@@ -20,13 +20,6 @@
 namespace orvx {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The example RC divider (V1 1 V at IN, R1 1k IN to OUT, RL 3k and C1 at
 // OUT) with a subcircuit part X1 calling TWO from OUT, its IN pin on OUT;
 // the Text page holds `lines`. V(OUT) at the start, or -1 after an
@@ -34,7 +27,7 @@ std::string ReadAll(const std::string& path) {
 double OutWithSubcircuit(testing::ScratchFolder& folder, const std::vector<std::string>& lines) {
   const std::filesystem::path examples =
       std::filesystem::path(ORVX_TEST_DATA).parent_path().parent_path().parent_path() / "examples";
-  std::string deck = ReadAll((examples / "rc_lowpass_schematic.cir").string());
+  std::string deck = testing::ReadBytes((examples / "rc_lowpass_schematic.cir").string());
   const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
   const std::size_t at = deck.find(area);
   const std::size_t comp = deck.find("[Comp]");
@@ -63,7 +56,7 @@ double OutWithSubcircuit(testing::ScratchFolder& folder, const std::vector<std::
   batch.StartAnalysis(circuit, kAnalysisTransient, false);
   const bool ran = batch.AnalysisCurrent(circuit) && batch.RunCurrentAnalysis(circuit, 0) == 0;
   batch.CloseDocument(circuit);
-  const std::string output = ReadAll(folder.Path("rc.TNO"));
+  const std::string output = testing::ReadBytes(folder.Path("rc.TNO"));
   const std::size_t table = output.find("Waveform Values");
   const std::size_t head = table == std::string::npos ? table : output.find("V(OUT)", table);
   const std::size_t row = head == std::string::npos ? head : output.find('\n', head);

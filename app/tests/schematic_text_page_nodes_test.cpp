@@ -22,20 +22,13 @@
 namespace orvx {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The first row of the waveform values (T, V(OUT), V(IN)) of the example
 // RC divider (V1 at IN, R1 1k IN to OUT, RL 3k and C1 at OUT) with one
 // more part written on its Text page (`page`, one line per entry).
 bool FirstRow(const std::vector<std::string>& page, double* out, double* in) {
   const std::filesystem::path examples =
       std::filesystem::path(ORVX_TEST_DATA).parent_path().parent_path().parent_path() / "examples";
-  std::string deck = ReadAll((examples / "rc_lowpass_schematic.cir").string());
+  std::string deck = testing::ReadBytes((examples / "rc_lowpass_schematic.cir").string());
   const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
   const std::size_t at = deck.find(area);
   if (at == std::string::npos) {
@@ -61,7 +54,7 @@ bool FirstRow(const std::vector<std::string>& page, double* out, double* in) {
   batch.StartAnalysis(circuit, kAnalysisTransient, false);
   bool ran = batch.AnalysisCurrent(circuit) && batch.RunCurrentAnalysis(circuit, 0) == 0;
   batch.CloseDocument(circuit);
-  const std::string output = ReadAll(folder.Path("rc.TNO"));
+  const std::string output = testing::ReadBytes(folder.Path("rc.TNO"));
   const std::size_t table = output.find("Waveform Values");
   const std::size_t head = table == std::string::npos ? table : output.find("V(OUT)", table);
   const std::size_t row = head == std::string::npos ? head : output.find('\n', head);
