@@ -18,7 +18,6 @@
 #include "engine/context/documents.h"
 #include "engine/context/stability_probe.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -127,7 +126,7 @@ int BindLoopGainProbe(CG2DDoc& document, CThread& context) {
   context.loopGain.tian = TianMethod(document) ? 1 : 0;
   for (const auto& [part, binding] : context.generation.partBindings) {
     if (!str_equal_nocase(binding.scopedName, name)) continue;
-    auto* probe = DeviceCast<CLoopGainProbeRecord>(binding.device);
+    CLoopGainProbeRecord* probe = binding.device ? binding.device->AsLoopGainProbeRecord() : nullptr;
     // A probe that does not inject was made for another name: the circuit
     // has no loop broken where the limits say.
     if (!probe || !probe->active || !probe->voltageInjection || !probe->currentInjection || !probe->sense)

@@ -21,7 +21,6 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
@@ -326,7 +325,7 @@ CInductorRecord* WindingOf(CThread& t, const NodeCondition& c) {
   const char* name = c.winding == kWindingPrimary ? "LP" : c.winding == kWindingSecondary ? "LS" : "L";
   CInductorRecord* held = nullptr;
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* l = DeviceCast<CInductorRecord>(d);
+    CInductorRecord* l = d->AsInductorRecord();
     if (!l) continue;
     if (c.winding == kWindingInductor && l->part == c.part) return l;
     if (!held && l->owner && l->owner->part == c.part && l->name == name) held = l;

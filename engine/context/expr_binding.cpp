@@ -17,7 +17,6 @@
 #include "core/str/str.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/documents.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
@@ -48,7 +47,7 @@ void* ACPowerField(CDevice* record, char which) {
   // dissipates); their other parts are 0.
   if (void* value = nullptr; record->ExpressionValue(RecordRead::kAcPower, std::string_view(&which, 1), &value))
     return value;
-  if (auto* f = DeviceCast<SmallSignalFields>(record))
+  if (SmallSignalFields* f = SmallSignalFieldsOf(record))
     return which == 'D' ? &f->acDissipated : which == 'S' ? &f->acStored : &f->acGenerated;
   if (CDeviceOutputs* o = OutputsOf(record))
     return which == 'D' ? o->dissipatedAc : which == 'S' ? o->reactiveAc : o->generatedAc;
@@ -374,7 +373,7 @@ bool IsMainDevice(CDevice* device) {
 // family names its phasor currents; -1 when the family keeps none by that
 // name.
 int AcCurrentSlot(const CDevice& record, std::string_view name) {
-  const auto* header = dynamic_cast<const CFamilyHeader*>(record.header);
+  const CFamilyHeader* header = record.header ? record.header->AsFamilyHeader() : nullptr;
   const FamilyDescriptor* family = header ? GetFamilyDescriptor(header->familyIndex) : nullptr;
   if (!family || !family->acCurrentNames) return -1;
   for (int slot = 0; family->acCurrentNames[slot]; ++slot)
@@ -394,7 +393,7 @@ ExprDevice DescribeDevice(CDevice& device) {
   }
   d.boundToPart = device.part != nullptr;
   d.classBits = ComponentTypeRow(d.componentType).deviceClasses;
-  if (auto* header = dynamic_cast<CFamilyHeader*>(device.header)) {
+  if (const CFamilyHeader* header = device.header ? device.header->AsFamilyHeader() : nullptr) {
     d.family = FamilyOfIndex(header->familyIndex);
     if (header->familyIndex >= 0 && header->familyIndex < kFamilyCount) {
       const FamilyInfo& info = GetFamilyInfo(header->familyIndex);
@@ -551,7 +550,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
     }
     // The semiconductors keep their terminal currents as phasors, in their
     // family's terminal order.
-    if (auto* fields = DeviceCast<SmallSignalFields>(record)) {
+    if (SmallSignalFields* fields = SmallSignalFieldsOf(record)) {
       const int terminal = AcCurrentSlot(*record, name);
       if (terminal >= 0) return &fields->acCurrent[terminal];
     }

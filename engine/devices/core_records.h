@@ -39,6 +39,7 @@ class CBranchRecord {
 
 // The branch record of a device, or null when it has none.
 inline CBranchRecord* BranchOf(CDevice* device) { return DeviceCast<CBranchRecord>(device); }
+inline const CBranchRecord* BranchOf(const CDevice* device) { return BranchOf(const_cast<CDevice*>(device)); }
 
 // Resistors, capacitors, inductors and mutual inductors: the working value
 // the loads use, the nominal value it is restored from, and whether a
@@ -57,6 +58,7 @@ inline CPassiveValue* PassiveOf(CDevice* device) { return device ? device->AsPas
 // H the zero-volt sense branch between them), output nodes d, e.
 class CDependentSourceRecord : public CDevice, public CBranchRecord {
  public:
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t controlPlus = 0, controlMinus = 0, outputPlus = 0, outputMinus = 0;

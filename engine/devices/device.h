@@ -15,8 +15,18 @@ namespace orvx {
 class CThread;
 struct LoadContext;
 class CDeviceHeader;
+class CDisplayRecord;
+class CFamilyHeader;
+class CFunctionSourceRecord;
 class CIndependentSourceRecord;
+class CInductorRecord;
+class CLoopGainProbeRecord;
+class CMutualInductorRecord;
 class CPassiveValue;
+class CResistorRecord;
+class CSpiceSourceRecord;
+class CTableSourceRecord;
+class CTwoTerminalDevice;
 struct ComponentItem;
 struct DrawingItem;
 struct ModelRecord;
@@ -144,6 +154,22 @@ class CDevice {
   // for other records: what the Monte Carlo draws, the stepping quantities
   // and the distortion limits read of a source.
   virtual CIndependentSourceRecord* AsIndependentSource() { return nullptr; }
+  // The record as the class whose fields generation, the probes and the
+  // run views read, null for records of any other class (and for a class
+  // deriving from it, the record itself): the classes answer for
+  // themselves, so other layers need no cross-cast to each record class.
+  virtual CTwoTerminalDevice* AsTwoTerminal() { return nullptr; }
+  virtual CResistorRecord* AsResistorRecord() { return nullptr; }
+  virtual CInductorRecord* AsInductorRecord() { return nullptr; }
+  virtual CMutualInductorRecord* AsMutualInductorRecord() { return nullptr; }
+  virtual CSpiceSourceRecord* AsSpiceSourceRecord() { return nullptr; }
+  virtual CFunctionSourceRecord* AsFunctionSourceRecord() { return nullptr; }
+  virtual CTableSourceRecord* AsTableSourceRecord() { return nullptr; }
+  virtual CLoopGainProbeRecord* AsLoopGainProbeRecord() { return nullptr; }
+  virtual const CDisplayRecord* AsDisplayRecord() const { return nullptr; }
+  // The drawn length and width a binned model is chosen by; false for a
+  // record that keeps none.
+  virtual bool DrawnSize(double* length, double* width) const;
 
   // The address of the value named `name` an expression reads of the
   // record: true with *address (null when the record keeps none by that
@@ -167,6 +193,10 @@ class CDevice {
   // resistor goes across it, never the controlling pair); false for any
   // other record.
   virtual bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus);
+  // The pair a source holds a voltage across: `which` 0 its output, 1 the
+  // zero-volt branch a current-controlled source senses through; false
+  // when the record holds none there.
+  virtual bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const;
   // Asks the record's load to keep the currents and the power the
   // operating-point report lists (a junction's, a controlled source's);
   // nothing for a record that keeps none of its own.
@@ -185,6 +215,7 @@ DrawingItem* PartItemOf(const CDevice* device);
 // Two-terminal records continue with their terminal node numbers.
 class CTwoTerminalDevice : public CDevice {
  public:
+  CTwoTerminalDevice* AsTwoTerminal() override { return this; }
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   bool ProbePinFields(int pin, RecordPinFields& fields) override;
   std::int32_t node1 = 0;
@@ -215,6 +246,8 @@ class CDeviceHeader {
   // Slot 2 and 3: the base is the compact-model kit load and set-up.
   virtual int LoadDevices();
   virtual int SetupDevices();
+  // The header as a context's family header, null for any other header.
+  virtual const CFamilyHeader* AsFamilyHeader() const { return nullptr; }
 
   // ---- compact-model kit families (engine/devices/kit_families.cpp)
   // Terminal voltages to every instance, then 1 more non-converged device in
@@ -276,6 +309,7 @@ class CFamilyHeader : public CDeviceHeader {
   void DeclareNodeLinks(int pass) override;
   int LoadDevices() override;
   int SetupDevices() override;
+  const CFamilyHeader* AsFamilyHeader() const override { return this; }
 
   int familyIndex = -1;
 };

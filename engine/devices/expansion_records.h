@@ -73,6 +73,9 @@ class CGeneratedFields {
   }
 };
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return DeviceCast<CGeneratedFields>(device); }
+// The small-signal values (the phasor currents and powers) a semiconductor
+// record keeps, null for other records.
+inline SmallSignalFields* SmallSignalFieldsOf(CDevice* device) { return DeviceCast<SmallSignalFields>(device); }
 
 // A new record of a family, its header set and appended to the family's
 // list; null when memory runs out.
@@ -127,6 +130,7 @@ class CResistorRecord : public CTwoTerminalDevice,
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   int NoiseSourceIndex(int source) const override;
   CPassiveValue* AsPassive() override { return this; }
+  CResistorRecord* AsResistorRecord() override { return this; }
   double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
@@ -157,6 +161,7 @@ class CInductorRecord : public CTwoTerminalDevice,
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   CPassiveValue* AsPassive() override { return this; }
+  CInductorRecord* AsInductorRecord() override { return this; }
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
   PassiveInstance instance;
@@ -170,6 +175,8 @@ class CSpiceSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, p
   double* SweptCell(SweptSource source) override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
+  CSpiceSourceRecord* AsSpiceSourceRecord() override { return this; }
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::int32_t sourceKind = 30;
   double value = 0;
   std::int32_t probePin = -1;  // a current probe: the pin of its owner whose current it carries
@@ -201,6 +208,8 @@ class CFunctionSourceRecord : public CDevice,
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   // Its plus and minus nodes, so that V(part) reads the voltage across it.
   void ExpressionTerminals(RecordTerminals& terminals) const override;
+  CFunctionSourceRecord* AsFunctionSourceRecord() override { return this; }
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::int32_t plus = 0, minus = 0;
   std::int32_t typeNumber = 35;
   std::int32_t derivative = 0;
@@ -234,6 +243,8 @@ class CFunctionSourceRecord : public CDevice,
 // output, or the part's own 39 to 42) is the record kind.
 class CTableSourceRecord : public CTableSourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
+  CTableSourceRecord* AsTableSourceRecord() override { return this; }
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t outputPlus = 0, outputMinus = 0;
@@ -255,6 +266,7 @@ inline constexpr int kPhaseDeg = 2, kPhaseRad = 3;
 // data points of its impulse response.
 class CTable3SourceRecord : public CTable3SourceRecordBase, public CGeneratedFields, public CBranchRecord {
  public:
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::int32_t outputPlus = 0, outputMinus = 0;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   std::int32_t magnitudeUnit = kMagnitudeDb;
@@ -277,6 +289,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
  public:
   std::int32_t outputPlus = 0, outputMinus = 0;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   // The transfer expression of AC-type analyses, when the source has one of
   // its own (compiled only for those analyses).
   RecordExpression acExpression;
@@ -292,6 +305,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
 class CMutualInductorRecord : public CDevice, public CPassiveValue, public CGeneratedFields {
  public:
   CPassiveValue* AsPassive() override { return this; }
+  CMutualInductorRecord* AsMutualInductorRecord() override { return this; }
   CDevice* primary = nullptr;
   CDevice* secondary = nullptr;
   std::string couplingText;
@@ -456,6 +470,7 @@ class CMosfetRecord : public CDevice,
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;
+  bool DrawnSize(double* length, double* width) const override;
   double m = 1, l = 0, w = 0, ad = 0, as = 0, pd = 0, ps = 0, nrd = 0, nrs = 0, nrb = 0, nrg = 0;
   // Bit per value given on the instance, in the order L, W, AD, AS, PD, PS,
   // NRD, NRS.
@@ -623,6 +638,7 @@ struct Bsim4JunctionLimits {
 // value given, every selector 0, no internal node.
 class CBSim4Device : public CInstanceMosfetRecord<kBsim4InstanceCount> {
  public:
+  bool DrawnSize(double* length, double* width) const override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   int NoiseSourceIndex(int source) const override;
   void ExpressionTerminals(RecordTerminals& terminals) const override;

@@ -119,6 +119,7 @@ struct PolyInput {
 
 class CSpicePolyRecord : public CDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::int32_t scope = 1;
   std::int32_t outPlus = 0, outMinus = 0;
   std::int32_t dimension = 1;

@@ -86,6 +86,7 @@ class CFrequencyStepRecord {
  public:
   double step = 0;
 };
+inline CFrequencyStepRecord* FrequencyStepOf(CDevice* device) { return dynamic_cast<CFrequencyStepRecord*>(device); }
 
 class CTableSourceRecordBase : public CTableRecordBase, public CFrequencyStepRecord {
  public:

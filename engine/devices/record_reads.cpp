@@ -14,6 +14,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/source_kinds.h"
 #include "engine/devices/source_records.h"
@@ -73,6 +74,20 @@ double* CDevice::SweptCell(SweptSource) { return nullptr; }
 void CDevice::ExpressionTerminals(RecordTerminals&) const {}
 
 int CDevice::NoiseSourceIndex(int) const { return -1; }
+
+bool CDevice::DrawnSize(double*, double*) const { return false; }
+
+bool CMosfetRecord::DrawnSize(double* length, double* width) const {
+  *length = l;
+  *width = w;
+  return true;
+}
+
+bool CBSim4Device::DrawnSize(double* length, double* width) const {
+  *length = values[kB4L];
+  *width = values[kB4W];
+  return true;
+}
 
 void CTwoTerminalDevice::ExpressionTerminals(RecordTerminals& t) const {
   SetTerminals(t, {{node1, node1}, {node2, node2}});
@@ -390,6 +405,45 @@ bool CTable3SourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* mi
 }
 bool CFunctionSourceRecord::CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) {
   return typeNumber == 35 && Pair(plus, minus, this->plus, this->minus);
+}
+
+// ---- the pairs the sources hold a voltage across
+
+bool CDevice::VoltagePair(int, std::int32_t*, std::int32_t*) const { return false; }
+
+bool CPulseSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && Pair(plus, minus, node1, node2);
+}
+bool CSineSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && Pair(plus, minus, node1, node2);
+}
+bool CUserSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && Pair(plus, minus, node1, node2);
+}
+bool CSpiceSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && sourceKind == kSourceKindVoltage && Pair(plus, minus, node1, node2);
+}
+// E and H drive their outputs; F and H sense their control current through
+// a zero-volt branch.
+bool CDependentSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  if (which == 0) return (recordKind == 28 || recordKind == 29) && Pair(plus, minus, outputPlus, outputMinus);
+  return which == 1 && (recordKind == 27 || recordKind == 29) && Pair(plus, minus, controlPlus, controlMinus);
+}
+bool CSpicePolyRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && (recordKind == 52 || recordKind == 53) && Pair(plus, minus, outPlus, outMinus);
+}
+bool CLaplaceSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && (recordKind == 33 || recordKind == 34) && Pair(plus, minus, outputPlus, outputMinus);
+}
+bool CTable3SourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && (recordKind == 45 || recordKind == 46) && Pair(plus, minus, outputPlus, outputMinus);
+}
+// Type 37: the voltage form of a function source.
+bool CFunctionSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && typeNumber == 37 && Pair(plus, minus, this->plus, this->minus);
+}
+bool CTableSourceRecord::VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const {
+  return which == 0 && (recordKind == 41 || recordKind == 42) && Pair(plus, minus, outputPlus, outputMinus);
 }
 
 // ---- the values the operating-point report asks the loads to keep

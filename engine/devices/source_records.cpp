@@ -63,4 +63,9 @@ ControlledSourceReport* SourceReportOf(CDevice* d) {
   return nullptr;
 }
 
+bool CAnalogLedRecord::Lit() const {
+  const auto* led = dynamic_cast<const CDiodeRecord*>(diode);
+  return led && litCurrent <= led->lastCurrent;
+}
+
 }  // namespace orvx

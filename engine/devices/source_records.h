@@ -98,12 +98,14 @@ class CIndependentSourceRecord : public CSpiceSourceRecord {
 // internal node), node2 the minus node.
 class CPulseSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   double* SweptCell(SweptSource source) override;
   double value = 0;
 };
 class CSineSourceRecord : public CTwoTerminalDevice, public CGeneratedFields, public CBranchRecord {
  public:
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   double* SweptCell(SweptSource source) override;
   CDevice* seriesResistor = nullptr;  // RS of the model, when not zero
@@ -152,6 +154,7 @@ struct SourceEnableExpr {
 // A source that plays a file: a user file of points or a WAV file.
 class CUserSourceRecord : public CTwoTerminalDevice, public CGeneratedFields {
  public:
+  bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::string fileName;
   std::string expression;        // user source: the name (label) of the waveform in the file
   std::string enableExpression;  // "1" when the part gives none
@@ -296,6 +299,7 @@ class CLossyLineRecord : public CLossyLineRecordBase, public CGeneratedFields, p
 // The loop-gain probe: pins 1 and 2, the injection node and its sources.
 class CLoopGainProbeRecord : public CDevice, public CGeneratedFields {
  public:
+  CLoopGainProbeRecord* AsLoopGainProbeRecord() override { return this; }
   std::int32_t pin1 = 0, pin2 = 0;
   std::int32_t injectionNode = 0;
   CDevice* voltageInjection = nullptr;
@@ -306,8 +310,18 @@ class CLoopGainProbeRecord : public CDevice, public CGeneratedFields {
 
 // Display parts: each keeps its pins, the values it is drawn from and the
 // zero-volt sources whose currents it reads.
+class CTrafficLightRecord;
+class CAnalogLedRecord;
+class CRelayRecord;
+
 class CDisplayRecord : public CDevice, public CGeneratedFields {
  public:
+  const CDisplayRecord* AsDisplayRecord() const override { return this; }
+  // The display as one of the kinds whose own values its live state shows;
+  // null for any other kind.
+  virtual const CTrafficLightRecord* AsTrafficLight() const { return nullptr; }
+  virtual const CAnalogLedRecord* AsAnalogLed() const { return nullptr; }
+  virtual const CRelayRecord* AsRelay() const { return nullptr; }
   std::int32_t pins[7] = {};
   double low = 0, high = 0;
   CDevice* sense[3] = {};
@@ -315,6 +329,7 @@ class CDisplayRecord : public CDevice, public CGeneratedFields {
 
 class CRelayRecord : public CDisplayRecord {
  public:
+  const CRelayRecord* AsRelay() const override { return this; }
   double lin = 0, ion = 0, ioff = 0, ron = 0, roff = 0, rin = 0;
   std::int32_t bidirectional = 0;
   CDevice* coil = nullptr;
@@ -336,12 +351,17 @@ class CAnimatedSwitchRecord : public CDisplayRecord {
 
 class CTrafficLightRecord : public CDisplayRecord {
  public:
+  const CTrafficLightRecord* AsTrafficLight() const override { return this; }
   double turnOnVoltage = 0;
   CDevice* lamps[3] = {};
 };
 
 class CAnalogLedRecord : public CDisplayRecord {
  public:
+  const CAnalogLedRecord* AsAnalogLed() const override { return this; }
+  // Its diode carries at least the colour's turn-on current (false without
+  // a diode).
+  bool Lit() const;
   double litVoltage = 0, litCurrent = 0;
   CDevice* diode = nullptr;
   std::string colourName;

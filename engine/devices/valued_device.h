@@ -50,6 +50,7 @@ class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
   // when it is read. Owned by the record's instance; null for none.
   const StandardValueSnap* standardValues = nullptr;
 };
+inline ValuedDevice* ValuedOf(CDevice* device) { return dynamic_cast<ValuedDevice*>(device); }
 
 class ResistorFields : public ValuedDevice {
  public:

@@ -110,10 +110,11 @@ int GenerateCore(CThread& context, ComponentItem& part) {
 bool TransformerWindingValues(const CThread& context, const DrawingItem* part, int winding, bool smallSignal,
                               std::complex<double>* current, std::complex<double>* power) {
   const PartBinding* binding = FindPartBinding(context, part);
-  auto* mutual = binding ? DeviceCast<CMutualInductorRecord>(binding->device) : nullptr;
+  CMutualInductorRecord* mutual =
+      binding && binding->device ? binding->device->AsMutualInductorRecord() : nullptr;
   CDevice* coil = mutual ? (winding == 0 ? mutual->primary : mutual->secondary) : nullptr;
   const CBranchRecord* branch = coil ? BranchOf(coil) : nullptr;
-  const auto* ends = coil ? DeviceCast<CTwoTerminalDevice>(coil) : nullptr;
+  const CTwoTerminalDevice* ends = coil ? coil->AsTwoTerminal() : nullptr;
   if (!branch || !ends) return false;
   const std::vector<double>& x = smallSignal ? context.smallSignal : context.solution;
   // Unknown 0 is ground; an unknown the solution does not hold reads 0.

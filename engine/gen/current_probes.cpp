@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
 
@@ -31,12 +30,12 @@ CDevice* OwnedDevice(CThread& context, int family, const CDevice* owner, std::st
 int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
                        std::string_view suffix, bool insert) {
   if (!device) return -1;
-  auto* inductor = DeviceCast<CInductorRecord>(device);
+  CInductorRecord* inductor = device->AsInductorRecord();
   if (inductor && inductor->senseSource) return BranchNumber(inductor->senseSource);
   if (device->header == &context.families[kFamResistor] || device->header == &context.families[kFamCapacitor])
     if (CDevice* series = OwnedDevice(context, kFamInductor, device, "LS")) return BranchNumber(series);
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = d->next) {
-    auto* probe = DeviceCast<CSpiceSourceRecord>(d);
+    CSpiceSourceRecord* probe = d->AsSpiceSourceRecord();
     if (probe && probe->owner == device && probe->probePin == pin) return probe->branch;
   }
   if (!insert) return 0;

@@ -20,7 +20,6 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
@@ -131,7 +130,7 @@ int ReadCouplingList(CThread& context, CouplingWork& work) {
     } else {
       DrawingItem* found = FindPart(context, word, scope);
       const PartBinding* binding = found ? FindPartBinding(context, found) : nullptr;
-      auto* inductor = binding ? DeviceCast<CInductorRecord>(binding->device) : nullptr;
+      CInductorRecord* inductor = binding && binding->device ? binding->device->AsInductorRecord() : nullptr;
       if (TypeOf(found) != kTypeInductor || !inductor)
         message = kMsgNotAnInductor;
       else if (Lists(work, inductor))
@@ -379,7 +378,7 @@ int BindWDevices(CThread& context) {
     DrawingItem* found = FindPart(context, name, w->part->place.macroInstance);
     const PartBinding* binding = found ? FindPartBinding(context, found) : nullptr;
     CDevice* device = binding ? binding->device : nullptr;
-    const auto* spice = DeviceCast<CSpiceSourceRecord>(device);
+    const CSpiceSourceRecord* spice = device ? device->AsSpiceSourceRecord() : nullptr;
     const CDeviceHeader* family = device ? device->header : nullptr;
     const bool voltageSource = (family && (family == &context.families[kFamPulseSource] ||
                                            family == &context.families[kFamSineSource])) ||
@@ -410,7 +409,7 @@ int CheckCoupledInductors(CThread& context) {
   for (CDevice* d = context.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* m = static_cast<CMutualInductorRecord*>(d);
     for (CDevice* w : {m->primary, m->secondary}) {
-      auto* l = DeviceCast<CInductorRecord>(w);
+      CInductorRecord* l = w ? w->AsInductorRecord() : nullptr;
       if (!l || !(l->expression.compiled || l->fluxExpression.compiled || l->companion)) continue;
       const std::string core = PartNameOf(m->core ? m->core : m);
       ReportMessage(&context, 0, "NME", l->part, "Core:", core.c_str(), kMsgCoupledExpressionInductor);

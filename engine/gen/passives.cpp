@@ -51,7 +51,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   if (!code && !instance.standardValuesFile.empty())
     code = LoadStandardValueSnap(context, typeNumber, instance.standardValuesFile, &instance.standardValues);
   // An expression value snaps at each evaluation (the load reads it there).
-  if (auto* valued = dynamic_cast<ValuedDevice*>(device)) valued->standardValues = instance.standardValues.get();
+  if (ValuedDevice* valued = ValuedOf(device)) valued->standardValues = instance.standardValues.get();
   if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability))
     instance.frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
@@ -70,7 +70,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
       instance.expressionValue = 1;
   }
   // A tolerance in percent is taken of the nominal value.
-  if (auto* passive = DeviceCast<CPassiveValue>(device)) passive->nominalValue = *value;
+  if (CPassiveValue* passive = PassiveOf(device)) passive->nominalValue = *value;
   std::size_t position = 0;
   if ((code = ReadTolerance(context, device, &position, part, rest, true))) return code;
   rest.erase(0, position);

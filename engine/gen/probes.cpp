@@ -7,7 +7,6 @@
 #include "core/str/str.h"
 #include "engine/context/stability_probe.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
@@ -42,7 +41,7 @@ int GenerateLoopGainProbe(CThread& context, ComponentItem& part) {
       probe->currentInjection =
           AddAuxSource(context, kSourceKindCurrent, 0, 0, probe->injectionNode, &code, probe, "Iinj");
     for (CDevice* source : {probe->voltageInjection, probe->currentInjection})
-      if (auto* s = DeviceCast<CSpiceSourceRecord>(source)) s->injection = 1;
+      if (CSpiceSourceRecord* s = source ? source->AsSpiceSourceRecord() : nullptr) s->injection = 1;
     if (!code)
       probe->sense = AddAuxSource(context, kSourceKindVoltage, 0, probe->injectionNode, probe->pin2, &code,
                                   probe, "Vol");

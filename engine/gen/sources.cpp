@@ -16,7 +16,6 @@
 #include "core/text/scan.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/couplings.h"
 #include "engine/gen/expansion.h"
@@ -350,7 +349,7 @@ int ExpandTables(CThread& context, DrawingItem* part, int typeNumber, int plus, 
 // the TABLE call with the expression evaluator.
 CDevice* MakeTableFunctionSource(CThread& context, DrawingItem* part, CTableSourceRecordBase& record,
                                  const std::string& tableText, int* code) {
-  auto* table = DeviceCast<CTableSourceRecord>(&record);
+  CTableSourceRecord* table = record.AsTableSourceRecord();
   const int kind = table ? table->recordKind : kTypeTableVoltage;
   const int type = kind == kTypeTableCurrent || kind == kTypeTableCurrent + 1 ? kTypeNfi : kTypeNfv;
   std::string input = NameOfNode(context, part, record.node1);
@@ -519,7 +518,7 @@ int GenerateFunctionSource(CThread& context, ComponentItem& part) {
   CDevice* device = CreateFunctionSource(context, &part, type, PartPinNode(part, 0), PartPinNode(part, 1),
                                          expression, &code, nullptr, nullptr, false, tables, &smoothing);
   if (!device) return code;
-  if (auto* source = DeviceCast<CFunctionSourceRecord>(device); source && ac) {
+  if (CFunctionSourceRecord* source = device->AsFunctionSourceRecord(); source && ac) {
     source->noiseExpression = noise;
     source->frequencyExpression = frequency;
   }

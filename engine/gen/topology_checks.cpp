@@ -14,7 +14,6 @@
 #include "core/report/report_message.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
@@ -71,46 +70,32 @@ struct VoltageElement {
   CDevice* device;
 };
 
-template <class Record, class Nodes>
-void CollectFamily(CThread& context, int family, std::vector<VoltageElement>& out, Nodes nodes) {
-  for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d))
-    if (auto* record = DeviceCast<Record>(d)) nodes(*record, out);
+// The pairs the records of one family hold a voltage across (`which` as
+// CDevice::VoltagePair takes it).
+void CollectFamily(CThread& context, int family, int which, std::vector<VoltageElement>& out) {
+  for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+    std::int32_t plus = 0, minus = 0;
+    if (d->VoltagePair(which, &plus, &minus)) out.push_back({plus, minus, d});
+  }
 }
 
 // The voltage-defining elements in the order the loop search numbers them.
 std::vector<VoltageElement> VoltageElements(CThread& context) {
   std::vector<VoltageElement> e;
-  auto twoPin = [](auto& r, std::vector<VoltageElement>& out) { out.push_back({r.node1, r.node2, &r}); };
-  CollectFamily<CSineSourceRecord>(context, kFamSineSource, e, twoPin);
-  CollectFamily<CPulseSourceRecord>(context, kFamPulseSource, e, twoPin);
-  CollectFamily<CSpiceSourceRecord>(context, kFamSpiceSource, e, [](auto& r, auto& out) {
-    if (r.sourceKind == kSourceKindVoltage) out.push_back({r.node1, r.node2, &r});
-  });
-  CollectFamily<CUserSourceRecord>(context, kFamUserSource, e, twoPin);
-  CollectFamily<CUserSourceRecord>(context, kFamWavSource, e, twoPin);
-  // E and H drive their outputs; F and H sense their control current
-  // through a zero-volt branch.
-  CollectFamily<CDependentSourceRecord>(context, kFamDependentSource, e, [](auto& r, auto& out) {
-    if (r.recordKind == 28 || r.recordKind == 29) out.push_back({r.outputPlus, r.outputMinus, &r});
-  });
-  CollectFamily<CDependentSourceRecord>(context, kFamDependentSource, e, [](auto& r, auto& out) {
-    if (r.recordKind == 27 || r.recordKind == 29) out.push_back({r.controlPlus, r.controlMinus, &r});
-  });
-  CollectFamily<CSpicePolyRecord>(context, kFamSpicePoly, e, [](auto& r, auto& out) {
-    if (r.recordKind == 52 || r.recordKind == 53) out.push_back({r.outPlus, r.outMinus, &r});
-  });
-  CollectFamily<CLaplaceSourceRecord>(context, kFamLaplaceSource, e, [](auto& r, auto& out) {
-    if (r.recordKind == 33 || r.recordKind == 34) out.push_back({r.outputPlus, r.outputMinus, &r});
-  });
-  CollectFamily<CTable3SourceRecord>(context, kFamTable3Source, e, [](auto& r, auto& out) {
-    if (r.recordKind == 45 || r.recordKind == 46) out.push_back({r.outputPlus, r.outputMinus, &r});
-  });
-  CollectFamily<CFunctionSourceRecord>(context, kFamFunctionSource, e, [](auto& r, auto& out) {
-    if (r.typeNumber == kTypeNfv) out.push_back({r.plus, r.minus, &r});
-  });
-  CollectFamily<CTableSourceRecord>(context, kFamTableSource, e, [](auto& r, auto& out) {
-    if (r.recordKind == 41 || r.recordKind == 42) out.push_back({r.outputPlus, r.outputMinus, &r});
-  });
+  CollectFamily(context, kFamSineSource, 0, e);
+  CollectFamily(context, kFamPulseSource, 0, e);
+  CollectFamily(context, kFamSpiceSource, 0, e);
+  CollectFamily(context, kFamUserSource, 0, e);
+  CollectFamily(context, kFamWavSource, 0, e);
+  // The controlled sources' outputs, then the branches F and H sense their
+  // control current through.
+  CollectFamily(context, kFamDependentSource, 0, e);
+  CollectFamily(context, kFamDependentSource, 1, e);
+  CollectFamily(context, kFamSpicePoly, 0, e);
+  CollectFamily(context, kFamLaplaceSource, 0, e);
+  CollectFamily(context, kFamTable3Source, 0, e);
+  CollectFamily(context, kFamFunctionSource, 0, e);
+  CollectFamily(context, kFamTableSource, 0, e);
   return e;
 }
 

@@ -27,7 +27,7 @@ double NodeVoltage(const CThread& run, int node) {
 double Across(const CThread& run, const CDisplayRecord& d) { return NodeVoltage(run, d.pins[0]) - NodeVoltage(run, d.pins[1]); }
 
 double BranchCurrent(const CThread& run, const CDevice* source) {
-  const auto* branch = dynamic_cast<const CBranchRecord*>(source);
+  const CBranchRecord* branch = source ? BranchOf(source) : nullptr;
   if (!branch) return 0;
   const int index = branch->branch;
   return index >= 1 && static_cast<std::size_t>(index) < run.solution.size() ? run.solution[index] : 0.0;
@@ -43,7 +43,8 @@ int DigitalStateOf(const CThread& run, int node) {
 }  // namespace
 
 void FillTrafficLightState(TrafficLightState& state, const CDevice* device, const CThread& run) {
-  const auto* light = dynamic_cast<const CTrafficLightRecord*>(device);
+  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CTrafficLightRecord* light = display ? display->AsTrafficLight() : nullptr;
   if (!light) return;
   if (HasSolutionValues(run)) {
     state.red = NodeVoltage(run, light->pins[0]);
@@ -54,7 +55,7 @@ void FillTrafficLightState(TrafficLightState& state, const CDevice* device, cons
 }
 
 void FillAnalogBarState(AnalogBarState& state, const CDevice* device, const CThread& run) {
-  const auto* bar = dynamic_cast<const CDisplayRecord*>(device);
+  const CDisplayRecord* bar = device ? device->AsDisplayRecord() : nullptr;
   if (!bar) {
     state.value = 0;
     return;
@@ -65,7 +66,7 @@ void FillAnalogBarState(AnalogBarState& state, const CDevice* device, const CThr
 }
 
 void FillMeterState(MeterState& state, const CDevice* device, const CThread& run) {
-  const auto* meter = dynamic_cast<const CDisplayRecord*>(device);
+  const CDisplayRecord* meter = device ? device->AsDisplayRecord() : nullptr;
   if (!meter) return;
   if (!HasSolutionValues(run))
     state.value = 0;
@@ -78,19 +79,19 @@ void FillMeterState(MeterState& state, const CDevice* device, const CThread& run
 }
 
 void FillMotorState(MotorState& state, const CDevice* device, const CThread& run) {
-  const auto* motor = dynamic_cast<const CDisplayRecord*>(device);
+  const CDisplayRecord* motor = device ? device->AsDisplayRecord() : nullptr;
   if (motor && HasSolutionValues(run)) state.voltage = Across(run, *motor);
 }
 
 void FillLedState(LedState& state, const CDevice* device, const CThread& run) {
-  const auto* led = dynamic_cast<const CAnalogLedRecord*>(device);
+  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CAnalogLedRecord* led = display ? display->AsAnalogLed() : nullptr;
   if (!led || !HasSolutionValues(run)) return;
-  const auto* diode = dynamic_cast<const CDiodeRecord*>(led->diode);
-  state.on = diode && led->litCurrent <= diode->lastCurrent ? 1 : 0;
+  state.on = led->Lit() ? 1 : 0;
 }
 
 void FillDigitalLedState(DigitalLedState& state, const CDevice* device, const CThread& run) {
-  const auto* led = dynamic_cast<const CDisplayRecord*>(device);
+  const CDisplayRecord* led = device ? device->AsDisplayRecord() : nullptr;
   if (!led || !HasDigital(run) || !led->part) return;
   // The colour the part's page gives the node's state (0, R, F, 1, X, Z).
   const CircuitPage* page = run.GetPage(led->part->place.section, led->part->place.page);
@@ -100,7 +101,7 @@ void FillDigitalLedState(DigitalLedState& state, const CDevice* device, const CT
 }
 
 void FillSevenSegmentState(SevenSegmentState& state, const CDevice* device, const CThread& run) {
-  const auto* display = dynamic_cast<const CDisplayRecord*>(device);
+  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
   if (!display || !HasDigital(run)) return;
   const char* onState = display->part ? GetAttributeText(display->part, kAttrIdOnState) : nullptr;
   const bool active = !(onState && str_equal_nocase(str_trim_blanks(onState), "Low"));
@@ -109,7 +110,8 @@ void FillSevenSegmentState(SevenSegmentState& state, const CDevice* device, cons
 }
 
 void FillRelayState(RelayState& state, const CDevice* device, const CThread& run) {
-  const auto* relay = dynamic_cast<const CRelayRecord*>(device);
+  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CRelayRecord* relay = display ? display->AsRelay() : nullptr;
   if (!relay) return;
   state.lin = relay->lin;
   state.ion = relay->ion;

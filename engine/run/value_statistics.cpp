@@ -47,7 +47,7 @@ bool DefaultFollowsInstance(CThread& context, int instance) {
 
 bool PassiveScaleWord(CDevice* record, int family, double* word) {
   if (family != kFamResistor && family != kFamCapacitor && family != kFamInductor) return false;
-  auto* valued = dynamic_cast<ValuedDevice*>(record);
+  ValuedDevice* valued = ValuedOf(record);
   if (!valued) return false;
   *word = valued->effectiveValue;
   return true;

@@ -95,7 +95,7 @@ void CSolverState::DefaultFrequencySteps() {
   for (int family :
        {static_cast<int>(kFamLaplaceSource), static_cast<int>(kFamTable3Source), static_cast<int>(kFamNPort)})
     for (CDevice* d = load_->families[family].First(); d; d = CDeviceHeader::Next(d))
-      if (auto* source = dynamic_cast<CFrequencyStepRecord*>(d); source && !(source->step > 0))
+      if (CFrequencyStepRecord* source = FrequencyStepOf(d); source && !(source->step > 0))
         source->step = 1;
 }
 

@@ -13,7 +13,6 @@
 #include "engine/analysis/stepping/stepping_record.h"
 #include "engine/analysis/stepping/stepping_run.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
@@ -103,7 +102,7 @@ CResistorRecord* FindDistResistor(CThread& context, std::string_view name) {
   if (name.empty()) return nullptr;
   DrawingItem* part = FindPart(context, name, -1);
   const PartBinding* binding = part ? FindPartBinding(context, part) : nullptr;
-  return binding ? DeviceCast<CResistorRecord>(binding->device) : nullptr;
+  return binding && binding->device ? binding->device->AsResistorRecord() : nullptr;
 }
 
 std::vector<std::string> SplitDistItems(std::string_view text) {

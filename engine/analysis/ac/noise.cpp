@@ -15,7 +15,6 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -57,13 +56,13 @@ bool DefaultLookup(CThread& context, const std::string& name, NoiseInputPart& ou
   for (auto [family, kind] : families)
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       if (static_cast<DrawingItem*>(d->part) != item) continue;
-      auto* two = DeviceCast<CTwoTerminalDevice>(d);
+      CTwoTerminalDevice* two = d->AsTwoTerminal();
       if (!two) continue;
       out.nodes[0] = two->node1;
       out.nodes[1] = two->node2;
       out.kind = kind;
       out.branch = 0;
-      if (auto* s = DeviceCast<CSpiceSourceRecord>(d)) out.kind = s->sourceKind;
+      if (CSpiceSourceRecord* s = d->AsSpiceSourceRecord()) out.kind = s->sourceKind;
       if (CBranchRecord* b = BranchOf(d); b && out.kind != 11) out.branch = b->branch;
       return true;
     }

@@ -11,7 +11,6 @@
 #include "engine/analysis/stepping/device_quantities.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/define_table.h"
@@ -181,19 +180,9 @@ int BinnedModelChanged(CThread& context, const SteppingBinding& binding) {
   if (!generated || !generated->model || !generated->device) return 0;
   const int type = generated->model->modelType;
   double length = 0, width = 0;
-  if (type == 36 || type == 37) {
-    auto* mos = DeviceCast<CMosfetRecord>(generated->device);
-    if (!mos) return 0;
-    length = mos->l;
-    width = mos->w;
-  } else if (type == 39 || type == 40) {
-    auto* bsim4 = DeviceCast<CBSim4Device>(generated->device);
-    if (!bsim4) return 0;
-    length = bsim4->values[kB4L];
-    width = bsim4->values[kB4W];
-  } else {
-    return 0;
-  }
+  // The binned MOSFET models: BSIM3 (36, 37) and BSIM4 (39, 40).
+  if (type != 36 && type != 37 && type != 39 && type != 40) return 0;
+  if (!generated->device->DrawnSize(&length, &width)) return 0;
   const int entry = FindBinnedModelForPart(context, part, length, width, nullptr);
   return entry >= 0 && entry != generated->model->entryIndex ? 1 : 0;
 }
