@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/analysis/stepping/stepping_run.h"
+#include "engine/devices/record_quantities.h"
 
 namespace orvx {
 
@@ -26,12 +27,6 @@ inline constexpr std::int32_t kQuantityRegenerate = 0x04;
 inline constexpr std::int32_t kSourceRowAny = 11;
 inline constexpr std::int32_t kSourceRowAc = 10;
 
-
-// A double of a device record with its given flag.
-struct QuantityRef {
-  double* value = nullptr;
-  GivenFlagRef given;
-};
 
 using QuantityMember = QuantityRef (*)(CDevice* device, int slot);
 

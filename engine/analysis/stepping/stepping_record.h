@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "circuit/file/stepping_flags.h"
+#include "engine/devices/record_quantities.h"  // GivenFlagRef
 
 namespace orvx {
 
@@ -28,17 +29,6 @@ inline constexpr std::uint32_t kSteppingMethodMask = kStepLog | kStepLinear | kS
 inline constexpr int kSteppingMaxValues = 30001;  // the list stops here; runs accept 30000
 
 inline constexpr int kMsgEmptyStepList = 13287;
-
-// Where a quantity's given flag lives: a byte, or a bit (mask) of a 32-bit
-// or 64-bit word. Writing it touches only its own bits.
-struct GivenFlagRef {
-  void* word = nullptr;
-  int bytes = 0;  // 1, 4 or 8; 0 none
-  std::uint64_t mask = 0;
-  explicit operator bool() const { return word != nullptr; }
-  int Get() const;
-  void Set(int on) const;
-};
 
 // What a record writes through in one engine context.
 struct SteppingBinding {
