@@ -15,6 +15,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/modes.h"
+#include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
 #include "engine/gen/device_fixups.h"
@@ -624,6 +625,106 @@ TEST_F(PostExpansion, LoopsOfVoltageSources) {
   EXPECT_EQ(CheckVoltageLoops(context, 4), kErrAlreadyReported);
   EXPECT_EQ(preferences.loopsNoted, 1);
   EXPECT_EQ(host.errorWindow.size(), before);
+}
+
+// Which records hold a voltage across a pair: a source in parallel with V1
+// closes a loop exactly when its kind drives a voltage (or, for F and H,
+// senses through a zero-volt branch) there.
+TEST_F(PostExpansion, LoopsThroughEachKindOfVoltageSource) {
+  enum Pair { kOutput, kControl };
+  struct Case {
+    const char* what;
+    int family;
+    int kind;
+    Pair across;
+    bool loop;
+  };
+  const Case cases[] = {
+      {"G output", kFamDependentSource, 26, kOutput, false}, {"F output", kFamDependentSource, 27, kOutput, false},
+      {"F control", kFamDependentSource, 27, kControl, true}, {"E output", kFamDependentSource, 28, kOutput, true},
+      {"E control", kFamDependentSource, 28, kControl, false}, {"H output", kFamDependentSource, 29, kOutput, true},
+      {"H control", kFamDependentSource, 29, kControl, true},  {"poly voltage", kFamSpicePoly, 52, kOutput, true},
+      {"poly current", kFamSpicePoly, 50, kOutput, false},     {"Laplace voltage", kFamLaplaceSource, 33, kOutput, true},
+      {"Laplace current", kFamLaplaceSource, 31, kOutput, false},
+      {"frequency table voltage", kFamTable3Source, 45, kOutput, true},
+      {"frequency table current", kFamTable3Source, 43, kOutput, false},
+      {"table voltage", kFamTableSource, 41, kOutput, true},    {"table current", kFamTableSource, 39, kOutput, false},
+      {"NFV", kFamFunctionSource, 37, kOutput, true},           {"NFI", kFamFunctionSource, 35, kOutput, false},
+      {"sine", kFamSineSource, 0, kOutput, true},               {"pulse", kFamPulseSource, 0, kOutput, true},
+      {"user file", kFamUserSource, 0, kOutput, true},          {"WAV file", kFamWavSource, 0, kOutput, true},
+      {"SPICE current source", kFamSpiceSource, 11, kOutput, false},
+  };
+  for (const Case& c : cases) {
+    for (int family : {kFamDependentSource, kFamSpicePoly, kFamLaplaceSource, kFamTable3Source, kFamTableSource,
+                       kFamFunctionSource, kFamSineSource, kFamPulseSource, kFamUserSource, kFamWavSource,
+                       kFamSpiceSource})
+      context.families[family].DeleteAllDevices();
+    VoltageSource("V1", 1, 0);
+    // The pair named goes across V1 (nodes 1 and 0), the other to nodes 2 and 3.
+    const int plus = c.across == kOutput ? 1 : 2, minus = c.across == kOutput ? 0 : 3;
+    const int controlPlus = c.across == kControl ? 1 : 2, controlMinus = c.across == kControl ? 0 : 3;
+    CDeviceHeader& h = context.families[c.family];
+    switch (c.family) {
+      case kFamDependentSource: {
+        auto* r = NewDeviceRecord<CDependentSourceRecord>(h);
+        r->recordKind = c.kind;
+        r->outputPlus = plus, r->outputMinus = minus, r->controlPlus = controlPlus, r->controlMinus = controlMinus;
+        break;
+      }
+      case kFamSpicePoly: {
+        auto* r = NewDeviceRecord<CSpicePolyRecord>(h);
+        r->recordKind = c.kind;
+        r->outPlus = plus, r->outMinus = minus;
+        break;
+      }
+      case kFamLaplaceSource: {
+        auto* r = NewDeviceRecord<CLaplaceSourceRecord>(h);
+        r->recordKind = c.kind;
+        r->outputPlus = plus, r->outputMinus = minus, r->node1 = 2, r->node2 = 3;
+        break;
+      }
+      case kFamTable3Source: {
+        auto* r = NewDeviceRecord<CTable3SourceRecord>(h);
+        r->recordKind = c.kind;
+        r->outputPlus = plus, r->outputMinus = minus, r->node1 = 2, r->node2 = 3;
+        break;
+      }
+      case kFamTableSource: {
+        auto* r = NewDeviceRecord<CTableSourceRecord>(h);
+        r->recordKind = c.kind;
+        r->outputPlus = plus, r->outputMinus = minus, r->node1 = 2, r->node2 = 3;
+        break;
+      }
+      case kFamFunctionSource: {
+        auto* r = NewDeviceRecord<CFunctionSourceRecord>(h);
+        r->typeNumber = c.kind;
+        r->plus = plus, r->minus = minus;
+        break;
+      }
+      case kFamSineSource: {
+        auto* r = NewDeviceRecord<CSineSourceRecord>(h);
+        r->node1 = plus, r->node2 = minus;
+        break;
+      }
+      case kFamPulseSource: {
+        auto* r = NewDeviceRecord<CPulseSourceRecord>(h);
+        r->node1 = plus, r->node2 = minus;
+        break;
+      }
+      case kFamSpiceSource: {
+        auto* r = NewDeviceRecord<CIndependentSourceRecord>(h);
+        r->sourceKind = c.kind;
+        r->node1 = plus, r->node2 = minus;
+        break;
+      }
+      default: {
+        auto* r = NewDeviceRecord<CUserSourceRecord>(h);
+        r->node1 = plus, r->node2 = minus;
+        break;
+      }
+    }
+    EXPECT_EQ(CheckVoltageLoops(context, 4), c.loop ? kErrAlreadyReported : 0) << c.what;
+  }
 }
 
 TEST_F(PostExpansion, NodesWithOneConnection) {

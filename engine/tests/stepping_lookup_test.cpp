@@ -419,6 +419,30 @@ TEST_F(BinnedStepping, ALengthOutsideItsBinAsksForANewNetlist) {
   EXPECT_EQ(regenerate, 0);
 }
 
+// The same for a BSIM4 part, whose length sits among its instance values.
+class BinnedBsim4Stepping : public SteppedDeck {
+ protected:
+  void SetUp() override {
+    TextDeckFixture::SetUp();
+    Load({".MODEL NB.1 NMOS(LEVEL=14 LMIN=1u LMAX=2u WMIN=1u WMAX=10u)",
+          ".MODEL NB.2 NMOS(LEVEL=14 LMIN=2u LMAX=4u WMIN=1u WMAX=10u)"},
+         "deck\nV1 D 0 DC 1\nM1 D D 0 0 NB L=3u W=5u\n.END\n");
+  }
+};
+
+TEST_F(BinnedBsim4Stepping, ALengthOutsideItsBinAsksForANewNetlist) {
+  CStepping records[] = {ListRecord(kStepComponent, "M1", "value.l", "2.5u, 1.5u")};
+  SteppingTable table;
+  table.records = records;
+  ASSERT_EQ(SetupSteps(table, context, 0), 0) << LastError();
+  ASSERT_EQ(SetFirstStepValues(table, context, 0), 0);
+  int regenerate = -1, symbolic = 0;
+  ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, &symbolic), 0);
+  EXPECT_EQ(regenerate, 0);  // still inside NB.2
+  ASSERT_EQ(ApplySteps(table, context, 0, true, &regenerate, &symbolic), 0);
+  EXPECT_EQ(regenerate, 1);  // NB.1 now
+}
+
 // The tables themselves on records made by hand: rows that cannot be
 // named, rows that need a new netlist, unlisted kinds, given flags kept
 // in their own bits.
