@@ -33,6 +33,8 @@ double BranchCurrent(const CThread& run, const CDevice* source) {
   return index >= 1 && static_cast<std::size_t>(index) < run.solution.size() ? run.solution[index] : 0.0;
 }
 
+const CDisplayRecord* DisplayOf(const CDevice* device) { return device ? device->AsDisplayRecord() : nullptr; }
+
 bool HasDigital(const CThread& run) { return run.digitalNodeStates.size() > 1; }
 
 int DigitalStateOf(const CThread& run, int node) {
@@ -43,7 +45,7 @@ int DigitalStateOf(const CThread& run, int node) {
 }  // namespace
 
 void FillTrafficLightState(TrafficLightState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* display = DisplayOf(device);
   const CTrafficLightRecord* light = display ? display->AsTrafficLight() : nullptr;
   if (!light) return;
   if (HasSolutionValues(run)) {
@@ -55,7 +57,7 @@ void FillTrafficLightState(TrafficLightState& state, const CDevice* device, cons
 }
 
 void FillAnalogBarState(AnalogBarState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* bar = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* bar = DisplayOf(device);
   if (!bar) {
     state.value = 0;
     return;
@@ -66,7 +68,7 @@ void FillAnalogBarState(AnalogBarState& state, const CDevice* device, const CThr
 }
 
 void FillMeterState(MeterState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* meter = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* meter = DisplayOf(device);
   if (!meter) return;
   if (!HasSolutionValues(run))
     state.value = 0;
@@ -79,19 +81,19 @@ void FillMeterState(MeterState& state, const CDevice* device, const CThread& run
 }
 
 void FillMotorState(MotorState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* motor = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* motor = DisplayOf(device);
   if (motor && HasSolutionValues(run)) state.voltage = Across(run, *motor);
 }
 
 void FillLedState(LedState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* display = DisplayOf(device);
   const CAnalogLedRecord* led = display ? display->AsAnalogLed() : nullptr;
   if (!led || !HasSolutionValues(run)) return;
   state.on = led->Lit() ? 1 : 0;
 }
 
 void FillDigitalLedState(DigitalLedState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* led = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* led = DisplayOf(device);
   if (!led || !HasDigital(run) || !led->part) return;
   // The colour the part's page gives the node's state (0, R, F, 1, X, Z).
   const CircuitPage* page = run.GetPage(led->part->place.section, led->part->place.page);
@@ -101,7 +103,7 @@ void FillDigitalLedState(DigitalLedState& state, const CDevice* device, const CT
 }
 
 void FillSevenSegmentState(SevenSegmentState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* display = DisplayOf(device);
   if (!display || !HasDigital(run)) return;
   const char* onState = display->part ? GetAttributeText(display->part, kAttrIdOnState) : nullptr;
   const bool active = !(onState && str_equal_nocase(str_trim_blanks(onState), "Low"));
@@ -110,7 +112,7 @@ void FillSevenSegmentState(SevenSegmentState& state, const CDevice* device, cons
 }
 
 void FillRelayState(RelayState& state, const CDevice* device, const CThread& run) {
-  const CDisplayRecord* display = device ? device->AsDisplayRecord() : nullptr;
+  const CDisplayRecord* display = DisplayOf(device);
   const CRelayRecord* relay = display ? display->AsRelay() : nullptr;
   if (!relay) return;
   state.lin = relay->lin;
