@@ -143,7 +143,10 @@ void CInductorRecord::ExpressionTerminals(RecordTerminals& t) const {
 }
 
 // SPICE sources keep the power they generate (their loads, while marked).
+// A current source's current is its present value: it flows into its first
+// terminal, through the source and out of its second.
 bool CSpiceSourceRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kCurrent) return sourceKind == kSourceKindCurrent && Answer(address, &value);
   if (read != RecordRead::kPower) return false;
   return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
 }
