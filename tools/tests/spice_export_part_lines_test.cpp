@@ -218,16 +218,8 @@ TEST_F(SpiceExportPartLines, AnNPortIsWrittenAsItsExpansion) {
   EXPECT_NE(Lines(kPSpice).find("* Error: N_PORT X1 not supported by PSPICE\n* Nodes: 0 1\n"), std::string::npos);
 
   SetNPortLineWriter(ExpandNPortDevice);
-  CNPortDevice device;
-  device.portCount = 1;
-  device.typeLetter = 'Y';
-  device.points.resize(2);
-  device.points[0].frequency = 1000;
-  device.points[0].matrix = {{1, 0}};
-  device.points[1].frequency = 2000;
-  device.points[1].matrix = {{0, 1}};
   std::string expanded;
-  ASSERT_EQ(ExpandNPortPoints(device, expanded, "X1", {"0", "1"}), 0);
+  ASSERT_EQ(ExpandNPortDevice(*c, expanded, *port, "X1", {"0", "1"}), 0);
   const std::string lines = Lines(kPSpice);
   SetNPortLineWriter(nullptr);
   EXPECT_EQ(lines, expanded);
