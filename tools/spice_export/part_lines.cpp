@@ -473,12 +473,13 @@ NPortLineWriter& RegisteredNPortWriter() {
 
 void SetNPortLineWriter(NPortLineWriter writer) { RegisteredNPortWriter() = writer; }
 
-bool WriteNPortLines(CThread& context, std::string& line, ComponentItem& part, const std::string& name, int group,
-                     int dialect, int* rc) {
+bool WriteNPortLines(CThread& context, std::string& line, ComponentItem& part, const std::string& name,
+                     int group, int dialect, int* rc) {
   const NPortLineWriter writer = RegisteredNPortWriter();
   if (!writer) return false;
   std::vector<std::string> nodes;
-  for (int pin = 0; part.nodes && pin < part.nodeCount; ++pin) nodes.push_back(NodeName(context, part, pin, group, dialect));
+  for (int pin = 0; part.nodes && pin < part.nodeCount; ++pin)
+    nodes.push_back(NodeName(context, part, pin, group, dialect));
   *rc = writer(context, line, part, name, nodes);
   return true;
 }

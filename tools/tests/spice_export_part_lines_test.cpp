@@ -215,7 +215,8 @@ TEST_F(SpiceExportPartLines, AnNPortIsWrittenAsItsExpansion) {
   std::ofstream(folder.Path("one.s1p")) << "# Hz Y RI\n1000 1 0\n2000 0 1\n";
   ComponentItem* port = Add(kRowNPort, 2, "X1", 0);
   SetAttribute(port, kAttrIdFile, folder.Path("one.s1p").c_str());
-  EXPECT_NE(Lines(kPSpice).find("* Error: N_PORT X1 not supported by PSPICE\n* Nodes: 0 1\n"), std::string::npos);
+  EXPECT_NE(Lines(kPSpice).find("* Error: N_PORT X1 not supported by PSPICE\n* Nodes: 0 1\n"),
+            std::string::npos);
 
   SetNPortLineWriter(ExpandNPortDevice);
   std::string expanded;
@@ -223,8 +224,10 @@ TEST_F(SpiceExportPartLines, AnNPortIsWrittenAsItsExpansion) {
   const std::string lines = Lines(kPSpice);
   SetNPortLineWriter(nullptr);
   EXPECT_EQ(lines, expanded);
-  EXPECT_EQ(lines.rfind("G_Y11_X1 0 1 FREQ {V(0,1)} =DB DEG \n+(1.0000000000000000e+03,0.0000000000000000e+00,0.0", 0), 0u)
-      << lines;
+  // The first entry: 1 kHz, |Y| = 1 (0 dB) at 0 degrees.
+  const std::string first =
+      "G_Y11_X1 0 1 FREQ {V(0,1)} =DB DEG \n+(1.0000000000000000e+03,0.0000000000000000e+00,0.0";
+  EXPECT_EQ(lines.rfind(first, 0), 0u) << lines;
   EXPECT_NE(lines.find("\nR_Y11_X1 0 1 1G ; Expanded from X1\n"), std::string::npos) << lines;
   for (const auto& d : host.dialogs) ADD_FAILURE() << d.text;
 }

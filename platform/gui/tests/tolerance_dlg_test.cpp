@@ -142,7 +142,8 @@ TEST_F(ToleranceDlgTest, TheTemplateListFitsItsWidestName) {
   struct LongNames final : RecordingLogic {
     void Open() override {
       RecordingLogic::Open();
-      templates.push_back({"Precision metal film, one percent, from the second supplier's catalogue", 4, false});
+      templates.push_back(
+          {"Precision metal film, one percent, from the second supplier's catalogue", 4, false});
     }
     void Command(int id) override {
       RecordingLogic::Command(id);

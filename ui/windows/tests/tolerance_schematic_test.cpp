@@ -187,7 +187,8 @@ TEST_F(SchematicTolerancesTest, EachSectionsModelIsItsOwn) {
   s->TypeSelectionChanged();
   std::vector<std::string> models;
   for (const auto& item : s->models) models.push_back(item.text);
-  EXPECT_NE(std::find(models.begin(), models.end(), "Amp:RMOD (R4)"), models.end()) << ::testing::PrintToString(models);
+  EXPECT_NE(std::find(models.begin(), models.end(), "Amp:RMOD (R4)"), models.end())
+      << ::testing::PrintToString(models);
   EXPECT_NE(std::find(models.begin(), models.end(), "Main:RMOD (R1,R2)"), models.end())
       << ::testing::PrintToString(models);
   Pick(s->models, "Amp:RMOD");
