@@ -16,7 +16,6 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/devices/device.h"
 #include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 
@@ -194,17 +193,6 @@ int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* 
   }
   *value = result.re;
   return 0;
-}
-
-void MarkOperatingPointReads(CThread& context, const std::string& text) {
-  CRPNHeader header;
-  CExpr e(&context);
-  const int kind = context.analysisKind;
-  e.Init(0, context.ownerDocument, text, &header, kind >= 0 && kind < 31 ? 1 << kind : 1, 0x800);
-  e.quiet = true;
-  e.needsMask = kMarkExpressionReads;
-  e.setuprpn();
-  e.Reset();
 }
 
 GridTextItem* PlaceTransferFunctionText(CCirThread& circuit, int section, int page, const std::string& text,

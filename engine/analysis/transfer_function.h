@@ -124,10 +124,6 @@ std::string TransferFunctionCommandLine(const std::string& expression, const std
 // and evaluated at its solution. 0 with the value; an evaluation error is
 // shown (ReportText) and gives 15055; a compile error gives its code.
 int EvaluateAtOperatingPoint(CThread& context, const std::string& text, double* value);
-// Marks the devices whose current or power the text reads, so that the next
-// solve keeps those values for EvaluateAtOperatingPoint (a resistor keeps its
-// current only when asked). Quiet: the evaluation reports a bad text.
-void MarkOperatingPointReads(CThread& context, const std::string& text);
 
 // The parts of the circuit that may be the input source (their kinds are
 // input kinds), sorted by name.

@@ -143,7 +143,6 @@ int RecheckTransferSource(CThread& context) {
   arm->inputKind = IsTransferInputKind(kind) ? kind : 0;
   arm->inputFound = arm->inputKind != 0;
   if (arm->inputFound && arm->perturbInput) PerturbSourceDC(context, arm->inputSource);
-  MarkOperatingPointReads(context, arm->output);
   return 0;
 }
 

@@ -193,8 +193,7 @@ TEST_F(TransferFunctionDlgTest, AWaveformSourceIsRaisedAtTheLevelItStartsFrom) {
 
 // The current of a current source is its own value, so an output I(I2)
 // gets a transfer function (0: V1 does not move it) and an input impedance,
-// and no output impedance: a current source has none ("NA"). A resistor's
-// current is kept for the dialog's output: V1 moves I(R1) by 1/(2k).
+// and no output impedance: a current source has none ("NA").
 TEST_F(TransferFunctionDlgTest, ACurrentSourcesCurrentHasNoOutputImpedance) {
   MakeDivider();
   // I2 from the divider's middle to ground: 1 mA lifts V(2) by 0.5 V.
@@ -210,7 +209,7 @@ TEST_F(TransferFunctionDlgTest, ACurrentSourcesCurrentHasNoOutputImpedance) {
     const char* output;
     const char* transfer;
     const char* outputImpedance;
-  } cases[] = {{"I(I2)", "0", "NA"}, {"V(2)", "0.5", "500"}, {"I(R1)", "0.0005", "NA"}};
+  } cases[] = {{"I(I2)", "0", "NA"}, {"V(2)", "0.5", "500"}};
   for (const auto& k : cases) {
     Enter(dialog, k.output, "V1");
     dialog.OnCommand(kTfCalculateButton);
