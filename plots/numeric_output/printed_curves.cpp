@@ -101,19 +101,18 @@ int CAnalysisLimitsDoc::PrepareRegeneratedContext(CThread* context) {
       // Curves made by waveform functions keep what they compiled.
       if (!r || !(axis ? r->y : r->x) || r->compiledText[axis].empty()) continue;
       std::string text = r->compiledText[axis];
-      // A row's curve takes the row's text with the case's definitions, so
-      // a stepped .define in it reads the case's value (the text compiled
-      // before holds the value of the case it was made in).
-      if (!c.fromText && c.rowIndex >= 0 && c.rowIndex < PlotRowCount()) {
-        const PlotRow& row = rows[static_cast<std::size_t>(c.rowIndex)];
-        std::string own = axis == 0 ? row.xExp : row.yExp;
-        StripExpressionComment(own);
-        std::string expanded = own;
-        if (!own.empty() &&
-            expressions.Substitute(context, expressions.CurrentSection(context), 0, own, &expanded) == 0) {
-          SqueezeExpressionText(expanded);
-          text = CompileTextOf(i, axis, expanded);
-        }
+      // A curve made with the definitions takes its own text with the case's
+      // definitions, so a stepped .define in it reads the case's value (the
+      // text compiled before holds the value of the case it was made in).
+      // A DC sweep's X keeps its compiled text: its own text names the
+      // swept variable for the headings.
+      const bool sweepX = axis == 0 && analysisKind == kAnalysisDC;
+      const std::string& own = c.expressionText[axis];
+      std::string expanded = own;
+      if (!c.fromText && !sweepX && !own.empty() &&
+          expressions.Substitute(context, expressions.CurrentSection(context), 0, own, &expanded) == 0) {
+        SqueezeExpressionText(expanded);
+        text = CompileTextOf(i, axis, expanded);
       }
       if (const int code =
               CompileCurveExpression(context, text, text, i, axis, 3, true, 0, plotRecords[i].rowId, 0))
