@@ -17,6 +17,7 @@
 #include "core/utilities/time_texts.h"
 #include "devices/common/preparation.h"
 #include "devices/inductor/inductor.h"
+#include "devices/nport/nport.h"
 #include "devices/sources/independent_sources.h"
 #include "digital/converters.h"
 #include "digital/digital_run.h"
@@ -84,6 +85,7 @@
 #include "tools/optimizer/optimizer_session.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
+#include "tools/spice_export/part_lines.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/schematic_run.h"
@@ -304,6 +306,7 @@ void InstallProgramServices() {
       [](SettingsFileContext& file) { return AnalogLedTypesSection(file, file.importMode); },
       [] { SetDefaultLedTypes(AnalogLedTypes()); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
+  SetNPortLineWriter(ExpandNPortDevice);  // the SPICE export writes N-ports as their expansion
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter(
       [](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {

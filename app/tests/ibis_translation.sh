@@ -13,6 +13,8 @@
 #   buffer follows its golden replay within 3 % of the swing and its DIFA
 #   check stays 0 throughout.
 # - The standard library's own test circuit runs without errors.
+# - The translation's scratch files (the checker's report, the
+#   pre-simulation's circuit) are gone from the temporary folder afterwards.
 set -e
 program="$1"
 fixtures="$2"
@@ -21,8 +23,11 @@ trap 'rm -rf "$d"' EXIT
 . "$(dirname "$0")/batch_run.sh"
 cp "$fixtures"/switching.ibs "$d"/
 echo 'switching.ibs /PIN=A1 /GOLDEN /TYP /T' > "$d"/g.txt
-(cd "$d" && HOME="$d" "$program" @g.txt >/dev/null 2>&1) || true
+mkdir "$d"/tmp
+(cd "$d" && HOME="$d" TMPDIR="$d"/tmp "$program" @g.txt >/dev/null 2>&1) || true
 test -s "$d"/switching.lib || { cat "$d"/g.DOC; exit 1; }
+left=$(find "$d"/tmp -name '$IBIS*')
+test -z "$left" || { echo "scratch files left: $left"; exit 1; }
 cat > "$d"/edge.cir <<'DECK'
 Golden buffer driven by a pulse into its rising-waveform fixture
 .LIB switching.lib

@@ -158,7 +158,13 @@ void CInductorRecord::ExpressionTerminals(RecordTerminals& t) const {
 }
 
 // SPICE sources keep the power they generate (their loads, while marked).
+// A current source's current is its present value: it flows into its first
+// terminal, through the source and out of its second.
 bool CSpiceSourceRecord::ExpressionValue(RecordRead read, std::string_view name, void** address) {
+  if (read == RecordRead::kCurrent) return sourceKind == kSourceKindCurrent && Answer(address, &value);
+  // In AC-type runs the value pass keeps its phasor.
+  if (read == RecordRead::kAcCurrent)
+    return sourceKind == kSourceKindCurrent && Answer(address, &stateValues->currentAc[0]);
   if (read != RecordRead::kPower) return false;
   return Answer(address, PartLetter(name) == 'G' ? &power : nullptr);
 }

@@ -42,6 +42,10 @@ int RegenerateSection(CThread& context, int section, bool spiceText) {
   // circuit is generated for a run.
   context.regeneratingSections = 1;
   context.generation.currentSection = section;
+  // The section's .MODEL statements go into its own model list, where
+  // lookups in that section find them.
+  const int savedRow = context.definitionsRow;
+  context.definitionsRow = section;
   context.SelectDefinitionTable(section);
   services.ResetSections(context, section);
   services.ClearOpenTextPageReadMarks();
@@ -51,6 +55,7 @@ int RegenerateSection(CThread& context, int section, bool spiceText) {
   if (text) result = services.ResetReadingState(context);
   if (result == 0) result = BeginGenerate(context, kBeginDefinitionsOnly);
   if (result == 0 && text) result = services.ProcessSpiceText(context);
+  context.definitionsRow = savedRow;
   context.regeneratingSections = 0;
   return result;
 }

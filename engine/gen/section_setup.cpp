@@ -121,7 +121,12 @@ int BeginGenerate(CThread& context, int flags) {
   // .MODEL statements: the last reading's go first, or a second export or
   // netlist of the circuit (or one after a run) finds each model twice.
   if (IsSchematicContext(context)) {
-    for (ModelList& list : context.modelStatementLists) list.FreeEntries();
+    // Sections read one after the other each keep their own models: only
+    // the list of the section read now starts afresh.
+    if (context.regeneratingSections)
+      ModelListOfRow(context, context.definitionsRow).FreeEntries();
+    else
+      for (ModelList& list : context.modelStatementLists) list.FreeEntries();
     RemoveTextPageStatements(context);
   }
   // 1-2: the model binding record, markers and the error place.

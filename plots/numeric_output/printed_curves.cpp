@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/services/services.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/analysis_statements.h"
+#include "plots/curves/expression_text.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
@@ -91,12 +93,27 @@ int CAnalysisLimitsDoc::PrepareRunContext(CThread* context) {
 int CAnalysisLimitsDoc::PrepareRegeneratedContext(CThread* context) {
   if (!context) return 0;
   const int ci = std::max(0, context->contextIndex);
+  IExpressionService& expressions = Services::Expressions();
   for (int i = 0; i < recordCount; ++i) {
+    const PlotWaveform& c = plotRecords[i];
     for (int axis = 0; axis < 2; ++axis) {
       PlotWaveformContext* r = plotRecords[i].ContextRecord(ci);
       // Curves made by waveform functions keep what they compiled.
       if (!r || !(axis ? r->y : r->x) || r->compiledText[axis].empty()) continue;
-      const std::string text = r->compiledText[axis];
+      std::string text = r->compiledText[axis];
+      // A curve made with the definitions takes its own text with the case's
+      // definitions, so a stepped .define in it reads the case's value (the
+      // text compiled before holds the value of the case it was made in).
+      // A DC sweep's X keeps its compiled text: its own text names the
+      // swept variable for the headings.
+      const bool sweepX = axis == 0 && analysisKind == kAnalysisDC;
+      const std::string& own = c.expressionText[axis];
+      std::string expanded = own;
+      if (!c.fromText && !sweepX && !own.empty() &&
+          expressions.Substitute(context, expressions.CurrentSection(context), 0, own, &expanded) == 0) {
+        SqueezeExpressionText(expanded);
+        text = CompileTextOf(i, axis, expanded);
+      }
       if (const int code =
               CompileCurveExpression(context, text, text, i, axis, 3, true, 0, plotRecords[i].rowId, 0))
         return code;

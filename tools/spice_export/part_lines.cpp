@@ -39,7 +39,7 @@ enum : int {
   kNpn4 = 36, kNfv = 37, kPnp4 = 38, kNTIofV = 39, kNTVofV = 41, kLTIofV = 43, kLTVofV = 45, kGaAsFet = 48,
   kGIofV = 50, kFIofI = 51, kEVofV = 52, kHVofI = 53, kSwitchS = 115, kSwitchW = 116, kCoupling = 123,
   kAnalogState = 129, kIgbt = 147, kNpnT = 148, kNpn4T = 149, kPnpT = 150, kPnp4T = 151, kNmosT = 152,
-  kPmosT = 153, kZLFIofV = 131, kZLFVofV = 133,
+  kPmosT = 153, kZLFIofV = 131, kZLFVofV = 133, kNPort = 136,
 };
 
 // FREQ, KEYWORD and the noise expression come with the sources' attributes.
@@ -464,6 +464,26 @@ void WritePartModel(CThread& context, std::string& line, const ComponentItem& pa
   AppendFormat(line, " %s%s%s", prefix ? "_" : "", model.c_str(), endLine ? "\n" : "");
 }
 
+namespace {
+NPortLineWriter& RegisteredNPortWriter() {
+  static NPortLineWriter writer = nullptr;
+  return writer;
+}
+}  // namespace
+
+void SetNPortLineWriter(NPortLineWriter writer) { RegisteredNPortWriter() = writer; }
+
+bool WriteNPortLines(CThread& context, std::string& line, ComponentItem& part, const std::string& name,
+                     int group, int dialect, int* rc) {
+  const NPortLineWriter writer = RegisteredNPortWriter();
+  if (!writer) return false;
+  std::vector<std::string> nodes;
+  for (int pin = 0; part.nodes && pin < part.nodeCount; ++pin)
+    nodes.push_back(NodeName(context, part, pin, group, dialect));
+  *rc = writer(context, line, part, name, nodes);
+  return true;
+}
+
 void WriteUnsupportedPart(CThread& context, std::string& line, const ComponentItem& part, int group,
                           int dialect) {
   const int type = context.GetEffectiveType(&part);
@@ -554,6 +574,9 @@ int ConvertPartLines(CThread& context, ExportLineList& list, int group, int dial
         break;
       case kTransformer:
         rc = WriteTransformer(context, list, line, part, group, dialect, name);
+        break;
+      case kNPort:
+        unsupported = !WriteNPortLines(context, line, part, name, group, dialect, &rc);
         break;
       case kTline:
         WritePartNameAndNodes(context, line, part, group, dialect);

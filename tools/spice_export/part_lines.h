@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvx {
 
@@ -33,6 +34,19 @@ void WritePartModel(CThread& context, std::string& line, const ComponentItem& pa
 void WriteSubcktParams(CThread& context, std::string& line, const ComponentItem& part, char kind, int dialect);
 void WriteUnsupportedPart(CThread& context, std::string& line, const ComponentItem& part, int group,
                           int dialect);
+
+// The lines of an N-port part: its expansion into frequency-table current
+// sources and resistors, given the part name and the names of its pins as
+// the export writes them (two per port). 0, or 15055 after a report.
+using NPortLineWriter = int (*)(CThread& context, std::string& output, ComponentItem& part,
+                                const std::string& name, const std::vector<std::string>& nodeNames);
+// The expansion lives with the N-port device; the program registers it at
+// start-up. Without one an N-port is written as an unsupported part.
+void SetNPortLineWriter(NPortLineWriter writer);
+// Appends the N-port's lines; false when no writer is registered. rc is the
+// writer's result.
+bool WriteNPortLines(CThread& context, std::string& line, ComponentItem& part, const std::string& name,
+                     int group, int dialect, int* rc);
 
 // The semiconductor value "<[area][AREA=area][OFF n][IC=v1[,v2]]>" read;
 // false when the text does not have that form.

@@ -3,6 +3,8 @@
 // part a dialect cannot express.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "catalog/component_type.h"
@@ -13,7 +15,9 @@
 #include "core/files/spice_dialect.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "devices/nport/nport.h"
 #include "devices/tests/schematic_context.h"
+#include "core/tests/file_test_util.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_lines.h"
@@ -200,6 +204,32 @@ TEST_F(SpiceExportPartLines, InexpressiblePartsBecomeACommentAndTheExportGoesOn)
             "***\n* Error: GaAsFET B1 not supported by SPICE2G\n* Nodes: 0 1 2\n* Attributes:\n"
             "*   MODEL: GMOD\n"
             "R1 0 3 1k\n");
+}
+
+// An N-port is written as its expansion, with the part's nodes as the
+// export names them: per Y element a FREQ-table source and its 1G resistor
+// (the table: ten interpolated entries per interval, then the last point).
+// Without the expansion registered it stays the unsupported-part comment.
+TEST_F(SpiceExportPartLines, AnNPortIsWrittenAsItsExpansion) {
+  ScratchFolder folder;
+  std::ofstream(folder.Path("one.s1p")) << "# Hz Y RI\n1000 1 0\n2000 0 1\n";
+  ComponentItem* port = Add(kRowNPort, 2, "X1", 0);
+  SetAttribute(port, kAttrIdFile, folder.Path("one.s1p").c_str());
+  EXPECT_NE(Lines(kPSpice).find("* Error: N_PORT X1 not supported by PSPICE\n* Nodes: 0 1\n"),
+            std::string::npos);
+
+  SetNPortLineWriter(ExpandNPortDevice);
+  std::string expanded;
+  ASSERT_EQ(ExpandNPortDevice(*c, expanded, *port, "X1", {"0", "1"}), 0);
+  const std::string lines = Lines(kPSpice);
+  SetNPortLineWriter(nullptr);
+  EXPECT_EQ(lines, expanded);
+  // The first entry: 1 kHz, |Y| = 1 (0 dB) at 0 degrees.
+  const std::string first =
+      "G_Y11_X1 0 1 FREQ {V(0,1)} =DB DEG \n+(1.0000000000000000e+03,0.0000000000000000e+00,0.0";
+  EXPECT_EQ(lines.rfind(first, 0), 0u) << lines;
+  EXPECT_NE(lines.find("\nR_Y11_X1 0 1 1G ; Expanded from X1\n"), std::string::npos) << lines;
+  for (const auto& d : host.dialogs) ADD_FAILURE() << d.text;
 }
 
 TEST_F(SpiceExportPartLines, LaplaceAndTableSourcesOutsideSpiceTwoG) {

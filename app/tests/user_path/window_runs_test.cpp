@@ -170,7 +170,8 @@ TEST_F(WindowRunsTest, ADecksACAndDCRunFromTheAnalysisMenuAsTheBatchRunsThem) {
 
 // A schematic's Transfer Function from the Analysis menu: over the
 // example's divider at DC (1k in series, 3k load, the capacitor open) the
-// dialog gives V(OUT)/V1 = 3/4, 4k into V1 and 1k || 3k = 750 at OUT; the
+// dialog gives V(OUT)/V1 = 3/4, 4k into V1 and 1k || 3k = 750 at OUT, and
+// I(R1)/V1 = 1/4k with no output impedance; the
 // schematic (not a text) may take the results, and a save keeps them.
 TEST_F(WindowRunsTest, ASchematicsTransferFunctionFromTheAnalysisMenu) {
   // The example's source made a plain DC source of 1 V.
@@ -179,7 +180,7 @@ TEST_F(WindowRunsTest, ASchematicsTransferFunctionFromTheAnalysisMenu) {
   ASSERT_NE(source.find(pulse), std::string::npos);
   source.replace(source.find(pulse), pulse.size(), "V=1");
   const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
-  std::string transfer, inputImpedance, outputImpedance;
+  std::string transfer, inputImpedance, outputImpedance, currentTransfer, currentOutputImpedance;
   bool driven = false, placeEnabled = false;
   // The dialog is modal: it is filled in and closed from a timer while the
   // menu command waits for it.
@@ -188,13 +189,19 @@ TEST_F(WindowRunsTest, ASchematicsTransferFunctionFromTheAnalysisMenu) {
     auto* dialog = dynamic_cast<CDialog2*>(QApplication::activeModalWidget());
     if (driven || !dialog || dialog->windowTitle() != "Transfer Function") return;
     driven = true;
-    dialog->Item<QComboBox>(kTfOutputCombo)->setEditText("V(OUT)");
-    dialog->Item<QComboBox>(kTfInputCombo)->setEditText("V1");
     const auto button = [&](const char* text) -> QAbstractButton* {
       for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
         if (b->text().remove('&') == text) return b;
       return nullptr;
     };
+    // The series resistor's current first: 1/(1k + 3k) per volt of V1, and
+    // no output impedance for a current through a resistor.
+    dialog->Item<QComboBox>(kTfOutputCombo)->setEditText("I(R1)");
+    dialog->Item<QComboBox>(kTfInputCombo)->setEditText("V1");
+    if (QAbstractButton* calculate = button("Calculate")) QTest::mouseClick(calculate, Qt::LeftButton);
+    currentTransfer = dialog->Item<QLabel>(kTfTransferText)->text().toStdString();
+    currentOutputImpedance = dialog->Item<QLabel>(kTfOutputImpedanceText)->text().toStdString();
+    dialog->Item<QComboBox>(kTfOutputCombo)->setEditText("V(OUT)");
     if (QAbstractButton* calculate = button("Calculate")) QTest::mouseClick(calculate, Qt::LeftButton);
     transfer = dialog->Item<QLabel>(kTfTransferText)->text().toStdString();
     inputImpedance = dialog->Item<QLabel>(kTfInputImpedanceText)->text().toStdString();
@@ -218,6 +225,8 @@ TEST_F(WindowRunsTest, ASchematicsTransferFunctionFromTheAnalysisMenu) {
   drive.stop();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(driven);
+  EXPECT_EQ(currentTransfer, "0.00025");
+  EXPECT_EQ(currentOutputImpedance, "NA");
   EXPECT_EQ(transfer, "0.75");
   EXPECT_EQ(inputImpedance, "4000");
   EXPECT_EQ(outputImpedance, "750");

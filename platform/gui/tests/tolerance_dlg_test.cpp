@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -25,7 +26,7 @@ namespace {
 
 // A logic that fills the lists as a small resistor circuit would and
 // records what the dialog hands it.
-class RecordingLogic final : public IToleranceDialogLogic {
+class RecordingLogic : public IToleranceDialogLogic {
  public:
   void Open() override {
     types = {{"DIODE", 2, false}, {"RESISTOR", 14, true}};
@@ -132,6 +133,40 @@ TEST_F(ToleranceDlgTest, ShowsTheStateAndHandsBackEveryChange) {
   EXPECT_EQ(logic.commands[0], kTolApply);
   EXPECT_EQ(logic.commands[1], kTolLotKeep);
   EXPECT_EQ(logic.commands[2], kTolParameterList);
+}
+
+// The template list is as wide as its widest name after every fill: a long
+// name scrolls into view to its last letter, and once only short names are
+// left nothing scrolls sideways.
+TEST_F(ToleranceDlgTest, TheTemplateListFitsItsWidestName) {
+  struct LongNames final : RecordingLogic {
+    void Open() override {
+      RecordingLogic::Open();
+      templates.push_back(
+          {"Precision metal film, one percent, from the second supplier's catalogue", 4, false});
+    }
+    void Command(int id) override {
+      RecordingLogic::Command(id);
+      templates.resize(2);  // E12 and E24
+    }
+  } logic;
+  WhenOpen([](CDialog2& d) {
+    QListWidget* list = List(d, kTolTemplateList);
+    ASSERT_NE(list, nullptr);
+    auto reach = [list] {
+      QApplication::processEvents();
+      return list->horizontalScrollBar()->maximum() + list->viewport()->width();
+    };
+    const int widest = list->fontMetrics().horizontalAdvance(list->item(4)->text());
+    ASSERT_GT(widest, list->viewport()->width());
+    EXPECT_GE(reach(), widest);
+    Button(d, kTolApply)->click();  // the logic now offers two short names
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(reach(), list->viewport()->width());
+    Button(d, kIdCancel)->click();
+  });
+  EXPECT_EQ(RunToleranceDialog(logic), kIdCancel);
 }
 
 TEST_F(ToleranceDlgTest, HintBarFollowsThePreference) {

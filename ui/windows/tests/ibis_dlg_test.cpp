@@ -12,9 +12,13 @@
 #include <QTableWidget>
 
 #include <QPushButton>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/folders/folders.h"
+#include "core/tests/file_test_util.h"
+#include "tools/ibis/ibis_translator.h"
 #include "core/services/services.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/golden_image.h"
@@ -114,6 +118,36 @@ TEST_F(IbisDlgTest, LoadedFileFillsTheListsAndTheScreenshotShowsThem) {
   QApplication::processEvents();
   EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "ibis_translator.png"));
   dialog.close();
+}
+
+// The checker's report goes to a scratch file of the load's own: a file
+// under the old fixed name where that name points (another program's, or
+// planted there) is neither read nor written, and no scratch file is left
+// after the load.
+TEST_F(IbisDlgTest, TheCheckersReportHasAScratchFileOfItsOwn) {
+  namespace fs = std::filesystem;
+  const fs::path here = testing::MakePrivateFolder("orvx_ibis_report");
+  fs::copy_file(Fixture(), here / "buffers.ibs");
+  QDir::setCurrent(QString::fromStdString(here.string()));
+  const fs::path fixed = IbisReportPath();
+  ASSERT_EQ(fixed.parent_path(), here);
+  { std::ofstream(fixed) << "someone else's\n"; }
+  {
+    CIbisTranslatorDlg dialog(nullptr);
+    dialog.Initialize();
+    EXPECT_NE(dialog.Report().find("IBISCHK3 V3.2.8"), std::string::npos);
+    EXPECT_EQ(dialog.Report().find("someone else's"), std::string::npos);
+  }
+  std::ifstream in(fixed);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "someone else's");
+  for (const fs::path& folder : {here, fs::path(TempFilePath(""))})
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(!name.starts_with("$IBIS$") || entry.path() == fixed) << entry.path();
+    }
+  fs::remove_all(here);
 }
 
 // Switching the repair on loads the file again; the component and the

@@ -167,6 +167,43 @@ TEST_F(SchematicTolerancesTest, PartsWithoutAModelAreGivenOne) {
   EXPECT_EQ(Models().find("RNEW"), std::string::npos) << Models();
 }
 
+// With a second section the models are listed per section, and a template
+// applied to one section's RMOD rewrites only that section's statement,
+// though the other section has a model of the same name.
+TEST_F(SchematicTolerancesTest, EachSectionsModelIsItsOwn) {
+  CCirThread& c = schematic_->circuit;
+  ASSERT_EQ(c.InsertMacroSection(1, "Amp", false), 1);
+  const int ampModels = c.sections[1].FindPageByName("Models");
+  ASSERT_GE(ampModels, 0);
+  CCirThread::SetPageText(c.sections[1].pages[ampModels], ".MODEL RMOD RES(R=2K LOT=20%)\r\n");
+  ComponentItem* r4 = Part("R4", "1k", "RMOD");
+  r4->place.section = 1;
+  const std::string mainBefore = Models();
+  auto ampText = [&] { return CCirThread::GetPageText(c.sections[1].pages[ampModels]); };
+
+  SchematicToleranceCircuit circuit(*schematic_);
+  auto s = Open(circuit);
+  Pick(s->types, GetModelTypeName(kModelRes));
+  s->TypeSelectionChanged();
+  std::vector<std::string> models;
+  for (const auto& item : s->models) models.push_back(item.text);
+  EXPECT_NE(std::find(models.begin(), models.end(), "Amp:RMOD (R4)"), models.end())
+      << ::testing::PrintToString(models);
+  EXPECT_NE(std::find(models.begin(), models.end(), "Main:RMOD (R1,R2)"), models.end())
+      << ::testing::PrintToString(models);
+  Pick(s->models, "Amp:RMOD");
+  s->ModelSelectionChanged();
+  ASSERT_FALSE(s->parameters.empty());
+  EXPECT_EQ(s->parameters[0].text, "R=2K LOT=20%");
+  Pick(s->templates, "E24");
+  s->TemplateSelectionChanged();
+  s->ApplySelectedTemplate();
+  EXPECT_NE(ampText().find("R=2K LOT=5%"), std::string::npos) << ampText();
+  EXPECT_EQ(Models(), mainBefore);
+  s->Cancel();
+  EXPECT_NE(ampText().find("LOT=20%"), std::string::npos) << ampText();
+}
+
 TEST_F(SchematicTolerancesTest, CircuitWindowTakesTheCommand) {
   CCirHostView view(schematic_, false);
   const std::string before = Models();

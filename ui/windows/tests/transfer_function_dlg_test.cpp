@@ -14,6 +14,7 @@
 
 #include "circuit/attributes.h"
 #include "circuit/grid_text.h"
+#include "circuit/drawing_item.h"
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/lists/doc_list.h"
@@ -188,6 +189,37 @@ TEST_F(TransferFunctionDlgTest, AWaveformSourceIsRaisedAtTheLevelItStartsFrom) {
     doc = nullptr;
     builder.reset();
   }
+}
+
+// The current of a current source is its own value, so an output I(I2)
+// gets a transfer function (0: V1 does not move it) and an input impedance,
+// and no output impedance: a current source has none ("NA").
+TEST_F(TransferFunctionDlgTest, ACurrentSourcesCurrentHasNoOutputImpedance) {
+  MakeDivider();
+  // I2 from the divider's middle to ground: 1 mA lifts V(2) by 0.5 V.
+  DrawingItem* i2 = builder->Part(builder->Def(11, {{0, 0}, {0, 4}}), 14, 10, 0, 0, 0, "I2");
+  SetAttribute(i2, kAttrIdValue, "1m");
+  builder->Ground(14, 14);
+  CThread* c = GetDocThread(doc);
+  ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
+  CTransferFunctionDlg dialog(nullptr, *doc);
+  dialog.Initialize();
+  ASSERT_FALSE(dialog.OpenFailed());
+  const struct {
+    const char* output;
+    const char* transfer;
+    const char* outputImpedance;
+  } cases[] = {{"I(I2)", "0", "NA"}, {"V(2)", "0.5", "500"}};
+  for (const auto& k : cases) {
+    Enter(dialog, k.output, "V1");
+    dialog.OnCommand(kTfCalculateButton);
+    for (const auto& d : host.dialogs) ADD_FAILURE() << k.output << ": " << d.text;
+    host.dialogs.clear();
+    EXPECT_EQ(Text(dialog, kTfTransferText), k.transfer) << k.output;
+    EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "2000") << k.output;
+    EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), k.outputImpedance) << k.output;
+  }
+  dialog.OnCommand(kTfCloseButton);
 }
 
 TEST_F(TransferFunctionDlgTest, AFailedOperatingPointClosesTheDialogAtOnce) {
