@@ -169,6 +169,17 @@ ICalculatorHost& CalculatorHost() {
 }
 void SetCalculatorHost(ICalculatorHost* host) { g_host.store(host, std::memory_order_release); }
 
+namespace {
+std::atomic<CalcActiveDocumentSource> g_activeDocument{nullptr};
+}
+void SetCalculatorActiveDocument(CalcActiveDocumentSource source) {
+  g_activeDocument.store(source, std::memory_order_release);
+}
+CDoc* CalculatorActiveDocument() {
+  const CalcActiveDocumentSource source = g_activeDocument.load(std::memory_order_acquire);
+  return source ? source() : nullptr;
+}
+
 std::span<const CalcSample> CalcSamples() { return kSamples; }
 
 const CalcSample& CalcSampleAt(int index) { return kSamples[std::clamp(index, 0, kCalcSampleCount - 1)]; }

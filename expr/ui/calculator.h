@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+class CCTDoc;
 class CDoc;
 class CProfileFile;
 class CThread;
@@ -100,6 +101,7 @@ struct CalcDocument {
   int section = 0;
   bool temporary = false;
   bool madeCurrent = false;
+  CCTDoc* previousCurrent = nullptr;  // the current circuit before one made current
   std::string title;
   int exprMode = 19606;
   int previousSeed = 0;  // the generator's state before the evaluation
@@ -127,6 +129,13 @@ class ICalculatorHost {
 };
 ICalculatorHost& CalculatorHost();
 void SetCalculatorHost(ICalculatorHost* host);
+
+// The document of the window the user works in, which a calculation takes
+// as its circuit when no circuit is current. The window layer registers it;
+// without one there is no such document.
+using CalcActiveDocumentSource = CDoc* (*)();
+void SetCalculatorActiveDocument(CalcActiveDocumentSource source);
+CDoc* CalculatorActiveDocument();
 
 // The symbolic derivative of text with respect to the named variable, as
 // text, in the context (null: none) with the expression mode; names are

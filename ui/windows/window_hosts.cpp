@@ -1,5 +1,7 @@
 #include "ui/windows/window_hosts.h"
 
+#include "expr/ui/calculator.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "core/report/report_message.h"
 #include "engine/analysis/documents/run_teardown.h"
 #include "engine/context/documents.h"
+#include "expr/ui/calculator.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -260,11 +263,13 @@ void InstallFileDocumentWindowHosts() {
   SetRunTeardownHost(&teardownHost);
   InstallDesktopLiveRun();
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
+  SetCalculatorActiveDocument(GetActiveDoc);
   InstallLocalizeDialog(true);
 }
 
 void UninstallFileDocumentWindowHosts() {
   InstallLocalizeDialog(false);
+  SetCalculatorActiveDocument(nullptr);
   SetUntitledDocumentHost(nullptr);
   SetRunTeardownHost(nullptr);
   UninstallDesktopLiveRun();
