@@ -400,8 +400,9 @@ int CalculatorLogic::Evaluate(std::string* result, double* valueOut, std::string
 void CalculatorLogic::ClearShownFlags() { value.shown = graph.shown = surface.shown = diff.shown = false; }
 
 int CalculatorLogic::Calculate() {
-  ICalculatorHost& host = CalculatorHost();
-  host.BeginCalculation();
+  // A calculation's compile is given no plot document, so it adds no
+  // curves, stored waveforms or measurement instances to one: there is
+  // nothing of a plot to put back afterwards.
   expression = Cut(expression, kCalcExpressionSize);
   if (tab != kCalcValue) value.result.clear();
   const FreeLetters f = FindFreeLetters(expression);
@@ -433,7 +434,6 @@ int CalculatorLogic::Calculate() {
         break;
     }
   }
-  host.EndCalculation();
   return rc;
 }
 

@@ -119,10 +119,6 @@ class ICalculatorHost {
                             std::string* out);
   // The context's error text to report after a failure; empty when none.
   virtual std::string ContextErrorText(CalcDocument& /*document*/) { return {}; }
-  // Around one calculation: the plot document's item tables are kept and
-  // cut back afterwards.
-  virtual void BeginCalculation() {}
-  virtual void EndCalculation() {}
   // Rows of Z values: null when the memory is not there.
   virtual double* AllocateRow(int n);
   virtual void FreeRow(double* row);
