@@ -29,6 +29,7 @@
 #include "ui/settings/settings_file.h"
 #include "ui/windows/desktop_live_run.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/standard_value_progress_window.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/localize_dlg.h"
 #include "ui/windows/mdl_window.h"
@@ -264,12 +265,14 @@ void InstallFileDocumentWindowHosts() {
   InstallDesktopLiveRun();
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
   SetCalculatorActiveDocument(GetActiveDoc);
+  InstallStandardValueProgressWindow(true);
   InstallLocalizeDialog(true);
 }
 
 void UninstallFileDocumentWindowHosts() {
   InstallLocalizeDialog(false);
   SetCalculatorActiveDocument(nullptr);
+  InstallStandardValueProgressWindow(false);
   SetUntitledDocumentHost(nullptr);
   SetRunTeardownHost(nullptr);
   UninstallDesktopLiveRun();
