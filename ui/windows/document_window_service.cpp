@@ -1377,6 +1377,7 @@ void InstallDocumentWindows() {
   CircuitServices::Environment().promptFilePassword = AskFilePassword;
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
+  SetPerformanceViewStepsHook(&PerformanceViewSteps);
   InstallFFTWindows();
   InstallMonteCarloWindows();
   InstallGraph3DWindows();
@@ -1405,6 +1406,7 @@ void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
   ClearDocumentTemplates();
+  SetPerformanceViewStepsHook(nullptr);
   // Plots that go after this still unlink their text windows.
   PerformanceOutputHooks kept;
   kept.forgetDocument = ForgetPerformanceDocument;
