@@ -26,8 +26,11 @@
 #include "expr/expr_symbol.h"
 #include "expr/symbol_menus.h"
 #include "engine/context/run_host.h"
+#include "circuit/cir_thread.h"
 #include "engine/context/documents.h"
 #include "expr/analysis_type.h"
+#include "platform/gui/window_management.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/windows/limits_expression_menu_qt.h"
 
@@ -82,9 +85,17 @@ CCalcComboBox::CCalcComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 const ExprMenuNode& CCalcComboBox::BuildMenu() {
-  // The circuit the calculator evaluates in: its nodes and parts as its
-  // last generation named them, its definitions and models.
+  // The circuit the calculator evaluates in (the current one, else that of
+  // the window the user works in): its nodes and parts as its last
+  // generation named them, its definitions and models.
   CThread* context = GetDocThread(GetCurrentCircuitDocument());
+  if (!context) {
+    CDoc* active = GetActiveDoc();
+    if (auto* schematic = dynamic_cast<CCirDoc*>(active))
+      context = GetDocThread(ExistingSchematicRunDocument(*schematic));
+    else
+      context = GetDocThread(dynamic_cast<CCTDoc*>(active));
+  }
   facts_ = LimitsCircuitFacts{};
   ReadContextSectionsAndNodes(context, facts_);
   ReadContextParts(context, facts_);
