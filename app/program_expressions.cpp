@@ -1,14 +1,21 @@
 #include "app/program_expressions.h"
 
+#include <algorithm>
+
+#include "circuit/cir_thread.h"
 #include "core/errors/result_codes.h"
 #include "core/utilities/random.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_flags.h"
+#include "engine/gen/regenerate_sections.h"
 #include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
+#include "expr/analysis_type.h"
 #include "expr/eval/evaluate.h"
+#include "schematic/ctwindow/text_document.h"
+#include "ui/documents/schematic_run.h"
 
 namespace orvx {
 
@@ -86,13 +93,59 @@ int DocumentMacroHost::Substitute(CDoc* document, int scope, int section, std::s
   return 0;
 }
 
+namespace {
+
+// The definitions of the circuit's current section are read and stand.
+bool DefinitionsRead(CThread* context) {
+  if (!context) return false;
+  const int section = context->generation.currentSection;
+  return context->DefinitionTableOf(section < 0 ? 0 : section) != nullptr;
+}
+
+// A schematic's analyses run in its run document; a text circuit is one.
+CCTDoc* CircuitOfActiveDocument() {
+  CDoc* active = CalculatorActiveDocument();
+  if (auto* schematic = dynamic_cast<CCirDoc*>(active)) return SchematicRunDocumentOf(*schematic);
+  auto* circuit = dynamic_cast<CCTDoc*>(active);
+  return circuit && (circuit->kind == kKindSpiceText || dynamic_cast<CTxtDoc*>(circuit)) ? circuit : nullptr;
+}
+
+}  // namespace
+
 bool DocumentCalculatorHost::ChooseDocument(CalcDocument* out) {
-  CCTDoc* document = GetCurrentCircuitDocument();
-  CThread* context = GetDocThread(document);
-  if (!context) return true;  // no circuit: the text is evaluated on its own
+  CCTDoc* current = GetCurrentCircuitDocument();
+  CThread* context = GetDocThread(current);
+  const CG2DDoc* analysis = current ? current->currentAnalysisDoc : nullptr;
+  CCTDoc* document = nullptr;
+  if (analysis && analysis->modelProgramDriver) {
+    // The model program's circuit is its own: the calculation sees only
+    // the definitions every circuit sees.
+  } else if (context && (CurrentAnalysisType() >= 0 || DefinitionsRead(context))) {
+    document = current;
+    out->scope = 1;
+    if (auto* run = dynamic_cast<CSchematicRunDoc*>(current)) out->scope = run->Schematic().circuit.ShownInstance();
+  } else if (CCTDoc* active = CircuitOfActiveDocument(); active && GetDocThread(active)) {
+    document = active;
+    out->scope = 1;
+    out->madeCurrent = true;
+    out->previousCurrent = current;
+    SetCurrentCircuitDocument(active);
+  }
+  if (!document) {
+    int code = 0;
+    document = NewCTDocument(kKindCircuit, &code);
+    if (!document || !GetDocThread(document)) {
+      delete document;
+      return false;
+    }
+    out->temporary = true;
+    out->scope = 0;
+    RegenerateSections(*GetDocThread(document), -1, 0, 0);
+  }
+  context = GetDocThread(document);
   out->document = document;
   out->context = context;
-  out->scope = 1;
+  out->section = std::max(0, context->generation.currentSection);
   out->title = document->title;
   // Random values drawn by the calculator repeat with a SEED option, and
   // leave the circuit's own sequence where it was. A run drawing from the
@@ -106,6 +159,12 @@ bool DocumentCalculatorHost::ChooseDocument(CalcDocument* out) {
 
 void DocumentCalculatorHost::ReleaseDocument(CalcDocument& document) {
   if (document.context && document.seeded) SetRandomSeed(&document.context->random, document.previousSeed);
+  if (document.madeCurrent) SetCurrentCircuitDocument(document.previousCurrent);
+  if (document.temporary) {
+    auto* temporary = static_cast<CCTDoc*>(document.document);
+    if (CThread* context = GetDocThread(temporary)) ResetSections(*context, -1);
+    delete temporary;
+  }
 }
 
 }  // namespace orvx

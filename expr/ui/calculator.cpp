@@ -169,6 +169,17 @@ ICalculatorHost& CalculatorHost() {
 }
 void SetCalculatorHost(ICalculatorHost* host) { g_host.store(host, std::memory_order_release); }
 
+namespace {
+std::atomic<CalcActiveDocumentSource> g_activeDocument{nullptr};
+}
+void SetCalculatorActiveDocument(CalcActiveDocumentSource source) {
+  g_activeDocument.store(source, std::memory_order_release);
+}
+CDoc* CalculatorActiveDocument() {
+  const CalcActiveDocumentSource source = g_activeDocument.load(std::memory_order_acquire);
+  return source ? source() : nullptr;
+}
+
 std::span<const CalcSample> CalcSamples() { return kSamples; }
 
 const CalcSample& CalcSampleAt(int index) { return kSamples[std::clamp(index, 0, kCalcSampleCount - 1)]; }
@@ -389,8 +400,9 @@ int CalculatorLogic::Evaluate(std::string* result, double* valueOut, std::string
 void CalculatorLogic::ClearShownFlags() { value.shown = graph.shown = surface.shown = diff.shown = false; }
 
 int CalculatorLogic::Calculate() {
-  ICalculatorHost& host = CalculatorHost();
-  host.BeginCalculation();
+  // A calculation's compile is given no plot document, so it adds no
+  // curves, stored waveforms or measurement instances to one: there is
+  // nothing of a plot to put back afterwards.
   expression = Cut(expression, kCalcExpressionSize);
   if (tab != kCalcValue) value.result.clear();
   const FreeLetters f = FindFreeLetters(expression);
@@ -422,7 +434,6 @@ int CalculatorLogic::Calculate() {
         break;
     }
   }
-  host.EndCalculation();
   return rc;
 }
 

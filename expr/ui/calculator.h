@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+class CCTDoc;
 class CDoc;
 class CProfileFile;
 class CThread;
@@ -100,6 +101,7 @@ struct CalcDocument {
   int section = 0;
   bool temporary = false;
   bool madeCurrent = false;
+  CCTDoc* previousCurrent = nullptr;  // the current circuit before one made current
   std::string title;
   int exprMode = 19606;
   int previousSeed = 0;  // the generator's state before the evaluation
@@ -117,16 +119,19 @@ class ICalculatorHost {
                             std::string* out);
   // The context's error text to report after a failure; empty when none.
   virtual std::string ContextErrorText(CalcDocument& /*document*/) { return {}; }
-  // Around one calculation: the plot document's item tables are kept and
-  // cut back afterwards.
-  virtual void BeginCalculation() {}
-  virtual void EndCalculation() {}
   // Rows of Z values: null when the memory is not there.
   virtual double* AllocateRow(int n);
   virtual void FreeRow(double* row);
 };
 ICalculatorHost& CalculatorHost();
 void SetCalculatorHost(ICalculatorHost* host);
+
+// The document of the window the user works in, which a calculation takes
+// as its circuit when no circuit is current. The window layer registers it;
+// without one there is no such document.
+using CalcActiveDocumentSource = CDoc* (*)();
+void SetCalculatorActiveDocument(CalcActiveDocumentSource source);
+CDoc* CalculatorActiveDocument();
 
 // The symbolic derivative of text with respect to the named variable, as
 // text, in the context (null: none) with the expression mode; names are

@@ -39,6 +39,7 @@ namespace {
 // The labels of a distortion plot, made again after each build (the view
 // layer's).
 void (*g_distortionLabels)(CPMDoc&) = nullptr;
+void (*g_viewSteps)(CPMDoc&) = nullptr;
 }  // namespace
 
 namespace {
@@ -772,6 +773,7 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   for (PlotWaveform& c : InUseRecords())
     if (!c.hidden && c.currentPoint < 0) c.hidden = 99;
   RenumberPlots();
+  if ((!runActive || RunFlags().runPaused.load() != 0) && g_viewSteps) g_viewSteps(*this);
   ComputeAutomaticRanges();
   if (rescale) InvalidateViews(-1, true);
   EndViewDrawing();
@@ -800,6 +802,7 @@ void CPMDoc::FitAutomaticAxes(int redraw) {
 }
 
 void SetDistortionLabelsHook(void (*labels)(CPMDoc& document)) { g_distortionLabels = labels; }
+void SetPerformanceViewStepsHook(void (*steps)(CPMDoc& document)) { g_viewSteps = steps; }
 
 void DropLastPoint(CANDoc& document) {
   // An FFT window's points are a whole run's spectrum: it loses the run.

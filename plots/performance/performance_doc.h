@@ -150,6 +150,11 @@ const PerformanceOutputHooks& GetPerformanceOutputHooks();
 // Run after a distortion plot's data are built: its compression and
 // intercept labels made again (the view layer registers it).
 void SetDistortionLabelsHook(void (*labels)(CPMDoc& document));
+// Run after a plot's data are built while no run is under way (or it is
+// paused): each window of the document puts the curves' cursors at their
+// start positions and re-links its graphic objects to the curves (the
+// window layer registers it; its pages are laid out as it paints).
+void SetPerformanceViewStepsHook(void (*steps)(CPMDoc& document));
 
 class CPMDoc : public CPDDoc {
  public:

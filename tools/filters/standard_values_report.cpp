@@ -12,6 +12,7 @@
 #include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "tools/filters/filter_design.h"
+#include "tools/filters/standard_value_progress.h"
 
 namespace orvx {
 
@@ -70,6 +71,14 @@ std::string StandardValuesReport(const StandardValueSummary& s) {
 
 void SetFilterValueFitter(FilterValueFitter fitter) { ValueFitter() = std::move(fitter); }
 
+namespace {
+IStandardValueProgress g_noProgress;
+IStandardValueProgress* g_progress = nullptr;
+}  // namespace
+
+IStandardValueProgress& StandardValueProgress() { return g_progress ? *g_progress : g_noProgress; }
+void SetStandardValueProgress(IStandardValueProgress* progress) { g_progress = progress; }
+
 int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
   CThread* c = GetDocThread(document);
   if (!c || !ValueFitter()) return 0;
@@ -92,6 +101,12 @@ int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
       if (noAnalysis) SetCurrentAnalysisType(analysis);
     }
   };
+  // The wait cursor and message 143 while the parts are fitted and the
+  // report is written.
+  struct Shown {
+    Shown() { StandardValueProgress().Begin(kStandardValuesProgress); }
+    ~Shown() { StandardValueProgress().End(); }
+  } shown;
   std::optional<Pass> pass(std::in_place, *c);
   StandardValueSummary summary;
   summary.active = active;

@@ -25,7 +25,14 @@
 #include "core/report/did_you_know.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_menus.h"
+#include "engine/context/run_host.h"
+#include "circuit/cir_thread.h"
+#include "engine/context/documents.h"
+#include "expr/analysis_type.h"
+#include "platform/gui/window_management.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
+#include "ui/windows/limits_expression_menu_qt.h"
 
 namespace orvx {
 namespace {
@@ -33,6 +40,9 @@ namespace {
 CCalcDlg* g_open = nullptr;
 RectI g_rect{-1, -1, -1, -1};
 int g_tipShown = 1;
+// The class mask of the expression box's menu (the analysis type's bit is
+// added when one is set up).
+constexpr int kCalcMenuClasses = 0x100;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -62,20 +72,6 @@ QPlainTextEdit* ResultBox(QWidget* parent) {
   return box;
 }
 
-// The function-menu command ids in order, with the names they insert.
-const MenuItemModel* FunctionMenuItem(const SymbolMenuModel& menu, int id) {
-  for (const MenuPopupModel& popup : menu.popups)
-    for (const MenuItemModel& item : popup.items)
-      if (item.id == id) return &item;
-  return nullptr;
-}
-
-bool TakesArguments(const std::string& name) {
-  for (const ExprSymbol& s : ExprSymbols())
-    if (name == s.name) return s.maxArgs > 0;
-  return false;
-}
-
 }  // namespace
 
 // ---- expression box ------------------------------------------------------------
@@ -88,28 +84,51 @@ CCalcComboBox::CCalcComboBox(QWidget* parent) : QComboBox(parent) {
   lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
+const ExprMenuNode& CCalcComboBox::BuildMenu() {
+  // The circuit the calculator evaluates in (the current one, else that of
+  // the window the user works in): its nodes and parts as its last
+  // generation named them, its definitions and models.
+  CThread* context = GetDocThread(GetCurrentCircuitDocument());
+  if (!context) {
+    CDoc* active = GetActiveDoc();
+    if (auto* schematic = dynamic_cast<CCirDoc*>(active))
+      context = GetDocThread(ExistingSchematicRunDocument(*schematic));
+    else
+      context = GetDocThread(dynamic_cast<CCTDoc*>(active));
+  }
+  facts_ = LimitsCircuitFacts{};
+  ReadContextSectionsAndNodes(context, facts_);
+  ReadContextParts(context, facts_);
+  ReadContextDefinitions(context, facts_);
+  ReadContextModels(context, facts_);
+  facts_.componentGroups = [context](int group, int* nextId, bool build) {
+    return EvaluatorComponentGroup(context, group, nextId, build);
+  };
+  // Built at each right click: the circuit may have changed, and the id
+  // ranges of the menu's word and source groups are shared with the limits
+  // dialog's menu, which may have been built in between.
+  const int analysis = CurrentAnalysisType();
+  menu_ = BuildExpressionMenu(facts_, false, false, kCalcMenuClasses | (analysis >= 0 ? 1 << analysis : 0));
+  return menu_;
+}
+
 bool CCalcComboBox::InsertMenuCommand(int id) {
-  const std::optional<SymbolMenuModel> menu = BuildFunctionMenu();
-  const MenuItemModel* item = menu ? FunctionMenuItem(*menu, id) : nullptr;
-  if (!item) return false;
-  std::string text = item->text;
-  if (TakesArguments(text)) text += "(?)";
-  lineEdit()->insert(Q(text));
-  return true;
+  if (!id || !menu_.Find(id)) return false;
+  EditExpressionTarget target(lineEdit(), nullptr);
+  DialogExpressionChooser chooser(window(), &menu_, facts_);
+  return InsertExpressionItem(id, target, menu_, "?", &chooser);
 }
 
 void CCalcComboBox::contextMenuEvent(QContextMenuEvent* event) {
-  const std::optional<SymbolMenuModel> model = BuildFunctionMenu();
-  if (!model) return;
-  QMenu menu(this);
-  for (const MenuPopupModel& popup : model->popups) {
-    QMenu* sub = menu.addMenu(Q(popup.label));
-    for (const MenuItemModel& item : popup.items) {
-      QAction* action = sub->addAction(Q(item.text).replace("&", "&&"));
-      action->setData(item.id);
-    }
-  }
-  if (QAction* chosen = menu.exec(event->globalPos())) InsertMenuCommand(chosen->data().toInt());
+  const ExprMenuNode& tree = BuildMenu();
+  if (tree.children.empty()) return;
+  QMenu* menu = MakeExpressionQMenu(tree, this);
+  // Centred on the cursor.
+  const QSize size = menu->sizeHint();
+  QAction* chosen = menu->exec(event->globalPos() - QPoint(size.width() / 2, size.height() / 2));
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  if (id) InsertMenuCommand(id);
 }
 
 // ---- graph frame and 3D view ---------------------------------------------------------

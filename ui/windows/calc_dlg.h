@@ -10,6 +10,7 @@
 #include "expr/ui/calculator.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/spin_edit.h"
+#include "plots/limits/limits_expression_menus.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -41,16 +42,24 @@ inline constexpr int kCalcViewId = 789;
 inline constexpr int kCalcTip = 6804;
 
 // The expression box: an editable combo whose right-click menu offers the
-// functions; a chosen one goes into the text at the cursor.
+// functions and the variables of the current circuit (its nodes, parts,
+// definitions, options and constants); a choice goes into the text as the
+// limits dialog's cells take it, with "?" for the missing operands.
 class CCalcComboBox : public QComboBox {
  public:
   explicit CCalcComboBox(QWidget* parent);
-  // Inserts the name of a function menu command (with "(?)" for the
-  // arguments); false for other ids.
+  // The menu of the right click, for the current circuit and analysis type.
+  const ExprMenuNode& BuildMenu();
+  // Hands a command of the menu to its insertion handler; false for ids the
+  // menu does not have.
   bool InsertMenuCommand(int id);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  ExprMenuNode menu_;
+  LimitsCircuitFacts facts_;
 };
 
 // Page 1's graph frame: the curve, or the page's error text.

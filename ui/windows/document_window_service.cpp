@@ -94,6 +94,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/fit_standard_values_dlg.h"
+#include "ui/windows/localize_schematic.h"
 #include "ui/windows/graph3d_window.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/documents/ct_view_rules.h"
@@ -636,6 +637,13 @@ bool CCirHostView::OnWindowCommand(int id) {
     if (IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName)) RunBillOfMaterials(*this);
     return true;
   }
+  if (id == kCmdLocalize) {
+    if (!ViewHost().RunInProgress() && !ViewHost().InMacroLevel(this) && LocalizeSchematic(*circuit_)) {
+      window_->LayoutPanes();  // a page the command added gets its tab
+      window_->RefreshView(kFitRefreshHints);
+    }
+    return true;
+  }
   if (id == kSchematicFindTemplate || id == kSchematicRepeatCommand) {
     CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
     return true;
@@ -845,7 +853,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     if (!text.empty()) cmd.text = FormatMenuText(cmd.id, "%s", text.c_str());
     return true;
   }
-  if (cmd.id == kCmdBuildCommand) {
+  if (cmd.id == kCmdBuildCommand || cmd.id == kCmdLocalize) {
     cmd.enabled = editable;
     return true;
   }
@@ -1369,6 +1377,7 @@ void InstallDocumentWindows() {
   CircuitServices::Environment().promptFilePassword = AskFilePassword;
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
+  SetPerformanceViewStepsHook(&PerformanceViewSteps);
   InstallFFTWindows();
   InstallMonteCarloWindows();
   InstallGraph3DWindows();
@@ -1397,6 +1406,7 @@ void UninstallDocumentWindows() {
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
   ClearDocumentTemplates();
+  SetPerformanceViewStepsHook(nullptr);
   // Plots that go after this still unlink their text windows.
   PerformanceOutputHooks kept;
   kept.forgetDocument = ForgetPerformanceDocument;

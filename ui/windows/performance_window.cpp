@@ -315,4 +315,12 @@ void StorePerformanceWindows(CCirDoc& schematic) {
   }
 }
 
+void PerformanceViewSteps(CPMDoc& doc) {
+  auto* view = dynamic_cast<CPMView*>(doc.view);
+  CPlotViewWnd* window = view ? view->Window() : nullptr;
+  if (!window) return;
+  window->PlaceCursorsAfterRun();
+  window->RebindPointTags();
+}
+
 }  // namespace orvx

@@ -83,6 +83,9 @@ void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner
 // the window again.
 void ClosePerformanceWindowWithAnalysis(CPMDoc& doc);
 void ReopenPerformanceWindow(CPMDoc& doc);
+// After the document's data are built: its window puts the cursors at their
+// start positions and re-links its tags to the curves.
+void PerformanceViewSteps(CPMDoc& doc);
 
 // The performance and distortion plots the schematic's file keeps for the
 // plot's analysis, made windows again once (outside probe mode); the

@@ -1,5 +1,7 @@
 #include "ui/windows/window_hosts.h"
 
+#include "expr/ui/calculator.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "core/report/report_message.h"
 #include "engine/analysis/documents/run_teardown.h"
 #include "engine/context/documents.h"
+#include "expr/ui/calculator.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -26,6 +29,7 @@
 #include "ui/settings/settings_file.h"
 #include "ui/windows/desktop_live_run.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/standard_value_progress_window.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/localize_dlg.h"
 #include "ui/windows/mdl_window.h"
@@ -260,11 +264,15 @@ void InstallFileDocumentWindowHosts() {
   SetRunTeardownHost(&teardownHost);
   InstallDesktopLiveRun();
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
+  SetCalculatorActiveDocument(GetActiveDoc);
+  InstallStandardValueProgressWindow(true);
   InstallLocalizeDialog(true);
 }
 
 void UninstallFileDocumentWindowHosts() {
   InstallLocalizeDialog(false);
+  SetCalculatorActiveDocument(nullptr);
+  InstallStandardValueProgressWindow(false);
   SetUntitledDocumentHost(nullptr);
   SetRunTeardownHost(nullptr);
   UninstallDesktopLiveRun();

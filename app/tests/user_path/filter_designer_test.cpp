@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -35,6 +36,8 @@
 #include "circuit/cir_thread.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
+#include "platform/gui/message_dlg.h"
+#include "tools/filters/standard_value_progress.h"
 
 namespace orvx::testing {
 namespace {
@@ -414,6 +417,71 @@ TEST_F(FilterDesignerTest, SaveToCurrentAddsTheFilterToTheOpenSchematic) {
   EXPECT_GT(highestAdded, lowestBefore);  // below the user's drawing
   EXPECT_FALSE(newWindow);
   EXPECT_EQ(undone, before);
+}
+
+// OK on the designer runs the standard-value pass over the placed circuit:
+// while it runs the wait cursor and the message "Generating Standard
+// Values" (owned by the main window) are up, and both are gone when it
+// ends.
+class WatchedStandardValueProgress final : public IStandardValueProgress {
+ public:
+  explicit WatchedStandardValueProgress(IStandardValueProgress& shown) : shown_(shown) {}
+  void Begin(const char* text) override {
+    shown_.Begin(text);
+    ++begun;
+    waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    messageShown = VisibleMessage();
+  }
+  void End() override {
+    shown_.End();
+    ++ended;
+    cursorAfter = QApplication::overrideCursor() != nullptr;
+    messageAfter = VisibleMessage();
+  }
+  int begun = 0, ended = 0;
+  bool waitCursor = false, messageShown = false, cursorAfter = true, messageAfter = true;
+
+ private:
+  static bool VisibleMessage() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* message = dynamic_cast<CMessageDlg*>(w);
+          message && message->isVisible() && message->Record().text == "Generating Standard Values")
+        return true;
+    return false;
+  }
+  IStandardValueProgress& shown_;
+};
+
+TEST_F(FilterDesignerTest, StandardValuesShowTheirProgressWhileTheCircuitIsFitted) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::unique_ptr<WatchedStandardValueProgress> watch;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    IStandardValueProgress& desktop = StandardValueProgress();
+    watch = std::make_unique<WatchedStandardValueProgress>(desktop);
+    SetStandardValueProgress(watch.get());
+    SheetDriver driver({[&](QWidget* sheet) {
+                          if (!ChooseTab(sheet, "Options")) return false;
+                          // Placed as a circuit: nothing goes into the program's library.
+                          auto* circuit = Item<QRadioButton>(sheet, 16318);
+                          QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+                          return ClickOKLater(sheet);
+                        }},
+                       "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; });
+    user.Pump(100);
+    SetStandardValueProgress(&desktop);
+    for (const std::string& message : user.MessagesSeen()) ADD_FAILURE() << message;
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(watch);
+  EXPECT_GT(watch->begun, 0);
+  EXPECT_EQ(watch->ended, watch->begun);
+  EXPECT_TRUE(watch->waitCursor);
+  EXPECT_TRUE(watch->messageShown);
+  EXPECT_FALSE(watch->cursorAfter);
+  EXPECT_FALSE(watch->messageAfter);
 }
 
 // While an analysis window is up the designers cannot open: both are greyed.

@@ -162,6 +162,13 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
       EXPECT_NEAR(points[i].first, expected[i][0], 1e-9);
       EXPECT_NEAR(points[i].second, expected[i][1], 1e-6);
     }
+    // Built with no run under way: the cursors stand on the curve's first
+    // and last points.
+    EXPECT_EQ(c.cursorPoint[0], 0);
+    EXPECT_EQ(c.cursorPoint[1], 2);
+    EXPECT_NEAR(c.cursorLeft[0], 27, 1e-9);
+    EXPECT_NEAR(c.cursorRight[0], 127, 1e-9);
+    EXPECT_NEAR(c.cursorRight[1], 1.0 / 3, 1e-6);
     EXPECT_TRUE(user.FindMenuItem("Transient", "Performance Plot Windows...").enabled);
 
     // Numeric Output with the plot's window on top writes its points to the
