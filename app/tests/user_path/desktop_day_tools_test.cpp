@@ -44,6 +44,7 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
+#include "app/tests/user_path/user_library_folder.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/numbers/evaluate_text.h"
@@ -620,7 +621,10 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.ANO");
   double optimized = NAN, cornerAfter = NAN;
+  // The user's library folder, where the designed macro and Filter.cmp go.
+  UserLibraryFolder libraries(dir_.Path("my_library"));
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries.Use();
     // The source gets its small-signal magnitude in its attribute dialog.
     CCirWindowView* view = nullptr;
     QPoint at;
@@ -728,9 +732,6 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
                            if (auto* name = sheet->findChild<QLineEdit*>("16320"))
                              macroName = (std::filesystem::path(name->text().toStdString()).parent_path() /
                                           "L_B_S_1000_3.MAC").string();
-                           // (Written beside the program's libraries: a file of an
-                           // earlier day would ask to be replaced.)
-                           if (d.macro) std::filesystem::remove(macroName);
                            Picture(user, pictures, std::string(d.picture) + "_sheet", sheet);
                            return ClickOKLater(sheet);
                          }},
@@ -752,8 +753,11 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
       for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
       if (d.macro) {
         // Named by the design: low-pass, Butterworth, standard ladder, the
-        // pass and stop edges; written beside the libraries.
+        // cutoff and the order; written into the user's library folder with
+        // the Filter.cmp that defines it.
+        EXPECT_EQ(macroName, libraries.Folder() + "/L_B_S_1000_3.MAC");
         EXPECT_NE(ReadWholeFile(macroName).find("[Main]"), std::string::npos) << macroName;
+        EXPECT_NE(ReadWholeFile(libraries.Folder() + "/Filter.cmp").find("L_B_S_1000_3"), std::string::npos);
       }
       ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }));
       ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));
