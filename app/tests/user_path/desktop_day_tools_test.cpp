@@ -589,26 +589,6 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
   EXPECT_TRUE(BatchOutput("rc_lowpass_schematic.cir", dcSaved, "/D", ".DNO") == dcPrinted);
 }
 
-// The frequency where the curve's dB first falls 3.0103 dB below its value
-// at the lowest frequency, linear between stored points (NaN: never).
-double CornerOf(CG2DDoc* doc, const PlotWaveform& c) {
-  std::vector<std::pair<double, double>> points;
-  for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
-    const double f = *doc->GetPointValue(nullptr, c.xColumn, p), d = *doc->GetPointValue(nullptr, c.yColumn, p);
-    if (std::isfinite(f) && std::isfinite(d)) points.emplace_back(f, d);
-  }
-  std::sort(points.begin(), points.end());
-  if (points.empty()) return NAN;
-  const double level = points.front().second - 10 * std::log10(2.0);
-  for (std::size_t i = 1; i < points.size(); ++i)
-    if (points[i].second <= level) {
-      const auto [f0, d0] = points[i - 1];
-      const auto [f1, d1] = points[i];
-      return f0 + (f1 - f0) * (d0 - level) / (d0 - d1);
-    }
-  return NAN;
-}
-
 // Step 7, first part, over the example RC: its AC run, then Optimize makes
 // R1 put the corner at 100 Hz, where the phase of V(OUT) is -45 degrees (by
 // hand: R1 || RL = 1 / (2 pi 100 Hz 1u) = 1591.55 Ohm with RL = 3k gives
