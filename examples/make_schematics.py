@@ -130,7 +130,8 @@ def models(*lines):
 
 def rc_lowpass():
     s = HEAD
-    s += part("VSpice", 10, 16, 1, [("PART", "V1"), ("VALUE", "PULSE(1 2 0.1m 1u 1u 10m 20m)")])
+    # The source's long value text stands under the grounds, clear of C1's labels.
+    s += part("VSpice", 10, 16, 1, [("PART", "V1"), ("VALUE", "PULSE(1 2 0.1m 1u 1u 10m 20m)")], text_at=(-24, 80))
     s += part("Resistor", 10, 10, 0, [("PART", "R1"), ("RESISTANCE", "1k")])
     s += part("Capacitor", 24, 16, 1, [("PART", "C1"), ("CAPACITANCE", "1u")])
     s += part("Resistor", 32, 16, 1, [("PART", "RL"), ("RESISTANCE", "3k")])
