@@ -535,8 +535,8 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped) {
 void ClearShownRunValuesOf(CCTDoc& run) {
   for (CCirHostView* view : CircuitViews()) {
     CCirDoc* doc = view->CircuitDocument();
-    CSchematicRunDoc* shown = doc ? ExistingSchematicRunDocument(*doc) : nullptr;
-    if (!shown || static_cast<CCTDoc*>(shown) != &run) continue;
+    CSchematicRunDoc* schematicRun = doc ? ExistingSchematicRunDocument(*doc) : nullptr;
+    if (!schematicRun || static_cast<CCTDoc*>(schematicRun) != &run) continue;
     if (!doc->runValuesShown[0] && !doc->runValuesShown[1] && !doc->runValuesShown[2]) continue;
     for (std::int32_t& shown : doc->runValuesShown) shown = 0;
     if (auto found = g_values.find(doc); found != g_values.end()) found->second.serial = -1;
