@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <set>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -75,22 +77,15 @@ TEST_F(RunHostUserPathTest, RunsSeeTheStatusBarTheUserTogglesAndThePreferences) 
 
 // The editor opened after a transient (Transient > State Variables...),
 // its states zeroed with Zero, then the analysis run again: the rows follow
-// the run and end with the values of its last point, as before Zero.
+// the run as it goes and end with the values of its last point, as before
+// Zero.
 TEST_F(RunHostUserPathTest, TheStateVariablesEditorFollowsARun) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     ASSERT_TRUE(user.WaitUntil([] { return RunsFinished(0); }, 20000));
     const int runs = CurrentAnalysis().plotDocument->finishedRuns;
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "State Variables...").enabled; })) << [&] {
-      std::string all;
-      for (const char* m : {"File", "Edit", "Transient", "Analysis", "View", "Options", "Windows"}) {
-        all += std::string(m) + ": ";
-        for (const std::string& item : user.MenuItems(m)) all += item + "|";
-        all += "\n";
-      }
-      return all;
-    }();
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "State Variables...").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("Transient", "State Variables..."));
     COpStateVarsDlg* editor = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (editor = OpenStateVariablesEditor()) != nullptr; }));
@@ -103,8 +98,23 @@ TEST_F(RunHostUserPathTest, TheStateVariablesEditorFollowsARun) {
     ASSERT_NE(zero, nullptr);
     user.Click(zero, zero->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return (out = CurrentOf(editor, "V1")) && out->text() == "0"; }));
+    // What the row shows while the run goes on.
+    std::set<QString> duringRun;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QTableWidgetItem* shown = RunFlags().runActive.load() ? CurrentOf(editor, "V1") : nullptr)
+        duringRun.insert(shown->text());
+    });
+    watch.start(0);
     ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
     ASSERT_TRUE(user.WaitUntil([&] { return RunsFinished(runs); }, 20000));
+    watch.stop();
+    // The run's own values came while it went on: the operating point's
+    // 0.25 mA (1 V over 1k and 3k before the pulse, by hand) among them.
+    std::string seen;
+    for (const QString& text : duringRun) seen += text.toStdString() + " ";
+    EXPECT_TRUE(duringRun.count("-250u")) << seen;
+    EXPECT_GT(duringRun.size(), 3u) << seen;
     EXPECT_TRUE(user.WaitUntil([&] { return (out = CurrentOf(editor, "V1")) && out->text() == atEnd; }, 3000))
         << (out ? out->text().toStdString() : std::string("no V1 row"));
     EXPECT_EQ(OpenStateVariablesEditor(), editor);
