@@ -84,7 +84,10 @@ def part(name, x, y, rot=0, attributes=(), text_at=None):
         dx, dy = 4, -26
     if text_at:
         dx, dy = text_at
-    for key, value in attributes:
+    for key, value, *at in attributes:
+        # An attribute may name its own place; the next one goes below it.
+        if at:
+            dx, dy = at[0]
         s += f"[Attr]\nON={dx},{dy},{key}\nV={value}\nStyle=8192\n"
         dy += 12
     return s + "\n"
@@ -130,7 +133,8 @@ def models(*lines):
 
 def rc_lowpass():
     s = HEAD
-    s += part("VSpice", 10, 16, 1, [("PART", "V1"), ("VALUE", "PULSE(1 2 0.1m 1u 1u 10m 20m)")])
+    # The source's long value text stands under the grounds, clear of C1's labels.
+    s += part("VSpice", 10, 16, 1, [("PART", "V1"), ("VALUE", "PULSE(1 2 0.1m 1u 1u 10m 20m)", (-24, 84))])
     s += part("Resistor", 10, 10, 0, [("PART", "R1"), ("RESISTANCE", "1k")])
     s += part("Capacitor", 24, 16, 1, [("PART", "C1"), ("CAPACITANCE", "1u")])
     s += part("Resistor", 32, 16, 1, [("PART", "RL"), ("RESISTANCE", "3k")])

@@ -211,8 +211,8 @@ void DropInterruptedCases(CG2DDoc& doc, int cases) {
   // The branches stored are those of the cases begun (the branch records
   // are made for every case of the run before it starts).
   const int branches = std::min(static_cast<int>(doc.branches.size()), doc.transientRun.startedCases);
+  // (The schematic's labels take the run's values again when it ends.)
   if (branches < 1) return;
-  GetRunHost().RefreshLiveValues(doc);
   const int keep = std::max(branches - cases, 0);
   for (PlotWaveform& curve : doc.Records())
     if (static_cast<int>(curve.lastPoint.size()) > keep)
@@ -351,7 +351,7 @@ int Transient(CG2DDoc& doc) {
     if (!code && IsDistortionAnalysis(type) && TranHooks().distortionACPass)
       code = TranHooks().distortionACPass(doc);
     if (!code) {
-      host.PrepareRunViews(doc);
+      // (The views were made ready when the run started plotting.)
       ShowAnalysisPrompt();
       RunKeyboard().stopFlag.store(0);
       int caseIndex = 0;
@@ -444,7 +444,6 @@ int Transient(CG2DDoc& doc) {
                 break;
               }
             }
-            if (!stop) host.NotifyDynamicDisplay(doc);
             if (doc.probeMode != 3) ++doc.casesFinished;
             if (stop) {
               leave = true;
@@ -452,7 +451,6 @@ int Transient(CG2DDoc& doc) {
             }
           }
           if (abortAll || stop) break;
-          host.NotifyDynamicDisplay(doc);
         }
         if (abortAll) break;
         if (code && run.cases > 1 && !run.batch.empty()) SkipFailedCase(*run.batch.back(), &code, nullptr);
@@ -481,7 +479,6 @@ int Transient(CG2DDoc& doc) {
     if (!code) code = kErrUserStop;
   }
   if (code == 0 && run.failedCases > 0) code = kErrAlreadyReported;
-  GetRunHost().EndRunStatus(doc, &code);
   if (code == kErrIterationLimit) {
     ReportMessage(t0, 0, "E", kMsgNoConvergenceAt, run.failureTime);
     code = kErrAlreadyReported;
@@ -497,7 +494,8 @@ int Transient(CG2DDoc& doc) {
   if (doc.stateMode == 1) doc.FlushPendingSim(t0);
   doc.CloseSimFile();
   doc.EndViewDrawing();
-  GetRunHost().FinishDynamicDisplay(doc);
+  // The end status is the run's finish (CG2DDoc::FinishRun, after this);
+  // a dynamic mode shows the solution when its recompute gets it back.
   return code;
 }
 

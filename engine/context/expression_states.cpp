@@ -6,7 +6,6 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "engine/context/documents.h"
-#include "engine/context/run_host.h"
 #include "engine/context/run_message_sinks.h"
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
@@ -50,10 +49,9 @@ void CThread::UpdateExpressionStates(ThreadRecord* record, int pass) {
     }
   };
   try {
+    // (A schematic's live values are published by the run's display step
+    // and its labels rebuilt when the run ends: nothing to prepare here.)
     CG2DDoc* plot = runPlotDocument;
-    if (pass == kPassReset && documentKind == kDocSchematic && plot && plot->startedCount == caseSlot + 1)
-      PrepareLiveValues();
-
     if (plot) {
       for (PlotWaveform& curve : plot->Records())
         if (PlotWaveformContext* c = curve.ContextRecord(contextIndex); c && c->x) run(*c->x, &c->cache);
@@ -97,8 +95,6 @@ void CThread::ReportPassError() {
   passErrorCode = 0;
   passErrorText.clear();
 }
-
-void CThread::PrepareLiveValues() { GetRunHost().PrepareLiveValues(*this); }
 
 void CG2DDoc::CommitMinMax(CThread* context) {
   if (!context) return;

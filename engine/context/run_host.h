@@ -19,12 +19,9 @@ class IRunHost {
   virtual bool BatchRun() { return false; }
   // Started with "/QUIET": plots are not redrawn after end-of-branch work.
   virtual bool QuietBatch() { return false; }
-  // Prepares the live schematic values (shown currents, powers and
-  // conditions) of the context for a new transient run.
-  virtual void PrepareLiveValues(CThread&) {}
   // A live (dynamic) analysis is being shown.
   virtual bool DynamicAnalysisActive() { return false; }
-  // The program-wide block on pausing runs.
+  // The program-wide block on pausing runs (nothing in the program sets it).
   virtual bool PauseBlocked() { return false; }
   // The status display setting (run prompts in the status bar).
   virtual bool StatusDisplayOn() { return false; }
@@ -52,22 +49,15 @@ class IRunHost {
   static std::string& CommandLineNumericOutputPath();
 
   // ---- what a run shows of itself in the windows (a headless run shows
-  // nothing). Members taking a context may be called from its worker
-  // thread: the window layer posts them to the user-interface thread.
-  // The plot views made ready for the run's curves.
-  virtual void PrepareRunViews(CG2DDoc&) {}
-  // The status a run ends with; the code may be changed.
-  virtual void EndRunStatus(CG2DDoc&, int* /*code*/) {}
-  // The schematic's run values: no longer shown (a new run begins),
-  // or refreshed from the stored branches (the present point's values go
-  // through CG2DDoc::UpdateRunDisplay).
+  // nothing). The plot views, the run's end status, the schematic's labels
+  // and the dynamic modes' display follow the run through the plot sink
+  // and the run's own start and end; these two are left to the host.
+  // A run begins on the circuit (user-interface thread): the values an
+  // earlier run or a dynamic mode left on its schematic are no longer shown.
   virtual void ClearShownRunValues(CCTDoc&) {}
-  virtual void RefreshLiveValues(CG2DDoc&) {}
-  // The open state-variables editor shows the context's present values.
+  // The open state-variables editor shows the context's present values;
+  // called from the context's own thread (a worker's call is posted).
   virtual void RefreshStateVariablesEditor(CThread&) {}
-  // The dynamic display is told of a finished case and of the run's end.
-  virtual void NotifyDynamicDisplay(CG2DDoc&) {}
-  virtual void FinishDynamicDisplay(CG2DDoc&) {}
   // The simulation-state file switches of a batch run's command line
   // (CG2DDoc::ApplyBatchStateMode); 0 without any.
   virtual unsigned BatchStateFlags() { return 0; }

@@ -625,8 +625,6 @@ class CThread : public CPointStore,
   void FreeIntervalRandoms();
   // Reports (once) the first state-pass failure of the run and forgets it.
   void ReportPassError();
-  // The live schematic values of a new transient run (the window layer's).
-  void PrepareLiveValues();
 
   // ---- compact-model kit binding (engine/devices/kit_families.cpp)
   KitSimulatorInterface kitInterface;

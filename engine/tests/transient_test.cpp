@@ -374,18 +374,12 @@ TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
   t.FreeAllObjects();
 }
 
-// What a run shows of itself goes through the run host, at the points of
-// the run: its start, every case, every accepted point and its end.
+// What a run shows of itself goes through the run host at its accepted
+// points: the open state-variables editor follows every one of them.
 class RecordingRunHost : public IRunHost {
  public:
-  std::vector<std::string> calls;
   int editorRefreshes = 0;
-  void PrepareRunViews(CG2DDoc&) override { calls.push_back("views"); }
-  void EndRunStatus(CG2DDoc&, int* code) override { calls.push_back("end " + std::to_string(*code)); }
-  void ClearShownRunValues(CCTDoc&) override { calls.push_back("clear values"); }
   void RefreshStateVariablesEditor(CThread&) override { ++editorRefreshes; }
-  void NotifyDynamicDisplay(CG2DDoc&) override { calls.push_back("case"); }
-  void FinishDynamicDisplay(CG2DDoc&) override { calls.push_back("finish"); }
   unsigned BatchStateFlags() override { return 0x8; }  // no state file
 };
 
@@ -401,10 +395,6 @@ TEST_F(TransientTest, TheRunShowsItsStepsThroughTheRunHost) {
   SetRunHost(nullptr);
   ASSERT_EQ(code, 0);
   EXPECT_EQ(doc.stateMode, 0);
-  // Two step cases: each case is told, and so is the end of each step's
-  // Monte Carlo loop.
-  EXPECT_EQ(recording.calls,
-            (std::vector<std::string>{"views", "case", "case", "case", "case", "end 0", "finish"}));
   EXPECT_GE(doc.displayUpdates, 100);
   EXPECT_GT(recording.editorRefreshes, doc.displayUpdates);
   EXPECT_EQ(reads, 0);  // state mode Zero reads no state variables

@@ -602,11 +602,15 @@ int MakeMacroFromSelection(CCirDoc& source, std::string fileName, MakeMacroHost&
   const std::string name = GetFileTitle(fileName);
   if (SamePath(fileName, source.pathName)) return run.Fail(kMsgMacroIsOwnFile);
 
+  // Macro.cmp is the user's: it stands in the first library folder of the
+  // path settings beside the macros (the program folder only when the
+  // settings name none), never among the files the program came with.
+  const std::string macroLibrary = FirstLibraryFolder() + kMacroLibraryName;
   ComponentDef* existing = FindComponentDef(name.c_str());
   if (!existing) {
     // Macro.cmp read from its file may hold the name already: that one is
     // replaced, never doubled.
-    ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary(kMacroLibraryName));
+    ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary(macroLibrary.c_str()));
     if (!library) return run.Fail(kErrOutOfMemory);
     existing = library->FindDef(name.c_str(), nullptr, false, false);
   }
@@ -648,7 +652,7 @@ int MakeMacroFromSelection(CCirDoc& source, std::string fileName, MakeMacroHost&
     run.reused = existing;
   }
   int libraryIndex = -1;
-  if (const int rc = CreateAutoMacroDef(existing, kMacroLibraryName, kMacroGroupName, name.c_str(), kRowMacro,
+  if (const int rc = CreateAutoMacroDef(existing, macroLibrary.c_str(), kMacroGroupName, name.c_str(), kRowMacro,
                                         count, &run.def, &libraryIndex))
     return run.Fail(rc);
   run.created = !existing;

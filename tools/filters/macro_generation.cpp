@@ -69,7 +69,11 @@ int CFilter::ConfirmMacroOverwrite(const std::string& path) {
 }
 
 int CFilter::PlaceMacroComponent(CCirThread& outer, const std::string& macroPath, int y) {
-  ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary(kFilterLibraryName));
+  // The library is the user's, beside the macros it names: in the first
+  // library folder of the path settings (the program folder only when there
+  // is none), never among the files the program was installed with.
+  const std::string libraryPath = FirstLibraryFolder() + kFilterLibraryName;
+  ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary(libraryPath.c_str()));
   if (!library) return 15002;
   const std::string name = GetFileTitle(macroPath);
   ComponentDef* def = library->FindDef(name.c_str(), nullptr, false, false);

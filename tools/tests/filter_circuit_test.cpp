@@ -945,7 +945,7 @@ TEST_F(FilterCircuit, MacroGenerationWritesTheMacroAndItsDefinition) {
   EXPECT_EQ(def->shapeName, "AutoMacro");
   ComponentLibrary* library = FindLibraryOfComponent(def);
   ASSERT_NE(library, nullptr);
-  EXPECT_EQ(GetFileName(library->header.fileName), "Filter.cmp");
+  EXPECT_EQ(library->header.fileName, dir.Path("Filter.cmp"));  // the user's, not the program's
   const ComponentGroup* group = library->GroupOf(def);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->text, "Filters");
@@ -985,7 +985,7 @@ TEST_F(FilterCircuit, MacroNameOfAnotherComponentIsRefused) {
   ActiveFilter f;
   f.options.saveAs = 2;
   f.options.macroName = "Taken";
-  ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary("Filter.cmp"));
+  ComponentLibrary* library = GetComponentLibrary(FindOrLoadLibrary(dir.Path("Filter.cmp").c_str()));
   ASSERT_NE(library, nullptr);
   ComponentDef* def = library->AddDef();
   def->name = "Taken";

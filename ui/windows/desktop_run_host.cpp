@@ -4,8 +4,10 @@
 #include <QMdiSubWindow>
 #include <QThread>
 
+#include "ui/windows/dynamic_modes.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_tool_bars.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/status_bar2.h"
 
 namespace orvx {
@@ -48,5 +50,11 @@ void DesktopRunHost::PumpMessages() {
 void DesktopRunHost::IdleProcessing() {
   if (CMainFrame* frame = MainFrame(); frame && OnUserInterfaceThread()) UpdateMainToolBars(*frame);
 }
+
+void DesktopRunHost::ClearShownRunValues(CCTDoc& run) {
+  if (OnUserInterfaceThread()) ClearShownRunValuesOf(run);
+}
+
+void DesktopRunHost::RefreshStateVariablesEditor(CThread& context) { RefreshStateVariablesEditorOf(context); }
 
 }  // namespace orvx

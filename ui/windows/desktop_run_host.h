@@ -1,6 +1,7 @@
 // The run host while the main window exists: the status bar's shown flag,
-// its mode and threads panes and the window events a long run pumps are
-// the window's; everything else (the batch mode, the preferences a run
+// its mode and threads panes, the window events a long run pumps, the
+// schematic's shown values and the state-variables editor are the
+// window's; everything else (the batch mode, the preferences a run
 // follows, the optimizer's stop) is answered by the host the program
 // installed before the window came.
 #pragma once
@@ -33,6 +34,10 @@ class DesktopRunHost : public IRunHost {
   // After a pause toggle the bars' buttons show the run's new state at once
   // rather than at the next idle tick.
   void IdleProcessing() override;
+  // A run begins: the node values a dynamic mode left on the schematic go.
+  void ClearShownRunValues(CCTDoc& run) override;
+  // The open state-variables editor over the context follows the run.
+  void RefreshStateVariablesEditor(CThread& context) override;
 
  private:
   IRunHost& program_;

@@ -532,6 +532,18 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped) {
   return code == 0;
 }
 
+void ClearShownRunValuesOf(CCTDoc& run) {
+  for (CCirHostView* view : CircuitViews()) {
+    CCirDoc* doc = view->CircuitDocument();
+    CSchematicRunDoc* schematicRun = doc ? ExistingSchematicRunDocument(*doc) : nullptr;
+    if (!schematicRun || static_cast<CCTDoc*>(schematicRun) != &run) continue;
+    if (!doc->runValuesShown[0] && !doc->runValuesShown[1] && !doc->runValuesShown[2]) continue;
+    for (std::int32_t& shown : doc->runValuesShown) shown = 0;
+    if (auto found = g_values.find(doc); found != g_values.end()) found->second.serial = -1;
+    view->Window()->update();
+  }
+}
+
 void ShowDynamicCaseValues(CG2DDoc& plot, const CThread& context) {
   const int mode = CurrentDynamicMode();
   if (!g_recomputing || !DynamicModes().On()) return;

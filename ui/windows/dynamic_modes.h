@@ -14,6 +14,7 @@ namespace orvx {
 
 class CAnalysisLimitsDoc;
 class CCirDoc;
+class CCTDoc;
 class CG2DDoc;
 class CThread;
 class CCirHostView;
@@ -31,6 +32,10 @@ void UninstallDynamicModes();
 // (the stepping dialog's Start): the recompute goes through the step cases
 // of the mode document's rows.
 bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped = false);
+// A run begins on the schematic the run document stands for: the node
+// values and labels a dynamic mode's recompute left on it are no longer
+// shown (the recompute that started the run shows its own afterwards).
+void ClearShownRunValuesOf(CCTDoc& run);
 // Between two step cases of a recompute (the stepping dialog waits): the
 // schematic whose mode document is the plot shows the finished case's
 // values.

@@ -1244,6 +1244,7 @@ bool CMainFrame::CommandChecked(int id) {
     return checked;
   }
   if (id == kCmdPanel) return PanelCommandChecked(id);
+  if (id == kCmdStateVariablesEditor) return OpenStateVariablesEditor() != nullptr;
   if (id == kCmdWindowTabs) return GetDocumentTabSettings().show;
   if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
   if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
@@ -1412,6 +1413,12 @@ bool CMainFrame::CommandEnabled(int id) {
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
     case kCmdAnimate:
       return AnimateCommandEnabled();
+    case kCmdStateVariablesEditor: {
+      // Over the shown analysis's circuit once a run left its solution there;
+      // a dynamic mode has no analysis of its own to edit the states of.
+      const CurrentAnalysisState& shown = CurrentAnalysis();
+      return analysis.AnalysisShown() && shown.dynamicMode < 0 && CircuitHasStates(shown.circuitDocument);
+    }
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
       CCTDoc* document = TopCircuitRunDocument();

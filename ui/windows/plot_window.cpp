@@ -86,6 +86,7 @@
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_pane_tabs.h"
 #include "ui/windows/plot_sheet_defaults.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/watch_window.h"
@@ -331,6 +332,8 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdMeasurements, "&Measurements");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
     AppendMenuItem(mainMenu, 0, kCmdAnimate, "A&nimate...");
+    // The solution the run left (its last point), edited for the next run.
+    AppendMenuItem(mainMenu, 0, kCmdStateVariablesEditor, "State &Variables...");
     AppendMenuItem(mainMenu, 0, kCmdSliderAdd, "Add S&lider");
     AppendMenuItem(mainMenu, 0, kCmdSliderWindows, "Slider Window&s...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});

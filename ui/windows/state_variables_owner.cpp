@@ -1,6 +1,7 @@
 // The engine's headers come before any Qt header: they name members
 // "slots", which Qt defines as a macro.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "catalog/analysis_kinds.h"
@@ -25,6 +26,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/modes.h"
+#include "engine/run/run_flags.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/numeric_output/device_listing.h"
@@ -49,12 +51,24 @@ constexpr unsigned kYesNoQuestion = 0x24;  // Yes/No buttons, question icon
 
 COpStateVarsDlg* g_editor = nullptr;
 CCTDoc* g_editorDocument = nullptr;
+// The context the open editor shows, for a run's threads to compare with;
+// and whether a refresh is already on its way to the user-interface thread
+// (a run asks at every accepted point; the editor fills once per pass of
+// the event loop).
+std::atomic<CThread*> g_editorContext{nullptr};
+std::atomic<bool> g_refreshPosted{false};
 
 // The end of a document's analysis closes the editor over it (and runs
 // whatever closed the run's dialogs before).
 void (*g_previousCloseRunDialogs)(CG2DDoc&) = nullptr;
 void CloseEditorWithTheRun(CG2DDoc& plot) {
+  // Hooks installed again by a window started anew (its own chain holding
+  // this one) must not call round in a circle.
+  static bool inside = false;
+  if (inside) return;
+  inside = true;
   if (g_previousCloseRunDialogs) g_previousCloseRunDialogs(plot);
+  inside = false;
   if (g_editor && plot.ownerDoc == g_editorDocument) CloseStateVariablesEditor();
 }
 
@@ -382,6 +396,11 @@ void CircuitStateVariables::Command(int id) {
 
 COpStateVarsDlg* OpenStateVariablesEditor() { return g_editor; }
 
+bool CircuitHasStates(CCTDoc* document) {
+  CThread* context = document ? GetDocThread(document) : nullptr;
+  return context && !context->solution.empty();
+}
+
 COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent) {
   if (g_editor) {
     g_editor->show();
@@ -389,8 +408,8 @@ COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent) {
     g_editor->activateWindow();
     return g_editor;
   }
-  CThread* context = document ? GetDocThread(document) : nullptr;
-  if (!context || context->solution.empty()) return nullptr;
+  if (!CircuitHasStates(document)) return nullptr;
+  CThread* context = GetDocThread(document);
   if (LifecycleHooks().closeRunDialogs != &CloseEditorWithTheRun) {
     g_previousCloseRunDialogs = LifecycleHooks().closeRunDialogs;
     LifecycleHooks().closeRunDialogs = &CloseEditorWithTheRun;
@@ -403,14 +422,41 @@ COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent) {
     if (g_editor == dialog) {
       g_editor = nullptr;
       g_editorDocument = nullptr;
+      g_editorContext.store(nullptr);
     }
     delete owner;
   });
   g_editor = dialog;
   g_editorDocument = document;
+  g_editorContext.store(context);
   dialog->Initialize();
   dialog->show();
   return dialog;
+}
+
+void RefreshStateVariablesEditorOf(CThread& context) {
+  if (g_editorContext.load() != &context || g_refreshPosted.exchange(true)) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    g_refreshPosted.store(false);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        g_refreshPosted.store(false);
+        CThread* shown = g_editorContext.load();
+        if (!g_editor || !shown) return;
+        // A run in worker threads is parked while the rows read its
+        // values, and goes on after (a run the user paused stays paused).
+        CG2DDoc* plot = shown->runPlotDocument;
+        const bool threaded = plot && RunFlags().runActive.load() && plot->threadedRun.load();
+        const bool held = threaded && plot->holdFlag.load() != 0;
+        if (threaded) plot->PauseRunThreads();
+        g_editor->Refresh();
+        if (threaded && !held) plot->ResumeRunThreads();
+      },
+      Qt::QueuedConnection);
 }
 
 void CloseStateVariablesEditor() {

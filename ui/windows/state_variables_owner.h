@@ -86,8 +86,14 @@ class CircuitStateVariables : public IStateVariablesOwner {
 // when the document's context holds a solution, a new one opens (not modal)
 // over a CircuitStateVariables of the document. The open editor or null.
 COpStateVarsDlg* ShowOpStateVarsDialog(CCTDoc* document, QWidget* parent);
+// Whether the document's context 0 holds a solution the editor can show.
+bool CircuitHasStates(CCTDoc* document);
 // The open editor, or null.
 COpStateVarsDlg* OpenStateVariablesEditor();
+// A run's accepted point of the context: the open editor over it shows the
+// present values. Any thread; the refresh is posted to the user-interface
+// thread, one at a time.
+void RefreshStateVariablesEditorOf(CThread& context);
 // Closes the open editor (the circuit was edited, its analysis windows closed).
 void CloseStateVariablesEditor();
 // Deletes the open editor at once when it is over that document (the

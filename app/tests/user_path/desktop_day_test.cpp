@@ -45,6 +45,7 @@
 #include "engine/run/run_flags.h"
 #include "engine/context/run_keyboard.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_grid.h"
 #include "plots/fourier/fft_doc.h"
 #include "core/math/data_windows.h"
 #include "plots/probe/probe_mode.h"
@@ -150,7 +151,7 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
   const std::string file = dir_.Path("day_rc.cir");
   std::vector<std::string> noFile = Arguments("");
   noFile.pop_back();
-  std::string drawn, again;
+  std::string drawn, again, ran;
   int status = UserPath::Run(noFile, [&](UserPath& user) {
     // 1. No file: an empty circuit fills the frame, the tool bars show
     // their buttons, and neither the welcome nor the tip comes (the
@@ -359,7 +360,11 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
 
     // 5, first part: the drawn circuit's transient and AC runs from the
     // Analysis menu, each started with F2 from its limits and left again;
-    // each writes the numeric output the batch program writes for it.
+    // each writes the numeric output the batch program writes for it. The
+    // AC limits get a range around the RC's corner and the capacitor's
+    // voltage in their rows (the default rows plot the first node, the
+    // source's, flat at 0 dB): the pulse source excites 1 V in an AC run,
+    // and V(C1) falls 3 dB near 1 / (2 pi R1 C1).
     struct Run {
       const char* item;
       const char* limits;
@@ -381,11 +386,45 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
         for (const std::string& m : user.MessagesSeen()) all += m + "|";
         return all;
       }();
+      const bool ac = r.extension == std::string(".ANO");
+      if (ac) {
+        QWidget* limits = user.FindWindow(r.limits);
+        auto* range = ControlWithText<QLineEdit>(limits, "1E8,1Meg");
+        ASSERT_NE(range, nullptr);
+        user.Click(range, range->rect().center());
+        range->selectAll();
+        QTest::keyClicks(range, "10Meg,1k");
+        for (const auto& [slot, text] : {std::pair{0, "dB(V(C1))"}, std::pair{1, "ph(V(C1))"}}) {
+          auto* cell = limits->findChild<QLineEdit*>(QString::number(GridCellId(slot, 3)));
+          ASSERT_NE(cell, nullptr) << slot;
+          user.Click(cell, cell->rect().center());
+          cell->selectAll();
+          QTest::keyClicks(cell, text);
+        }
+        Picture(user, pictures, "05_drawn_ac_limits", limits);
+      }
       user.Key(Qt::Key_F2);
       const std::string output = dir_.Path(std::string("day_rc_again") + r.extension);
       EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }, 20000)) << r.item;
       user.Pump(300);
       Picture(user, pictures, r.picture);
+      if (ac) {
+        PlotWindow w = FindPlotWindow(user);
+        ASSERT_NE(w.doc, nullptr);
+        const PlotWaveform* db = nullptr;
+        for (int c = 0; c < w.doc->recordCount; ++c)
+          if (w.doc->plotRecords[c].expressionText[1] == "dB(V(C1))") db = &w.doc->plotRecords[c];
+        ASSERT_NE(db, nullptr);
+        ASSERT_FALSE(db->firstPoint.empty());
+        // The stage loads the RC through RB = 12k: Q1 is off at the operating
+        // point, its junctions 12p (VBE = 0) and 5p / (1 + 5 / 0.6)^0.35 =
+        // 2.29p (VBC = -5 V). With them the corner moves from 1 / (2 pi R1 C1)
+        // = 159.15 kHz to 156.62 kHz (scipy, the network solved exactly).
+        const double plain = 1 / (2 * M_PI * 1e3 * 1e-9), loaded = 156617.7;
+        const double corner = CornerOf(w.doc, *db);
+        EXPECT_NEAR(corner, loaded, 1e-3 * loaded);
+        EXPECT_NEAR(corner, plain, 0.02 * plain);
+      }
       for (std::size_t m = messages; m < user.MessagesSeen().size(); ++m)
         ADD_FAILURE() << r.item << ": " << user.MessagesSeen()[m];
       // The limits stay up beside the plot with the keys: F3 there leaves
@@ -407,6 +446,14 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
       }();
       // The circuit fills the area again, and the limits went with the plot.
       Picture(user, pictures, std::string(r.picture) + "_left");
+      // The limits typed are the circuit's: saved, the batch runs them too.
+      if (ac) {
+        CCirWindowView* saved = ViewOf(user.FindWindow("day_rc_again"));
+        ASSERT_NE(saved, nullptr);
+        user.Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(user.WaitUntil([&] { return !saved->Document()->modified; }, 5000));
+        ran = ReadWholeFile(dir_.Path("day_rc_again.cir"));
+      }
       EXPECT_EQ(user.FindWindow(r.limits), nullptr) << r.item;
       auto* circuitFrame = qobject_cast<QMdiSubWindow*>(user.FindWindow("day_rc_again"));
       ASSERT_NE(circuitFrame, nullptr);
@@ -418,7 +465,7 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
   for (const auto& [flag, extension] : {std::pair{"/T", ".TNO"}, std::pair{"/A", ".ANO"}}) {
     const std::string written = ReadWholeFile(dir_.Path(std::string("day_rc_again") + extension));
     EXPECT_FALSE(written.empty()) << extension;
-    EXPECT_TRUE(written == BatchOutput("day_rc_again.cir", again, flag, extension)) << extension;
+    EXPECT_TRUE(written == BatchOutput("day_rc_again.cir", ran, flag, extension)) << extension;
   }
   for (const char* part : {"V=R1", "V=C1", "V=RB", "V=R3", "V=Q1", "V=V1", "V=V2", "V=Q_NPN_SMALL"})
     EXPECT_NE(drawn.find(std::string("\n") + part + "\r\n"), std::string::npos) << part;

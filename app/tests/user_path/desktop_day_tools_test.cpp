@@ -44,6 +44,7 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
+#include "app/tests/user_path/user_library_folder.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/numbers/evaluate_text.h"
@@ -588,26 +589,6 @@ TEST_F(DesktopDayTools, AfternoonReadsStepsAndVariesTheRuns) {
   EXPECT_TRUE(BatchOutput("rc_lowpass_schematic.cir", dcSaved, "/D", ".DNO") == dcPrinted);
 }
 
-// The frequency where the curve's dB first falls 3.0103 dB below its value
-// at the lowest frequency, linear between stored points (NaN: never).
-double CornerOf(CG2DDoc* doc, const PlotWaveform& c) {
-  std::vector<std::pair<double, double>> points;
-  for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
-    const double f = *doc->GetPointValue(nullptr, c.xColumn, p), d = *doc->GetPointValue(nullptr, c.yColumn, p);
-    if (std::isfinite(f) && std::isfinite(d)) points.emplace_back(f, d);
-  }
-  std::sort(points.begin(), points.end());
-  if (points.empty()) return NAN;
-  const double level = points.front().second - 10 * std::log10(2.0);
-  for (std::size_t i = 1; i < points.size(); ++i)
-    if (points[i].second <= level) {
-      const auto [f0, d0] = points[i - 1];
-      const auto [f1, d1] = points[i];
-      return f0 + (f1 - f0) * (d0 - level) / (d0 - d1);
-    }
-  return NAN;
-}
-
 // Step 7, first part, over the example RC: its AC run, then Optimize makes
 // R1 put the corner at 100 Hz, where the phase of V(OUT) is -45 degrees (by
 // hand: R1 || RL = 1 / (2 pi 100 Hz 1u) = 1591.55 Ohm with RL = 3k gives
@@ -620,7 +601,10 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.ANO");
   double optimized = NAN, cornerAfter = NAN;
+  // The user's library folder, where the designed macro and Filter.cmp go.
+  UserLibraryFolder libraries(dir_.Path("my_library"));
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries.Use();
     // The source gets its small-signal magnitude in its attribute dialog.
     CCirWindowView* view = nullptr;
     QPoint at;
@@ -728,9 +712,6 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
                            if (auto* name = sheet->findChild<QLineEdit*>("16320"))
                              macroName = (std::filesystem::path(name->text().toStdString()).parent_path() /
                                           "L_B_S_1000_3.MAC").string();
-                           // (Written beside the program's libraries: a file of an
-                           // earlier day would ask to be replaced.)
-                           if (d.macro) std::filesystem::remove(macroName);
                            Picture(user, pictures, std::string(d.picture) + "_sheet", sheet);
                            return ClickOKLater(sheet);
                          }},
@@ -752,8 +733,11 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
       for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
       if (d.macro) {
         // Named by the design: low-pass, Butterworth, standard ladder, the
-        // pass and stop edges; written beside the libraries.
+        // cutoff and the order; written into the user's library folder with
+        // the Filter.cmp that defines it.
+        EXPECT_EQ(macroName, libraries.Folder() + "/L_B_S_1000_3.MAC");
         EXPECT_NE(ReadWholeFile(macroName).find("[Main]"), std::string::npos) << macroName;
+        EXPECT_NE(ReadWholeFile(libraries.Folder() + "/Filter.cmp").find("L_B_S_1000_3"), std::string::npos);
       }
       ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }));
       ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));

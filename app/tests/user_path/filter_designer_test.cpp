@@ -119,7 +119,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
          },
          [&](QWidget* sheet) {
            if (!ChooseTab(sheet, "Options")) return false;
-           // Placed as a circuit, not a macro: nothing goes into the program's library.
+           // Placed as a circuit, not a macro: no macro or library file is written.
            auto* circuit = Item<QRadioButton>(sheet, 16318);
            QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
            if (!circuit->isChecked()) return true;

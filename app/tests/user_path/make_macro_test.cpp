@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/tests/user_path/user_library_folder.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -66,21 +67,17 @@ class MakeMacroPath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
   }
-  // Macro.cmp lives in the program folder: each test starts without it and
-  // leaves none behind.
-  static std::string MacroLibrary() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Macro.cmp").string();
-  }
-  void SetUp() override { std::filesystem::remove(MacroLibrary()); }
-  void TearDown() override { std::filesystem::remove(MacroLibrary()); }
+  // Macro.cmp goes into the user's library folder, the test's own.
+  std::string MacroLibrary() const { return libraries_.Folder() + "/Macro.cmp"; }
   std::string flat_;
-  MacroLibraryLock macroLock_;  // taken before SetUp, given back after TearDown
+  UserLibraryFolder libraries_{dir_.Path("my_library")};
 };
 
 TEST_F(MakeMacroPath, TheLoadBecomesAMacroThatRunsLikeTheFlatCircuit) {
   const std::string file = Fixture();
   const std::string macro = dir_.Path("load.MAC");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries_.Use();
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "C1", &view, &at));
@@ -176,6 +173,7 @@ TEST_F(MakeMacroPath, AMacroWhoseDefinitionsCannotBeReadIsNotMade) {
       Fixture("[Grid Text]\r\nText=\".DEFINE {X 1\"\r\nPx=200,120\r\nGridSnap=True\r\n\r\n");
   const std::string macro = dir_.Path("load.MAC");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries_.Use();
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "C1", &view, &at));

@@ -7,7 +7,11 @@
 
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/tests/user_path/user_path.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -42,6 +46,26 @@ inline CFFTDoc* ShownFFTDocument(UserPath& user) {
     if (auto* doc = dynamic_cast<CFFTDoc*>(frame->view->Document())) return doc;
   }
   return nullptr;
+}
+
+// The frequency where the curve's dB first falls 3.0103 dB below its value
+// at the lowest frequency, linear between stored points (NaN: never).
+inline double CornerOf(CG2DDoc* doc, const PlotWaveform& c) {
+  std::vector<std::pair<double, double>> points;
+  for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
+    const double f = *doc->GetPointValue(nullptr, c.xColumn, p), d = *doc->GetPointValue(nullptr, c.yColumn, p);
+    if (std::isfinite(f) && std::isfinite(d)) points.emplace_back(f, d);
+  }
+  std::sort(points.begin(), points.end());
+  if (points.empty()) return NAN;
+  const double level = points.front().second - 10 * std::log10(2.0);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (points[i].second <= level) {
+      const auto [f0, d0] = points[i - 1];
+      const auto [f1, d1] = points[i];
+      return f0 + (f1 - f0) * (d0 - level) / (d0 - d1);
+    }
+  return NAN;
 }
 
 class PlotWindowFixture : public UserPathFixture {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/user_library_folder.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -62,9 +63,6 @@ class RunLevelsPath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
   }
-  static std::string MacroLibrary() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Macro.cmp").string();
-  }
   // The RC's load made into a macro (Ctrl+M on the band over C1 and RL),
   // and the circuit's window current again; the macro part.
   ComponentItem* MakeLoadMacro(UserPath& user, const std::string& file, CCirWindowView** view) {
@@ -104,14 +102,14 @@ class RunLevelsPath : public UserPathFixture {
     CAnalysisLimitsDoc* doc = ProbeDocument();
     return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
   }
-  void SetUp() override { std::filesystem::remove(MacroLibrary()); }
-  void TearDown() override { std::filesystem::remove(MacroLibrary()); }
-  MacroLibraryLock macroLock_;  // taken before SetUp, given back after TearDown
+  // Make Macro writes Macro.cmp into the user's library folder, the test's own.
+  UserLibraryFolder libraries_{dir_.Path("my_library")};
 };
 
 TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
   const std::string file = Fixture();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries_.Use();
     CCirWindowView* view = nullptr;
     ComponentItem* macro = MakeLoadMacro(user, file, &view);
     ASSERT_NE(macro, nullptr);
@@ -167,6 +165,7 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
 TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
   const std::string file = Fixture();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries_.Use();
     CCirWindowView* view = nullptr;
     ComponentItem* inner = MakeLoadMacro(user, file, &view);
     ASSERT_NE(inner, nullptr);
@@ -248,6 +247,7 @@ TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
 TEST_F(RunLevelsPath, AProbeClickOnAMacroOpensItsLevel) {
   const std::string file = Fixture(false);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries_.Use();
     CCirWindowView* view = nullptr;
     ComponentItem* macro = MakeLoadMacro(user, file, &view);
     ASSERT_NE(macro, nullptr);

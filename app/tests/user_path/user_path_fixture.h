@@ -9,9 +9,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,27 +18,6 @@
 #include "core/tests/file_test_util.h"
 
 namespace orvx::testing {
-
-// Macro.cmp lives in the program folder, which every test process shares:
-// a fixture whose tests make macros holds this lock for each test's whole
-// life, so that two of them run side by side never meet in that file.
-class MacroLibraryLock {
- public:
-  MacroLibraryLock() {
-    const std::string path =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Macro.cmp.lock").string();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~MacroLibraryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  MacroLibraryLock(const MacroLibraryLock&) = delete;
-  MacroLibraryLock& operator=(const MacroLibraryLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 class UserPathFixture : public ::testing::Test {
  protected:
