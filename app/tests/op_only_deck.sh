@@ -30,17 +30,16 @@ rows() {
        END { printf "%d %g %g\n", n, t, m }' "$d/$1.TNO"
 }
 check() {
-  name=$1 want_option=$2 want=$3
+  name=$1 want=$2
   got="$(option "$name") $(rows "$name")"
   echo "$name: option, rows, last T, max |V(B)-7.5| = $got"
-  echo "$got" | awk -v want="$want_option" -v spec="$want" '
-    { split(spec, s, " ") }
+  echo "$got" | awk -v deck="$name" -v want="$want" '
     $1 != want { exit 1 }
-    s[1] == "op" && !($2 >= 1 && $3 == 0 && $4 <= 1e-5) { exit 1 }
-    s[1] == "tran" && !($2 > 50 && $3 == 1e-06 && $4 > 7.4) { exit 1 }'
+    deck == "op" && !($2 >= 1 && $3 == 0 && $4 <= 1e-5) { exit 1 }
+    deck == "tran" && !($2 > 50 && $3 == 1e-06 && $4 > 7.4) { exit 1 }'
 }
-check op On op
+check op On
 # At 1 us the source has been at 0 V for half a microsecond: V(B) is 0,
 # 7.5 V from the operating point.
-check tran Off tran
+check tran Off
 grep -q 'DC Operating Point Node Voltages' "$d"/op.TNO
