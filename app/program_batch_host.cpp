@@ -738,6 +738,18 @@ void ProgramBatchHost::ResetAnalysisLimits(CThread& context, int analysis) {
 
 AnalysisStatementTarget* ProgramBatchHost::StatementTarget(CThread& context) { return &targets_[&context]; }
 
+void ProgramBatchHost::SetOperatingPointOnly(CThread& context) {
+  // A deck with .OP and no .TRAN asks for its operating point, not for a
+  // transient over the default range: the transient solves the operating
+  // point and gives it as its two points. Only the transient document has
+  // the option; the other analyses keep their own runs.
+  CCTDoc* circuit = context.ownerDocument;
+  if (!circuit) circuit = GetCurrentCircuitDocument();
+  if (!circuit || SelectedAnalysis(context) != kAnalysisTransient) return;
+  if (auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(circuit->analysisDocs[kAnalysisTransient]))
+    plot->transientRun.operatingPointOnly = 1;
+}
+
 void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int opRead) {
   // The whole deck is read: its analysis limits go into the documents.
   CCTDoc* circuit = context.ownerDocument;

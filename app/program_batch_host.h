@@ -115,6 +115,7 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   // documents of the run's circuit.
   int SelectedAnalysis(CThread& context) override;
   void ResetAnalysisLimits(CThread& context, int analysis) override;
+  void SetOperatingPointOnly(CThread& context) override;
   void SetOperatingPointRead(CThread& context, int analysis, int opRead) override;
   AnalysisStatementTarget* StatementTarget(CThread& context) override;
 

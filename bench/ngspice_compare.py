@@ -95,12 +95,13 @@ def ring_oscillator(stages=101):
     return finish(ring_lines(stages), "/T", "tran 0.1n 200n", "V(S0)", "period")
 
 
-def ttl_adder(bits=4):
+def ttl_adder(bits=4, max_step=None, title=None):
     """A ripple-carry adder of two-input TTL NAND gates, nine per bit. Each
     gate has a two-emitter input transistor (two devices), a phase splitter,
     a totem pole with its level-shift diode, and an input clamp diode per
-    input: five bipolar transistors and three diodes a gate."""
-    lines = [f"{bits}-bit TTL ripple adder of NAND gates"]
+    input: five bipolar transistors and three diodes a gate. max_step, when
+    given, is written as the .TRAN line's maximum step for both programs."""
+    lines = [title or f"{bits}-bit TTL ripple adder of NAND gates"]
     lines.append("VCC VCC 0 5")
     lines.append(".MODEL QT NPN (IS=1E-16 BF=50 BR=0.5 RB=70 RC=40 CJE=1P CJC=0.5P TF=0.2N TR=10N)")
     # DT is one of our built-in names: the diode model is DTTL.
@@ -146,7 +147,20 @@ def ttl_adder(bits=4):
     lines.append("VC0 C0 0 DC 0.2")
     for k in range(bits):
         full_adder(f"A{k}", f"B{k}", f"C{k}", f"S{k}", f"C{k + 1}", k)
-    return finish(lines, "/T", f"tran 0.1n {20 * 2 ** bits}n", f"V(C{bits})")
+    limit = f" 0 {max_step}" if max_step else ""
+    return finish(lines, "/T", f"tran 0.1n {20 * 2 ** bits}n{limit}", f"V(C{bits})")
+
+
+def ttl_adder_step():
+    """The adder with its maximum step given as the print step. Without one
+    the two programs bound the step differently: ngspice by the smaller of
+    the print step and a fiftieth of the run (here 0.1 ns), we by a fiftieth
+    of the run alone (6.4 ns). Each program's own result moves by about 5 %
+    of the swing at the adder's sharpest edges between the two bounds
+    (ngspice's with 6.4 ns by 4.4 %), which is the whole of the plain deck's
+    difference; given the same bound they agree within 0.4 %."""
+    return ttl_adder(4, "0.1n", "4-bit TTL ripple adder of NAND gates, maximum step 0.1 ns:"
+                     " without it ours is a fiftieth of the run, ngspice's the print step")
 
 
 def rc_ladder_ac(sections=2000, top="1G", title=None):
@@ -209,6 +223,7 @@ DECKS = {
     "ring101": lambda: ring_oscillator(101),
     "ring301": lambda: ring_oscillator(301),
     "ttl": ttl_adder,
+    "ttl_step": ttl_adder_step,
     "ladder2k": lambda: rc_ladder_ac(2000),
     "ladder20k": lambda: rc_ladder_ac(20000),
     # Above about 35 MHz the far end of the 20,000-section ladder falls below

@@ -11,6 +11,8 @@ The decks (generated here; sizes are fixed so that figures compare over time):
     ladder20k  the same with 20,000 sections, to 30 MHz (above it the far end
                underflows, which our floating-point guard stops on by design)
     ttl        a 4-bit ripple adder of TTL NAND gates
+    ttl_step   the adder with its maximum step given as the print step (0.1 ns)
+               for both programs: without it the two bound the step differently
     res1m      a ladder of 1,000,000 resistors, one operating point (a
                one-point DC sweep in both programs)
     mc64       a Monte Carlo run of 64 even cases (an amplifier whose resistors
@@ -38,7 +40,8 @@ import sys
 import tempfile
 
 from ngspice_compare import (accuracy, finish, fresh, median, ngspice_table, our_table, rc_ladder_ac,
-                             ring_lines, ring_oscillator, timed, ttl_adder, write_decks)
+                             ring_lines, ring_oscillator, timed, ttl_adder, ttl_adder_step,
+                             write_decks)
 from stepping_cases import AMPLIFIER, thread_settings
 
 BSIM4_MODELS = [
@@ -124,6 +127,9 @@ DECKS = {
         20000, "30MEG", "20000-section RC ladder, AC sweep to 30 MHz: above it the output"
         " underflows, which our guard stops on by design"),
     "ttl": ttl_adder,
+    # The adder with both programs given the same maximum step: the plain
+    # deck's difference is the two default bounds of the step (see ttl_adder_step).
+    "ttl_step": ttl_adder_step,
     "res1m": lambda: resistor_ladder_op(1000000),
     "mc64": monte_carlo,
     "step32": stepped_ring,
