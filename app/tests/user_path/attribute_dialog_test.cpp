@@ -194,10 +194,13 @@ class AttributeDialogPath : public UserPathFixture {
   // The RC low pass with a digital stimulus U2 whose COMMAND CLK3 names a
   // .define standing in a grid text of the schematic.
   // With symbol set, the stimulus switches at TSW, a .define of the
-  // circuit's text page, instead of at "5ns".
-  std::string WithGridDefine(const std::string& name = "with_grid_define", bool symbol = false) {
-    const std::string file = symbol ? LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}},
-                                                  {".define TSW 5ns"})
+  // circuit's text page (or, with symbolInGrid, of another grid text),
+  // instead of at "5ns".
+  std::string WithGridDefine(const std::string& name = "with_grid_define", bool symbol = false,
+                             bool symbolInGrid = false) {
+    const std::string file = symbol && !symbolInGrid
+                                 ? LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}},
+                                               {".define TSW 5ns"})
                                     : LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}});
     std::string text = ReadWholeFile(file);
     const std::size_t grid = text.find("[Grid Text]");
@@ -207,6 +210,7 @@ class AttributeDialogPath : public UserPathFixture {
              "\r\nGridSnap=True\r\nJustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n";
     };
     text.insert(grid, gridText(symbol ? ".define CLK3 0ns 1 TSW 0" : ".define CLK3 0ns 1 5ns 0", 320));
+    if (symbolInGrid) text.insert(grid, gridText(".define TSW 5ns", 360));
     dir_.Write(name + ".cir", text);
     return file;
   }
@@ -1395,7 +1399,8 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                                        {".MODEL KC CORE (AREA=1 PATH=1 MS=400000)"});
   const std::string digital = WithGridDefine();
   const std::string symbolic = WithGridDefine("with_stim_symbol", true);
-  ASSERT_FALSE(symbolic.empty());
+  const std::string gridSymbolic = WithGridDefine("with_stim_grid_symbol", true, true);
+  ASSERT_FALSE(symbolic.empty() || gridSymbolic.empty());
   ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
                wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
@@ -1520,6 +1525,7 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
       // The stimulus' TSW is the circuit's own definition: the same word.
       {symbolic, "with_stim_symbol", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
+      {gridSymbolic, "with_stim_grid_symbol", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1814,29 +1820,47 @@ TEST_F(AttributeDialogPath, CancelWhilePlottingOnlyStopsTheRun) {
 }
 
 // A resistor whose value names a definition of the circuit ("RVAL",
-// defined as 2k in its text) plots the impedance of the definition's value:
-// 2 kOhm at every frequency.
+// defined as 2k in its text page or in a grid text of its schematic) plots
+// the impedance of the definition's value: 2 kOhm at every frequency.
 TEST_F(AttributeDialogPath, PlotTakesTheValueOfADefinition) {
-  const std::string file =
+  const std::string onPage =
       LowPassWith("with_defined_r", "Resistor", 400, {{"PART", "R9"}, {"RESISTANCE", "RVAL"}}, {".define RVAL 2k"});
-  ASSERT_FALSE(file.empty());
-  std::vector<DevicePlotCurve> curves;
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindPartOnScreen(user, "with_defined_r", "R9", &view, &at));
-    ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
-      auto* button = dialog->findChild<QPushButton*>("3022");
-      if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
-      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
-    }));
-  });
-  EXPECT_EQ(status, 0);
-  ASSERT_EQ(curves.size(), 1u);
-  ASSERT_EQ(curves[0].branches.size(), 1u);
-  ASSERT_GE(curves[0].branches[0].size(), 100u);
-  for (const auto& [f, z] : curves[0].branches[0]) ASSERT_NEAR(z, 2000, 1e-6) << "at " << f;
+  std::string inGrid =
+      LowPassWith("with_grid_r", "Resistor", 400, {{"PART", "R9"}, {"RESISTANCE", "RVAL"}});
+  {
+    std::string text = ReadWholeFile(inGrid);
+    const std::size_t grid = text.find("[Grid Text]");
+    if (grid == std::string::npos) inGrid.clear();
+    text.insert(grid == std::string::npos ? 0 : grid,
+                "[Grid Text]\r\nText=\".define RVAL 2k\"\r\nPx=400,320\r\nGridSnap=True\r\n"
+                "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+    dir_.Write("with_grid_r.cir", text);
+  }
+  for (const std::string& file : {onPage, inGrid}) {
+    SCOPED_TRACE(file);
+    ASSERT_FALSE(file.empty());
+    const std::string window = file == onPage ? "with_defined_r" : "with_grid_r";
+    std::vector<DevicePlotCurve> curves;
+    std::vector<std::string> messages;
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, window.c_str(), "R9", &view, &at));
+      ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      }));
+      messages = user.MessagesSeen();
+    });
+    for (const std::string& m : messages) ADD_FAILURE() << m;
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), 1u);
+    ASSERT_GE(curves[0].branches[0].size(), 100u);
+    for (const auto& [f, z] : curves[0].branches[0]) ASSERT_NEAR(z, 2000, 1e-6) << "at " << f;
+  }
 }
 
 // F9 in D1's plot opens the DC limits dialog on the plotted forward range;
