@@ -1235,6 +1235,93 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
   EXPECT_TRUE(dialogStayed);
 }
 
+// The collector current of an IGBT of the default model (AREA 1e-5, WB
+// 9e-5, KP 0.38, VT 4.7, THETA 0.02, KF 1, NB 2e14, MUN 1500, MUP 450, TAU
+// 7.1e-6, JSNE 6.5e-13, BVF 1, BVN 4) at 27 C in DC, worked from its
+// static equations: the channel current into the base, the base charge
+// from the emitter-edge hole density, the conductivity-modulated base
+// resistance, and the two nodes inside the device (the base B and the
+// emitter's inner side EI) found by bisection so that the current through
+// the base resistance equals the PNP's collector and base currents, and
+// the base current equals the channel and multiplication currents.
+double IgbtHandCollectorCurrent(double vge, double vce) {
+  const double q = 1.6021918e-19, esi = 1.0359431399069999e-12, T = 300.15;
+  const double vt = T * 1.3806226e-23 / q;
+  const double Eg = 1.16 - 7.02e-4 * T * T / (T + 1108);
+  const double ni = 1.45e10 * std::exp(21.5565981 - Eg / (2 * 8.617087e-5 * T));
+  const double A = 1e-5 * 1e4, WB = 9e-5 * 100, KP = 0.38, VT = 4.7, THETA = 0.02, KF = 1, NB = 2e14;
+  const double MUN = 1500, MUP = 450, TAU = 7.1e-6, JSNE = 6.5e-13, BVN = 4;
+  const double b = MUN / MUP, L = std::sqrt(2 * MUN * MUP / (MUN + MUP) * vt * TAU);
+  const double g = 2 * MUP / (MUP + MUN), BV = 5.34e13 * std::pow(NB, -0.75);
+  struct Currents {
+    double imos, icss, ibss, it, imult;
+  };
+  auto currents = [&](double vds, double veb, double vae) {
+    Currents c{};
+    const double vgst = vge - VT;
+    if (vgst >= 0) {
+      const double f = 1 / (1 + THETA * vgst);
+      c.imos = std::abs(vds) > vgst / KF ? KP * vgst * vgst / 2 * f * (vds < 0 ? -1 : 1)
+                                         : KP * KF * f * (vgst * vds - KF * vds * std::abs(vds) / 2);
+    }
+    double W = vds > -0.6 ? WB - std::sqrt(2 * esi * (vds + 0.6) / (q * NB)) : WB;
+    W = std::max(W, 0.05 * WB);
+    const double Qbi = q * A * NB * W;
+    if (veb > 0) {
+      // (NB + P0)^(1-g) (P0 / ni0^2 + 1 / NB) = e^(veb/vt) / NB^g, with the
+      // model's fixed ni0^2, by bisection on log P0.
+      const double target = std::exp(veb / vt) / std::pow(NB, g), ni2 = 2.1025e20;
+      double lo = std::log(1e-30), hi = std::log(1e25);
+      for (int k = 0; k < 64; ++k) {
+        const double mid = (lo + hi) / 2, p = std::exp(mid);
+        (std::pow(NB + p, 1 - g) * (p / ni2 + 1 / NB) > target ? hi : lo) = mid;
+      }
+      double p0 = std::exp((lo + hi) / 2);
+      const double th = std::tanh(W / (2 * L));
+      double Q = q * A * L * th * p0;
+      const double qdep = A * std::sqrt(2 * esi * q * NB * 0.6) - A * std::sqrt(2 * esi * q * NB * (0.6 - veb));
+      if (veb < 0.6 && qdep > Q) {
+        Q = qdep;
+        p0 = Q / (q * A * L * th);
+      }
+      const double edge = p0 / std::sinh(W / L), root = std::hypot(edge, NB);
+      const double neff = root * W / (2 * L) / std::atanh(root / (edge + NB / th));
+      const double Rb = W / (q * A * (MUN + MUP * Q / (Q + Qbi)) * neff);
+      c.it = vae / Rb;
+      c.icss = 4 * b * vt * MUP / (1 + b) * Q / (W * W) + c.it / (1 + b);
+      const double injected = 2 * NB * Q / Qbi;
+      c.ibss = Q / TAU + injected * injected * A * JSNE / (ni * ni);
+    } else {
+      c.it = vae / (W / (q * A * MUN * NB));
+    }
+    const double igen = vds > 0 ? std::sqrt(2 * vds / NB) * std::sqrt(esi * q) * A * ni / TAU : 0;
+    const double M = vds >= 0 ? 1 / (1 - std::pow(vds / BV, BVN)) : 1;
+    c.imult = (M - 1) * (c.imos + c.icss) + M * igen;
+    return c;
+  };
+  // For a base voltage, the inner emitter voltage that balances EI; then
+  // the base voltage that balances B.
+  auto atBase = [&](double vB, double* ic) {
+    double lo = vB, hi = vce;
+    for (int k = 0; k < 64; ++k) {
+      const double vEI = (lo + hi) / 2;
+      const Currents c = currents(vB, vEI - vB, vce - vEI);
+      (c.it - c.icss - c.ibss > 0 ? lo : hi) = vEI;
+    }
+    const double vEI = (lo + hi) / 2;
+    const Currents c = currents(vB, vEI - vB, vce - vEI);
+    *ic = c.it;
+    return c.ibss - c.imos - c.imult;
+  };
+  double lo = -0.59, hi = vce, ic = 0;
+  for (int k = 0; k < 64; ++k) {
+    const double vB = (lo + hi) / 2;
+    (atBase(vB, &ic) > 0 ? lo : hi) = vB;
+  }
+  atBase((lo + hi) / 2, &ic);
+  return ic;
+}
+
 // The transistors' output families plotted from their dialogs, where the
 // second sweep's values run in copies of the test circuit: an NPN Q9 drawn
 // with model QS (IS 1f, BF 100, VAF 50) gives a branch per base current
@@ -1245,7 +1332,8 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
 // VTO -2.5, BETA 0.01, LAMBDA 0.05, ALPHA 2) a branch per gate voltage (0
 // to -2 V) from 0 to 10 V, BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA
 // VDS); an IGBT Z1 of the default model a branch per gate voltage (4 to
-// 20 V) from 0 to 25 V, rising with the gate voltage.
+// 20 V) from 0 to 25 V, its collector current at 2 V and at 25 V the one
+// its static equations give by hand (IgbtHandCollectorCurrent).
 TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
   const std::string npn = LowPassWith("with_npn", "NPN", 400, {{"PART", "Q9"}, {"MODEL", "QS"}},
                                       {".MODEL QS NPN (IS=1e-15 BF=100 VAF=50)"});
@@ -1263,6 +1351,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
     std::function<double(std::size_t branch, double x)> current;
     bool byChannel = false;  // taken by the upper part of its body
     const char* shownTitle = nullptr;  // the plot's title, its macros expanded
+    double kneeX = 0;  // a point of the low-voltage region checked too (0: none)
   };
   const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
   const Case cases[] = {
@@ -1284,7 +1373,9 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
          const double over = 2.5 - 0.5 * static_cast<double>(b);
          return 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
        }},
-      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25, nullptr, false, "Ic vs. Vce"},
+      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25,
+       [](std::size_t b, double vce) { return IgbtHandCollectorCurrent(4 + 2 * static_cast<double>(b), vce); },
+       false, "Ic vs. Vce", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
@@ -1335,6 +1426,13 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
       if (c.current) {
         const double want = c.current(b, x);
         EXPECT_NEAR(y, want, 2e-3 * want) << "branch " << b;
+        if (c.kneeX > 0) {
+          const auto knee = std::min_element(points.begin(), points.end(), [&c](const auto& p, const auto& q) {
+            return std::abs(p.first - c.kneeX) < std::abs(q.first - c.kneeX);
+          });
+          const double atKnee = c.current(b, knee->first);
+          EXPECT_NEAR(knee->second, atKnee, 2e-3 * atKnee) << "branch " << b << " at " << knee->first;
+        }
       } else {
         EXPECT_GT(y, previous) << "branch " << b;
       }
