@@ -1406,6 +1406,10 @@ void ThumbnailWindow::PlaceDialog() {
   move(place.left, place.top);
 }
 
+void ThumbnailWindow::GetDocData(int redraw, int /*arg*/) {
+  if (redraw && View()) View()->update();
+}
+
 void ThumbnailWindow::Close() {
   if (open_) open_->CloseDialog();
 }

@@ -397,6 +397,9 @@ class ThumbnailWindow : public CPlotDlg {
   void PlaceDialog() override;
   // Enter does nothing.
   void OnOK() override {}
+  // The document's data on opening: the view repaints (each paint copies
+  // the main plot again).
+  void GetDocData(int redraw, int arg) override;
 
  private:
   ThumbnailWindow(CAPDoc* main, const QRect& workArea, QWidget* parent);
