@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QListWidget>
-#include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/lists/doc_list.h"
@@ -30,23 +30,6 @@ namespace orvx::testing {
 namespace {
 
 class ThumbnailWindowPath : public UserPathFixture {};
-
-// Acts on the visible window titled title as soon as it opens (while the
-// step that opens it waits in the window's own loop).
-void WhenWindowOpens(const QString& title, std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && (w->windowTitle() == title || w->windowTitle().startsWith(title + ":"))) {
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-        return;
-      }
-  });
-  timer->start();
-}
 
 template <class T>
 T* Labelled(QWidget* in, const QString& text) {
@@ -81,7 +64,7 @@ TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
     // The Analysis bar's Thumbnail Plot button, shown from the main bars'
     // page of the preferences.
     bool shown = false;
-    WhenWindowOpens("Preferences", [&](QWidget* sheet) {
+    WhenShown preferences("Preferences", [&](QWidget* sheet) {
       UserPathFixture::ChooseSheetPage(user, sheet, "Main Tool Bars");
       QListWidget* groups = nullptr;
       QListWidget* commands = nullptr;

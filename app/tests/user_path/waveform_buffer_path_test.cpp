@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <string>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/lists/doc_list.h"
@@ -43,32 +43,23 @@ TEST_F(WaveformBufferPath, TheManagersPreviewIsAPlotViewOverItsControl) {
     ASSERT_NE(plot, nullptr);
     user.Pump(200);
     // The manager is modal: looked at while it shows, then closed.
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = dynamic_cast<CWaveformBufferDlg*>(w);
-        if (!dialog || !dialog->isVisible()) continue;
-        timer->stop();
-        timer->deleteLater();
-        seen.opened = true;
-        CPlotControl* control = dialog->PlotControl();
-        CControlG2DViewBuffer* view = dialog->Preview();
-        if (control && view && control->Document()) {
-          seen.kind = view->viewKind;
-          seen.tool = control->Document()->tool;
-          seen.flags = control->Document()->flags;
-          seen.hostIsControl = view->host == control && view->view.doc == control->Document();
-          seen.overControl = view->isVisible() && view->geometry() == control->geometry() &&
-                             control->objectName() == "1006";
-          seen.nextToList = dialog->List() && view->geometry().top() > dialog->List()->geometry().bottom();
-        }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-          if (b->text() == "Close") QTest::mouseClick(b, Qt::LeftButton);
-        return;
+    WhenShown manager("Waveform Buffers", [&](QWidget* w) {
+      auto* dialog = dynamic_cast<CWaveformBufferDlg*>(w);
+      if (!dialog) return;
+      seen.opened = true;
+      CPlotControl* control = dialog->PlotControl();
+      CControlG2DViewBuffer* view = dialog->Preview();
+      if (control && view && control->Document()) {
+        seen.kind = view->viewKind;
+        seen.tool = control->Document()->tool;
+        seen.flags = control->Document()->flags;
+        seen.hostIsControl = view->host == control && view->view.doc == control->Document();
+        seen.overControl =
+            view->isVisible() && view->geometry() == control->geometry() && control->objectName() == "1006";
+        seen.nextToList = dialog->List() && view->geometry().top() > dialog->List()->geometry().bottom();
       }
+      if (QPushButton* close = Named<QPushButton>(dialog, "Close")) QTest::mouseClick(close, Qt::LeftButton);
     });
-    timer->start();
     user.Click(plot, QPoint(plot->width() / 2, plot->height() / 2));
     user.Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(user.WaitUntil([&] { return seen.opened; }, 5000));
