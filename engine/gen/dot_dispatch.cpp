@@ -11,6 +11,7 @@
 #include "core/services/services.h"
 #include "engine/context/thread.h"
 #include "engine/gen/dialect_translation.h"
+#include "engine/gen/dialog_definitions.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
@@ -194,6 +195,21 @@ int ReadGridTextDotLines(CThread& context, int kind, int level, int definitionsO
     last = code;
   }
   return first ? first : last;
+}
+
+int ReadGridTextDefinitions(CThread& context, int section) {
+  IGenerationServices& services = GenerationServices();
+  for (CNode* node = context.gridTexts.head; node; node = node->next) {
+    const auto* text = static_cast<const GridTextItem*>(node);
+    if (text->place.macroInstance != 1 || !text->block.text || text->place.placeKind != kPlaceGridText) continue;
+    if (!context.IsGridTextEnabled(text, section)) continue;
+    const std::string_view line = SkipBlanks(text->block.text);
+    if (!MatchDotKeyword(line, kDotDefine)) continue;
+    SourcePos place;
+    PlaceOfGridText(&place, text);
+    if (const int code = services.ReadDefinitionLine(context, line, 3, place)) return code;
+  }
+  return 0;
 }
 
 GridTextItem* AddTextLineItem(CThread& context, std::string_view line, int sourceIndex, int level,

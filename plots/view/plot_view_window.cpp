@@ -589,7 +589,10 @@ bool CPlotViewWnd::OnCommand(int id) {
       break;
     }
     case kCmdThumbnail:
-      ThumbnailWindow::Toggle(doc, workArea ? workArea() : QRect(0, 0, 1024, 768));
+      // Without a work area of its own, the screen's the view is on.
+      ThumbnailWindow::Toggle(doc, workArea ? workArea()
+                                   : screen()  ? screen()->availableGeometry()
+                                               : QRect(0, 0, 1024, 768));
       break;
     case kCmdPanLeft:
     case kCmdPanRight:
@@ -1315,12 +1318,67 @@ void CPlotViewWnd::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the thumbnail window
 
-ThumbnailWindow::ThumbnailWindow(CAPDoc* main, QWidget* parent)
-    : QWidget(parent, Qt::Tool),
+namespace {
+
+// The thumbnail's view (kind 8): every paint copies the main plot again,
+// so the thumbnail follows its selected curve and new data without being
+// told, and frames the part of the data the main window shows.
+class CThumbView : public QWidget {
+ public:
+  explicit CThumbView(ThumbnailWindow& owner) : owner_(owner) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    CThumbDoc& document = owner_.document;
+    CAPDoc* mainDocument = owner_.mainDocument;
+    QPainter painter(this);
+    CPainterDC device(&painter);
+    CDrawContext ctx(&device);
+    // (The main view shows page 0 in panel 0 unless the panel grid is on.)
+    if (mainDocument) CopyMainPlot(document, *mainDocument, 0, 0);
+    CAPView thumbView(&document);
+    thumbView.thumbnail = true;
+    thumbView.viewKind = kKindThumbnail;
+    thumbView.backgroundColour = 0xFFFFFF;
+    ctx.FillColor({0, 0, width(), height()}, thumbView.backgroundColour);
+    if (document.recordCount <= 0) return;
+    thumbView.lineHeight = ctx.GetLineHeight();
+    thumbView.widestChar = ctx.GetTextWidth("W");
+    thumbView.layoutView.page = {0, 0, width(), height()};
+    ViewLayoutHost host(thumbView, ctx);
+    thumbView.layoutHost = &host;
+    CriticalSectionGuard hold(kCsPlotDrawing);  // the main store may be growing
+    if (thumbView.DrawPlots(ctx, -1) == 1) thumbView.DrawPlots(ctx, -1);
+    ThumbnailRangeMover mover(document, 0, height());
+    PageRect r;
+    if (mainDocument && mover.GetRangeRect(&r)) {
+      PenSpec pen;
+      pen.colour = document.plotStyle.frameColour;
+      BrushSpec hollow;
+      hollow.kind = BrushSpec::Hollow;
+      const PenSpec oldPen = device.SelectPen(pen);
+      const BrushSpec oldBrush = device.SelectBrush(hollow);
+      device.Rectangle({std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
+                        std::max(r.top, r.bottom) + 1});
+      device.SelectPen(oldPen);
+      device.SelectBrush(oldBrush);
+    }
+  }
+
+ private:
+  ThumbnailWindow& owner_;
+};
+
+}  // namespace
+
+ThumbnailWindow::ThumbnailWindow(CAPDoc* main, const QRect& workArea, QWidget* parent)
+    : CPlotDlg(parent),
       document(main ? main->analysisKind : kAnalysisTransient),
-      mainDocument(main) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
+      mainDocument(main),
+      workArea_(workArea) {
+  setWindowFlag(Qt::Tool);
   setObjectName(QStringLiteral("thumbnail-24100"));
+  OnCreate(new CThumbView(*this), &document, kKindThumbnail);
   resize(240, 160);
 }
 
@@ -1331,29 +1389,39 @@ ThumbnailWindow* ThumbnailWindow::Toggle(CAPDoc* mainDocument, const QRect& work
   }
   if (!mainDocument || mainDocument->recordCount <= 0) return nullptr;
   SetRunDataFreeingHook(&ThumbnailWindow::MainDocumentFreeing);
-  auto* window = new ThumbnailWindow(mainDocument, parent);
+  auto* window = new ThumbnailWindow(mainDocument, workArea, parent);
   open_ = window;
-  const PageRect work{workArea.left(), workArea.top(), workArea.left() + workArea.width(),
-                      workArea.top() + workArea.height()};
-  const PageRect place =
-      ThumbnailPlacement(RememberedRect(mainDocument), window->width(), window->height(), work);
-  window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
   window->show();
   return window;
 }
 
+void ThumbnailWindow::PlaceDialog() {
+  const PageRect work{workArea_.left(), workArea_.top(), workArea_.left() + workArea_.width(),
+                      workArea_.top() + workArea_.height()};
+  // The rectangles are the window's, frame included.
+  const QRect frame = frameGeometry();
+  const int frameW = frame.width() - width(), frameH = frame.height() - height();
+  const PageRect place = ThumbnailPlacement(RememberedRect(mainDocument), frame.width(), frame.height(), work);
+  resize(std::max(1, place.right - place.left - frameW), std::max(1, place.bottom - place.top - frameH));
+  move(place.left, place.top);
+}
+
+void ThumbnailWindow::GetDocData(int redraw, int /*arg*/) {
+  if (redraw && View()) View()->update();
+}
+
 void ThumbnailWindow::Close() {
-  ThumbnailWindow* window = open_;
-  if (!window) return;
+  if (open_) open_->CloseDialog();
+}
+
+void ThumbnailWindow::CloseDialog() {
   // Cleared first: whatever the closing triggers sees no thumbnail.
-  open_ = nullptr;
-  const QRect g = window->geometry();
-  if (window->mainDocument)
-    RememberedRects()[window->mainDocument] = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-  DetachMainPlot(window->document);
-  window->hide();
-  // Not deleted here: Close may run inside the window's own event handler.
-  window->deleteLater();
+  if (open_ == this) open_ = nullptr;
+  const QRect g = frameGeometry();
+  if (mainDocument) RememberedRects()[mainDocument] = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  DetachMainPlot(document);
+  // Not deleted here: closing may run inside the window's own event handler.
+  CPlotDlg::CloseDialog();
 }
 
 PageRect ThumbnailWindow::RememberedRect(const CAPDoc* document) {
@@ -1363,7 +1431,7 @@ PageRect ThumbnailWindow::RememberedRect(const CAPDoc* document) {
 }
 
 void ThumbnailWindow::Refresh() {
-  if (open_) open_->update();
+  if (open_ && open_->View()) open_->View()->update();
 }
 
 void ThumbnailWindow::MainDocumentFreeing(const CAPDoc* document, bool closing) {
@@ -1374,49 +1442,6 @@ void ThumbnailWindow::MainDocumentFreeing(const CAPDoc* document, bool closing) 
     open_->mainDocument = nullptr;
     Close();
   }
-}
-
-void ThumbnailWindow::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  CPainterDC device(&painter);
-  CDrawContext ctx(&device);
-  // Every paint copies the main plot again, so the thumbnail follows its
-  // selected curve and new data without being told.
-  // (The main view shows page 0 in panel 0 unless the panel grid is on.)
-  if (mainDocument) CopyMainPlot(document, *mainDocument, 0, 0);
-  CAPView thumbView(&document);
-  thumbView.thumbnail = true;
-  thumbView.viewKind = kKindThumbnail;
-  thumbView.backgroundColour = 0xFFFFFF;
-  ctx.FillColor({0, 0, width(), height()}, thumbView.backgroundColour);
-  if (document.recordCount <= 0) return;
-  thumbView.lineHeight = ctx.GetLineHeight();
-  thumbView.widestChar = ctx.GetTextWidth("W");
-  thumbView.layoutView.page = {0, 0, width(), height()};
-  ViewLayoutHost host(thumbView, ctx);
-  thumbView.layoutHost = &host;
-  CriticalSectionGuard hold(kCsPlotDrawing);  // the main store may be growing
-  if (thumbView.DrawPlots(ctx, -1) == 1) thumbView.DrawPlots(ctx, -1);
-  // The part of the data the main window shows.
-  ThumbnailRangeMover mover(document, 0, height());
-  PageRect r;
-  if (mainDocument && mover.GetRangeRect(&r)) {
-    PenSpec pen;
-    pen.colour = document.plotStyle.frameColour;
-    BrushSpec hollow;
-    hollow.kind = BrushSpec::Hollow;
-    const PenSpec oldPen = device.SelectPen(pen);
-    const BrushSpec oldBrush = device.SelectBrush(hollow);
-    device.Rectangle({std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) + 1,
-                      std::max(r.top, r.bottom) + 1});
-    device.SelectPen(oldPen);
-    device.SelectBrush(oldBrush);
-  }
-}
-
-void ThumbnailWindow::closeEvent(QCloseEvent* event) {
-  event->ignore();
-  Close();
 }
 
 }  // namespace orvx

@@ -24,6 +24,7 @@
 #include "plots/plot2d/run_controls.h"
 #include "plots/plot2d/thumbnail.h"
 #include "plots/view/analysis_view.h"
+#include "plots/view/plot_dialog.h"
 #include "plots/view/plot_backing_store.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/stability_markers.h"
@@ -366,9 +367,9 @@ class PlotWindowMarginPanels : public MarginTextPanels {
 // Every plot window registers it as the run's margin-text step.
 int PlaceRunMarginTexts(CG2DDoc& doc);
 
-// The program's one thumbnail window: a small floating window over the
-// main plot (template 24100) with its own document and view.
-class ThumbnailWindow : public QWidget {
+// The program's one thumbnail window: a small floating plot dialog over the
+// main plot (template 24100) with its own document and its view (kind 8).
+class ThumbnailWindow : public CPlotDlg {
  public:
   // Command 24101: opens the window on the main plot when none is open,
   // else closes it. Returns the open window (null after closing).
@@ -387,13 +388,22 @@ class ThumbnailWindow : public QWidget {
 
   CThumbDoc document;
   CAPDoc* mainDocument = nullptr;
+  // OK, Cancel, Esc and the close box close it as command 24101 does.
+  void CloseDialog() override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  // The remembered rectangle, else its own size at the work area's top
+  // right.
+  void PlaceDialog() override;
+  // Enter does nothing.
+  void OnOK() override {}
+  // The document's data on opening: the view repaints (each paint copies
+  // the main plot again).
+  void GetDocData(int redraw, int arg) override;
 
  private:
-  ThumbnailWindow(CAPDoc* main, QWidget* parent);
+  ThumbnailWindow(CAPDoc* main, const QRect& workArea, QWidget* parent);
+  QRect workArea_;
   static inline ThumbnailWindow* open_ = nullptr;
 };
 

@@ -40,6 +40,7 @@
 #include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/gen/couplings.h"
+#include "engine/gen/dialog_definitions.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_flags.h"
@@ -467,7 +468,10 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     CThread* context = run ? GetDocThread(run) : nullptr;
     if (!context) return;
     if (RunUnderWay() || ViewHost().RunInProgress() || run->Busy() || run->TakeSchematic() != 0) return;
-    if (SelectSectionForGenerate(*context, section) == 0) step(*context);
+    // The schematic's grid-text definitions too: a value or stimulus that
+    // names one resolves as it does in a run.
+    if (SelectSectionForGenerate(*context, section) == 0 && ReadGridTextDefinitions(*context, section) == 0)
+      step(*context);
     run->ForgetBorrowedLists();
   };
   // A user or WAV file source's choices come from the data folders' files.

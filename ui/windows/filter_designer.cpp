@@ -1262,61 +1262,17 @@ namespace {
 // Each plot window keeps its own rectangle for its next opening (by plot
 // kind: 0 Bode, 1 impulse, 2 step); the first opening places it beside the
 // sheet, a square as tall as the sheet on the side with more room.
-QRect g_plotRects[3];
-
-void PlaceFilterPlot(QWidget& plot, int kind) {
-  QWidget* sheet = plot.parentWidget();
-  if (!sheet) return;
-  const QRect p = sheet->frameGeometry();
-  QScreen* screen = sheet->screen() ? sheet->screen() : QGuiApplication::primaryScreen();
-  const QRect w = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
-  const QRect& kept = g_plotRects[kind];
-  const PixelRect stored{kept.left(), kept.top(), kept.right() + 1, kept.bottom() + 1};
-  const PixelRect placed = PlacePlotDialog({p.left(), p.top(), p.right() + 1, p.bottom() + 1},
-                                           {w.left(), w.top(), w.right() + 1, w.bottom() + 1},
-                                           kept.isEmpty() ? nullptr : &stored);
-  // The rectangles are the window's, frame included.
-  const int frameW = plot.frameGeometry().width() - plot.geometry().width();
-  const int frameH = plot.frameGeometry().height() - plot.geometry().height();
-  plot.move(placed.left, placed.top);
-  plot.resize(std::max(1, placed.Width() - frameW), std::max(1, placed.Height() - frameH));
-}
-
-void RememberFilterPlot(const QWidget& plot, int kind) {
-  g_plotRects[kind] = plot.frameGeometry();
-}
+RectI g_plotRects[3];
 
 }  // namespace
 
-namespace {
-// A filter plot is a view a dialog hosts: its document's graphic objects can
-// be picked, it starts with the select tool, and its tool changes stay in
-// the dialog.
-void HostInDialog(CPlotViewWnd& view, CAPDoc& doc) {
-  view.hosted = true;
-  doc.flags |= kDocSelectableObjects;
-  doc.tool = kToolSelect;
-}
-}  // namespace
-
-CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(sheet) {
+CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : CPlotDlg(sheet, &g_plotRects[0]), sheet_(sheet) {
   setWindowTitle("Bode Plot");
-  setModal(false);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
   view_ = new CPlotViewWnd(&doc_, this);
-  view_->setObjectName("BodeView");
-  view_->viewKind = kKindFilterDesigner;
-  HostInDialog(*view_, doc_);
+  OnCreate(view_, &doc_, kKindFilterDesigner);
   view_->stringText = [](int id) { return Res(id); };
   view_->setMinimumSize(480, 320);
-  layout->addWidget(view_);
   resize(640, 420);
-}
-
-void CFltBodePlotDlg::closeEvent(QCloseEvent* event) {
-  RememberFilterPlot(*this, 0);
-  QDialog::closeEvent(event);
 }
 
 CFltBodePlotDlg::~CFltBodePlotDlg() {
@@ -1339,11 +1295,8 @@ void CFltBodePlotDlg::PreparePlotData() {
 // Step and impulse response plots
 
 CFltTransientPlotDlg::CFltTransientPlotDlg(CFilterSheet* sheet, int kind)
-    : QDialog(sheet), sheet_(sheet), kind_(kind) {
+    : CPlotDlg(sheet, &g_plotRects[kind == 1 ? 1 : 2]), sheet_(sheet), kind_(kind) {
   setWindowTitle(kind == 1 ? "Impulse Response Plot" : "Step Response Plot");
-  setModal(false);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
   resize(640, 420);
 }
 
@@ -1361,10 +1314,9 @@ void CFltTransientPlotDlg::DropView() {
   circuit_ = nullptr;
 }
 
-void CFltTransientPlotDlg::closeEvent(QCloseEvent* event) {
-  RememberFilterPlot(*this, kind_);
+void CFltTransientPlotDlg::CloseDialog() {
   DropView();
-  QDialog::closeEvent(event);
+  CPlotDlg::CloseDialog();
 }
 
 void CFltTransientPlotDlg::PreparePlotData() {
@@ -1404,11 +1356,9 @@ void CFltTransientPlotDlg::PreparePlotData() {
   CG2DDoc* plot = PlotDocument();
   if (runResult_ == 0 && plot && !view_) {
     view_ = new CPlotViewWnd(plot, this);
-    view_->setObjectName("TransientView");
-    view_->viewKind = kKindFilterDesigner;
-    HostInDialog(*view_, *plot);
+    OnCreate(view_, plot, kKindFilterDesigner);
     view_->stringText = [](int id) { return Res(id); };
-    layout()->addWidget(view_);
+    view_->show();
   }
   if (view_) {
     view_->RefreshAfterRun();
@@ -1576,8 +1526,6 @@ void CFilterSheet::OpenBodePlot() {
     return;
   }
   bodePlot = new CFltBodePlotDlg(this);
-  bodePlot->setAttribute(Qt::WA_DeleteOnClose);
-  PlaceFilterPlot(*bodePlot, 0);
   bodePlot->show();
   bodePlot->PreparePlotData();
 }
@@ -1590,8 +1538,6 @@ void CFilterSheet::OpenTransientPlot(int kind) {
     return;
   }
   plot = new CFltTransientPlotDlg(this, kind);
-  plot->setAttribute(Qt::WA_DeleteOnClose);
-  PlaceFilterPlot(*plot, kind);
   plot->show();
   plot->PreparePlotData();
 }

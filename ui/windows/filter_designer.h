@@ -16,6 +16,7 @@
 #include "platform/gui/draw_context.h"
 #include "platform/gui/edit_list_ctrl.h"
 #include "platform/gui/property_sheet2.h"
+#include "plots/view/plot_dialog.h"
 #include "tools/filters/design_file.h"
 #include "tools/filters/designer_rules.h"
 #include "tools/filters/filter_design.h"
@@ -224,7 +225,7 @@ class CFilterOptionsPage : public CPropertyPage2 {
 // and group delay over the plot range, the requirement mask of a design by
 // specification over the gain) in a plot view of its own document, drawn
 // again on every redesign.
-class CFltBodePlotDlg : public QDialog {
+class CFltBodePlotDlg : public CPlotDlg {
  public:
   explicit CFltBodePlotDlg(CFilterSheet* sheet);
   ~CFltBodePlotDlg() override;
@@ -232,9 +233,6 @@ class CFltBodePlotDlg : public QDialog {
   void PreparePlotData();
   CFltDoc& Document() { return doc_; }
   CPlotViewWnd* View() const { return view_; }
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   CFilterSheet* sheet_;
@@ -247,7 +245,7 @@ class CFltBodePlotDlg : public QDialog {
 // switch on the impulse or the step source, and the window shows the run's
 // V(IN) and V(OUT) in a plot view (cursors, scales, the plot sheet), run
 // again on each redesign.
-class CFltTransientPlotDlg : public QDialog {
+class CFltTransientPlotDlg : public CPlotDlg {
  public:
   // kind 1 impulse, 2 step.
   CFltTransientPlotDlg(CFilterSheet* sheet, int kind);
@@ -263,9 +261,8 @@ class CFltTransientPlotDlg : public QDialog {
   CPlotViewWnd* View() const { return view_; }
   // The points of a curve of the run (0: V(IN), 1: V(OUT)); false without.
   bool CurvePoints(int curve, std::vector<double>* x, std::vector<double>* y) const;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
+  // Closing lets the run's circuit go with the view.
+  void CloseDialog() override;
 
  private:
   void DropView();

@@ -25,6 +25,7 @@
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "plots/view/buffer_preview.h"
 #include "plots/view/plot_view_window.h"
+#include "expr/analysis_type.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -90,6 +91,17 @@ constexpr Placed kButtons[] = {
 };
 
 bool ComplexRunOf(const CG2DDoc* doc) { return doc && IsComplexAnalysis(doc->analysisKind); }
+
+// The preview: a buffer view over a plot document of the placeholder
+// control, made for the current analysis type.
+CControlG2DViewBuffer* MakePreview(CDialog2* dialog, CPlotControl** control) {
+  *control = new CPlotControl(dialog);
+  const auto make = [](CAPDoc* document, QWidget* parent) -> CControlG2DView* {
+    return new CControlG2DViewBuffer(document, parent);
+  };
+  if ((*control)->AttachView(dialog, make, CurrentAnalysisType()) != 0) return nullptr;
+  return static_cast<CControlG2DViewBuffer*>((*control)->View());
+}
 constexpr int kAddBranchCombo = 1003;  // the add dialog's branch list
 
 }  // namespace
@@ -113,8 +125,8 @@ void CControlG2DViewBuffer::paintEvent(QPaintEvent*) {
 CWaveformBufferDlg::CWaveformBufferDlg(QWidget* parent, CG2DDoc* document, int addingAllowed, int options,
                                        WaveformBufferStore& store)
     : CDialog2(kBufferDialog, parent), store_(store), state_(store, document != nullptr, addingAllowed, options) {
-  preview_ = new CControlG2DViewBuffer(this);
-  preview_->complexRun = ComplexRunOf(document);
+  preview_ = MakePreview(this, &plotControl_);
+  if (preview_) preview_->complexRun = ComplexRunOf(document);
   // Under option 0x08 the buttons act on the plot itself: rows for the
   // picked buffers and, for "Add to Plot", their curves made at once.
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document)) {
@@ -136,7 +148,8 @@ bool CWaveformBufferDlg::OnInitDialog() {
   setFixedSize(UnitsToPixelsX(330), UnitsToPixelsY(210));
   list_ = new CBufferCheckListBox(this);
   PlaceControl(this, list_, kBufferList, 7, 7, 248, 80);
-  PlaceControl(this, preview_, kBufferPlotControl, 7, 92, 248, 80);
+  PlaceControl(this, plotControl_, kBufferPlotControl, 7, 92, 248, 80);
+  plotControl_->PlaceView();
   PlaceControl(this, new QLabel("Name:", this), 0, 7, 178, 30, 9);
   name_ = new QLineEdit(this);
   PlaceControl(this, name_, kBufferNameEdit, 40, 176, 215, 12);
@@ -268,8 +281,8 @@ bool ShowBufferPicker(std::vector<int>& selection, QWidget* parent, CG2DDoc* doc
 CWavformBufferAddDlg::CWavformBufferAddDlg(QWidget* parent, WaveformBufferAddState& state, int branchCount,
                                            bool complexRun)
     : CDialog2(kBufferAddDialog, parent), state_(state), branchCount_(branchCount) {
-  preview_ = new CControlG2DViewBuffer(this);
-  preview_->complexRun = complexRun;
+  preview_ = MakePreview(this, &plotControl_);
+  if (preview_) preview_->complexRun = complexRun;
 }
 
 bool CWavformBufferAddDlg::OnInitDialog() {
@@ -280,7 +293,8 @@ bool CWavformBufferAddDlg::OnInitDialog() {
   auto* branches = new QComboBox(this);
   for (int i = 0; i < std::max(1, branchCount_); ++i) branches->addItem(QString::number(i + 1));
   PlaceControl(this, branches, kAddBranchCombo, 50, 7, 60, 12);
-  PlaceControl(this, preview_, kBufferPlotControl, 7, 24, 190, 80);
+  PlaceControl(this, plotControl_, kBufferPlotControl, 7, 24, 190, 80);
+  plotControl_->PlaceView();
   PlaceControl(this, new QLabel("Name:", this), 0, 7, 112, 30, 9);
   name_ = new QLineEdit(this);
   PlaceControl(this, name_, kBufferNameEdit, 40, 110, 157, 12);

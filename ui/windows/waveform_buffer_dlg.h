@@ -12,6 +12,7 @@
 
 #include "platform/gui/dialog2.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
+#include "plots/view/plot_control.h"
 
 class QLabel;
 class QLineEdit;
@@ -35,10 +36,11 @@ class CBufferCheckListBox : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The preview panel's view: draws the shown buffer.
-class CControlG2DViewBuffer : public QWidget {
+// The preview panel's view (a view of its dialog's plot control): draws
+// the shown buffer.
+class CControlG2DViewBuffer : public CControlG2DView {
  public:
-  explicit CControlG2DViewBuffer(QWidget* parent = nullptr) : QWidget(parent) {}
+  CControlG2DViewBuffer(CAPDoc* document, QWidget* parent) : CControlG2DView(document, parent) {}
   const WaveformBuffer* buffer = nullptr;
   bool complexRun = false;
 
@@ -55,6 +57,7 @@ class CWaveformBufferDlg : public CDialog2 {
   const std::string& ChosenName() const { return state_.chosenName; }
   CBufferCheckListBox* List() const { return list_; }
   CControlG2DViewBuffer* Preview() const { return preview_; }
+  CPlotControl* PlotControl() const { return plotControl_; }
 
  protected:
   bool OnInitDialog() override;
@@ -67,6 +70,7 @@ class CWaveformBufferDlg : public CDialog2 {
   WaveformBufferStore& store_;
   WaveformBufferDialogState state_;
   CBufferCheckListBox* list_ = nullptr;
+  CPlotControl* plotControl_ = nullptr;
   CControlG2DViewBuffer* preview_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLineEdit* limit_ = nullptr;
@@ -95,6 +99,7 @@ class CWavformBufferAddDlg : public CDialog2 {
   void ShowBuffer();
   WaveformBufferAddState& state_;
   int branchCount_;
+  CPlotControl* plotControl_ = nullptr;
   CControlG2DViewBuffer* preview_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLabel* memory_ = nullptr;

@@ -194,10 +194,13 @@ class AttributeDialogPath : public UserPathFixture {
   // The RC low pass with a digital stimulus U2 whose COMMAND CLK3 names a
   // .define standing in a grid text of the schematic.
   // With symbol set, the stimulus switches at TSW, a .define of the
-  // circuit's text page, instead of at "5ns".
-  std::string WithGridDefine(const std::string& name = "with_grid_define", bool symbol = false) {
-    const std::string file = symbol ? LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}},
-                                                  {".define TSW 5ns"})
+  // circuit's text page (or, with symbolInGrid, of another grid text),
+  // instead of at "5ns".
+  std::string WithGridDefine(const std::string& name = "with_grid_define", bool symbol = false,
+                             bool symbolInGrid = false) {
+    const std::string file = symbol && !symbolInGrid
+                                 ? LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}},
+                                               {".define TSW 5ns"})
                                     : LowPassWith(name, "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}});
     std::string text = ReadWholeFile(file);
     const std::size_t grid = text.find("[Grid Text]");
@@ -207,6 +210,7 @@ class AttributeDialogPath : public UserPathFixture {
              "\r\nGridSnap=True\r\nJustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n";
     };
     text.insert(grid, gridText(symbol ? ".define CLK3 0ns 1 TSW 0" : ".define CLK3 0ns 1 5ns 0", 320));
+    if (symbolInGrid) text.insert(grid, gridText(".define TSW 5ns", 360));
     dir_.Write(name + ".cir", text);
     return file;
   }
@@ -1231,6 +1235,93 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
   EXPECT_TRUE(dialogStayed);
 }
 
+// The collector current of an IGBT of the default model (AREA 1e-5, WB
+// 9e-5, KP 0.38, VT 4.7, THETA 0.02, KF 1, NB 2e14, MUN 1500, MUP 450, TAU
+// 7.1e-6, JSNE 6.5e-13, BVF 1, BVN 4) at 27 C in DC, worked from its
+// static equations: the channel current into the base, the base charge
+// from the emitter-edge hole density, the conductivity-modulated base
+// resistance, and the two nodes inside the device (the base B and the
+// emitter's inner side EI) found by bisection so that the current through
+// the base resistance equals the PNP's collector and base currents, and
+// the base current equals the channel and multiplication currents.
+double IgbtHandCollectorCurrent(double vge, double vce) {
+  const double q = 1.6021918e-19, esi = 1.0359431399069999e-12, T = 300.15;
+  const double vt = T * 1.3806226e-23 / q;
+  const double Eg = 1.16 - 7.02e-4 * T * T / (T + 1108);
+  const double ni = 1.45e10 * std::exp(21.5565981 - Eg / (2 * 8.617087e-5 * T));
+  const double A = 1e-5 * 1e4, WB = 9e-5 * 100, KP = 0.38, VT = 4.7, THETA = 0.02, KF = 1, NB = 2e14;
+  const double MUN = 1500, MUP = 450, TAU = 7.1e-6, JSNE = 6.5e-13, BVN = 4;
+  const double b = MUN / MUP, L = std::sqrt(2 * MUN * MUP / (MUN + MUP) * vt * TAU);
+  const double g = 2 * MUP / (MUP + MUN), BV = 5.34e13 * std::pow(NB, -0.75);
+  struct Currents {
+    double imos, icss, ibss, it, imult;
+  };
+  auto currents = [&](double vds, double veb, double vae) {
+    Currents c{};
+    const double vgst = vge - VT;
+    if (vgst >= 0) {
+      const double f = 1 / (1 + THETA * vgst);
+      c.imos = std::abs(vds) > vgst / KF ? KP * vgst * vgst / 2 * f * (vds < 0 ? -1 : 1)
+                                         : KP * KF * f * (vgst * vds - KF * vds * std::abs(vds) / 2);
+    }
+    double W = vds > -0.6 ? WB - std::sqrt(2 * esi * (vds + 0.6) / (q * NB)) : WB;
+    W = std::max(W, 0.05 * WB);
+    const double Qbi = q * A * NB * W;
+    if (veb > 0) {
+      // (NB + P0)^(1-g) (P0 / ni0^2 + 1 / NB) = e^(veb/vt) / NB^g, with the
+      // model's fixed ni0^2, by bisection on log P0.
+      const double target = std::exp(veb / vt) / std::pow(NB, g), ni2 = 2.1025e20;
+      double lo = std::log(1e-30), hi = std::log(1e25);
+      for (int k = 0; k < 64; ++k) {
+        const double mid = (lo + hi) / 2, p = std::exp(mid);
+        (std::pow(NB + p, 1 - g) * (p / ni2 + 1 / NB) > target ? hi : lo) = mid;
+      }
+      double p0 = std::exp((lo + hi) / 2);
+      const double th = std::tanh(W / (2 * L));
+      double Q = q * A * L * th * p0;
+      const double qdep = A * std::sqrt(2 * esi * q * NB * 0.6) - A * std::sqrt(2 * esi * q * NB * (0.6 - veb));
+      if (veb < 0.6 && qdep > Q) {
+        Q = qdep;
+        p0 = Q / (q * A * L * th);
+      }
+      const double edge = p0 / std::sinh(W / L), root = std::hypot(edge, NB);
+      const double neff = root * W / (2 * L) / std::atanh(root / (edge + NB / th));
+      const double Rb = W / (q * A * (MUN + MUP * Q / (Q + Qbi)) * neff);
+      c.it = vae / Rb;
+      c.icss = 4 * b * vt * MUP / (1 + b) * Q / (W * W) + c.it / (1 + b);
+      const double injected = 2 * NB * Q / Qbi;
+      c.ibss = Q / TAU + injected * injected * A * JSNE / (ni * ni);
+    } else {
+      c.it = vae / (W / (q * A * MUN * NB));
+    }
+    const double igen = vds > 0 ? std::sqrt(2 * vds / NB) * std::sqrt(esi * q) * A * ni / TAU : 0;
+    const double M = vds >= 0 ? 1 / (1 - std::pow(vds / BV, BVN)) : 1;
+    c.imult = (M - 1) * (c.imos + c.icss) + M * igen;
+    return c;
+  };
+  // For a base voltage, the inner emitter voltage that balances EI; then
+  // the base voltage that balances B.
+  auto atBase = [&](double vB, double* ic) {
+    double lo = vB, hi = vce;
+    for (int k = 0; k < 64; ++k) {
+      const double vEI = (lo + hi) / 2;
+      const Currents c = currents(vB, vEI - vB, vce - vEI);
+      (c.it - c.icss - c.ibss > 0 ? lo : hi) = vEI;
+    }
+    const double vEI = (lo + hi) / 2;
+    const Currents c = currents(vB, vEI - vB, vce - vEI);
+    *ic = c.it;
+    return c.ibss - c.imos - c.imult;
+  };
+  double lo = -0.59, hi = vce, ic = 0;
+  for (int k = 0; k < 64; ++k) {
+    const double vB = (lo + hi) / 2;
+    (atBase(vB, &ic) > 0 ? lo : hi) = vB;
+  }
+  atBase((lo + hi) / 2, &ic);
+  return ic;
+}
+
 // The transistors' output families plotted from their dialogs, where the
 // second sweep's values run in copies of the test circuit: an NPN Q9 drawn
 // with model QS (IS 1f, BF 100, VAF 50) gives a branch per base current
@@ -1241,7 +1332,8 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
 // VTO -2.5, BETA 0.01, LAMBDA 0.05, ALPHA 2) a branch per gate voltage (0
 // to -2 V) from 0 to 10 V, BETA (VGS - VTO)^2 (1 + LAMBDA VDS) tanh(ALPHA
 // VDS); an IGBT Z1 of the default model a branch per gate voltage (4 to
-// 20 V) from 0 to 25 V, rising with the gate voltage.
+// 20 V) from 0 to 25 V, its collector current at 2 V and at 25 V the one
+// its static equations give by hand (IgbtHandCollectorCurrent).
 TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
   const std::string npn = LowPassWith("with_npn", "NPN", 400, {{"PART", "Q9"}, {"MODEL", "QS"}},
                                       {".MODEL QS NPN (IS=1e-15 BF=100 VAF=50)"});
@@ -1259,6 +1351,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
     std::function<double(std::size_t branch, double x)> current;
     bool byChannel = false;  // taken by the upper part of its body
     const char* shownTitle = nullptr;  // the plot's title, its macros expanded
+    double kneeX = 0;  // a point of the low-voltage region checked too (0: none)
   };
   const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
   const Case cases[] = {
@@ -1280,7 +1373,9 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
          const double over = 2.5 - 0.5 * static_cast<double>(b);
          return 0.01 * over * over * (1 + 0.05 * vds) * std::tanh(2 * vds);
        }},
-      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25, nullptr, false, "Ic vs. Vce"},
+      {igbt, "with_igbt", "Z1", "IGBT", "Ic vs. Vce", 9, 25,
+       [](std::size_t b, double vce) { return IgbtHandCollectorCurrent(4 + 2 * static_cast<double>(b), vce); },
+       false, "Ic vs. Vce", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
@@ -1331,6 +1426,13 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
       if (c.current) {
         const double want = c.current(b, x);
         EXPECT_NEAR(y, want, 2e-3 * want) << "branch " << b;
+        if (c.kneeX > 0) {
+          const auto knee = std::min_element(points.begin(), points.end(), [&c](const auto& p, const auto& q) {
+            return std::abs(p.first - c.kneeX) < std::abs(q.first - c.kneeX);
+          });
+          const double atKnee = c.current(b, knee->first);
+          EXPECT_NEAR(knee->second, atKnee, 2e-3 * atKnee) << "branch " << b << " at " << knee->first;
+        }
       } else {
         EXPECT_GT(y, previous) << "branch " << b;
       }
@@ -1395,7 +1497,8 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                                        {".MODEL KC CORE (AREA=1 PATH=1 MS=400000)"});
   const std::string digital = WithGridDefine();
   const std::string symbolic = WithGridDefine("with_stim_symbol", true);
-  ASSERT_FALSE(symbolic.empty());
+  const std::string gridSymbolic = WithGridDefine("with_stim_grid_symbol", true, true);
+  ASSERT_FALSE(symbolic.empty() || gridSymbolic.empty());
   ASSERT_FALSE(opamp.empty() || boyle.empty() || laplace.empty() || fast.empty() || function.empty() || user.empty() ||
                wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
@@ -1520,6 +1623,7 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       {digital, "with_grid_define", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
       // The stimulus' TSW is the circuit's own definition: the same word.
       {symbolic, "with_stim_symbol", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
+      {gridSymbolic, "with_stim_grid_symbol", "U2", "STIM", "State vs. Time", 0, switchesAt5ns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1814,29 +1918,47 @@ TEST_F(AttributeDialogPath, CancelWhilePlottingOnlyStopsTheRun) {
 }
 
 // A resistor whose value names a definition of the circuit ("RVAL",
-// defined as 2k in its text) plots the impedance of the definition's value:
-// 2 kOhm at every frequency.
+// defined as 2k in its text page or in a grid text of its schematic) plots
+// the impedance of the definition's value: 2 kOhm at every frequency.
 TEST_F(AttributeDialogPath, PlotTakesTheValueOfADefinition) {
-  const std::string file =
+  const std::string onPage =
       LowPassWith("with_defined_r", "Resistor", 400, {{"PART", "R9"}, {"RESISTANCE", "RVAL"}}, {".define RVAL 2k"});
-  ASSERT_FALSE(file.empty());
-  std::vector<DevicePlotCurve> curves;
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindPartOnScreen(user, "with_defined_r", "R9", &view, &at));
-    ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
-      auto* button = dialog->findChild<QPushButton*>("3022");
-      if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
-      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
-    }));
-  });
-  EXPECT_EQ(status, 0);
-  ASSERT_EQ(curves.size(), 1u);
-  ASSERT_EQ(curves[0].branches.size(), 1u);
-  ASSERT_GE(curves[0].branches[0].size(), 100u);
-  for (const auto& [f, z] : curves[0].branches[0]) ASSERT_NEAR(z, 2000, 1e-6) << "at " << f;
+  std::string inGrid =
+      LowPassWith("with_grid_r", "Resistor", 400, {{"PART", "R9"}, {"RESISTANCE", "RVAL"}});
+  {
+    std::string text = ReadWholeFile(inGrid);
+    const std::size_t grid = text.find("[Grid Text]");
+    if (grid == std::string::npos) inGrid.clear();
+    text.insert(grid == std::string::npos ? 0 : grid,
+                "[Grid Text]\r\nText=\".define RVAL 2k\"\r\nPx=400,320\r\nGridSnap=True\r\n"
+                "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+    dir_.Write("with_grid_r.cir", text);
+  }
+  for (const std::string& file : {onPage, inGrid}) {
+    SCOPED_TRACE(file);
+    ASSERT_FALSE(file.empty());
+    const std::string window = file == onPage ? "with_defined_r" : "with_grid_r";
+    std::vector<DevicePlotCurve> curves;
+    std::vector<std::string> messages;
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, window.c_str(), "R9", &view, &at));
+      ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = HostedCurves(frame);
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      }));
+      messages = user.MessagesSeen();
+    });
+    for (const std::string& m : messages) ADD_FAILURE() << m;
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].branches.size(), 1u);
+    ASSERT_GE(curves[0].branches[0].size(), 100u);
+    for (const auto& [f, z] : curves[0].branches[0]) ASSERT_NEAR(z, 2000, 1e-6) << "at " << f;
+  }
 }
 
 // F9 in D1's plot opens the DC limits dialog on the plotted forward range;

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
@@ -81,6 +82,9 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   int stageRows = 0, implementationRows = 0, curvePixels = 0, stepPixels = 0;
   double gainAt1k = 0, stepPeak = 0, stepPeakTime = 0, stepInput = 0, runEnd = 0;
   double impulsePeak = 0, impulsePeakTime = 0, stepAfterImpulse = 0;
+  // Where the Bode plot opened, the sheet and the work area.
+  QRect bodeFrame, sheetFrame, workArea;
+  int bodeKind = 0, bodeTool = 0;
   bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
@@ -132,11 +136,16 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            if (!plot) return false;
            user.Pump(100);
            if (auto* bode = dynamic_cast<CFltBodePlotDlg*>(plot)) {
+             bodeFrame = plot->frameGeometry();
+             sheetFrame = sheet->frameGeometry();
+             workArea = plot->screen()->availableGeometry();
+             bodeKind = bode->ViewKind();
+             bodeTool = bode->Document().tool;
              // The gain curve in its own colour (the first default style).
              const CFltDoc& doc = bode->Document();
              if (doc.recordCount > 0) {
                const std::uint32_t bgr = doc.plotRecords[0].style.lineColor;
-               curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+               curvePixels = PixelsOf(plot->findChild<QWidget*>("789"), qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
              }
              const IdealResponse& r = doc.Response();
              std::size_t k = 0;
@@ -153,7 +162,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            QWidget* plot = user.FindWindow("Step Response Plot");
            if (!plot) return false;
            user.Pump(100);
-           stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));  // V(OUT)
+           stepPixels = PixelsOf(plot->findChild<QWidget*>("789"), qRgb(255, 0, 0));  // V(OUT)
            // The generated circuit's own transient run: V(IN) steps to 1 V,
            // V(OUT) overshoots.
            std::vector<double> t, v, tIn, vIn;
@@ -235,6 +244,20 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   EXPECT_GT(passbandPoints, 10) << acCurve;
   EXPECT_LT(worstDb, 0.1) << acCurve;
   EXPECT_GT(curvePixels, 100);
+  // The Bode plot is a hosted view (kind 9, the select tool) beside the
+  // sheet: level with its top, a square as tall as it, on the side with
+  // more room, or against the work area's right edge when less than half
+  // of it fits there.
+  EXPECT_EQ(bodeKind, kKindFilterDesigner);
+  EXPECT_EQ(bodeTool, kToolSelect);
+  EXPECT_EQ(bodeFrame.top(), sheetFrame.top());
+  EXPECT_EQ(bodeFrame.height(), std::min(sheetFrame.height(), workArea.bottom() + 1 - sheetFrame.top()));
+  const int roomLeft = sheetFrame.left() - workArea.left(), roomRight = workArea.right() - sheetFrame.right();
+  const int fits = roomRight >= roomLeft ? roomRight : std::min(sheetFrame.height(), roomLeft);
+  if (fits >= sheetFrame.height() / 2)
+    EXPECT_EQ(bodeFrame.left(), roomRight >= roomLeft ? sheetFrame.right() + 1 : workArea.left());
+  else  // (the sheet fills the screen here)
+    EXPECT_EQ(bodeFrame.right(), workArea.right());
   EXPECT_NEAR(gainAt1k, 12, 0.01);  // the 12 dB pass-band gain, -3.01 dB at 1 kHz below it
   // The step peaks at 1.1083 times the gain of 12 dB (3.981), one 20 us
   // point of the 500 from 0.891 ms.

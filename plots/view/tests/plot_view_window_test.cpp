@@ -321,8 +321,8 @@ TEST_F(PlotViewWindowTest, TheThumbnailOpensTopRightAndReturnsWhereItWas) {
   EXPECT_TRUE(window->OnCommand(kCmdThumbnail));
   ThumbnailWindow* thumb = ThumbnailWindow::Open();
   ASSERT_NE(thumb, nullptr);
-  EXPECT_EQ(thumb->geometry().right() + 1, 1000);
-  EXPECT_EQ(thumb->geometry().top(), 0);
+  EXPECT_EQ(thumb->frameGeometry().right() + 1, 1000);
+  EXPECT_EQ(thumb->frameGeometry().top(), 0);
   EXPECT_EQ(thumb->mainDocument, &doc);
   // A paint copies the selected curve's plot and frames the part the main
   // window shows in the frame colour.
@@ -341,13 +341,13 @@ TEST_F(PlotViewWindowTest, TheThumbnailOpensTopRightAndReturnsWhereItWas) {
   const QPoint edge(r.left, (r.top + r.bottom) / 2);
   ASSERT_TRUE(shot.rect().contains(edge)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
   EXPECT_EQ(shot.pixelColor(edge), QColor(255, 0, 0));
-  thumb->setGeometry(120, 200, 240, 160);
+  thumb->move(120, 200);
   EXPECT_TRUE(window->OnCommand(kCmdThumbnail));  // closes it
   EXPECT_EQ(ThumbnailWindow::Open(), nullptr);
   EXPECT_EQ(ThumbnailWindow::RememberedRect(&doc).left, 120);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_NE(ThumbnailWindow::Toggle(&doc, work), nullptr);
-  EXPECT_EQ(ThumbnailWindow::Open()->geometry().topLeft(), QPoint(120, 200));
+  EXPECT_EQ(ThumbnailWindow::Open()->frameGeometry().topLeft(), QPoint(120, 200));
   // The main document freeing its data detaches the thumbnail first.
   (void)ThumbnailWindow::Open()->grab();
   ASSERT_EQ(ThumbnailWindow::Open()->document.recordCount, 2);

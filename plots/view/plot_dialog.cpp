@@ -1,0 +1,129 @@
+#include "plots/view/plot_dialog.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/lists/doc_list.h"
+#include "engine/context/run_host.h"
+#include "plots/device_plot/device_plot_setup.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx {
+
+void BindHostedPlotDocument(CAPDoc& document, int viewKind) {
+  document.flags |= kDocSelectableObjects;
+  const bool selects = viewKind == kKindThumbnail || viewKind == kKindFilterDesigner || viewKind == kKindAttributePlot;
+  document.tool = selects ? kToolSelect : kToolCursor;
+}
+
+CPlotDlg::CPlotDlg(QWidget* parent, RectI* rectStore) : CDialog2(static_cast<RectI*>(nullptr)), rectStore_(rectStore) {
+  if (parent) setParent(parent, Qt::Dialog);
+  setModal(false);
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+}
+
+CPlotDlg::~CPlotDlg() {
+  view_ = nullptr;
+  document_ = nullptr;
+}
+
+bool CPlotDlg::OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* bar) {
+  if (!view || !document) return false;
+  view_ = view;
+  document_ = document;
+  viewKind_ = viewKind;
+  if (bar) layout_->addWidget(bar);
+  view->setParent(this);
+  view->setObjectName(QString::number(kPlotDialogView));
+  view->setFocusPolicy(Qt::StrongFocus);
+  layout_->addWidget(view, 1);
+  setFocusProxy(view);
+  BindHostedPlotDocument(*document, viewKind);
+  if (auto* window = dynamic_cast<CPlotViewWnd*>(view)) {
+    window->viewKind = viewKind;
+    window->hosted = true;
+  }
+  return true;
+}
+
+void CPlotDlg::PlaceDialog() {
+  QWidget* parent = parentWidget();
+  QScreen* screen = parent && parent->screen() ? parent->screen() : this->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+  const PixelRect work{a.left(), a.top(), a.right() + 1, a.bottom() + 1};
+  // The placed rectangles are the window's, frame included.
+  const int frameW = frameGeometry().width() - geometry().width();
+  const int frameH = frameGeometry().height() - geometry().height();
+  auto moveTo = [&](const PixelRect& r) {
+    move(r.left, r.top);
+    resize(std::max(1, r.Width() - frameW), std::max(1, r.Height() - frameH));
+  };
+  if (parent) {
+    const QRect p = parent->frameGeometry();
+    PixelRect stored;
+    const bool kept = rectStore_ && rectStore_->right - rectStore_->left > 0 && rectStore_->bottom - rectStore_->top > 0;
+    if (kept) stored = {rectStore_->left, rectStore_->top, rectStore_->right, rectStore_->bottom};
+    moveTo(PlacePlotDialog({p.left(), p.top(), p.right() + 1, p.bottom() + 1}, work, kept ? &stored : nullptr));
+    return;
+  }
+  // Without a parent the dialog is only kept inside the work area, by its
+  // bottom and right edges; its top-left corner stays.
+  const QRect f = frameGeometry();
+  PixelRect r{f.left(), f.top(), f.right() + 1, f.bottom() + 1};
+  const bool changed = r.bottom > work.bottom || r.right > work.right;
+  r.bottom = std::min(r.bottom, work.bottom);
+  r.right = std::min(r.right, work.right);
+  if (changed) moveTo(r);
+}
+
+bool CPlotDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  PlaceDialog();
+  GetDocData(1, 0);
+  if (view_) view_->setFocus();
+  return false;
+}
+
+void CPlotDlg::CloseDialog() {
+  if (!GetRunHost().BatchRun() && rectStore_) {
+    const QRect f = frameGeometry();
+    *rectStore_ = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+  }
+  view_ = nullptr;
+  document_ = nullptr;
+  CloseModeless(false);
+}
+
+bool CPlotDlg::OnCommand(int id) {
+  if (id == kCmdClosePlotDialog) {
+    CloseDialog();
+    return true;
+  }
+  return CDialog2::OnCommand(id);
+}
+
+void CPlotDlg::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  CloseDialog();
+}
+
+void CPlotDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+    OnCancel();
+    return;
+  }
+  if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    OnOK();
+    return;
+  }
+  CDialog2::keyPressEvent(event);
+}
+
+}  // namespace orvx

@@ -1,0 +1,69 @@
+// A plot view hosted outside the MDI frames: a modeless dialog whose client
+// area the view (control id 789) fills below the dialog's own bars, bound to
+// one plot document. The thumbnail and the filter designer's response plots
+// are its subclasses; they make their document and view, then bind them
+// with OnCreate.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/gui/dialog2.h"
+
+class QVBoxLayout;
+
+namespace orvx {
+
+class CAPDoc;
+
+inline constexpr int kPlotDialogView = 789;
+// The command that closes a plot dialog, as its close box, Enter and Esc do.
+inline constexpr int kCmdClosePlotDialog = 23;
+
+// What binding gives a hosted plot document: graphic objects that can be
+// picked, and the first tool (SELECT for the thumbnail, filter designer and
+// attribute plot views, CURSOR for every other kind).
+void BindHostedPlotDocument(CAPDoc& document, int viewKind);
+
+class CPlotDlg : public CDialog2 {
+ public:
+  // Without a store, or with the rectangle store the dialog reopens in.
+  explicit CPlotDlg(QWidget* parent = nullptr, RectI* rectStore = nullptr);
+  ~CPlotDlg() override;
+
+  QWidget* View() const { return view_; }
+  CAPDoc* Document() const { return document_; }
+  int ViewKind() const { return viewKind_; }
+  // Every way of closing comes here: the place is stored (not in a batch
+  // run), view and document are forgotten, the dialog leaves the open
+  // dialogs and its window goes. Subclasses release their own state first.
+  virtual void CloseDialog();
+  bool OnCommand(int id) override;
+
+ protected:
+  // The creation step: the view (a plot view window, or a subclass's own
+  // view widget of that kind) takes the client area below the bar, the
+  // document is bound for the kind, a plot view window becomes a hosted
+  // one. False without a view or a document.
+  bool OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* bar = nullptr);
+  // Placement (beside the parent, or kept inside the work area), then the
+  // document's data, then the focus on the view.
+  bool OnInitDialog() override;
+  // Where the dialog goes; subclasses with a placement of their own
+  // override it.
+  virtual void PlaceDialog();
+  // The document's data when the dialog opens (redraw 1).
+  virtual void GetDocData(int /*redraw*/, int /*arg*/) {}
+  void OnOK() override { CloseDialog(); }
+  void OnCancel() override { CloseDialog(); }
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  RectI* rectStore_;
+  QWidget* view_ = nullptr;
+  CAPDoc* document_ = nullptr;
+  int viewKind_ = 0;
+  QVBoxLayout* layout_ = nullptr;
+};
+
+}  // namespace orvx
