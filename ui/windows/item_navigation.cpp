@@ -338,6 +338,8 @@ std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level)
   return out;
 }
 
+unsigned TextLevelReleases(const CThread* context) { return context ? LevelReleaseCount(context) : 0; }
+
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
                                CircuitTextDefinition& out) {
   if (name.empty()) return false;

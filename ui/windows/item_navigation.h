@@ -44,6 +44,9 @@ struct TextInstanceLevel {
   int parent = 1;
 };
 std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level);
+// How often `context` has let go of its levels so far: a shown level whose
+// count has moved is gone, whatever names the next run's instances bear.
+unsigned TextLevelReleases(const CThread* context);
 // Info on the statement at a line of one of a schematic's Text pages: a
 // library, include or macro file opens; an X line names its subcircuit's
 // definition (the circuit's own pages first, then the libraries), or,

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -120,6 +121,47 @@ class SubcktPagePath : public UserPathFixture {
         return;
       }
   }
+  // A deck whose X1 calls TWO, and TWO two HALFs, with a transient long
+  // enough to act on while it goes; rows from 0: X1 on 3, HALF's header on
+  // 4, TWO's on 7, XA in TWO on 8; padded so that a header can scroll to
+  // the top.
+  std::string WriteLevelsDeck(const std::string& analysis = ".TRAN 10u 1") {
+    std::string text =
+        "text levels\nV1 IN 0 1\nR1 IN OUT 1k\nX1 OUT 0 TWO\n.SUBCKT HALF A B\nR A B 1k\n.ENDS HALF\n"
+        ".SUBCKT TWO IN OUT\nXA IN OUT HALF\nXB OUT 0 HALF\n.ENDS TWO\n" + analysis + "\n.END\n" +
+        std::string(60, '*') + "\n";
+    for (int i = 0; i < 60; ++i) text += "*\n";
+    return dir_.Write("deck.cir", text);
+  }
+  // The deck's window and its text editor, with the Info tool chosen; null
+  // when either did not come.
+  static TextEditView* InfoOnDeck(UserPath& user, QWidget*& window) {
+    if (!user.WaitUntil([&] { return (window = user.FindWindow("deck")) != nullptr; })) return nullptr;
+    TextEditView* editor = nullptr;
+    if (!user.WaitUntil([&] {
+          for (QWidget* w : window->findChildren<QWidget*>())
+            if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+          return editor != nullptr;
+        }))
+      return nullptr;
+    QToolButton* info = nullptr;
+    if (!user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }))
+      return nullptr;
+    user.Click(info, info->rect().center());
+    return editor;
+  }
+  // The deck's text window made current again from the Windows menu (a
+  // run makes its plot current); false when its item did not come.
+  static bool ChooseDeckWindow(UserPath& user, const std::string& file) {
+    std::string item;
+    if (!user.WaitUntil([&] {
+          for (const char* n : {"1 ", "2 ", "3 ", "4 "})
+            if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
+          return !item.empty();
+        }))
+      return false;
+    return user.ChooseMenu("Windows", item);
+  }
 };
 
 TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinition) {
@@ -211,28 +253,11 @@ TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
 }
 
 TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
-  // Rows from 0: X1 on 3, HALF's header on 4, TWO's on 7, XA in TWO on 8.
-  const std::string file = dir_.Write("deck.cir",
-                                      "text levels\nV1 IN 0 1\nR1 IN OUT 1k\nX1 OUT 0 TWO\n.SUBCKT HALF A B\n"
-                                      "R A B 1k\n.ENDS HALF\n.SUBCKT TWO IN OUT\nXA IN OUT HALF\nXB OUT 0 HALF\n"
-                                      ".ENDS TWO\n.TRAN 10u 1\n.END\n" +
-                                          std::string(60, '*') + "\n" + [] {
-                                            std::string pad;
-                                            for (int i = 0; i < 60; ++i) pad += "*\n";
-                                            return pad;
-                                          }());
+  const std::string file = WriteLevelsDeck();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("deck")) != nullptr; }));
-    TextEditView* editor = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (QWidget* w : window->findChildren<QWidget*>())
-        if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
-      return editor != nullptr;
-    }));
-    QToolButton* info = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }));
-    user.Click(info, info->rect().center());
+    TextEditView* editor = InfoOnDeck(user, window);
+    ASSERT_NE(editor, nullptr);
     auto* frame = qobject_cast<QMdiSubWindow*>(window);
     ASSERT_NE(frame, nullptr);
     const std::string plain = frame->windowTitle().toStdString();
@@ -269,13 +294,7 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     // Up Level (the window bar's button, then Alt+Up) climbs back one level
     // at a time.
     // The text window current again (the run made its plot current).
-    std::string item;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (const char* n : {"1 ", "2 ", "3 "})
-        if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
-      return !item.empty();
-    }));
-    ASSERT_TRUE(user.ChooseMenu("Windows", item));
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
     QToolButton* up = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (up = WindowBarButton(editor, 17320)) && up->isEnabled(); }));
     user.Click(up, up->rect().center());
@@ -284,6 +303,88 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     user.Key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(frame->windowTitle().toStdString(), plain);
     EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "nothing above the text itself";
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
+  // Its values printed at a few points, its steps still small.
+  const std::string file = WriteLevelsDeck(".TRAN 0.1 1 0 10u\n.PRINT TRAN V(IN) V(OUT)");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    TextEditView* editor = InfoOnDeck(user, window);
+    ASSERT_NE(editor, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    const std::string plain = frame->windowTitle().toStdString();
+    // During the first run, Info on X1 shows its level.
+    int step = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step > 1) return;
+      if (step == 0) {
+        step = 1;
+        Maximise(editor);
+        return;
+      }
+      if (editor->height() < 200) return;
+      DoubleClickNow(editor, RowPoint(editor, 3 - editor->Editor()->view.topLine));
+      step = 2;
+    });
+    poll.start(20);
+    QWidget* limits = RunSchematicTransientFromLimits(user, "deck");
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+    ASSERT_NE(frame->windowTitle().toStdString().find("[X1]"), std::string::npos) << "the level outlives its run";
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
+    QToolButton* up = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (up = WindowBarButton(editor, 17320)) && up->isEnabled(); }));
+
+    // The user edits the deck (V1 from 1 V to 2 V) and runs it again (Run
+    // of its limits window): the new run reads the text afresh and makes
+    // its own X1, and the window lets go of the old one's level.
+    QToolButton* select = WindowBarButton(editor, kToolSelect);
+    ASSERT_NE(select, nullptr);
+    user.Click(select, select->rect().center());
+    user.Click(editor, RowPoint(editor, 0));
+    user.Key(Qt::Key_Home, Qt::ControlModifier);
+    user.Key(Qt::Key_Down);
+    user.Key(Qt::Key_End);
+    user.Key(Qt::Key_Backspace);
+    user.Key(Qt::Key_2);
+    ASSERT_NE(editor->Buffer().Text().find("V1 IN 0 2"), std::string_view::npos) << "the value was typed";
+    // A click in the text tells the analysis of the edit.
+    user.Click(editor, RowPoint(editor, 2 - editor->Editor()->view.topLine));
+    bool started = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { started = started || RunFlags().runActive.load(); });
+    watch.start(5);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    const bool ran = user.WaitUntil([&] { return started && !RunFlags().runActive.load(); }, 20000);
+    watch.stop();
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(ran) << "the second run " << (started ? "did not end" : "did not start");
+    // It ran the edited deck: X1 is one HALF (XB is shorted), 1k from OUT
+    // to ground, so OUT is half of V1's 2 V.
+    std::string output;
+    EXPECT_TRUE(user.WaitUntil(
+        [&] { return (output = ReadWholeFile(dir_.Path("deck.TNO"))).find("Waveform Values") != std::string::npos; },
+        20000));
+    for (char& c : output) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t head = output.find("V(OUT)", output.find("WAVEFORM VALUES"));
+    ASSERT_NE(head, std::string::npos) << output.substr(0, 900);
+    std::istringstream row(output.substr(output.find('\n', head) + 1));
+    double t = -1, in = -1, out = -1;
+    ASSERT_TRUE(row >> t >> in >> out) << output.substr(head, 300);
+    EXPECT_NEAR(in, 2.0, 1e-9);
+    EXPECT_NEAR(out, 1.0, 1e-6);
+    EXPECT_TRUE(user.WaitUntil([&] { return frame->windowTitle().toStdString().find("[X1]") == std::string::npos; }))
+        << frame->windowTitle().toStdString() << " was " << plain;
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
+    EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "Up Level has no level to leave";
   });
   EXPECT_EQ(status, 0);
 }
