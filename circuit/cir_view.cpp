@@ -336,12 +336,17 @@ bool CCirView::ShowLevel(int newLevel, int keepPictures) {
       } else if (page->pageData) {
         page->textWindow->SetText(page->pageData);
       } else if (subcircuit && page->Type == kPageText) {
+        // An open document of the file shows what it holds now; a file no
+        // document holds, or text of no file, is read again from where the
+        // run found the definition.
         std::string text;
-        if (onDisk)
-          Services::Pages().GetOpenPageText(source, text);  // empty when the file is not open
-        else
+        if (!onDisk || !Services::Pages().GetOpenPageText(source, text)) {
+          text.clear();
           Host().ReloadInstanceText(level, &text);
+        }
         page->textWindow->SetText(text);
+        // The level shows the definition; it is edited where it stands.
+        page->textWindow->SetReadOnly(true);
       }
       const CircuitSection* section = circuit->GetSection(sectionIndex);
       if (section && section->textPage == p) page->textWindow->ScrollToLine(instance.firstLine);

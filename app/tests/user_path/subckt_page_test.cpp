@@ -20,6 +20,10 @@
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "circuit/item_bounds.h"
 #include "engine/run/run_flags.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -41,6 +45,26 @@ class SubcktPagePath : public UserPathFixture {
   // The same circuit with the call written on the Text page instead (XQ,
   // its row 1) and a transient long enough to act on while it goes.
   static constexpr const char* kCallOnPage[] = {".SPICE", "XQ OUT 0 TWO", ".ENDSPICE"};
+  // The same circuit with X1's definitions in a library file the Text page
+  // includes (no document holds it) and a transient long enough to act on
+  // while it goes.
+  std::string LibraryFixture() {
+    std::string lib;
+    for (const char* line : kPage) lib += std::string(line) + "\n";
+    dir_.Write("two.lib", lib);
+    std::string text = ReadWholeFile(Fixture());
+    for (const char* line : kPage) {
+      const std::string entry = std::string("Text=\"") + line + "\"\r\n";
+      if (const std::size_t p = text.find(entry); p != std::string::npos) text.erase(p, entry.size());
+    }
+    const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    text.insert(text.find(area) + area.size(), "Text=\".INC " + dir_.Path("two.lib") + "\"\r\n");
+    for (const auto& [from, to] :
+         {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
+      if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
+    dir_.Write("rc.cir", text);
+    return dir_.Path("rc.cir");
+  }
   std::string Fixture(bool callOnPage = false) {
     std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
     const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
@@ -385,6 +409,81 @@ TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
         << frame->windowTitle().toStdString() << " was " << plain;
     ASSERT_TRUE(ChooseDeckWindow(user, file));
     EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "Up Level has no level to leave";
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnItsLevel) {
+  const std::string file = LibraryFixture();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+    const ComponentItem* part = nullptr;
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+          static_cast<ComponentItem*>(item)->definition->type == 49)
+        part = static_cast<ComponentItem*>(item);
+    }
+    ASSERT_NE(part, nullptr);
+    const Rect box = ComputeBoundingRect(part);
+    view->setFocus();
+    user.Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+    int level = 0, step = 0, top = -1;
+    bool readOnly = false;
+    std::string title, shown, deeper;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      if (step == 0) {
+        step = 1;
+        Maximise(view);
+      } else if (step == 1) {
+        if (view->height() < 100) return;
+        step = 2;
+        const int pane = view->Model().currentPane;
+        const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+        const Rect area = view->PaneArea(pane);
+        const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
+                            area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
+        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                            std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+          QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
+                            Qt::NoModifier);
+          QApplication::sendEvent(view, &event);
+        }
+        level = view->Model().level;
+        title = view->windowTitle().toStdString();
+      } else if (step == 2) {
+        // The level's Text page, as the window shows it; Info on its XA
+        // line (the row under the header) goes down to X1.XA.
+        if (TextEditView* editor = PageEditor(view)) {
+          shown = std::string(editor->Buffer().Text());
+          top = editor->Editor()->view.topLine;
+          readOnly = editor->Editor()->ReadOnly();
+          DoubleClickNow(editor, RowPoint(editor, 1));
+          deeper = view->windowTitle().toStdString();
+          step = 3;
+        }
+      }
+    });
+    poll.start(20);
+    const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+    EXPECT_GE(level, 2) << "X1's level is shown";
+    EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
+    EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
+    // The level shows the library's text, read from the file no document
+    // holds.
+    EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
+    EXPECT_EQ(top, 3) << "TWO's header at the top";
+    EXPECT_TRUE(readOnly);
+    EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
   });
   EXPECT_EQ(status, 0);
 }
