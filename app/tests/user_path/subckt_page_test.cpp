@@ -16,6 +16,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -186,6 +187,37 @@ class SubcktPagePath : public UserPathFixture {
       return false;
     return user.ChooseMenu("Windows", item);
   }
+  // While the deck's transient runs (started from its limits window, which
+  // is returned; null when it did not start): the deck's window maximised,
+  // then Info (a double click) on each of the rows (from 0) in turn; the
+  // window's title and top line after each. Waits for the run's end.
+  struct RowSeen {
+    std::string title;
+    int top = -1;
+  };
+  static QWidget* InfoOnRowsDuringRun(UserPath& user, TextEditView* editor, QWidget* frame,
+                                      const std::vector<int>& rows, std::vector<RowSeen>& seen) {
+    std::size_t step = 0;
+    bool maximised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step >= rows.size()) return;
+      if (!maximised) {
+        maximised = true;
+        Maximise(editor);
+        return;
+      }
+      if (editor->height() < 200) return;
+      DoubleClickNow(editor, RowPoint(editor, rows[step] - editor->Editor()->view.topLine));
+      seen.push_back({frame->windowTitle().toStdString(), editor->Editor()->view.topLine});
+      ++step;
+    });
+    poll.start(20);
+    QWidget* limits = RunSchematicTransientFromLimits(user, "deck");
+    if (limits && !user.WaitUntil([&] { return step == rows.size() && !RunFlags().runActive.load(); }, 60000))
+      ADD_FAILURE() << "Info came on " << step << " of " << rows.size() << " rows during the run";
+    return limits;
+  }
 };
 
 TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinition) {
@@ -286,30 +318,8 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     ASSERT_NE(frame, nullptr);
     const std::string plain = frame->windowTitle().toStdString();
 
-    struct Seen {
-      std::string title;
-      int top = -1;
-    };
-    std::vector<Seen> seen;
-    int step = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step > 2) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(editor);
-        return;
-      }
-      if (editor->height() < 200) return;
-      const int top = editor->Editor()->view.topLine;
-      DoubleClickNow(editor, RowPoint(editor, (step == 1 ? 3 : 8) - top));
-      seen.push_back({frame->windowTitle().toStdString(), editor->Editor()->view.topLine});
-      ++step;
-    });
-    poll.start(20);
-    ASSERT_NE(RunSchematicTransientFromLimits(user, "deck"), nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !RunFlags().runActive.load(); }, 60000)) << step;
-    poll.stop();
+    std::vector<RowSeen> seen;
+    ASSERT_NE(InfoOnRowsDuringRun(user, editor, frame, {3, 8}, seen), nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[0].title.find("[X1]"), std::string::npos) << seen[0].title;
     EXPECT_EQ(seen[0].top, 7) << "TWO's header at the top";
@@ -342,24 +352,11 @@ TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
     ASSERT_NE(frame, nullptr);
     const std::string plain = frame->windowTitle().toStdString();
     // During the first run, Info on X1 shows its level.
-    int step = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step > 1) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(editor);
-        return;
-      }
-      if (editor->height() < 200) return;
-      DoubleClickNow(editor, RowPoint(editor, 3 - editor->Editor()->view.topLine));
-      step = 2;
-    });
-    poll.start(20);
-    QWidget* limits = RunSchematicTransientFromLimits(user, "deck");
+    std::vector<RowSeen> seen;
+    QWidget* limits = InfoOnRowsDuringRun(user, editor, frame, {3}, seen);
     ASSERT_NE(limits, nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && !RunFlags().runActive.load(); }, 60000)) << step;
-    poll.stop();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].title.find("[X1]"), std::string::npos) << seen[0].title;
     ASSERT_NE(frame->windowTitle().toStdString().find("[X1]"), std::string::npos) << "the level outlives its run";
     ASSERT_TRUE(ChooseDeckWindow(user, file));
     QToolButton* up = nullptr;
