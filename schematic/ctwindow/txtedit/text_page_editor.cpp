@@ -6,17 +6,10 @@ namespace orvx {
 
 void TextPageEditor::ScrollToLine(int line) {
   const std::int64_t caret = buffer.caret, anchor = buffer.anchor;
-  const std::int64_t across = view.hScroll;
   view.SetFirstVisibleLine(line, false);
   buffer.caret = caret;
   buffer.anchor = anchor;
   view.CaretFromOffset();
-  // The view moves down or up only: a caret left outside the rows shown
-  // does not pull it sideways.
-  if (view.caretCell.row < 0 || view.caretCell.row >= view.rows) {
-    view.caretCell.column += view.hScroll - across;
-    view.hScroll = across;
-  }
   Shown();
 }
 
