@@ -25,6 +25,7 @@ CCirThread::~CCirThread() {
   // A view borrowing this table, or lending one to this circuit, gives it
   // back first: each table is freed once, by its own context.
   ReleaseLentLevels(*this);
+  ForgetLevelReleases(*this);
   FreeRenameList();
   FreeAllObjects();
   FreeSections();

@@ -1,8 +1,10 @@
 #include "circuit/cir_view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "circuit/cir_thread.h"
@@ -57,7 +59,30 @@ std::vector<Lender>& LentViews() {
   return views;
 }
 
+// How often each context has let go of its levels (under g_lent_mutex).
+std::unordered_map<const CCirThread*, unsigned>& ReleaseCounts() {
+  // Never freed: contexts made before it may still go at exit.
+  static auto* counts = new std::unordered_map<const CCirThread*, unsigned>;
+  return *counts;
+}
+std::atomic<LevelReleaseListener> g_release_listener{nullptr};
+
 }  // namespace
+
+unsigned LevelReleaseCount(const CCirThread* context) {
+  std::lock_guard lock(g_lent_mutex);
+  const auto found = ReleaseCounts().find(context);
+  return found == ReleaseCounts().end() ? 0 : found->second;
+}
+
+void ForgetLevelReleases(const CCirThread& context) {
+  std::lock_guard lock(g_lent_mutex);
+  ReleaseCounts().erase(&context);
+}
+
+void SetLevelReleaseListener(LevelReleaseListener listener) {
+  g_release_listener.store(listener, std::memory_order_release);
+}
 
 CCirView::CCirView(CCirThread* circuitIn, int kindIn) : circuit(circuitIn), windowKind(kindIn) {}
 
@@ -118,6 +143,7 @@ void ReleaseLentLevels(const CCirThread& context) {
   std::vector<Lender> hit;
   {
     std::lock_guard lock(g_lent_mutex);
+    ++ReleaseCounts()[&context];
     for (const Lender& l : LentViews())
       if (l.view->levelSource_ == &context || l.view->circuit == &context) hit.push_back(l);
   }
@@ -127,6 +153,7 @@ void ReleaseLentLevels(const CCirThread& context) {
     view.level = 1;
     view.ReturnLentTable();
   }
+  if (const LevelReleaseListener listener = g_release_listener.load(std::memory_order_acquire)) listener(&context);
 }
 
 ICircuitViewHost& CCirView::Host() const { return host ? *host : g_quiet_host; }
@@ -309,12 +336,17 @@ bool CCirView::ShowLevel(int newLevel, int keepPictures) {
       } else if (page->pageData) {
         page->textWindow->SetText(page->pageData);
       } else if (subcircuit && page->Type == kPageText) {
+        // An open document of the file shows what it holds now; a file no
+        // document holds, or text of no file, is read again from where the
+        // run found the definition.
         std::string text;
-        if (onDisk)
-          Services::Pages().GetOpenPageText(source, text);  // empty when the file is not open
-        else
+        if (!onDisk || !Services::Pages().GetOpenPageText(source, text)) {
+          text.clear();
           Host().ReloadInstanceText(level, &text);
+        }
         page->textWindow->SetText(text);
+        // The level shows the definition; it is edited where it stands.
+        page->textWindow->SetReadOnly(true);
       }
       const CircuitSection* section = circuit->GetSection(sectionIndex);
       if (section && section->textPage == p) page->textWindow->ScrollToLine(instance.firstLine);

@@ -130,6 +130,17 @@ class CCirView {
 // the context frees its generated items or instances. Off the thread that
 // lent the table only the headless state is reset (no window is touched).
 void ReleaseLentLevels(const CCirThread& context);
+// How many times `context` has let go of its levels so far (0 before the
+// first). A window that shows one of a context's levels by its number notes
+// the count and drops the level once the count moves: a new run may make an
+// instance of the same name again, but never the one shown.
+unsigned LevelReleaseCount(const CCirThread* context);
+// The count of a context that goes away is forgotten.
+void ForgetLevelReleases(const CCirThread& context);
+// Told of every release, on the thread that makes it (often a run's): the
+// window layer hands it on to the windows' own thread. Null: none.
+using LevelReleaseListener = void (*)(const CCirThread* context);
+void SetLevelReleaseListener(LevelReleaseListener listener);
 // The instance of the circuit made by the part `owner`; 0 when none.
 int FindInstanceOwnedBy(const CCirThread& circuit, const void* owner);
 

@@ -190,8 +190,10 @@ TEST_F(ShowLevelTest, SubcircuitFromAFileShowsItsOpenDocumentsText) {
   ASSERT_TRUE(view_.ShowLevel(open, 1));
   EXPECT_EQ(InstancePage(open, 0).textWindow->GetText(), "edited, not saved");
   pages_.pages.clear();
+  host_.reloadedText = ".subckt nand a b y\n.ends\n";
   ASSERT_TRUE(view_.ShowLevel(closed, 1));
-  EXPECT_EQ(InstancePage(closed, 0).textWindow->GetText(), "");  // no document holds the file
+  // No document holds the file: its text is read again.
+  EXPECT_EQ(InstancePage(closed, 0).textWindow->GetText(), ".subckt nand a b y\n.ends\n");
   // A file on disk gets no text document of its own.
   EXPECT_EQ(c().instances[closed].textContext, nullptr);
   EXPECT_EQ(std::count_if(host_.calls.begin(), host_.calls.end(),

@@ -1078,6 +1078,10 @@ int ReadSubckt(CThread& context, int flags, ComponentItem& part, std::string* he
         if (state.modelKindPartRead) {
           if (const int r = MatchPartKindsToModels(context, index, nullptr, false)) return finish(r);
         }
+        // The instance's level shows its definition on a Text page of its
+        // own, the header at the top.
+        context.instances[index].firstLine = record.firstLine;
+        if (const int r = context.BuildMacroInstanceSections(index, 0)) return finish(r < 0 ? kErrAlreadyReported : r);
         return finish(0);
       }
       if (--count < 0) {

@@ -371,6 +371,12 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void FocusView() override { setFocus(); }
   void SetViewTitle(const std::string& title) override;
   void ReloadPictures() override { update(); }
+  // The text a subcircuit level's Text page shows, from where its run found
+  // the definition (the view whose instances are shown, the level).
+  std::function<bool(const CCirView& view, int level, std::string* text)> instanceText;
+  bool ReloadInstanceText(int level, std::string* text) override {
+    return instanceText && instanceText(model_, level, text);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

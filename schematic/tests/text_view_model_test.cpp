@@ -33,6 +33,12 @@ TEST(TextViewModel, CaretMarginsScrollHorizontally) {
   v.CaretFromOffset();
   EXPECT_EQ(v.hScroll, 2);
   EXPECT_EQ(v.caretCell.column, 0);
+  // A view not laid out yet (one column) keeps a caret at the line start
+  // where it is: a jump would cut every line it shows later.
+  TextViewModel unsized(b);
+  b.MoveCaret(0);
+  unsized.CaretFromOffset();
+  EXPECT_EQ(unsized.hScroll, 0);
 }
 
 TEST(TextViewModel, CaretCellAndOffsetWithTabs) {

@@ -579,6 +579,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
       if (CThread* context = run->threads[i]) ApplySwitchStateToRun(*context, *part);
     if (plot && !held) plot->ResumeRunThreads();
   };
+  window_->instanceText = [](const CCirView& view, int level, std::string* text) {
+    return InstanceDefinitionText(view.LevelSource() ? view.LevelSource() : view.circuit, level, *text);
+  };
   // A digital switch flipped during a run: its output node changes from the
   // run's present time on, in every context of the run that keeps events
   // (AC, DC and stability runs keep none), the run threads parked meanwhile.

@@ -378,6 +378,14 @@ std::string EditUndoHint() {
   return hint;
 }
 
+bool MarkAnalysedTextEdited(CCTDoc& document) {
+  const CurrentAnalysisState& analysis = CurrentAnalysis();
+  if (g_host.RunInProgress() || analysis.currentKind < 0 || analysis.circuitDocument != &document) return false;
+  for (int i = 0; i < document.threadCapacity; ++i)
+    if (document.threads && document.threads[i]) document.threads[i]->regenerateFlag = 1;
+  return true;
+}
+
 bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   if (g_refreshingAnalysis || g_recomputing || g_host.RunInProgress()) return false;
   if (AnalysedCircuitView() != &view) return false;

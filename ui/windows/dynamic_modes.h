@@ -47,6 +47,11 @@ void ShowDynamicCaseValues(CG2DDoc& plot, const CThread& context);
 // followed in the error window by the way to undo it. Nothing while a run
 // is in progress or for another window; true when it refreshed.
 bool RefreshAnalysisAfterEdit(CCirHostView& view);
+// The edit handling of a text window whose deck the shown analysis runs:
+// every context of the deck reads the text afresh when the analysis runs
+// again. Nothing while a run is in progress or for another document; true
+// when it marked them.
+bool MarkAnalysedTextEdited(CCTDoc& document);
 // The rule lines around the undo hint, and the hint with the Undo key.
 inline constexpr const char* kEditHintRule = "------------>>>>>";
 inline constexpr const char* kEditUndoHintFormat =

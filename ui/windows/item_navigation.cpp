@@ -338,6 +338,18 @@ std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level)
   return out;
 }
 
+bool InstanceDefinitionText(const CCirThread* source, int level, std::string& text) {
+  const auto* context = dynamic_cast<const CThread*>(source);
+  if (!context || level < 2) return false;
+  const auto& records = context->subcktReader.instances;
+  const auto index = static_cast<std::size_t>(level);
+  if (index >= records.size() || !records[index].text) return false;
+  text = *records[index].text;
+  return true;
+}
+
+unsigned TextLevelReleases(const CThread* context) { return context ? LevelReleaseCount(context) : 0; }
+
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
                                CircuitTextDefinition& out) {
   if (name.empty()) return false;

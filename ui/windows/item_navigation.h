@@ -44,6 +44,13 @@ struct TextInstanceLevel {
   int parent = 1;
 };
 std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level);
+// The whole text in which the run of `source` found the definition of its
+// subcircuit instance `level` (a library or included file, a Text page, the
+// deck itself); false when there is none.
+bool InstanceDefinitionText(const CCirThread* source, int level, std::string& text);
+// How often `context` has let go of its levels so far: a shown level whose
+// count has moved is gone, whatever names the next run's instances bear.
+unsigned TextLevelReleases(const CThread* context);
 // Info on the statement at a line of one of a schematic's Text pages: a
 // library, include or macro file opens; an X line names its subcircuit's
 // definition (the circuit's own pages first, then the libraries), or,

@@ -1553,7 +1553,11 @@ bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != null
 void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
   CloseStateVariablesEditor();
   auto* circuit = dynamic_cast<CCirHostView*>(view);
-  if (!circuit) return;
+  if (!circuit) {
+    // An edited deck is read again by the next run of its analysis.
+    if (auto* deck = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr) MarkAnalysedTextEdited(*deck);
+    return;
+  }
   if (DynamicModes().On())
     RecomputeDynamicCircuit(*circuit, true);
   else

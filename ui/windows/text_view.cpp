@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "circuit/cir_view.h"
 #include "circuit/circuit_services.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/sections.h"
@@ -127,12 +128,14 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
       InfoFromTextLine(context, editor->buffer, line, doc ? doc->pathName : std::string());
     };
     editorWindow_->painted = [this] { SyncScrollBars(); };
-    // A text document is no circuit: only an analysis running on this
-    // view hears of its edits.
+    // A text document is no circuit: only an analysis of this deck hears
+    // of its edits.
     editorWindow_->circuitEdited = [this] {
       IViewHost& host = ViewHost();
+      const bool analysed = CurrentAnalysis().currentKind >= 0 && CurrentAnalysis().circuitDocument &&
+                            CurrentAnalysis().circuitDocument == TextDocument();
       if (TellAnalysisOfEdit(host.RunBeingPrepared(), host.DynamicAnalysisMode(), false,
-                             host.CurrentAnalysisView() == this))
+                             analysed || host.CurrentAnalysisView() == this))
         host.OnCircuitEdited(this, 1);
     };
     setFocusProxy(editorWindow_);
@@ -377,19 +380,46 @@ void CTxtView::OnProperties() {
   update();
 }
 
+namespace {
+
+// A context let go of its levels (on whatever thread did it): the text
+// windows look, on their own thread, whether the level they show went with
+// it, so that the title and Up Level follow without the window being made
+// current.
+void LevelsReleased(const CCirThread*) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        for (QWidget* widget : QApplication::allWidgets())
+          if (auto* view = dynamic_cast<CTxtView*>(widget)) view->ShownLevel();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
 int CTxtView::ShownLevel() {
   if (shownLevel_ <= 1) return 1;
-  const std::optional<TextInstanceLevel> shown = TextInstance(GetDocThread(TextDocument()), shownLevel_);
-  if (!shown || shown->name != shownName_) ShowInstanceLevel(1);
+  const CThread* context = GetDocThread(TextDocument());
+  const std::optional<TextInstanceLevel> shown = TextInstance(context, shownLevel_);
+  if (!shown || shown->name != shownName_ || context != shownContext_ ||
+      TextLevelReleases(context) != shownRelease_) {
+    ShowInstanceLevel(1);
+  }
   return shownLevel_;
 }
 
 void CTxtView::ShowInstanceLevel(int level) {
   CTxtDoc* doc = TextDocument();
-  const std::optional<TextInstanceLevel> shown =
-      level > 1 && doc ? TextInstance(GetDocThread(doc), level) : std::nullopt;
+  const CThread* context = doc ? GetDocThread(doc) : nullptr;
+  const std::optional<TextInstanceLevel> shown = level > 1 ? TextInstance(context, level) : std::nullopt;
   shownLevel_ = shown ? level : 1;
   shownName_ = shown ? shown->name : "";
+  shownContext_ = shown ? context : nullptr;
+  shownRelease_ = shown ? TextLevelReleases(context) : 0;
+  if (shown) SetLevelReleaseListener(&LevelsReleased);
   if (!doc) return;
   std::string title = doc->title;
   if (shown) {

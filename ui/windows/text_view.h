@@ -137,6 +137,11 @@ class CTxtView : public CMDIView {
  private:
   int shownLevel_ = 1;
   std::string shownName_;  // the shown instance's name, to see that it is still the run's
+  // The context the level came from and its release count then: once the
+  // run lets go of what it made (a new run begins by doing so), the level
+  // is gone, even when the new run makes an instance of the same name.
+  const void* shownContext_ = nullptr;
+  unsigned shownRelease_ = 0;
 };
 
 class CTxtFrame : public CMDIFrame {

@@ -13,12 +13,18 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <cctype>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
+#include "circuit/item_bounds.h"
 #include "engine/run/run_flags.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -40,6 +46,26 @@ class SubcktPagePath : public UserPathFixture {
   // The same circuit with the call written on the Text page instead (XQ,
   // its row 1) and a transient long enough to act on while it goes.
   static constexpr const char* kCallOnPage[] = {".SPICE", "XQ OUT 0 TWO", ".ENDSPICE"};
+  // The same circuit with X1's definitions in a library file the Text page
+  // includes (no document holds it) and a transient long enough to act on
+  // while it goes.
+  std::string LibraryFixture() {
+    std::string lib;
+    for (const char* line : kPage) lib += std::string(line) + "\n";
+    dir_.Write("two.lib", lib);
+    std::string text = ReadWholeFile(Fixture());
+    for (const char* line : kPage) {
+      const std::string entry = std::string("Text=\"") + line + "\"\r\n";
+      if (const std::size_t p = text.find(entry); p != std::string::npos) text.erase(p, entry.size());
+    }
+    const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    text.insert(text.find(area) + area.size(), "Text=\".INC " + dir_.Path("two.lib") + "\"\r\n");
+    for (const auto& [from, to] :
+         {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
+      if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
+    dir_.Write("rc.cir", text);
+    return dir_.Path("rc.cir");
+  }
   std::string Fixture(bool callOnPage = false) {
     std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
     const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
@@ -119,6 +145,78 @@ class SubcktPagePath : public UserPathFixture {
         sub->showMaximized();
         return;
       }
+  }
+  // A deck whose X1 calls TWO, and TWO two HALFs, with a transient long
+  // enough to act on while it goes; rows from 0: X1 on 3, HALF's header on
+  // 4, TWO's on 7, XA in TWO on 8; padded so that a header can scroll to
+  // the top.
+  std::string WriteLevelsDeck(const std::string& analysis = ".TRAN 10u 1") {
+    std::string text =
+        "text levels\nV1 IN 0 1\nR1 IN OUT 1k\nX1 OUT 0 TWO\n.SUBCKT HALF A B\nR A B 1k\n.ENDS HALF\n"
+        ".SUBCKT TWO IN OUT\nXA IN OUT HALF\nXB OUT 0 HALF\n.ENDS TWO\n" + analysis + "\n.END\n" +
+        std::string(60, '*') + "\n";
+    for (int i = 0; i < 60; ++i) text += "*\n";
+    return dir_.Write("deck.cir", text);
+  }
+  // The deck's window and its text editor, with the Info tool chosen; null
+  // when either did not come.
+  static TextEditView* InfoOnDeck(UserPath& user, QWidget*& window) {
+    if (!user.WaitUntil([&] { return (window = user.FindWindow("deck")) != nullptr; })) return nullptr;
+    TextEditView* editor = nullptr;
+    if (!user.WaitUntil([&] {
+          for (QWidget* w : window->findChildren<QWidget*>())
+            if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+          return editor != nullptr;
+        }))
+      return nullptr;
+    QToolButton* info = nullptr;
+    if (!user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }))
+      return nullptr;
+    user.Click(info, info->rect().center());
+    return editor;
+  }
+  // The deck's text window made current again from the Windows menu (a
+  // run makes its plot current); false when its item did not come.
+  static bool ChooseDeckWindow(UserPath& user, const std::string& file) {
+    std::string item;
+    if (!user.WaitUntil([&] {
+          for (const char* n : {"1 ", "2 ", "3 ", "4 "})
+            if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
+          return !item.empty();
+        }))
+      return false;
+    return user.ChooseMenu("Windows", item);
+  }
+  // While the deck's transient runs (started from its limits window, which
+  // is returned; null when it did not start): the deck's window maximised,
+  // then Info (a double click) on each of the rows (from 0) in turn; the
+  // window's title and top line after each. Waits for the run's end.
+  struct RowSeen {
+    std::string title;
+    int top = -1;
+  };
+  static QWidget* InfoOnRowsDuringRun(UserPath& user, TextEditView* editor, QWidget* frame,
+                                      const std::vector<int>& rows, std::vector<RowSeen>& seen) {
+    std::size_t step = 0;
+    bool maximised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step >= rows.size()) return;
+      if (!maximised) {
+        maximised = true;
+        Maximise(editor);
+        return;
+      }
+      if (editor->height() < 200) return;
+      DoubleClickNow(editor, RowPoint(editor, rows[step] - editor->Editor()->view.topLine));
+      seen.push_back({frame->windowTitle().toStdString(), editor->Editor()->view.topLine});
+      ++step;
+    });
+    poll.start(20);
+    QWidget* limits = RunSchematicTransientFromLimits(user, "deck");
+    if (limits && !user.WaitUntil([&] { return step == rows.size() && !RunFlags().runActive.load(); }, 60000))
+      ADD_FAILURE() << "Info came on " << step << " of " << rows.size() << " rows during the run";
+    return limits;
   }
 };
 
@@ -211,56 +309,17 @@ TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
 }
 
 TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
-  // Rows from 0: X1 on 3, HALF's header on 4, TWO's on 7, XA in TWO on 8.
-  const std::string file = dir_.Write("deck.cir",
-                                      "text levels\nV1 IN 0 1\nR1 IN OUT 1k\nX1 OUT 0 TWO\n.SUBCKT HALF A B\n"
-                                      "R A B 1k\n.ENDS HALF\n.SUBCKT TWO IN OUT\nXA IN OUT HALF\nXB OUT 0 HALF\n"
-                                      ".ENDS TWO\n.TRAN 10u 1\n.END\n" +
-                                          std::string(60, '*') + "\n" + [] {
-                                            std::string pad;
-                                            for (int i = 0; i < 60; ++i) pad += "*\n";
-                                            return pad;
-                                          }());
+  const std::string file = WriteLevelsDeck();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("deck")) != nullptr; }));
-    TextEditView* editor = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (QWidget* w : window->findChildren<QWidget*>())
-        if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
-      return editor != nullptr;
-    }));
-    QToolButton* info = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }));
-    user.Click(info, info->rect().center());
+    TextEditView* editor = InfoOnDeck(user, window);
+    ASSERT_NE(editor, nullptr);
     auto* frame = qobject_cast<QMdiSubWindow*>(window);
     ASSERT_NE(frame, nullptr);
     const std::string plain = frame->windowTitle().toStdString();
 
-    struct Seen {
-      std::string title;
-      int top = -1;
-    };
-    std::vector<Seen> seen;
-    int step = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load() || step > 2) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(editor);
-        return;
-      }
-      if (editor->height() < 200) return;
-      const int top = editor->Editor()->view.topLine;
-      DoubleClickNow(editor, RowPoint(editor, (step == 1 ? 3 : 8) - top));
-      seen.push_back({frame->windowTitle().toStdString(), editor->Editor()->view.topLine});
-      ++step;
-    });
-    poll.start(20);
-    ASSERT_NE(RunSchematicTransientFromLimits(user, "deck"), nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !RunFlags().runActive.load(); }, 60000)) << step;
-    poll.stop();
+    std::vector<RowSeen> seen;
+    ASSERT_NE(InfoOnRowsDuringRun(user, editor, frame, {3, 8}, seen), nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[0].title.find("[X1]"), std::string::npos) << seen[0].title;
     EXPECT_EQ(seen[0].top, 7) << "TWO's header at the top";
@@ -269,13 +328,7 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     // Up Level (the window bar's button, then Alt+Up) climbs back one level
     // at a time.
     // The text window current again (the run made its plot current).
-    std::string item;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (const char* n : {"1 ", "2 ", "3 "})
-        if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
-      return !item.empty();
-    }));
-    ASSERT_TRUE(user.ChooseMenu("Windows", item));
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
     QToolButton* up = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (up = WindowBarButton(editor, 17320)) && up->isEnabled(); }));
     user.Click(up, up->rect().center());
@@ -284,6 +337,150 @@ TEST_F(SubcktPagePath, InfoOnAnXLineOfATextWindowDuringARunShowsItsLevel) {
     user.Key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(frame->windowTitle().toStdString(), plain);
     EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "nothing above the text itself";
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
+  // Its values printed at a few points, its steps still small.
+  const std::string file = WriteLevelsDeck(".TRAN 0.1 1 0 10u\n.PRINT TRAN V(IN) V(OUT)");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    TextEditView* editor = InfoOnDeck(user, window);
+    ASSERT_NE(editor, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    const std::string plain = frame->windowTitle().toStdString();
+    // During the first run, Info on X1 shows its level.
+    std::vector<RowSeen> seen;
+    QWidget* limits = InfoOnRowsDuringRun(user, editor, frame, {3}, seen);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].title.find("[X1]"), std::string::npos) << seen[0].title;
+    ASSERT_NE(frame->windowTitle().toStdString().find("[X1]"), std::string::npos) << "the level outlives its run";
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
+    QToolButton* up = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (up = WindowBarButton(editor, 17320)) && up->isEnabled(); }));
+
+    // The user edits the deck (V1 from 1 V to 2 V) and runs it again (Run
+    // of its limits window): the new run reads the text afresh and makes
+    // its own X1, and the window lets go of the old one's level.
+    QToolButton* select = WindowBarButton(editor, kToolSelect);
+    ASSERT_NE(select, nullptr);
+    user.Click(select, select->rect().center());
+    user.Click(editor, RowPoint(editor, 0));
+    user.Key(Qt::Key_Home, Qt::ControlModifier);
+    user.Key(Qt::Key_Down);
+    user.Key(Qt::Key_End);
+    user.Key(Qt::Key_Backspace);
+    user.Key(Qt::Key_2);
+    ASSERT_NE(editor->Buffer().Text().find("V1 IN 0 2"), std::string_view::npos) << "the value was typed";
+    // A click in the text tells the analysis of the edit.
+    user.Click(editor, RowPoint(editor, 2 - editor->Editor()->view.topLine));
+    bool started = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { started = started || RunFlags().runActive.load(); });
+    watch.start(5);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    const bool ran = user.WaitUntil([&] { return started && !RunFlags().runActive.load(); }, 20000);
+    watch.stop();
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(ran) << "the second run " << (started ? "did not end" : "did not start");
+    // It ran the edited deck: X1 is one HALF (XB is shorted), 1k from OUT
+    // to ground, so OUT is half of V1's 2 V.
+    std::string output;
+    EXPECT_TRUE(user.WaitUntil(
+        [&] { return (output = ReadWholeFile(dir_.Path("deck.TNO"))).find("Waveform Values") != std::string::npos; },
+        20000));
+    for (char& c : output) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t head = output.find("V(OUT)", output.find("WAVEFORM VALUES"));
+    ASSERT_NE(head, std::string::npos) << output.substr(0, 900);
+    std::istringstream row(output.substr(output.find('\n', head) + 1));
+    double t = -1, in = -1, out = -1;
+    ASSERT_TRUE(row >> t >> in >> out) << output.substr(head, 300);
+    EXPECT_NEAR(in, 2.0, 1e-9);
+    EXPECT_NEAR(out, 1.0, 1e-6);
+    EXPECT_TRUE(user.WaitUntil([&] { return frame->windowTitle().toStdString().find("[X1]") == std::string::npos; }))
+        << frame->windowTitle().toStdString() << " was " << plain;
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
+    EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "Up Level has no level to leave";
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnItsLevel) {
+  const std::string file = LibraryFixture();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+    const ComponentItem* part = nullptr;
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+          static_cast<ComponentItem*>(item)->definition->type == 49)
+        part = static_cast<ComponentItem*>(item);
+    }
+    ASSERT_NE(part, nullptr);
+    const Rect box = ComputeBoundingRect(part);
+    view->setFocus();
+    user.Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+    int level = 0, step = 0, top = -1;
+    bool readOnly = false;
+    std::string title, shown, deeper;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      if (step == 0) {
+        step = 1;
+        Maximise(view);
+      } else if (step == 1) {
+        if (view->height() < 100) return;
+        step = 2;
+        const int pane = view->Model().currentPane;
+        const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+        const Rect area = view->PaneArea(pane);
+        const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
+                            area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
+        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                            std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+          QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
+                            Qt::NoModifier);
+          QApplication::sendEvent(view, &event);
+        }
+        level = view->Model().level;
+        title = view->windowTitle().toStdString();
+      } else if (step == 2) {
+        // The level's Text page, as the window shows it; Info on its XA
+        // line (the row under the header) goes down to X1.XA.
+        if (TextEditView* editor = PageEditor(view)) {
+          shown = std::string(editor->Buffer().Text());
+          top = editor->Editor()->view.topLine;
+          readOnly = editor->Editor()->ReadOnly();
+          DoubleClickNow(editor, RowPoint(editor, 1));
+          deeper = view->windowTitle().toStdString();
+          step = 3;
+        }
+      }
+    });
+    poll.start(20);
+    const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+    EXPECT_GE(level, 2) << "X1's level is shown";
+    EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
+    EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
+    // The level shows the library's text, read from the file no document
+    // holds.
+    EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
+    EXPECT_EQ(top, 3) << "TWO's header at the top";
+    EXPECT_TRUE(readOnly);
+    EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
   });
   EXPECT_EQ(status, 0);
 }

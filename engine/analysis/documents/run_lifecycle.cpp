@@ -45,6 +45,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
@@ -924,6 +925,10 @@ int CG2DDoc::RunAnalysis(int type, const std::function<int()>& setUpCurves) {
       ResetCaseCounters();
       return code;
     }
+    // A deck read again gave the rows and limits its statements name, as
+    // at the start: those it leaves empty take their defaults again (a row
+    // without its X would not compile).
+    if (IsTextContext(*zero) && !IsDistortionAnalysis(analysisKind)) SetDefaultLimits(false, false, true);
   }
   if (setUpCurves)
     if (const int code = setUpCurves()) return code;

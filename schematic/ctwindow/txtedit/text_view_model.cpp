@@ -34,7 +34,9 @@ void TextViewModel::CaretFromOffset() {
   if (column < 0) {
     hScroll += column;
     column = 0;
-  } else if (column >= columns - kCaretRightMargin) {
+  } else if (columns > kCaretRightMargin && column >= columns - kCaretRightMargin) {
+    // (A view narrower than the margin is not laid out yet: a jump would
+    // cut every line it shows.)
     const std::int64_t shift = column - columns + kCaretRightJump;
     if (shift > 0) {
       hScroll += shift;
