@@ -88,12 +88,12 @@ void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThre
     return;
   }
   std::vector<DeferredCase> deferred(batch.size());
-  RunContextsInWorkers(batch, body, &deferred);
+  RunContextsInWorkers(batch, body, &deferred, &plot);
   FinishDeferredBatch(plot, batch, deferred);
 }
 
 void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
-                          std::vector<DeferredCase>* deferred) {
+                          std::vector<DeferredCase>* deferred, CG2DDoc* plot) {
   if (batch.size() == 1) {
     body(*batch[0]);
     return;
@@ -102,9 +102,10 @@ void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
   for (std::size_t i = 0; i < batch.size(); ++i) {
     CThread* t = batch[i];
     DeferredCase* keep = deferred && i < deferred->size() ? &(*deferred)[i] : nullptr;
-    auto run = [t, body, keep] {
+    auto run = [t, body, keep, plot] {
       DeferredCaseScope scope(keep);
       body(*t);
+      if (keep && plot) PrepareDeferredCase(*plot, *t, *keep);
     };
     t->worker.reset();
     if (t->CreateWorker(run)) {
