@@ -387,8 +387,12 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
         e.secondaryChanged = 1;
       }
     }
-    for (int k = 0; k < s.count; ++k)
-      if (!r->cache.CountRecordedPoint(*plot.RunXVariable(context)) && !*result) *result = kErrOutOfMemory;
+    // A point counted (or nothing to count) makes the case's further
+    // points count nothing: only a failed count is tried again.
+    for (int k = 0; k < s.count; ++k) {
+      if (r->cache.CountRecordedPoint(*plot.RunXVariable(context))) break;
+      if (!*result) *result = kErrOutOfMemory;
+    }
   }
   for (std::size_t column = 0; column < sum.columns.size(); ++column) {
     if (base[column] == INT32_MIN) continue;
