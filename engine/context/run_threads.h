@@ -110,6 +110,8 @@ struct DeferredCase {
     double x = 0, y = 0;
   };
   std::vector<Entry> entries;
+  // The entries the case's thread makes room for before its body runs.
+  std::size_t expectedEntries = 0;
   bool branchEmptied = false;
   bool branchValuesDue = false;
   // What the replay needs of the entries, worked out by the case's own
