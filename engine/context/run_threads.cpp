@@ -278,6 +278,15 @@ void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred
 
 namespace {
 
+// Whether a replayed case's points may go to the document's store a run at
+// a time: they go to the document's own store, outside post-processing,
+// and the store still takes writes.
+bool StoresInBulk(CG2DDoc& plot, CThread& context) {
+  CPointStore& store = plot.pointStore;
+  return &ChoosePointStore(store, &context) == &store && !plot.postProcessing &&
+         store.currentBlock[kWriterSide] != kSideFailed && !store.failed;
+}
+
 // The replay of a case from its summary (PrepareDeferredCase): what the
 // entry-by-entry replay below does, a curve and a run of points at a time.
 // False, with nothing changed but blocks made ahead, when the case does not
@@ -289,8 +298,7 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
   if (!deferred.summary) return false;
   const DeferredSummary& sum = *deferred.summary;
   CPointStore& store = plot.pointStore;
-  if (&ChoosePointStore(store, &context) != &store || plot.postProcessing) return false;
-  if (store.currentBlock[kWriterSide] == kSideFailed || store.failed) return false;
+  if (!StoresInBulk(plot, context)) return false;
   const auto records = plot.Records();
   const int ci = context.contextIndex;
   if (records.size() != sum.curves.size()) return false;
@@ -415,8 +423,7 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
 bool ReplayInBulk(CG2DDoc& plot, CThread& context, const DeferredCase& deferred, std::size_t branch,
                   int* result) {
   CPointStore& store = plot.pointStore;
-  if (&ChoosePointStore(store, &context) != &store || plot.postProcessing) return false;
-  if (store.currentBlock[kWriterSide] == kSideFailed || store.failed) return false;
+  if (!StoresInBulk(plot, context)) return false;
   const auto records = plot.Records();
   const int curves = static_cast<int>(records.size());
   std::vector<std::int64_t> counts(records.size(), 0);
