@@ -157,6 +157,24 @@ void TrapTerm(double vts, double nvtm, double v, double* t, double* dt) {
   *t = y;
 }
 
+// Whether TrapTerm(vts, nvtm, v) is finite in both results, found without
+// its exponential: its argument and the slope's other factor finite and
+// small enough that the guarded exponential (at most kMaxExp times the
+// argument) keeps them so.
+bool TrapTermFinite(double vts, double nvtm, double v) {
+  constexpr double kBound = 1e250;
+  double x, factor;
+  if (vts - v < vts * 1e-3) {
+    x = -v / nvtm * 1.0e3;
+    factor = 1.0e3 / nvtm;
+  } else {
+    const double t9 = 1.0 / (vts - v);
+    x = -v / nvtm * vts * t9;
+    factor = vts / nvtm * (t9 + v * t9 * t9);
+  }
+  return std::fabs(x) < kBound && std::fabs(factor) < kBound;
+}
+
 // exp(T12 (a + (a c - b) V - b c V^2)) with the general guard; the slope
 // by V in *slope (0 at the guard).
 double TunnelFactor(double T12v, double a, double b, double cc, double V, double* slope) {
@@ -285,22 +303,29 @@ struct DcEvaluation {
     JunctionDiode(dioMod, {drainSat, vtm * m[NJD], m[BVD], m[XJBVD], d.drainLimits}, vbd_jct, gmin, &e.cbd,
                   &e.gbd);
 
-    // Trap-assisted tunnelling and recombination under reverse bias.
-    {
-      double t1, d1, t2, d2, t3, d3, t4, d4, t5, d5, t6, d6;
-      TrapTerm(m[VTSS], vtm0 * m[kB4ModelNjtsT], vbs_jct, &t1, &d1);
-      TrapTerm(m[VTSD], vtm0 * m[kB4ModelNjtsdT], vbd_jct, &t2, &d2);
-      TrapTerm(m[VTSSWS], vtm0 * m[kB4ModelNjtsswT], vbs_jct, &t3, &d3);
-      TrapTerm(m[VTSSWD], vtm0 * m[kB4ModelNjtsswdT], vbd_jct, &t4, &d4);
-      TrapTerm(m[VTSSWGS], vtm0 * m[kB4ModelNjtsswgT], vbs_jct, &t5, &d5);
-      TrapTerm(m[VTSSWGD], vtm0 * m[kB4ModelNjtsswgdT], vbd_jct, &t6, &d6);
-      e.gbs += d.sjctTempRevSatCur * d1 + d.sswTempRevSatCur * d3 + d.sswgTempRevSatCur * d5;
-      e.cbs -= d.sjctTempRevSatCur * (t1 - 1.0) + d.sswTempRevSatCur * (t3 - 1.0) +
-               d.sswgTempRevSatCur * (t5 - 1.0);
-      e.gbd += d.djctTempRevSatCur * d2 + d.dswTempRevSatCur * d4 + d.dswgTempRevSatCur * d6;
-      e.cbd -= d.djctTempRevSatCur * (t2 - 1.0) + d.dswTempRevSatCur * (t4 - 1.0) +
-               d.dswgTempRevSatCur * (t6 - 1.0);
-    }
+    // Trap-assisted tunnelling and recombination under reverse bias. A side
+    // whose three saturation currents are 0 (the default) adds a sum of
+    // zero products while the terms are finite, which leaves the
+    // conductance and the current as they are unless one is a negative
+    // zero: its exponentials are skipped.
+    const auto negativeZero = [](double x) { return x == 0.0 && std::signbit(x); };
+    const auto side = [&](double& g, double& i, double v, const double (&vts)[3], const double (&njts)[3],
+                          const double (&sat)[3]) {
+      if (sat[0] == 0.0 && sat[1] == 0.0 && sat[2] == 0.0 && !negativeZero(g) && !negativeZero(i) &&
+          TrapTermFinite(vts[0], vtm0 * njts[0], v) && TrapTermFinite(vts[1], vtm0 * njts[1], v) &&
+          TrapTermFinite(vts[2], vtm0 * njts[2], v))
+        return;
+      double t[3], dt[3];
+      for (int k = 0; k < 3; ++k) TrapTerm(vts[k], vtm0 * njts[k], v, &t[k], &dt[k]);
+      g += sat[0] * dt[0] + sat[1] * dt[1] + sat[2] * dt[2];
+      i -= sat[0] * (t[0] - 1.0) + sat[1] * (t[1] - 1.0) + sat[2] * (t[2] - 1.0);
+    };
+    side(e.gbs, e.cbs, vbs_jct, {m[VTSS], m[VTSSWS], m[VTSSWGS]},
+         {m[kB4ModelNjtsT], m[kB4ModelNjtsswT], m[kB4ModelNjtsswgT]},
+         {d.sjctTempRevSatCur, d.sswTempRevSatCur, d.sswgTempRevSatCur});
+    side(e.gbd, e.cbd, vbd_jct, {m[VTSD], m[VTSSWD], m[VTSSWGD]},
+         {m[kB4ModelNjtsdT], m[kB4ModelNjtsswdT], m[kB4ModelNjtsswgdT]},
+         {d.djctTempRevSatCur, d.dswTempRevSatCur, d.dswgTempRevSatCur});
   }
 
   // The mode (drain and source exchanged for a negative Vds) and the oxide

@@ -152,9 +152,10 @@ void SetCaseRunModes(CG2DDoc& document, CThread& context);
 // worker threads started together and joined (inline when a worker cannot
 // be made).
 // Runs the batch's case bodies: one inline, several in workers; with
-// deferred, worker i keeps its shared writes in deferred[i].
+// deferred, worker i keeps its shared writes in deferred[i] and, with plot,
+// sums them up for its replay into plot once its body is done.
 void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
-                          std::vector<DeferredCase>* deferred = nullptr);
+                          std::vector<DeferredCase>* deferred = nullptr, CG2DDoc* plot = nullptr);
 // A batch of cases: one inline; several in workers, each keeping what it
 // would write into the shared curves, then finished in case order on the
 // calling thread (FinishDeferredBatch).

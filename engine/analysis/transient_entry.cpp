@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/errors/math_error.h"
@@ -87,13 +88,25 @@ void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThre
     RunContextsInWorkers(batch, body);
     return;
   }
+  // Each case keeps about as many entries as a case of the document's
+  // batch before: its thread makes room for them and an eighth more (up to
+  // a bound) at once rather than by the vector's doublings.
+  constexpr std::size_t kMostEntriesAhead = std::size_t{1} << 20;
+  static const CG2DDoc* s_document = nullptr;
+  static std::size_t s_entriesBefore = 0;
   std::vector<DeferredCase> deferred(batch.size());
-  RunContextsInWorkers(batch, body, &deferred);
+  if (s_document == &plot)
+    for (DeferredCase& d : deferred)
+      d.expectedEntries = std::min(s_entriesBefore + s_entriesBefore / 8 + 1024, kMostEntriesAhead);
+  RunContextsInWorkers(batch, body, &deferred, &plot);
+  s_document = &plot;
+  s_entriesBefore = 0;
+  for (const DeferredCase& d : deferred) s_entriesBefore = std::max(s_entriesBefore, d.entries.size());
   FinishDeferredBatch(plot, batch, deferred);
 }
 
 void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
-                          std::vector<DeferredCase>* deferred) {
+                          std::vector<DeferredCase>* deferred, CG2DDoc* plot) {
   if (batch.size() == 1) {
     body(*batch[0]);
     return;
@@ -102,9 +115,17 @@ void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
   for (std::size_t i = 0; i < batch.size(); ++i) {
     CThread* t = batch[i];
     DeferredCase* keep = deferred && i < deferred->size() ? &(*deferred)[i] : nullptr;
-    auto run = [t, body, keep] {
+    auto run = [t, body, keep, plot] {
+      // Made by the case's thread, as the entries' growth would make it.
+      if (keep && keep->expectedEntries) {
+        try {
+          keep->entries.reserve(keep->expectedEntries);
+        } catch (const std::bad_alloc&) {
+        }
+      }
       DeferredCaseScope scope(keep);
       body(*t);
+      if (keep && plot) PrepareDeferredCase(*plot, *t, *keep);
     };
     t->worker.reset();
     if (t->CreateWorker(run)) {

@@ -43,12 +43,16 @@ void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIn
   if (pointNumber < firstCountedPoint) return;
   PlotWaveformContext* c = ContextRecord(contextIndex < 0 ? 0 : contextIndex);
   if (!c) return;
-  const double value[2] = {RealX(*c), RealY(*c)};
+  FoldCurveExtents(*this, extents, RealX(*c), RealY(*c), storedIndex);
+}
+
+void FoldCurveExtents(const PlotWaveform& curve, CurveExtents& extents, double x, double y, int storedIndex) {
+  const double value[2] = {x, y};
   double* maximum[2] = {&extents.maxX, &extents.maxY};
   double* minimum[2] = {&extents.minX, &extents.minY};
   for (int a = 0; a < 2; ++a) {
     const double v = value[a];
-    if (v == kNoCurveValue || (!axisLinear[a] && !(v > 0))) continue;
+    if (v == kNoCurveValue || (!curve.axisLinear[a] && !(v > 0))) continue;
     if (v > *maximum[a]) {
       *maximum[a] = v;
       if (a == 0) extents.xMaxIndex = storedIndex;
@@ -60,9 +64,10 @@ void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIn
     // The values of an automatically scaled axis seen while the other
     // coordinate lies inside that (fixed) axis's range.
     const int o = 1 - a;
-    if (autoScale[a] == kAxisAutomatic && autoScale[o] != kAxisAutomatic && plotKind == kPlotRectangular) {
-      const double lo = std::min(rangeLow[o], rangeHigh[o]);
-      const double hi = std::max(rangeLow[o], rangeHigh[o]);
+    if (curve.autoScale[a] == kAxisAutomatic && curve.autoScale[o] != kAxisAutomatic &&
+        curve.plotKind == kPlotRectangular) {
+      const double lo = std::min(curve.rangeLow[o], curve.rangeHigh[o]);
+      const double hi = std::max(curve.rangeLow[o], curve.rangeHigh[o]);
       if (value[o] >= lo && value[o] <= hi) {
         if (v > extents.max2) {
           extents.max2 = v;

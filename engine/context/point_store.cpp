@@ -90,15 +90,23 @@ void CPointStore::FreeColumns(double** columns, int count) {
   std::free(columns);
 }
 
-double** CPointStore::AllocBlock(int side) {
+double** CPointStore::AllocBlock(int side, std::int64_t* available) {
   if (slotsUsed != 0) return nullptr;  // spilling is one-way within a run
-  MemoryStatus status;
-  // A status that cannot be read says nothing: the allocation decides.
-  if (QueryMemoryStatus(&status) && AvailableMemory(status) < kSpillThreshold) return nullptr;
+  // The machine's memory is asked once for the blocks made together; a
+  // status that cannot be read says nothing: the allocation decides.
+  if (*available == -1) {
+    MemoryStatus status;
+    *available = QueryMemoryStatus(&status)
+                     ? static_cast<std::int64_t>(std::min<std::uint64_t>(AvailableMemory(status), INT64_MAX))
+                     : -2;
+  }
+  if (*available >= 0 && static_cast<std::uint64_t>(*available) < kSpillThreshold) return nullptr;
   // Every memory block has the width of the others.
   const std::int32_t width = blockColumns > 0 ? blockColumns : columnCount;
   double** columns = AllocColumns(width);
   if (!columns) return nullptr;
+  if (*available >= 0)
+    *available = std::max<std::int64_t>(0, *available - static_cast<std::int64_t>(width) * (kSpillColumnBytes + 8));
   // A store without a spill name keeps its block like any other: the name
   // only matters once a block has to go to the file.
   PointBlock& block = blocks[currentBlock[side]];
@@ -115,6 +123,7 @@ int CPointStore::NewBlock(int side) {
   // A point index may skip blocks: every block up to the one asked for is
   // made, so the table never has a hole.
   const std::int32_t wanted = current;
+  std::int64_t available = -1;
   while (blockCount <= wanted) {
     if (failed) {
       current = kSideFailed;
@@ -135,7 +144,7 @@ int CPointStore::NewBlock(int side) {
     const std::int32_t index = blockCount++;
     blocks[index] = PointBlock{};
     current = index;
-    if (!AllocBlock(side)) {
+    if (!AllocBlock(side, &available)) {
       if (spillName.empty()) {
         // Nothing can hold this block: forget it again.
         --blockCount;
@@ -541,6 +550,18 @@ int CPointStore::WriteRun(int column, int first, const double* values, int count
     written += chunk;
   }
   return written;
+}
+
+int CPointStore::ReadRun(int column, int first, double* values, int count) {
+  count = std::min(count, kPointsPerBlock - (first & kPointOffsetMask));
+  if (count <= 0 || first < 0) return 0;
+  ClaimSide(kReaderBusy);
+  // The cells of one block follow each other in the column, in a memory
+  // block and in the reader's buffer alike.
+  const double* cell = Locate(column, first, kReaderSide);
+  if (cell) std::memcpy(values, cell, static_cast<std::size_t>(count) * sizeof(double));
+  ReleaseSide(kReaderBusy);
+  return cell ? count : 0;
 }
 
 bool CPointStore::ReserveInMemory(int point) {

@@ -88,6 +88,11 @@ class CPointStore {
   // calls in order would write them, claiming the store once a block. The
   // number written: short when a write was dropped (the rest are not tried).
   int WriteRun(int column, int first, const double* values, int count);
+  // count values of a column from point first on, as that many ReadPoint
+  // calls would read them, claiming the store once; only the points of
+  // first's block are read. The number read: 0 when first's cell cannot be
+  // reached (nothing is copied).
+  int ReadRun(int column, int first, double* values, int count);
   // Makes every block up to the one of point, as a write there would; true
   // when each of them lives in memory at the store's width.
   bool ReserveInMemory(int point);
@@ -133,7 +138,9 @@ class CPointStore {
   std::int32_t sideFailed[2] = {};
 
  private:
-  double** AllocBlock(int side);
+  // available: the memory the machine has left, -1 until it is asked (a
+  // block made lowers it), -2 when it cannot be read.
+  double** AllocBlock(int side, std::int64_t* available);
   double** AllocColumns(int count);
   void FreeColumns(double** columns, int count);
   void FreeBlocks();

@@ -148,6 +148,271 @@ struct ColumnRun {
   std::vector<double> values;
 };
 
+// Adds a column's value at a point to its runs: curves that share the
+// column write its newest cell again, and the later value is the one kept.
+void AddToRuns(std::vector<ColumnRun>& list, int point, double value) {
+  if (!list.empty()) {
+    ColumnRun& run = list.back();
+    const int next = run.first + static_cast<int>(run.values.size());
+    if (point == next - 1) {
+      run.values.back() = value;
+      return;
+    }
+    if (point == next) {
+      run.values.push_back(value);
+      return;
+    }
+  }
+  list.push_back({point, {value}});
+}
+
+}  // namespace
+
+// A case's entries summed up per curve (in the order of the document's
+// records) and per column. Point numbers are counted from the curve's newest
+// point before the case: the first point of the case is 1.
+struct DeferredSummary {
+  struct Curve {
+    // The curve as the sums were made; the replay uses them only while the
+    // curve still is so.
+    bool hasRecord = false;
+    std::int32_t digital = 0;
+    std::int32_t xColumn = 0, yColumn = 0;
+    std::int32_t firstCountedPoint = 0;
+    std::int32_t axisLinear[2] = {1, 1};
+    std::int32_t autoScale[2] = {0, 0};
+    std::int32_t plotKind = 0;
+    double rangeLow[2] = {0, 0}, rangeHigh[2] = {0, 0};
+    // The case's points of the curve: their number, the last one's values
+    // as the entry kept them and as they are stored.
+    std::int32_t count = 0;
+    double lastX = 0, lastY = 0;
+    double storedX = 0, storedY = 0;
+    // An end of a point counted for the extents before the curve's first
+    // point (those read the record's values as they were before the case).
+    bool early = false;
+    // The extents of the ends of points after the first point: their
+    // X-extreme indices are point numbers of the case.
+    CurveExtents extents;
+  };
+  std::vector<Curve> curves;
+  std::vector<std::vector<ColumnRun>> columns;
+};
+
+namespace {
+
+bool SameCurve(PlotWaveform& c, const DeferredSummary::Curve& s, int contextIndex) {
+  return (c.ContextRecord(contextIndex) != nullptr) == s.hasRecord && c.digital == s.digital &&
+         c.xColumn == s.xColumn && c.yColumn == s.yColumn && c.firstCountedPoint == s.firstCountedPoint &&
+         c.axisLinear[0] == s.axisLinear[0] && c.axisLinear[1] == s.axisLinear[1] &&
+         c.autoScale[0] == s.autoScale[0] && c.autoScale[1] == s.autoScale[1] && c.plotKind == s.plotKind &&
+         std::memcmp(c.rangeLow, s.rangeLow, sizeof s.rangeLow) == 0 &&
+         std::memcmp(c.rangeHigh, s.rangeHigh, sizeof s.rangeHigh) == 0;
+}
+
+}  // namespace
+
+void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred) {
+  deferred.summary.reset();
+  auto made = std::make_shared<DeferredSummary>();
+  DeferredSummary& sum = *made;
+  const auto records = plot.Records();
+  const int curves = static_cast<int>(records.size());
+  const int ci = context.contextIndex;
+  try {
+    sum.curves.resize(records.size());
+    int columns = 0;
+    for (int i = 0; i < curves; ++i) {
+      PlotWaveform& c = records[static_cast<std::size_t>(i)];
+      DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(i)];
+      s.hasRecord = c.ContextRecord(ci) != nullptr;
+      s.digital = c.digital;
+      s.xColumn = c.xColumn;
+      s.yColumn = c.yColumn;
+      s.firstCountedPoint = c.firstCountedPoint;
+      for (int a = 0; a < 2; ++a) {
+        s.axisLinear[a] = c.axisLinear[a];
+        s.autoScale[a] = c.autoScale[a];
+        s.rangeLow[a] = c.rangeLow[a];
+        s.rangeHigh[a] = c.rangeHigh[a];
+      }
+      s.plotKind = c.plotKind;
+      if (!s.hasRecord) continue;
+      if (c.xColumn < 0 || c.yColumn < 0) return;
+      columns = std::max({columns, c.xColumn + 1, c.yColumn + 1});
+    }
+    sum.columns.resize(static_cast<std::size_t>(columns));
+    for (const DeferredCase::Entry& e : deferred.entries) {
+      if (e.curve >= 0) {
+        if (e.curve >= curves) continue;
+        DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
+        if (!s.hasRecord) continue;
+        const int point = ++s.count;
+        // As the replay's record gives them back: the entry's values with
+        // no imaginary part.
+        const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
+        const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
+        AddToRuns(sum.columns[static_cast<std::size_t>(s.xColumn)], point, x);
+        AddToRuns(sum.columns[static_cast<std::size_t>(s.yColumn)], point, y);
+        s.lastX = e.x;
+        s.lastY = e.y;
+        s.storedX = x;
+        s.storedY = y;
+        continue;
+      }
+      for (int i = 0; i < curves; ++i) {
+        DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(i)];
+        const int number = e.pointNumber == DeferredCase::kEveryPointCounts ? s.firstCountedPoint : e.pointNumber;
+        if (number < s.firstCountedPoint || !s.hasRecord) continue;
+        if (s.count == 0)
+          s.early = true;
+        else
+          FoldCurveExtents(records[static_cast<std::size_t>(i)], s.extents, s.storedX, s.storedY, s.count);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  deferred.summary = std::move(made);
+}
+
+namespace {
+
+// Whether a replayed case's points may go to the document's store a run at
+// a time: they go to the document's own store, outside post-processing,
+// and the store still takes writes.
+bool StoresInBulk(CG2DDoc& plot, CThread& context) {
+  CPointStore& store = plot.pointStore;
+  return &ChoosePointStore(store, &context) == &store && !plot.postProcessing &&
+         store.currentBlock[kWriterSide] != kSideFailed && !store.failed;
+}
+
+// The replay of a case from its summary (PrepareDeferredCase): what the
+// entry-by-entry replay below does, a curve and a run of points at a time.
+// False, with nothing changed but blocks made ahead, when the case does not
+// qualify for either (the caller then stores point by point) or when the
+// curves or their newest points are no longer as the summary needs them
+// (the caller replays entry by entry).
+bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred, std::size_t branch,
+                   int* result) {
+  if (!deferred.summary) return false;
+  const DeferredSummary& sum = *deferred.summary;
+  CPointStore& store = plot.pointStore;
+  if (!StoresInBulk(plot, context)) return false;
+  const auto records = plot.Records();
+  const int ci = context.contextIndex;
+  if (records.size() != sum.curves.size()) return false;
+  // Each column's runs hold point numbers of the case: they stand for the
+  // same cells when every curve writing the column had the same newest
+  // point.
+  std::vector<int> base(sum.columns.size(), INT32_MIN);
+  int top = -1;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    PlotWaveform& c = records[i];
+    const DeferredSummary::Curve& s = sum.curves[i];
+    if (!SameCurve(c, s, ci)) return false;
+    if (!s.count) continue;
+    const std::int64_t last = static_cast<std::int64_t>(c.currentPoint) + s.count;
+    if (last >= INT32_MAX) return false;
+    for (int column : {c.xColumn, c.yColumn}) {
+      if (column < 0 || column >= store.Columns() || static_cast<std::size_t>(column) >= base.size()) return false;
+      int& b = base[static_cast<std::size_t>(column)];
+      if (b != INT32_MIN && b != c.currentPoint) return false;
+      b = c.currentPoint;
+    }
+    top = std::max(top, static_cast<int>(last));
+  }
+  if (top >= 0 && !store.ReserveInMemory(top)) return false;
+  // A curve with points in the case has its branch's point lists grown to
+  // the branch first (as its first point would grow them); what an end of a
+  // point before that point saw is taken from the lists as they were.
+  std::vector<char> sized(records.size());
+  std::vector<int> stored(records.size(), -1);
+  std::vector<std::pair<std::size_t, std::size_t>> sizes(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    PlotWaveform& c = records[i];
+    sized[i] = branch < c.lastPoint.size();
+    if (sized[i]) stored[i] = c.lastPoint[branch];
+    sizes[i] = {c.lastPoint.size(), c.firstPoint.size()};
+  }
+  try {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (!sum.curves[i].count) continue;
+      PlotWaveform& c = records[i];
+      if (c.lastPoint.size() <= branch) c.lastPoint.resize(branch + 1, -1);
+      if (c.firstPoint.size() <= branch) c.firstPoint.resize(branch + 1, -1);
+    }
+  } catch (const std::bad_alloc&) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      records[i].lastPoint.resize(sizes[i].first);
+      records[i].firstPoint.resize(sizes[i].second);
+    }
+    return false;
+  }
+  const bool performance = plot.kind == kKindPerformance && branch + 1 != plot.branches.size();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    PlotWaveform& c = records[i];
+    const DeferredSummary::Curve& s = sum.curves[i];
+    PlotWaveformContext* r = c.ContextRecord(ci);
+    if (!r) continue;
+    // The ends of points before the curve's first point read its record's
+    // values, at the newest point before the case.
+    if (s.early && sized[i] && stored[i] >= 0) c.UpdateExtents(ci, c.firstCountedPoint, stored[i]);
+    if (!s.count) continue;
+    const int before = c.currentPoint;
+    c.currentPoint += s.count;
+    if (!performance) c.lastPoint[branch] = c.currentPoint;
+    r->xValue = {s.lastX, 0};
+    r->yValue = {s.lastY, 0};
+    if (branch < c.branches.size()) {
+      c.branches[branch].lastValue[0] = s.storedX;
+      c.branches[branch].lastValue[1] = s.storedY;
+    }
+    // The ends of points after it: each at the curve's newest point then,
+    // which for a performance curve stays where it was (none when the
+    // lists were grown for the case).
+    const bool counted = !performance || (sized[i] && stored[i] >= 0);
+    if (counted) {
+      const CurveExtents& part = s.extents;
+      CurveExtents& e = c.extents;
+      auto at = [&](int number) { return performance ? stored[i] : before + number; };
+      if (part.maxX > e.maxX) {
+        e.maxX = part.maxX;
+        e.xMaxIndex = at(part.xMaxIndex);
+      }
+      if (part.minX < e.minX) {
+        e.minX = part.minX;
+        e.xMinIndex = at(part.xMinIndex);
+      }
+      if (part.maxY > e.maxY) e.maxY = part.maxY;
+      if (part.minY < e.minY) e.minY = part.minY;
+      if (part.max2 > e.max2) {
+        e.max2 = part.max2;
+        e.secondaryChanged = 1;
+      }
+      if (part.min2 < e.min2) {
+        e.min2 = part.min2;
+        e.secondaryChanged = 1;
+      }
+    }
+    // A point counted (or nothing to count) makes the case's further
+    // points count nothing: only a failed count is tried again.
+    for (int k = 0; k < s.count; ++k) {
+      if (r->cache.CountRecordedPoint(*plot.RunXVariable(context))) break;
+      if (!*result) *result = kErrOutOfMemory;
+    }
+  }
+  for (std::size_t column = 0; column < sum.columns.size(); ++column) {
+    if (base[column] == INT32_MIN) continue;
+    for (const ColumnRun& run : sum.columns[column]) {
+      const int n = static_cast<int>(run.values.size());
+      if (store.WriteRun(static_cast<int>(column), base[column] + run.first, run.values.data(), n) != n && !*result)
+        *result = kErrOutOfMemory;
+    }
+  }
+  return true;
+}
+
 // The replay of a case's points when they go to the document's store, every
 // block they need is in memory and no counter can reach its end: the
 // bookkeeping of each stored point as StoreCurvePoint does it, entry by
@@ -158,8 +423,7 @@ struct ColumnRun {
 bool ReplayInBulk(CG2DDoc& plot, CThread& context, const DeferredCase& deferred, std::size_t branch,
                   int* result) {
   CPointStore& store = plot.pointStore;
-  if (&ChoosePointStore(store, &context) != &store || plot.postProcessing) return false;
-  if (store.currentBlock[kWriterSide] == kSideFailed || store.failed) return false;
+  if (!StoresInBulk(plot, context)) return false;
   const auto records = plot.Records();
   const int curves = static_cast<int>(records.size());
   std::vector<std::int64_t> counts(records.size(), 0);
@@ -184,22 +448,7 @@ bool ReplayInBulk(CG2DDoc& plot, CThread& context, const DeferredCase& deferred,
 
   std::vector<std::vector<ColumnRun>> runs(highest.size());
   auto write = [&runs](int column, int point, double value) {
-    std::vector<ColumnRun>& list = runs[static_cast<std::size_t>(column)];
-    if (!list.empty()) {
-      ColumnRun& run = list.back();
-      const int next = run.first + static_cast<int>(run.values.size());
-      // Curves that share the column write its newest cell again: the
-      // later value is the one kept.
-      if (point == next - 1) {
-        run.values.back() = value;
-        return;
-      }
-      if (point == next) {
-        run.values.push_back(value);
-        return;
-      }
-    }
-    list.push_back({point, {value}});
+    AddToRuns(runs[static_cast<std::size_t>(column)], point, value);
   };
   const int ci = context.contextIndex;
   const bool performance = plot.kind == kKindPerformance && branch + 1 != plot.branches.size();
@@ -261,7 +510,8 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
     c.firstPoint[branch] = c.currentPoint + 1;
     c.lastPoint[branch] = c.currentPoint;
   }
-  if (ReplayInBulk(plot, context, deferred, branch, &result)) {
+  if (ReplaySummary(plot, context, deferred, branch, &result) ||
+      ReplayInBulk(plot, context, deferred, branch, &result)) {
     if (deferred.branchEmptied)
       for (PlotWaveform& c : plot.Records())
         if (branch < c.lastPoint.size()) c.lastPoint[branch] = -1;

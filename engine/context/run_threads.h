@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ namespace orvx {
 class CThread;
 class CG2DDoc;
 struct PlotWaveform;
+struct CurveExtents;
+struct DeferredSummary;
 
 // ---- thread settings (program-wide; the preferences keep them)
 struct ThreadPreferences {
@@ -107,9 +110,23 @@ struct DeferredCase {
     double x = 0, y = 0;
   };
   std::vector<Entry> entries;
+  // The entries the case's thread makes room for before its body runs.
+  std::size_t expectedEntries = 0;
   bool branchEmptied = false;
   bool branchValuesDue = false;
+  // What the replay needs of the entries, worked out by the case's own
+  // thread once its body is done (PrepareDeferredCase); null when not.
+  std::shared_ptr<const DeferredSummary> summary;
 };
+// In the case's thread, after its body: sums up the case's entries per
+// curve and per column of the plot document's store, so that the
+// user-interface thread's replay only adds each curve's sums to the
+// document. Reads the curves and the context's records; writes nothing
+// shared.
+void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred);
+// Folds the point (x, y) into extents as the curve folds its latest values
+// into its own (PlotWaveform::UpdateExtents), with the curve's axis rules.
+void FoldCurveExtents(const PlotWaveform& curve, CurveExtents& extents, double x, double y, int storedIndex);
 // The deferral of the calling thread's case; null when the case writes the
 // document itself.
 DeferredCase* CurrentDeferredCase();

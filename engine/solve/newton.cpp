@@ -94,8 +94,10 @@ int CSolverState::Solve(std::vector<double>& x, double diagonalGminValue) {
     // long ring of stages whose pivots are tiny beside their gains), and the
     // overflow is this solve's failure, not an error left pending for the
     // rest of the run. A factorisation that overflows leaves x as it was.
+    // Clearing the flag costs more than testing it (the whole x87 state is
+    // written back): it is cleared only when set.
     const bool pending = std::fetestexcept(FE_OVERFLOW) != 0;
-    std::feclearexcept(FE_OVERFLOW);
+    if (pending) std::feclearexcept(FE_OVERFLOW);
     solveOverflowed = 0;
     int code = MatrixFactor(&matrixContext, m, diagonalGminValue);
     const bool factorOverflowed = std::fetestexcept(FE_OVERFLOW) != 0;

@@ -190,6 +190,16 @@ TEST_F(PointStoreTest, AWrittenRunEqualsItsSingleWritesInMemoryAndInTheFile) {
     for (int b = 0; b < run.blockCount; ++b) EXPECT_EQ(run.blocks[b].state, single.blocks[b].state);
     for (int i = 0; i < 3 * 4096 + 7; ++i)
       for (int c = 0; c < 2; ++c) ASSERT_EQ(*run.ReadPoint(c, i), *single.ReadPoint(c, i)) << c << " " << i;
+    // A run read at once gives the single reads, up to the end of its block.
+    for (int first : {0, 100, 4096 + 50, 3 * 4096}) {
+      std::vector<double> got(5000, -1.0);
+      const int n = run.ReadRun(1, first, got.data(), 5000);
+      ASSERT_EQ(n, 4096 - (first & 4095)) << first;
+      for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], *single.ReadPoint(1, first + i)) << first + i;
+    }
+    double none = -1;
+    EXPECT_EQ(run.ReadRun(2, 0, &none, 1), 0);
+    EXPECT_EQ(none, -1);
     // Blocks made ahead are in memory only while memory lasts; a bad column
     // writes nothing.
     EXPECT_EQ(run.ReserveInMemory(5 * 4096), !spill);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
@@ -165,7 +166,44 @@ StoredPointSource::StoredPointSource(CG2DDoc& plot, CThread& run, int branch, in
       firstPoint_(firstPoint),
       lastPoint_(lastPoint) {}
 
-double StoredPointSource::X(int point) { return *plot_.GetPointValue(&run_, xColumn_, point); }
+double StoredPointSource::X(int point) { return Stored(xColumn_, point); }
+
+double StoredPointSource::Stored(int column, int point) {
+  CPointStore& store = ChoosePointStore(plot_.pointStore, &run_);
+  const std::uint64_t writes = store.WriteCount();
+  for (const Window& w : windows_)
+    if (w.column == column && w.store == &store && w.writes == writes && point >= w.first &&
+        point - w.first < static_cast<int>(w.values.size()))
+      return w.values[static_cast<std::size_t>(point - w.first)];
+  const double* cell = plot_.GetPointValue(&run_, column, point);
+  const double value = *cell;
+  // Only a read the document's own store answered (a document may read
+  // elsewhere), inside the branch.
+  if (cell != &store.readValue || point < firstPoint_ || point > lastPoint_) return value;
+  const int from = std::max(firstPoint_, point & ~kPointOffsetMask);
+  const int to = std::min(lastPoint_, point | kPointOffsetMask);
+  Window* slot = nullptr;
+  for (Window& w : windows_)
+    if (w.column == column) slot = &w;
+  if (!slot) {
+    slot = &windows_[nextWindow_];
+    nextWindow_ = (nextWindow_ + 1) % 4;
+  }
+  Window& w = *slot;
+  w.column = -1;
+  try {
+    w.values.resize(static_cast<std::size_t>(to - from + 1));
+  } catch (const std::bad_alloc&) {
+    return value;
+  }
+  const int n = static_cast<int>(w.values.size());
+  if (store.ReadRun(column, from, w.values.data(), n) != n || store.WriteCount() != writes) return value;
+  w.store = &store;
+  w.column = column;
+  w.first = from;
+  w.writes = writes;
+  return value;
+}
 
 MeasureSlots* MeasureTextSlots(MeasureStatement& m, const std::string& text) {
   return const_cast<MeasureSlots*>(SlotsOf(m, text));
@@ -199,9 +237,8 @@ int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& tex
   if (const MeasurePointCurve* p = PointCurve(text);
       p && p->curve >= 0 && p->curve < curves) {
     // The run stored the text's value at every point of the branch.
-    ComplexValue v{*plot_.GetPointValue(&run_, plot_.plotRecords[p->curve].yColumn, point), 0};
-    if (p->imagCurve >= 0 && p->imagCurve < curves)
-      v.im = *plot_.GetPointValue(&run_, plot_.plotRecords[p->imagCurve].yColumn, point);
+    ComplexValue v{Stored(plot_.plotRecords[p->curve].yColumn, point), 0};
+    if (p->imagCurve >= 0 && p->imagCurve < curves) v.im = Stored(plot_.plotRecords[p->imagCurve].yColumn, point);
     *out = ValueOf(v);
     return 0;
   }

@@ -6,6 +6,7 @@
 // results.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/analysis/measure/measure_statement.h"
 
 namespace orvx {
+
+class CPointStore;
 
 class CG2DDoc;
 class CThread;
@@ -56,6 +59,18 @@ class StoredPointSource : public MeasurePointSource {
   // measurement reads one text at every point of the branch).
   const MeasurePointCurve* PointCurve(const std::string& text);
 
+  // A stored value of the branch. A value read from the document's own
+  // store brings the rest of its block's points of the branch with it (one
+  // claim of the store), kept while the store takes no write.
+  double Stored(int column, int point);
+  struct Window {
+    const CPointStore* store = nullptr;
+    int column = -1;
+    int first = 0;
+    std::uint64_t writes = 0;
+    std::vector<double> values;
+  };
+
   CG2DDoc& plot_;
   CThread& run_;
   int branch_;
@@ -64,6 +79,8 @@ class StoredPointSource : public MeasurePointSource {
   std::string lastText_;
   std::size_t lastCurves_ = 0;  // the list's size when lastIndex_ was found
   int lastIndex_ = -2;          // -2: nothing remembered; -1: no curve
+  Window windows_[4];
+  int nextWindow_ = 0;
 };
 
 // The stored point range of the reference curve (the first curve of the

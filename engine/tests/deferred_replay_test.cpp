@@ -1,0 +1,199 @@
+// The replay of a case run beside others: summed up in the case's thread
+// (PrepareDeferredCase), it leaves the plot document exactly as the replay
+// of its entries one by one does (stored values, write count, newest
+// points, extents, the branch's last values, the context's records).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
+#include "engine/context/thread.h"
+
+namespace orvx::testing {
+namespace {
+
+using Entry = DeferredCase::Entry;
+
+// One plot document with its curves, a few points stored before the case.
+struct ReplayDoc {
+  CG2DDoc doc{0};
+  CThread context;
+
+  ReplayDoc(int analysis, int kind, const std::function<void(CG2DDoc&)>& setUp) {
+    doc.kind = kind;
+    doc.analysisKind = analysis;
+    context.contextIndex = 1;
+    context.currentBranch = 1;
+    context.runPlotDocument = &doc;
+    EXPECT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 4), 0);
+    doc.recordTotal = doc.recordCount = 3;
+    for (PlotWaveform& c : doc.Records()) {
+      c.axisMark[0] = 'T';
+      EXPECT_EQ(c.AllocBranches(3), 0);
+    }
+    doc.branches.resize(3);
+    doc.stepCases = 3;
+    EXPECT_EQ(doc.PrepareRunStorage(0, -1), 0);
+    if (setUp) setUp(doc);
+    // Points of an earlier case on context 0.
+    for (int p = 0; p < 5; ++p)
+      for (int i = 0; i < 3; ++i) {
+        PlotWaveform& c = doc.plotRecords[i];
+        if (c.lastPoint.empty()) continue;
+        c.contexts[0].xValue = {p * 1e-3, 0};
+        c.contexts[0].yValue = {p - 2.0 + i, 0};
+        ++c.currentPoint;
+        const double x = c.RealX(c.contexts[0]), y = c.RealY(c.contexts[0]);
+        doc.SetPointValue(nullptr, c.xColumn, c.currentPoint, &x);
+        doc.SetPointValue(nullptr, c.yColumn, c.currentPoint, &y);
+        c.lastPoint[0] = c.currentPoint;
+      }
+    // What the case's own evaluation left in its records.
+    for (PlotWaveform& c : doc.Records()) {
+      c.contexts[1].xValue = {7.5, 0.5};
+      c.contexts[1].yValue = {-30, 2};
+    }
+  }
+
+  int Replay(const DeferredCase& deferred) {
+    for (PlotWaveform& c : doc.Records()) {
+      if (c.firstPoint.size() > 1 && c.lastPoint.size() > 1) c.firstPoint[1] = c.lastPoint[1] = -1;
+    }
+    return ReplayDeferredCase(doc, context, deferred);
+  }
+
+  // Everything the replay may change, as text.
+  std::string State() {
+    std::string s;
+    char text[256];
+    auto hex = [&](double v) {
+      std::snprintf(text, sizeof text, "%a ", v);
+      s += text;
+    };
+    for (PlotWaveform& c : doc.Records()) {
+      s += "curve " + std::to_string(c.currentPoint) + " first";
+      for (int v : c.firstPoint) s += " " + std::to_string(v);
+      s += " last";
+      for (int v : c.lastPoint) s += " " + std::to_string(v);
+      s += "\n";
+      const CurveExtents& e = c.extents;
+      for (double v : {e.maxX, e.minX, e.maxY, e.minY, e.max2, e.min2}) hex(v);
+      s += std::to_string(e.secondaryChanged) + " " + std::to_string(e.xMaxIndex) + " " +
+           std::to_string(e.xMinIndex) + "\n";
+      for (const PlotBranchRecord& b : c.branches) hex(b.lastValue[0]), hex(b.lastValue[1]);
+      for (const PlotWaveformContext& r : c.contexts) hex(r.xValue.re), hex(r.xValue.im), hex(r.yValue.re);
+      s += "\n";
+    }
+    s += "writes " + std::to_string(doc.pointStore.WriteCount()) + "\n";
+    for (int column = 0; column < doc.pointStore.Columns(); ++column) {
+      for (int p = 0; p < 40; ++p) hex(*doc.GetPointValue(nullptr, column, p));
+      s += "\n";
+    }
+    return s;
+  }
+};
+
+struct ReplayCase {
+  const char* what;
+  int analysis = kAnalysisTransient;
+  int kind = kKindPlot2D;
+  std::function<void(CG2DDoc&)> setUp = [](CG2DDoc&) {};
+  std::vector<Entry> entries;
+};
+
+// Accepted points: every curve's value, then the end of the point.
+std::vector<Entry> Points(int from, int to, int curves = 3) {
+  std::vector<Entry> out;
+  for (int p = from; p < to; ++p) {
+    for (int i = 0; i < curves; ++i) out.push_back({i, p, p * 1e-3, (p % 7) - 3.0 + 0.25 * i});
+    out.push_back({-1, p, 0, 0});
+  }
+  return out;
+}
+
+std::vector<ReplayCase> Cases() {
+  std::vector<ReplayCase> cases;
+  cases.push_back({"curves sharing the time column", kAnalysisTransient, kKindPlot2D, {}, Points(0, 30)});
+  {
+    // Ends of points before the third curve's first point and below the
+    // first counted point, one counting for every curve, missing values,
+    // a logarithmic Y and a fixed X range with an automatic Y.
+    std::vector<Entry> e = {{-1, 0, 0, 0}, {-1, DeferredCase::kEveryPointCounts, 0, 0}};
+    for (int p = 1; p < 25; ++p) {
+      e.push_back({0, p, p * 1e-3, p == 4 ? kNoCurveValue : 10.0 - p});
+      e.push_back({1, p, p * 1e-3, p % 3 ? -1.0 * p : 0.5 * p});
+      if (p > 8) e.push_back({2, p, p * 1e-3, 100.0 / p});
+      e.push_back({-1, p, 0, 0});
+    }
+    cases.push_back({"late curve, counted points, axis rules", kAnalysisTransient, kKindPlot2D,
+                     [](CG2DDoc& d) {
+                       d.plotRecords[0].firstCountedPoint = 3;
+                       d.plotRecords[1].axisLinear[1] = 0;
+                       d.plotRecords[2].autoScale[1] = kAxisAutomatic;
+                       d.plotRecords[2].rangeLow[0] = 0.012;
+                       d.plotRecords[2].rangeHigh[0] = 0.02;
+                       d.plotRecords[0].digital = 1;
+                     },
+                     e});
+  }
+  cases.push_back({"own columns (DC)", kAnalysisDC, kKindPlot2D, {}, Points(0, 20)});
+  cases.push_back({"performance curves keep their newest point", kAnalysisTransient, kKindPerformance, {},
+                   Points(0, 12)});
+  cases.push_back({"a curve without lists for the branch", kAnalysisTransient, kKindPlot2D,
+                   [](CG2DDoc& d) {
+                     d.plotRecords[1].lastPoint.clear();
+                     d.plotRecords[1].firstPoint.clear();
+                   },
+                   Points(0, 10)});
+  cases.push_back({"newest points apart in a shared column", kAnalysisTransient, kKindPlot2D,
+                   [](CG2DDoc& d) { d.plotRecords[2].currentPoint += 2; }, Points(0, 10)});
+  {
+    // A curve that writes the shared column's newest cell again, and one
+    // that skips points.
+    std::vector<Entry> e;
+    for (int p = 0; p < 15; ++p) {
+      e.push_back({0, p, p * 1e-3, 1.0 * p});
+      if (p % 4 != 1) e.push_back({1, p, p * 2e-3, -1.0 * p});
+      e.push_back({2, p, p * 1e-3, 0.5});
+      e.push_back({-1, p, 0, 0});
+    }
+    cases.push_back({"overwritten and skipped cells", kAnalysisTransient, kKindPlot2D, {}, e});
+  }
+  return cases;
+}
+
+TEST(DeferredReplay, TheSummedUpReplayLeavesWhatTheEntryByEntryReplayLeaves) {
+  for (const ReplayCase& rc : Cases()) {
+    SCOPED_TRACE(rc.what);
+    ReplayDoc summed(rc.analysis, rc.kind, rc.setUp);
+    ReplayDoc oneByOne(rc.analysis, rc.kind, rc.setUp);
+    ASSERT_EQ(summed.State(), oneByOne.State());
+    DeferredCase a, b;
+    a.entries = b.entries = rc.entries;
+    PrepareDeferredCase(summed.doc, summed.context, a);
+    ASSERT_TRUE(a.summary);
+    EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
+    EXPECT_EQ(summed.State(), oneByOne.State());
+  }
+}
+
+// The summary stands for the curves as they were when it was made: a curve
+// changed since (its first counted point, here) is replayed entry by entry.
+TEST(DeferredReplay, ACurveChangedSinceTheSummaryIsReplayedEntryByEntry) {
+  ReplayDoc summed(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  ReplayDoc oneByOne(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  DeferredCase a, b;
+  a.entries = b.entries = Points(0, 10);
+  PrepareDeferredCase(summed.doc, summed.context, a);
+  summed.doc.plotRecords[0].firstCountedPoint = oneByOne.doc.plotRecords[0].firstCountedPoint = 6;
+  EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
+  EXPECT_EQ(summed.State(), oneByOne.State());
+}
+
+}  // namespace
+}  // namespace orvx::testing
