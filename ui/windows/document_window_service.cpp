@@ -106,6 +106,8 @@
 #include "ui/windows/page_print_dlg.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/pcb_netlist_command.h"
+#include "ui/windows/spice_export_command.h"
+#include "ui/windows/spice_export_dlg.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/picture_dlg.h"
@@ -644,6 +646,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     if (IsPcbNetlistEnabled()) RunPcbNetlist(*this);
     return true;
   }
+  if (id == kSpiceExportTemplate) {
+    if (IsSpiceExportEnabled()) RunSpiceExportCommand(*this);
+    return true;
+  }
   if (id == kCmdFileOldSave) {
     OnFileOldSave(circuit_);
     return true;
@@ -855,6 +861,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kPcbNetlistCommand) {
     cmd.enabled = open && IsPcbNetlistEnabled();
+    return true;
+  }
+  if (cmd.id == kSpiceExportTemplate) {
+    cmd.enabled = open && IsSpiceExportEnabled();
     return true;
   }
   // The component selector and the fit to standard values work on the
@@ -1387,12 +1397,14 @@ void InstallDocumentWindows() {
   Services::SetDialogs(&g_smallDialogs);
   InstallRenameAfterGeneration();
   InstallPcbNetlistServices();
+  InstallSpiceExportServices();
 }
 
 void UninstallDocumentWindows() {
   SetFilePreviewHost(nullptr);
   UninstallRenameAfterGeneration();
   UninstallPcbNetlistServices();
+  UninstallSpiceExportServices();
   if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
