@@ -6,6 +6,7 @@
 #include "circuit/cir_thread.h"
 #include "core/files/file_system.h"
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
 #include "plots/plot2d/dynamic_display.h"
@@ -43,9 +44,11 @@ class CircuitWindowExportHost : public SpiceExportDialogHost {
   void SetBusy(CThread&, bool busy) override {
     if (busy == waiting_) return;
     waiting_ = busy;
-    if (busy)
+    if (busy) {
+      // The lines of an earlier run or export would read as this export's.
+      Services::ReportHost().ClearErrorBar();
       QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
+    } else
       QApplication::restoreOverrideCursor();
   }
   void AfterExport(CThread& context) override {

@@ -89,5 +89,25 @@ TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
   EXPECT_EQ(status, 0);
 }
 
+// The circuit's own file typed as the output is refused with a message and
+// left as it was; nothing else is written.
+TEST_F(SpiceExportUserPathTest, TheCircuitsOwnFileIsNeverTheOutput) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string before = ReadWholeFile(file);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    user.AnswerDialogInField("SPICE / Subckt Export", "116", file, "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(100);
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(ReadWholeFile(dir_.Path("rc_lowpass_schematic.CKT")), "");
+    EXPECT_TRUE(user.FindMenuItem("File", "SPICE / Subckt Export...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
