@@ -7,10 +7,14 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/spice_export_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -89,17 +93,24 @@ TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
   EXPECT_EQ(status, 0);
 }
 
-// The circuit's own file typed as the output is refused with a message and
-// left as it was; nothing else is written.
+// The window's tool-bar button opens the same dialog; the circuit's own
+// file typed as the output is refused with a message and left as it was,
+// and nothing else is written.
 TEST_F(SpiceExportUserPathTest, TheCircuitsOwnFileIsNeverTheOutput) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string before = ReadWholeFile(file);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      button = WindowBarButton(view, kSpiceExportTemplate);
+      return button && button->isEnabled();
+    }));
     user.AnswerDialogInField("SPICE / Subckt Export", "116", file, "OK");
     user.AnswerDialog("OV11 Error", "OK");
-    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    user.Click(button, button->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     user.Pump(100);
     EXPECT_EQ(ReadWholeFile(file), before);
