@@ -336,8 +336,11 @@ void InstallProgramServices() {
       "ToSpice",
       [](SettingsFileContext& file) { return ExchangeSpiceExportSection(file, SpiceExportSettings()); },
       [] { SetSpiceExportStartupDefaults(SpiceExportSettings()); });
-  SetSpiceExportCircuitSource([](CThread&) {
+  SetSpiceExportCircuitSource([](CThread& context) {
     SpiceExportCircuit circuit;
+    // A schematic's analyses are those of its run document's drawing.
+    if (auto* run = dynamic_cast<CSchematicRunDoc*>(context.ownerDocument))
+      circuit.limits = ExportLimitsOfCircuit(&run->Schematic());
     circuit.company = Settings().companyName;
     circuit.user = Settings().userName;
     circuit.dateStamp = FormatDateTimeStamp(false, 100);

@@ -424,6 +424,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {18699, "&Reduce Data Points...",
      "Reduces the number of data points of the plot's curves\nReduce Data Points"},
     {18899, "&Optimize...", "Adjusts parameters to reach the optimization goals\nOptimize"},
+    {19600, "SPICE / Subckt E&xport...",
+     "Writes the circuit as a SPICE netlist or as a subcircuit with its component\nSPICE / Subckt Export"},
     {19705, "&Text Increment", "Numbers placed texts on from the one before\nText Increment"},
     {19710, "R&ubber Banding", "Keeps the wires of a dragged selection connected\nRubber Banding"},
     {19721, "Node &Snap", "Snaps placed wire ends to nearby pins\nNode Snap"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/cir_thread.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/old_circuit_format.h"
@@ -663,6 +664,26 @@ bool SplitAtTopComma(const std::string& text, std::string* first, std::string* r
   return false;
 }
 
+// The limit text of the field of that name in a window's limit texts.
+std::string LimitTextNamed(const CAnalysisLimitsDoc& limits, int kind, const char* name) {
+  for (int n = 0; n < GetLimitFieldCount(kind); ++n)
+    if (str_equal_nocase(GetLimitFieldName(kind, n), name)) return limits.limitStrings[static_cast<std::size_t>(n)];
+  return {};
+}
+
+// "high,low,rest" split at its top-level commas, blanks trimmed.
+std::vector<std::string> RangeParts(const std::string& range) {
+  std::vector<std::string> parts;
+  std::string rest = range, first;
+  while (SplitAtTopComma(rest, &first, &rest)) parts.push_back(first);
+  parts.push_back(rest);
+  for (std::string& part : parts) {
+    part.erase(0, part.find_first_not_of(" \t"));
+    part.erase(part.find_last_not_of(" \t") + 1);
+  }
+  return parts;
+}
+
 // A name a window's range texts use for one of its own limits, with the
 // value the window's limit texts give it.
 struct LimitValue {
@@ -1033,6 +1054,47 @@ void RegisterLimitsSections() {
   SetCircuitLoadedHandler(FinishLoadedCircuit);
   SetCircuitSavingHandler(GiveLimitsDocumentsBack);
   SetOldAnalysisHooks({GatherOldAnalysis, ApplyOldAnalysis});
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+CircuitAnalysisLimits ExportLimitsOfCircuit(CCirDoc* circuit) {
+  CircuitAnalysisLimits out;
+  if (!circuit) return out;
+  const char* const ranges[3] = {"TRange", "FRange", "I1Range"};
+  for (int kind = kAnalysisTransient; kind <= kAnalysisDC; ++kind) {
+    const CAnalysisLimitsDoc* limits = LimitsDocOf(circuit, kind);
+    if (!limits) continue;
+    ExportAnalysisLimits& e = out.analyses[kind];
+    e.temperature = LimitTextNamed(*limits, kind, "Temp");
+    e.points = std::atoi(LimitTextNamed(*limits, kind, "NPts").c_str());
+    const std::vector<std::string> range = RangeParts(LimitTextNamed(*limits, kind, ranges[kind]));
+    if (const AnalysisSettings* settings = circuit->Analysis(kind)) {
+      e.operatingPoint = settings->run.operPoint != 0 || settings->run.operPointOnly != 0;
+      e.logarithmic = settings->sweepType != 1;  // 1: Linear
+    }
+    if (kind == kAnalysisDC) {
+      // Each named sweep: its source with stop, start and step.
+      const char* const sources[2] = {"I1", "I2"};
+      const char* const sweeps[2] = {"I1Range", "I2Range"};
+      for (int k = 0; k < 2; ++k) {
+        const std::string source = LimitTextNamed(*limits, kind, sources[k]);
+        if (source.empty() || str_equal_nocase(source, "NONE")) continue;
+        const std::vector<std::string> r = RangeParts(LimitTextNamed(*limits, kind, sweeps[k]));
+        e.sweeps.push_back({source, r[0], r.size() > 1 ? r[1] : "0", r.size() > 2 ? r[2] : ""});
+      }
+      continue;
+    }
+    e.stop = range[0];
+    if (range.size() > 1) e.start = range[1];
+    if (kind == kAnalysisTransient) e.maxStep = LimitTextNamed(*limits, kind, "TStep");
+  }
+  const TransferFunctionSettings& tf = circuit->fileSettings.transferFunction;
+  out.tfOutput = tf.outputs[0];
+  out.tfInput = tf.inputSource;
+  return out;
 }
 
 }  // namespace orvx

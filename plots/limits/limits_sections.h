@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "engine/gen/export_analysis_lines.h"
+
 namespace orvx {
 
 class CAnalysisLimitsDoc;
@@ -22,6 +24,11 @@ void SetLimitsDocResolver(LimitsDocResolver resolver);
 CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind);
 
 int ReadWriteLimitsSection(CircuitFileContext& file);
+// The transient, AC and DC limits of a circuit as a netlist export writes
+// them (ranges, points, temperature, maximum step, sweeps and the run
+// switches), with its transfer-function output and input. Analyses
+// without a limits document stay empty (no line).
+CircuitAnalysisLimits ExportLimitsOfCircuit(CCirDoc* circuit);
 // The plot rows of an analysis: [WaveForm] sections, one row each. Writing
 // (from the [Limits] section of the analysis) gives every row the file
 // keeps, the rows before the first a run generated; reading appends one row

@@ -646,5 +646,47 @@ TEST_F(LimitsSectionsTest, RowsOfNewerFilesAreBroughtInRange) {
   }
 }
 
+// What a netlist export writes of the circuit's analyses: the windows' own
+// limit texts (stop before start, DC sweeps by source), the run switches of
+// the analysis settings and the transfer function's output and input.
+TEST_F(LimitsSectionsTest, AnExportTakesTheWindowsLimitTexts) {
+  limits_[0]->limitStrings[0] = "5m, 1m";  // TRange
+  limits_[0]->limitStrings[1] = "1u";      // TStep
+  limits_[0]->limitStrings[2] = "101";     // NPts
+  limits_[0]->limitStrings[3] = "27,50";   // Temp
+  doc_->Analysis(0)->run.operPoint = 0;
+  limits_[1]->limitStrings[0] = "1Meg,10";  // FRange
+  limits_[1]->limitStrings[1] = "41";
+  doc_->Analysis(1)->sweepType = 1;  // Linear
+  limits_[2]->limitStrings[0] = "2,1,0.5";  // I2Range
+  limits_[2]->limitStrings[1] = "V2";
+  limits_[2]->limitStrings[2] = "5,0,.5";  // I1Range
+  limits_[2]->limitStrings[3] = "V1";
+  doc_->Analysis(2)->run.operPoint = 1;
+  doc_->fileSettings.transferFunction.outputs[0] = "V(OUT)";
+  doc_->fileSettings.transferFunction.inputSource = "V1";
+
+  const CircuitAnalysisLimits limits = ExportLimitsOfCircuit(doc_.get());
+  // The step is the stop time over 100 intervals; no operating point: UIC.
+  EXPECT_EQ(ExportTranLine(limits.analyses[0]), ".TRAN 5e-05 5m 1m 1u UIC\n");
+  EXPECT_EQ(limits.analyses[0].temperature, "27,50");
+  EXPECT_FALSE(limits.analyses[1].logarithmic);
+  EXPECT_EQ(limits.analyses[1].stop, "1Meg");
+  EXPECT_EQ(limits.analyses[1].start, "10");
+  EXPECT_EQ(limits.analyses[1].points, 41);
+  ASSERT_EQ(limits.analyses[2].sweeps.size(), 2u);
+  const ExportAnalysisLimits::Sweep& first = limits.analyses[2].sweeps[0];
+  EXPECT_EQ(first.source + " " + first.stop + " " + first.start + " " + first.step, "V1 5 0 .5");
+  const ExportAnalysisLimits::Sweep& second = limits.analyses[2].sweeps[1];
+  EXPECT_EQ(second.source + " " + second.stop + " " + second.start + " " + second.step, "V2 2 1 0.5");
+  EXPECT_EQ(limits.tfOutput, "V(OUT)");
+  EXPECT_EQ(limits.tfInput, "V1");
+
+  // A circuit without a limits document of an analysis writes no line of it.
+  limits_.erase(1);
+  EXPECT_EQ(ExportAcLine(ExportLimitsOfCircuit(doc_.get()).analyses[1]), "");
+  EXPECT_EQ(ExportLimitsOfCircuit(nullptr).analyses[0].stop, "");
+}
+
 }  // namespace
 }  // namespace orvx

@@ -118,6 +118,8 @@
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/schematic_print.h"
 #include "ui/windows/side_panel_bar.h"
+#include "ui/windows/spice_export_command.h"
+#include "ui/windows/spice_export_dlg.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_view.h"
@@ -659,6 +661,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     if (IsPcbNetlistEnabled()) RunPcbNetlist(*this);
     return true;
   }
+  if (id == kSpiceExportTemplate) {
+    if (IsSpiceExportEnabled()) RunSpiceExportCommand(*this);
+    return true;
+  }
   if (id == kCmdFileOldSave) {
     OnFileOldSave(circuit_);
     return true;
@@ -870,6 +876,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kPcbNetlistCommand) {
     cmd.enabled = open && IsPcbNetlistEnabled();
+    return true;
+  }
+  if (cmd.id == kSpiceExportTemplate) {
+    cmd.enabled = open && IsSpiceExportEnabled();
     return true;
   }
   // The component selector and the fit to standard values work on the
@@ -1403,12 +1413,14 @@ void InstallDocumentWindows() {
   Services::SetDialogs(&g_smallDialogs);
   InstallRenameAfterGeneration();
   InstallPcbNetlistServices();
+  InstallSpiceExportServices();
 }
 
 void UninstallDocumentWindows() {
   SetFilePreviewHost(nullptr);
   UninstallRenameAfterGeneration();
   UninstallPcbNetlistServices();
+  UninstallSpiceExportServices();
   if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();

@@ -35,6 +35,7 @@
 #include "ui/windows/main_frame.h"
 #include "ui/windows/mdl_limits_dlg.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/spice_export_dlg.h"
 #include "ui/windows/stepping_dlg.h"
 #include "ui/windows/text_view.h"
 
@@ -195,7 +196,8 @@ void InstallMainMenu(CMainFrame& frame) {
     auto& items = m.file.items;
     const auto print = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57609; });
     auto at = items.insert(print, MenuItem{CommandMenuText(kCmdBillOfMaterials), kCmdBillOfMaterials, nullptr, 0});
-    // Its PCB netlist export beside it.
+    // Its SPICE and PCB netlist exports beside it.
+    at = items.insert(at + 1, MenuItem{CommandMenuText(kSpiceExportTemplate), kSpiceExportTemplate, nullptr, 0});
     at = items.insert(at + 1, MenuItem{CommandMenuText(kPcbNetlistCommand), kPcbNetlistCommand, nullptr, 0});
     items.insert(at + 1, MenuItem{"", 0, nullptr, kMenuSeparator});
   }
