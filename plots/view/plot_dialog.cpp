@@ -35,21 +35,33 @@ CPlotDlg::~CPlotDlg() {
 
 bool CPlotDlg::OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* bar) {
   if (!view || !document) return false;
-  view_ = view;
-  document_ = document;
-  viewKind_ = viewKind;
-  if (bar) layout_->addWidget(bar);
-  view->setParent(this);
-  view->setObjectName(QString::number(kPlotDialogView));
-  view->setFocusPolicy(Qt::StrongFocus);
-  layout_->addWidget(view, 1);
-  setFocusProxy(view);
-  BindHostedPlotDocument(*document, viewKind);
+  HostView(view, viewKind, bar);
+  BindDocument(document);
   if (auto* window = dynamic_cast<CPlotViewWnd*>(view)) {
     window->viewKind = viewKind;
     window->hosted = true;
   }
   return true;
+}
+
+void CPlotDlg::HostView(QWidget* view, int viewKind, QWidget* bar) {
+  view_ = view;
+  viewKind_ = viewKind;
+  if (bar) layout_->addWidget(bar);
+  if (!view) {
+    layout_->addStretch(1);
+    return;
+  }
+  view->setParent(this);
+  view->setObjectName(QString::number(kPlotDialogView));
+  view->setFocusPolicy(Qt::StrongFocus);
+  layout_->addWidget(view, 1);
+  setFocusProxy(view);
+}
+
+void CPlotDlg::BindDocument(CAPDoc* document) {
+  document_ = document;
+  if (document) BindHostedPlotDocument(*document, viewKind_);
 }
 
 void CPlotDlg::PlaceDialog() {

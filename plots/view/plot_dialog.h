@@ -45,6 +45,11 @@ class CPlotDlg : public CDialog2 {
   // document is bound for the kind, a plot view window becomes a hosted
   // one. False without a view or a document.
   bool OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* bar = nullptr);
+  // The two halves of OnCreate, for a host whose view outlives the
+  // documents it shows: the view (and bar) laid into the dialog, and a
+  // document (null: none) bound for the view's kind.
+  void HostView(QWidget* view, int viewKind, QWidget* bar = nullptr);
+  void BindDocument(CAPDoc* document);
   // Placement (beside the parent, or kept inside the work area), then the
   // document's data, then the focus on the view.
   bool OnInitDialog() override;
