@@ -8,7 +8,10 @@
 #include <algorithm>
 
 #include "core/lists/doc_list.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/run_host.h"
+#include "engine/run/run_flags.h"
+#include "expr/analysis_type.h"
 #include "plots/device_plot/device_plot_setup.h"
 #include "plots/view/plot_view_window.h"
 
@@ -29,6 +32,7 @@ CPlotDlg::CPlotDlg(QWidget* parent, RectI* rectStore) : CDialog2(static_cast<Rec
 }
 
 CPlotDlg::~CPlotDlg() {
+  ReleaseAnalysisType();
   view_ = nullptr;
   document_ = nullptr;
 }
@@ -47,6 +51,14 @@ bool CPlotDlg::OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* 
 void CPlotDlg::HostView(QWidget* view, int viewKind, QWidget* bar) {
   view_ = view;
   viewKind_ = viewKind;
+  // A run's expressions read the type, and an analysis that is current
+  // keeps its own: only then is the type taken.
+  if (viewKind != kKindThumbnail && !holdsAnalysisType_ && CurrentAnalysis().currentKind < 0 &&
+      RunFlags().runActive.load() == 0) {
+    holdsAnalysisType_ = true;
+    ++analysisTypeHolders_;
+    SetCurrentAnalysisType(kAnalysisAC);
+  }
   if (bar) layout_->addWidget(bar);
   if (!view) {
     layout_->addStretch(1);
@@ -103,7 +115,17 @@ bool CPlotDlg::OnInitDialog() {
   return false;
 }
 
+void CPlotDlg::ReleaseAnalysisType() {
+  if (!holdsAnalysisType_) return;
+  holdsAnalysisType_ = false;
+  // Given back unless an analysis has taken it over since.
+  if (--analysisTypeHolders_ == 0 && CurrentAnalysis().currentKind < 0 && RunFlags().runActive.load() == 0 &&
+      CurrentAnalysisType() == kAnalysisAC)
+    SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
 void CPlotDlg::CloseDialog() {
+  ReleaseAnalysisType();
   if (!GetRunHost().BatchRun() && rectStore_) {
     const QRect f = frameGeometry();
     *rectStore_ = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
