@@ -35,6 +35,7 @@
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
+#include "expr/analysis_type.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
 #include "platform/gui/message_dlg.h"
@@ -84,7 +85,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   double impulsePeak = 0, impulsePeakTime = 0, stepAfterImpulse = 0;
   // Where the Bode plot opened, the sheet and the work area.
   QRect bodeFrame, sheetFrame, workArea;
-  int bodeKind = 0, bodeTool = 0;
+  int bodeKind = 0, bodeTool = 0, bodeAnalysisType = -2;
   bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
@@ -141,6 +142,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
              workArea = plot->screen()->availableGeometry();
              bodeKind = bode->ViewKind();
              bodeTool = bode->Document().tool;
+             bodeAnalysisType = CurrentAnalysisType();
              // The gain curve in its own colour (the first default style).
              const CFltDoc& doc = bode->Document();
              if (doc.recordCount > 0) {
@@ -250,6 +252,10 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // of it fits there.
   EXPECT_EQ(bodeKind, kKindFilterDesigner);
   EXPECT_EQ(bodeTool, kToolSelect);
+  // The response plots make AC the current analysis type while they are
+  // open, and give it back when they go.
+  EXPECT_EQ(bodeAnalysisType, kAnalysisAC);
+  EXPECT_EQ(CurrentAnalysisType(), kAnalysisKindNone);
   EXPECT_EQ(bodeFrame.top(), sheetFrame.top());
   EXPECT_EQ(bodeFrame.height(), std::min(sheetFrame.height(), workArea.bottom() + 1 - sheetFrame.top()));
   const int roomLeft = sheetFrame.left() - workArea.left(), roomRight = workArea.right() - sheetFrame.right();
