@@ -5,7 +5,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/eval/evaluate.h"

@@ -37,6 +37,7 @@
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
+#include "engine/gen/generation_services.h"
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
@@ -176,6 +177,7 @@ void InstallProgramServices() {
   InstallInfoListing();
   InstallInfoPageSwitches();
   InstallExpansionHandlers();
+  InstallGenerationCalls();
   InstallSourceHandlers();
   InstallSourceSwitchLineHandlers();
   InstallOpampAndPolyHandlers();
@@ -184,6 +186,7 @@ void InstallProgramServices() {
   InstallDeviceFamilies();
   InstallDigitalEngine();
   InstallRunPreferences();
+  InstallRunMemoryReport();
   InstallStateFileFamilies();
   // The analog DAC load takes its codes from the digital inputs in the
   // operating point.

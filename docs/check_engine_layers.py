@@ -60,10 +60,8 @@ for number, line in enumerate(block.group(1).splitlines()):
 # replaced (8, 7 and 1) and is lowered as the records the plot document
 # holds move down into the context.
 CEILING = {
-    ("context", "analysis"): 14,
-    ("context", "gen"): 3,
-    ("context", "run"): 1,
-    ("context", "spice"): 14,
+    ("context", "analysis"): 10,
+    ("context", "spice"): 12,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

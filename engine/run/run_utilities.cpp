@@ -16,6 +16,7 @@
 #include "core/text/char_class.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/point_store.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
@@ -215,6 +216,8 @@ void ReportRunOutOfMemory() {
   if (plot && plot->shortOfMemory) return;
   ShowRunError(context, 0, 0, 0, nullptr, nullptr, kErrOutOfMemory);
 }
+
+void InstallRunMemoryReport() { SetShortOfMemoryReport(ReportRunOutOfMemory); }
 
 void ShowAnalysisPrompt() {
   IRunHost& host = GetRunHost();

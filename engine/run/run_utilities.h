@@ -51,6 +51,9 @@ inline constexpr int kMsgTooManySweepPoints = 10484;
 int CheckSweepPointCount(CThread* context, int fieldType, const char* fieldText, double points);
 // Reports 15002 once per run (the run's plot document keeps the mark).
 void ReportRunOutOfMemory();
+// Makes ReportRunOutOfMemory the point stores' report (program start-up;
+// tests of a store running short of memory).
+void InstallRunMemoryReport();
 void ShowAnalysisPrompt();
 
 // Where run errors go; the default is ReportMessage. Tests record.

@@ -11,7 +11,7 @@
 #include "engine/analysis/documents/page_header.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_noise.h"
 #include "plots/distortion/distortion_output_record.h"

@@ -20,7 +20,7 @@
 #include "engine/analysis/documents/run_branches.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_object_records.h"

@@ -20,7 +20,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/fourier/fft_setup.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/run_services.h"
 #include "expr/expr_symbol.h"

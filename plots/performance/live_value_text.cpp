@@ -12,7 +12,7 @@
 #include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/curvefit/curve_fit.h"

@@ -20,7 +20,7 @@
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"

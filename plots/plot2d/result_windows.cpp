@@ -5,7 +5,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_doc.h"

@@ -24,7 +24,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/passives.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/tests/part_fixture.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"

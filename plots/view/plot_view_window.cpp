@@ -30,7 +30,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/paint_scope.h"

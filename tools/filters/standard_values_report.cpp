@@ -9,7 +9,7 @@
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "expr/analysis_type.h"
 #include "tools/filters/filter_design.h"
 

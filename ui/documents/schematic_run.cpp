@@ -15,7 +15,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {

@@ -16,7 +16,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"

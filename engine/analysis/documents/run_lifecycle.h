@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/devices/modes.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 
 namespace orvx {
 

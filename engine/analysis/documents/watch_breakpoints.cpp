@@ -15,7 +15,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/live_state_fills.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/ui/text_macro.h"
