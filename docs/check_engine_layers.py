@@ -60,8 +60,8 @@ for number, line in enumerate(block.group(1).splitlines()):
 # replaced (8, 7 and 1) and is lowered as the records the plot document
 # holds move down into the context.
 CEILING = {
-    ("context", "analysis"): 10,
-    ("context", "spice"): 12,
+    ("context", "analysis"): 6,
+    ("context", "spice"): 5,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

@@ -12,7 +12,7 @@
 #include "devices/bsim4/bsim4.h"
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/quiet_warnings.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"

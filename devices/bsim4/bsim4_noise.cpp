@@ -10,7 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_preprocess.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"

@@ -7,7 +7,7 @@
 #include "catalog/component_type.h"
 #include "devices/common/family_load.h"
 #include "devices/common/preparation.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/line_histories.h"

@@ -15,7 +15,7 @@
 #include "devices/common/device_constants.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/load_context.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -5,7 +5,7 @@
 
 #include "devices/diode/diode.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"

@@ -8,7 +8,7 @@
 #include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "devices/ekv/ekv.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"

@@ -10,7 +10,7 @@
 #include "devices/common/small_signal.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "devices/gaasfet/gaasfet_stamps.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"

@@ -18,7 +18,7 @@
 #include "devices/common/family_load.h"
 #include "devices/kit/kit_eval.h"
 #include "devices/kit/kit_power.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"

@@ -14,7 +14,7 @@
 #include "core/report/report_message.h"
 #include "devices/common/family_load.h"
 #include "devices/ltra/ltra.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"

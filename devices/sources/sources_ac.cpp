@@ -8,7 +8,7 @@
 #include "devices/common/small_signal.h"
 #include "devices/sources/independent_sources.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/ac_run_state.h"
 #include "engine/context/stability_probe.h"
 #include "engine/devices/core_records.h"

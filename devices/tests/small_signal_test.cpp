@@ -24,7 +24,7 @@
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/context/expr_binding.h"
 #include "engine/devices/modes.h"

@@ -25,7 +25,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "expr/analysis_type.h"
 #include "platform/sys/tick.h"

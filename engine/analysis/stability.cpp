@@ -12,7 +12,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"

@@ -27,7 +27,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/storage_records.h"
 #include "engine/op/op_methods.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/options_statement.h"

@@ -18,7 +18,7 @@
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "platform/sys/tick.h"

@@ -15,7 +15,7 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/generation_calls.h"
 #include "engine/devices/device_cast.h"

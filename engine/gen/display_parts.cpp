@@ -21,7 +21,7 @@
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/sources.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

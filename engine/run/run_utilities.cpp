@@ -19,7 +19,7 @@
 #include "engine/context/point_store.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 namespace {

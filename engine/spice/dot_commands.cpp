@@ -15,7 +15,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
 #include "engine/gen/param_lines.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/info_listing.h"

@@ -12,7 +12,7 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 

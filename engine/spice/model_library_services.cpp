@@ -13,7 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/library_documents.h"

@@ -11,7 +11,7 @@
 #include "core/text/token_line.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/subckt_reader.h"

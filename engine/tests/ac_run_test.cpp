@@ -22,7 +22,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/analysis/ac/ac_sweep.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/dynamic_step_wait.h"

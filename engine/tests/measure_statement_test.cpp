@@ -11,7 +11,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/text_place.h"
 #include "engine/tests/text_contains.h"

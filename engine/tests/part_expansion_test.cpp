@@ -20,7 +20,7 @@
 #include "engine/gen/probes.h"
 #include "engine/gen/switches.h"
 #include "engine/gen/type_table.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"

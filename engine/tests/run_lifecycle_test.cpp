@@ -17,7 +17,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/quiet_warnings.h"
 #include "engine/analysis/stepping/monte_carlo.h"

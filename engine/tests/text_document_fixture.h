@@ -15,7 +15,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/text_run.h"

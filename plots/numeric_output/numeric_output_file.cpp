@@ -20,7 +20,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/documents/page_header.h"
 #include "engine/analysis/documents/run_lifecycle.h"

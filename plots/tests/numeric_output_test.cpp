@@ -24,7 +24,7 @@
 #include "devices/common/named_quantities.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"

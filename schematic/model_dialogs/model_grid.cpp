@@ -12,7 +12,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_insertion.h"
 #include "engine/spice/model_statement.h"

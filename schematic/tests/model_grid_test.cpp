@@ -23,7 +23,7 @@
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"

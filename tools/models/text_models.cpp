@@ -16,7 +16,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"

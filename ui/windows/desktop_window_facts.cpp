@@ -13,7 +13,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"

@@ -8,7 +8,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"

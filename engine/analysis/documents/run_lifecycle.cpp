@@ -25,7 +25,7 @@
 #include "core/sparse/sparse_matrix.h"
 #include "core/str/str.h"
 #include "core/utilities/random.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/error_place.h"
 #include "engine/analysis/documents/numeric_output.h"

@@ -10,7 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"

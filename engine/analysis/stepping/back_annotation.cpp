@@ -24,7 +24,7 @@
 #include "engine/analysis/stepping/device_quantities.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_binding.h"

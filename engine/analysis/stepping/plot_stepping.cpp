@@ -23,7 +23,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
