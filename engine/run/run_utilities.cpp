@@ -18,8 +18,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_host.h"
-#include "engine/context/thread.h"
 #include "engine/context/run_messages.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 namespace {
