@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/devices/modes.h"
 #include "engine/context/run_messages.h"
+#include "engine/devices/modes.h"
 
 namespace orvx {
 

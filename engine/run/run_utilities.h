@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "core/report/report_message.h"
 #include "engine/context/run_keyboard.h"
 #include "expr/eval/digital_expressions.h"
-#include "core/report/report_message.h"
 
 namespace orvx {
 
