@@ -9,8 +9,8 @@
 
 #include "core/lists/doc_list.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
-#include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "plots/device_plot/device_plot_setup.h"
 #include "plots/view/plot_view_window.h"

@@ -5,11 +5,11 @@
 
 #include "circuit/sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "tools/filters/filter_design.h"
 #include "tools/filters/standard_value_progress.h"

@@ -10,7 +10,7 @@
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/plot_mapping.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/view/plot_view_window.h"

@@ -43,7 +43,7 @@
 #include "engine/gen/dialog_definitions.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/spice/model_library_services.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"

@@ -25,7 +25,7 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/item_bounds.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_tab_bar.h"
