@@ -1534,9 +1534,9 @@ bool CFilterSheet::OnInitDialog() {
     g_sheetPosition = {corner.x(), corner.y()};
   }
   const bool ok = CPropertySheet2::OnInitDialog();
-  // The other pages design through the specification page, which reads the
-  // design from its controls: opened on another page, the sheet sets that
-  // page up too, or the first redesign would read its empty controls.
+  // The other pages redesign through the first page, which reads the
+  // design from its controls: opened on another page, the sheet sets the
+  // first page up too, or the first redesign would read its empty controls.
   if (!specPage->Initialised()) {
     const int shown = ActiveIndex();
     SetActivePage(0);

@@ -563,8 +563,8 @@ TEST_F(FilterDesignerTest, SinglePartStandardValuesAreTheNearestOfTheSeries) {
 // 21k + 162 = 21.162k, 1.18 Meg + 17.8k + 200 = 1.198 Meg,
 // 10.7k | 45.3k = 8.6555k, 5.36 Meg | 6.49 Meg = 2.9356 Meg.
 // The designer was opened and cancelled on its Options page first, so it
-// opens there again: a method clicked before the Specifications page was
-// ever shown still designs the default low-pass.
+// opens there again: a method clicked before the first page was ever
+// shown still designs the default low-pass.
 TEST_F(FilterDesignerTest, CombinationStandardValuesAreBuiltFromTheSeries) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   FittedCircuit placed;
