@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +27,14 @@
 #include "circuit/drawing_item.h"
 #include "circuit/item_bounds.h"
 #include "engine/run/run_flags.h"
+#include "engine/context/documents.h"
+#include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_tab_bar.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/document_window_service.h"
+#include "ui/windows/item_navigation.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
@@ -136,6 +141,31 @@ class SubcktPagePath : public UserPathFixture {
                         Qt::NoModifier);
       QApplication::sendEvent(widget, &event);
     }
+  }
+  // A click on the middle of a part's box handled before it returns.
+  static void ClickNow(CCirWindowView* view, const Rect& box) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
+                        area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+      QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    }
+  }
+  // The bounding box of the circuit's Subckt part (an empty one when there
+  // is none).
+  static Rect SubcktPartBox(CCirWindowView* view) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+          static_cast<ComponentItem*>(item)->definition->type == 49)
+        return ComputeBoundingRect(static_cast<ComponentItem*>(item));
+    }
+    return Rect{};
   }
   // The analysis leaves the circuit's window small: the user maximises it.
   static void Maximise(QWidget* view) {
@@ -416,15 +446,8 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
-    const ComponentItem* part = nullptr;
-    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
-          static_cast<ComponentItem*>(item)->definition->type == 49)
-        part = static_cast<ComponentItem*>(item);
-    }
-    ASSERT_NE(part, nullptr);
-    const Rect box = ComputeBoundingRect(part);
+    const Rect box = SubcktPartBox(view);
+    ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
     view->setFocus();
     user.Key(Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
@@ -440,17 +463,7 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
       } else if (step == 1) {
         if (view->height() < 100) return;
         step = 2;
-        const int pane = view->Model().currentPane;
-        const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
-        const Rect area = view->PaneArea(pane);
-        const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
-                            area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
-        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                            std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-          QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
-                            Qt::NoModifier);
-          QApplication::sendEvent(view, &event);
-        }
+        ClickNow(view, box);
         level = view->Model().level;
         title = view->windowTitle().toStdString();
       } else if (step == 2) {
@@ -481,6 +494,78 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
     EXPECT_EQ(top, 3) << "TWO's header at the top";
     EXPECT_TRUE(readOnly);
     EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) {
+  // The circuit with TWO on its Text page and a transient long enough to
+  // act on while it goes; the user then moves its file away, so the
+  // definition the run finds comes from no file on disk.
+  const std::string file = Fixture();
+  std::string text = ReadWholeFile(file);
+  for (const auto& [from, to] : {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
+    if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
+  dir_.Write("rc.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+    const Rect box = SubcktPartBox(view);
+    ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    view->setFocus();
+    user.Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+    int level = 0, step = 0;
+    std::string title, shown, documentTitle, documentText;
+    bool windowless = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      if (step == 0) {
+        step = 1;
+        Maximise(view);
+      } else if (step == 1) {
+        if (view->height() < 100) return;
+        step = 2;
+        ClickNow(view, box);
+        level = view->Model().level;
+        title = view->windowTitle().toStdString();
+        const CCirThread* circuit = view->Model().circuit;
+        const CCirHostView* host = nullptr;
+        for (QWidget* w = view; w && !host; w = w->parentWidget()) host = dynamic_cast<CCirHostView*>(w);
+        if (level >= 2 && host && circuit && level < circuit->instanceCount && circuit->instances)
+          for (CDoc* d = host->LevelTextDocuments().head; d; d = d->nextDoc)
+            if (auto* document = dynamic_cast<CTxtDoc*>(d);
+                document && ContextCircuit(GetDocThread(document)) == circuit->instances[level].textContext) {
+              documentTitle = document->title;
+              documentText = document->StoredText() ? document->StoredText() : "";
+              windowless = document->view == nullptr;
+            }
+      } else if (step == 2) {
+        if (TextEditView* editor = PageEditor(view)) {
+          shown = std::string(editor->Buffer().Text());
+          step = 3;
+        }
+      }
+    });
+    poll.start(20);
+    const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+    EXPECT_GE(level, 2) << "X1's level is shown";
+    EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
+    // The level's text has a document of its own: no window, titled with
+    // the source's name, holding the text the run read the definition from.
+    EXPECT_NE(documentTitle.find("rc.cir"), std::string::npos) << "document titled '" << documentTitle << "'";
+    EXPECT_NE(title.find(documentTitle), std::string::npos) << title;
+    EXPECT_TRUE(windowless);
+    EXPECT_NE(documentText.find(".SUBCKT TWO IN OUT"), std::string::npos) << documentText;
+    // The level's Text page shows that text.
+    EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
   });
   EXPECT_EQ(status, 0);
 }
