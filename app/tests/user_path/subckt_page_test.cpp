@@ -52,19 +52,22 @@ class SubcktPagePath : public UserPathFixture {
   // its row 1) and a transient long enough to act on while it goes.
   static constexpr const char* kCallOnPage[] = {".SPICE", "XQ OUT 0 TWO", ".ENDSPICE"};
   // The same circuit with X1's definitions in a library file the Text page
-  // includes (no document holds it) and a transient long enough to act on
-  // while it goes.
-  std::string LibraryFixture() {
+  // includes (no document holds it), or that a file the page includes
+  // includes in turn (nested), and a transient long enough to act on while
+  // it goes.
+  std::string LibraryFixture(bool nested = false) {
     std::string lib;
     for (const char* line : kPage) lib += std::string(line) + "\n";
     dir_.Write("two.lib", lib);
+    if (nested) dir_.Write("outer.lib", "* the parts' definitions\n.INC " + dir_.Path("two.lib") + "\n");
     std::string text = ReadWholeFile(Fixture());
     for (const char* line : kPage) {
       const std::string entry = std::string("Text=\"") + line + "\"\r\n";
       if (const std::size_t p = text.find(entry); p != std::string::npos) text.erase(p, entry.size());
     }
     const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
-    text.insert(text.find(area) + area.size(), "Text=\".INC " + dir_.Path("two.lib") + "\"\r\n");
+    text.insert(text.find(area) + area.size(),
+                "Text=\".INC " + dir_.Path(nested ? "outer.lib" : "two.lib") + "\"\r\n");
     for (const auto& [from, to] :
          {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
       if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
@@ -441,61 +444,65 @@ TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
 }
 
 TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnItsLevel) {
-  const std::string file = LibraryFixture();
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
-    const Rect box = SubcktPartBox(view);
-    ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
-    view->setFocus();
-    user.Key(Qt::Key_I, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
-    int level = 0, step = 0, top = -1;
-    bool readOnly = false;
-    std::string title, shown, deeper;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100) return;
-        step = 2;
-        ClickNow(view, box);
-        level = view->Model().level;
-        title = view->windowTitle().toStdString();
-      } else if (step == 2) {
-        // The level's Text page, as the window shows it; Info on its XA
-        // line (the row under the header) goes down to X1.XA.
-        if (TextEditView* editor = PageEditor(view)) {
-          shown = std::string(editor->Buffer().Text());
-          top = editor->Editor()->view.topLine;
-          readOnly = editor->Editor()->ReadOnly();
-          DoubleClickNow(editor, RowPoint(editor, 1));
-          deeper = view->windowTitle().toStdString();
-          step = 3;
+  // Included by the page, and included by a file the page includes.
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested include" : "include");
+    const std::string file = LibraryFixture(nested);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+      const Rect box = SubcktPartBox(view);
+      ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
+      view->setFocus();
+      user.Key(Qt::Key_I, Qt::ControlModifier);
+      ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+      int level = 0, step = 0, top = -1;
+      bool readOnly = false;
+      std::string title, shown, deeper;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+        if (step == 0) {
+          step = 1;
+          Maximise(view);
+        } else if (step == 1) {
+          if (view->height() < 100) return;
+          step = 2;
+          ClickNow(view, box);
+          level = view->Model().level;
+          title = view->windowTitle().toStdString();
+        } else if (step == 2) {
+          // The level's Text page, as the window shows it; Info on its XA
+          // line (the row under the header) goes down to X1.XA.
+          if (TextEditView* editor = PageEditor(view)) {
+            shown = std::string(editor->Buffer().Text());
+            top = editor->Editor()->view.topLine;
+            readOnly = editor->Editor()->ReadOnly();
+            DoubleClickNow(editor, RowPoint(editor, 1));
+            deeper = view->windowTitle().toStdString();
+            step = 3;
+          }
         }
-      }
+      });
+      poll.start(20);
+      const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
+      for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+      ASSERT_TRUE(started);
+      ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
+      poll.stop();
+      EXPECT_GE(level, 2) << "X1's level is shown";
+      EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
+      EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
+      // The level shows the library's text, read from the file no document
+      // holds.
+      EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
+      EXPECT_EQ(top, 3) << "TWO's header at the top";
+      EXPECT_TRUE(readOnly);
+      EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
     });
-    poll.start(20);
-    const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
-    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
-    poll.stop();
-    EXPECT_GE(level, 2) << "X1's level is shown";
-    EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
-    EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
-    // The level shows the library's text, read from the file no document
-    // holds.
-    EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
-    EXPECT_EQ(top, 3) << "TWO's header at the top";
-    EXPECT_TRUE(readOnly);
-    EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
-  });
-  EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) {
