@@ -1022,7 +1022,7 @@ CCirThread* CCirHostView::LevelTextDocument(const CCirView& view, int level, con
     // It has no window and no file; it belongs to the circuit and to the
     // document its analyses run on.
     document->flags |= kDocWindowlessText;
-    document->ownerDocument = SchematicRunDocumentOf(*circuit_);
+    document->ownerDocument = ExistingSchematicRunDocument(*circuit_);
     document->title = name;
     document->modified = false;
     DocListAdd(&levelTexts_, document);
