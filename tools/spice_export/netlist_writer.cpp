@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
@@ -267,14 +268,18 @@ void WriteDocumentAnalysis(CThread& context, ExportLineList& list, int dialect, 
       if (!str_trim_blanks(row.plotGroup).empty() && row.state != 2) plotted.push_back(row.yExpression);
     noise = AcNoiseLineNeeded(&context, dialect, plotted);
   }
+  // An AC range or a DC sweep never set gives no line: ".AC LIN 11 0 0" or
+  // ".DC 0 0 0 0" would only stop the reader of the deck.
+  const std::string_view acRange = str_trim_blanks(limits.limits[kAcFRange]);
+  const std::string_view dcSweep = str_trim_blanks(limits.limits[kDcI1]);
   if (analysis == kAnalysisTransient) {
     put(FormatTranCommand(limits, &context));
   } else if (analysis == kAnalysisAC) {
-    put(FormatAcCommand(limits, &context));
+    if (!acRange.empty()) put(FormatAcCommand(limits, &context));
     // Without an output node there is no noise line a reader could take.
     if (noise && !str_trim_blanks(limits.limits[kAcNOutput]).empty())
       AppendExportText(list, FormatNoiseCommand(limits, context, dialect));
-  } else {
+  } else if (!dcSweep.empty() && !str_equal_nocase(dcSweep, "NONE")) {
     put(FormatDcCommand(limits, &context, dialect));
   }
   if (analysis == kAnalysisTransient && dialect == kOrvxSpice) put(FormatPssCommand(limits));

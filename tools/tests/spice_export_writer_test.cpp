@@ -575,7 +575,8 @@ TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
 // formatters the text write-back shares, in the deck's order: each plot
 // group's .PRINT (printed rows) then .PLOT (plotted rows, the last row's Y
 // range reversed), a row switched off for the netlist nowhere, the stepping
-// (only the first active in PSPICE), Monte Carlo and the watch list.
+// (only the first active in PSPICE), Monte Carlo and the watch list; an
+// analysis whose range was never set has no analysis line.
 TEST_F(SpiceExportWriter, DocumentLimitsGoThroughTheSharedFormatters) {
   SetSpiceExportCircuitSource([](CThread&) {
     SpiceExportCircuit circuit;
@@ -611,8 +612,8 @@ TEST_F(SpiceExportWriter, DocumentLimitsGoThroughTheSharedFormatters) {
     return circuit;
   });
   ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0);
+  // AC and DC are on with documents that set no range: neither has a line.
   SpiceExportOptions options = OptionsFor(kPSpice);
-  options.AC = options.DC = 0;
   const std::string path = folder.Path("documents.ckt");
   ASSERT_EQ(RunSpiceExport(*c, options, path, "rc.cir"), 0);
   std::string text = ReadAll(path);
@@ -627,6 +628,8 @@ TEST_F(SpiceExportWriter, DocumentLimitsGoThroughTheSharedFormatters) {
   EXPECT_NE(text.find("\n;.STEP LIN PARAM WC 1k 3k 1000;"), std::string::npos) << text;
   EXPECT_NE(text.find("\n.WATCH TRAN V(2)\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("V(1)-V(2)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n.AC"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n.DC"), std::string::npos) << text;
 }
 
 TEST(SpiceExportAnalysisLines, BuildersFollowTheLimits) {
