@@ -63,8 +63,8 @@ struct CircuitAnalysisLimits {
   // The analyses as their limits documents hold them (rows with their
   // printed flags and states, stepping records, Monte Carlo, watch list).
   // When set the export writes each analysis with the formatters the text
-  // write-back shares, so a deck and a text document say the same; the
-  // fields of `analyses` then go unused.
+  // write-back shares, so a deck and a text document say the same; of
+  // `analyses` only the temperature the .Options line takes is then read.
   bool fromDocuments = false;
   AnalysisStatementLimits documents[3];
 };
