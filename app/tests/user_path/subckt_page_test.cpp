@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/during_run.h"
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -152,12 +153,7 @@ class SubcktPagePath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
                         area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
-    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-      QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
-                        Qt::NoModifier);
-      QApplication::sendEvent(view, &event);
-    }
+    orvx::testing::ClickNow(view, onPart);
   }
   // The bounding box of the circuit's Subckt part (an empty one when there
   // is none).
@@ -169,15 +165,6 @@ class SubcktPagePath : public UserPathFixture {
         return ComputeBoundingRect(static_cast<ComponentItem*>(item));
     }
     return Rect{};
-  }
-  // The analysis leaves the circuit's window small: the user maximises it.
-  static void Maximise(QWidget* view) {
-    for (QWidget* w = view; w; w = w->parentWidget())
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-        sub->mdiArea()->setActiveSubWindow(sub);
-        sub->showMaximized();
-        return;
-      }
   }
   // A deck whose X1 calls TWO, and TWO two HALFs, with a transient long
   // enough to act on while it goes; rows from 0: X1 on 3, HALF's header on
@@ -304,12 +291,9 @@ TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
     std::string title;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100 || !PageEditor(view)) return;
+      if (!RunGoingAndMaximised(view, step)) return;
+      if (step == 1) {
+        if (!PageEditor(view)) return;
         step = 2;
         DoubleClickNow(PageEditor(view), RowPoint(PageEditor(view), 1));
         level = view->Model().level;
@@ -462,12 +446,8 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
       std::string title, shown, deeper;
       QTimer poll;
       QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-        if (step == 0) {
-          step = 1;
-          Maximise(view);
-        } else if (step == 1) {
-          if (view->height() < 100) return;
+        if (!RunGoingAndMaximised(view, step)) return;
+        if (step == 1) {
           step = 2;
           ClickNow(view, box);
           level = view->Model().level;
@@ -529,12 +509,8 @@ TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) 
     bool windowless = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100) return;
+      if (!RunGoingAndMaximised(view, step)) return;
+      if (step == 1) {
         step = 2;
         ClickNow(view, box);
         level = view->Model().level;
