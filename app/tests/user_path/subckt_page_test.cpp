@@ -105,6 +105,25 @@ class SubcktPagePath : public UserPathFixture {
     dir_.Write("rc.cir", text);
     return dir_.Path("rc.cir");
   }
+  // The transient started from its limits window runs without a message,
+  // and its first row is 1 V over R1 1k and RL 3k || X1 2k = 1.2k.
+  void ExpectTransientOfTheDivider(UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    std::string output;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          output = ReadWholeFile(dir_.Path("rc.TNO"));
+          return !RunFlags().runActive.load() && output.find("Waveform Values") != std::string::npos;
+        },
+        20000));
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
+    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
+    std::istringstream row(output.substr(output.find('\n', head) + 1));
+    double t = -1, out = -1;
+    ASSERT_TRUE(row >> t >> out);
+    EXPECT_NEAR(out, 1.2 / 2.2, 1e-6);
+  }
   static CCirTabBar* PageBar(QWidget* view) {
     for (QWidget* w = view; w; w = w->parentWidget())
       if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
@@ -265,22 +284,8 @@ TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinit
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
-    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
-    std::string output;
-    ASSERT_TRUE(user.WaitUntil(
-        [&] {
-          output = ReadWholeFile(dir_.Path("rc.TNO"));
-          return !RunFlags().runActive.load() && output.find("Waveform Values") != std::string::npos;
-        },
-        20000));
-    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
-    // The first row: 1 V over R1 1k and RL 3k || X1 2k = 1.2k.
-    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
-    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
-    std::istringstream row(output.substr(output.find('\n', head) + 1));
-    double t = -1, out = -1;
-    ASSERT_TRUE(row >> t >> out);
-    EXPECT_NEAR(out, 1.2 / 2.2, 1e-6);
+    ExpectTransientOfTheDivider(user);
+    if (HasFatalFailure()) return;
 
     // No run on: Info on the X line selects the definition it calls.
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
@@ -303,22 +308,7 @@ TEST_F(SubcktPagePath, ALibraryThatIncludesTheDefinitionServesTheCall) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
-    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
-    std::string output;
-    ASSERT_TRUE(user.WaitUntil(
-        [&] {
-          output = ReadWholeFile(dir_.Path("rc.TNO"));
-          return !RunFlags().runActive.load() && output.find("Waveform Values") != std::string::npos;
-        },
-        60000));
-    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
-    // 1 V over R1 1k and RL 3k || X1 2k = 1.2k, at the first row.
-    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
-    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
-    std::istringstream row(output.substr(output.find('\n', head) + 1));
-    double t = -1, out = -1;
-    ASSERT_TRUE(row >> t >> out);
-    EXPECT_NEAR(out, 1.2 / 2.2, 1e-6);
+    ExpectTransientOfTheDivider(user);
   });
   EXPECT_EQ(status, 0);
 }
