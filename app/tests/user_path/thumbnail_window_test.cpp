@@ -157,6 +157,8 @@ TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
 // What the thumbnail's mouse and keys do to the main plot: dragging its
 // range rectangle pans the main X range by the dragged span, a rectangle
 // drawn outside it becomes the main range, and Ctrl+Right pans by a tenth.
+// Both drags are undone from the main window's Edit menu, which closing
+// the thumbnail brings back.
 TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
   const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
@@ -191,6 +193,7 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
     drag(centre, centre + QPoint(30, 0));
     EXPECT_NEAR(curve.rangeLow[0] - low, 30 * pixel, 1.5 * pixel);
     EXPECT_NEAR(curve.rangeHigh[0] - curve.rangeLow[0], span, 1.5 * pixel);
+    const double dragLow = curve.rangeLow[0], dragHigh = curve.rangeHigh[0];
     r = rangeRect();
 
     // A new rectangle drawn left of it: the main X range becomes its span.
@@ -205,7 +208,25 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
     QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
     user.Pump(50);
     EXPECT_NEAR(curve.rangeLow[0] - before, 0.1 * width, 1e-6 * std::abs(width));
-    ThumbnailWindow::Close();
+
+    // Closing the thumbnail (Esc) brings the main window back, restored
+    // from its minimised state and active.
+    QWidget* mainWindow = user.MainWindow();
+    mainWindow->showMinimized();
+    user.Pump(50);
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return ThumbnailWindow::Open() == nullptr; }, 2000));
+    EXPECT_FALSE(mainWindow->isMinimized());
+    EXPECT_TRUE(user.WaitUntil([&] { return QApplication::activeWindow() == mainWindow; }, 2000));
+
+    // Each drag was a step of the main plot's Undo: the drawn rectangle
+    // first (with the key's pan after it), then the dragged one.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Scale"));
+    EXPECT_DOUBLE_EQ(curve.rangeLow[0], dragLow);
+    EXPECT_DOUBLE_EQ(curve.rangeHigh[0], dragHigh);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Panning"));
+    EXPECT_DOUBLE_EQ(curve.rangeLow[0], low);
+    EXPECT_DOUBLE_EQ(curve.rangeHigh[0] - curve.rangeLow[0], span);
   });
   EXPECT_EQ(status, 0);
 }
