@@ -858,12 +858,15 @@ int LoadBsim4Device(LoadContext& t, CDevice* device) {
         t.rhs[static_cast<std::size_t>(node)] += x;
     };
     q.RightHandSide(g, role, rg3, body, rhs);
-    const auto S = [&](double x) {
-      t.Stamp(x);
-      if (stampCount < bsim4_layout::kMaxHandles) stamped[stampCount] = x;
-      ++stampCount;
-    };
+    // The values are gathered first and then added at the cursor in the
+    // same order: stamped one by one, every value reloaded the handle list
+    // and the cursor (a store through a double may alias them). The walk
+    // never gives more than kMaxHandles values.
+    const auto S = [&](double x) { stamped[stampCount++] = x; };
     q.MatrixValues(d, k, v, g, body, S);
+    double* const* h = t.handleList->data() + t.elementCursor;
+    for (int i = 0; i < stampCount; ++i) *h[i] += stamped[i];
+    t.elementCursor += stampCount;
   }
 
   // Terminal currents and power for display.
