@@ -168,7 +168,9 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
     CAPDoc* main = thumb->mainDocument;
     ASSERT_TRUE(main && main->recordCount > 0 && thumb->document.recordCount > 0);
     const PlotWaveform& curve = main->plotRecords[std::max(0, main->selectedCurve)];
-    const PlotWaveform& copy = thumb->document.plotRecords[0];
+    // The thumbnail's copy is made again when the main plot changes, so its
+    // records are read afresh each time.
+    auto copy = [&]() -> const PlotWaveform& { return thumb->document.plotRecords[0]; };
     QWidget* view = thumb->View();
     auto rangeRect = [&] {
       PageRect r{};
@@ -183,7 +185,7 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
       user.Pump(50);
     };
     // One thumbnail pixel of X, the tolerance of what a drag can give.
-    const double pixel = std::abs(PixelToValue(copy, 0, 0, 1) - PixelToValue(copy, 0, 0, 0));
+    const double pixel = std::abs(PixelToValue(copy(), 0, 0, 1) - PixelToValue(copy(), 0, 0, 0));
     ASSERT_GT(pixel, 0);
 
     // The range rectangle dragged 30 pixels right: the same span, later.
@@ -199,9 +201,11 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
     // A new rectangle drawn left of it: the main X range becomes its span.
     const int x0 = std::min(r.left, r.right) - 25;
     ASSERT_GE(x0, 0);
+    // What the user drew over: the values under the thumbnail as drawn.
+    const double drawnLow = PixelToValue(copy(), 0, 0, x0), drawnHigh = PixelToValue(copy(), 0, 0, x0 + 40);
     drag(QPoint(x0, view->height() / 4), QPoint(x0 + 40, view->height() * 3 / 4));
-    EXPECT_NEAR(curve.rangeLow[0], PixelToValue(copy, 0, 0, x0), 1.5 * pixel);
-    EXPECT_NEAR(curve.rangeHigh[0], PixelToValue(copy, 0, 0, x0 + 40), 1.5 * pixel);
+    EXPECT_NEAR(curve.rangeLow[0], drawnLow, 1.5 * pixel);
+    EXPECT_NEAR(curve.rangeHigh[0], drawnHigh, 1.5 * pixel);
 
     // Ctrl+Right in the thumbnail pans the main plot a tenth of its span.
     const double before = curve.rangeLow[0], width = curve.rangeHigh[0] - curve.rangeLow[0];
