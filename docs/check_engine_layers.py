@@ -60,8 +60,7 @@ for number, line in enumerate(block.group(1).splitlines()):
 # replaced (8, 7 and 1); it is lowered as the records the plot document
 # holds move down into the context.
 CEILING = {
-    ("context", "analysis"): 6,
-    ("context", "spice"): 5,
+    ("context", "analysis"): 2,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

@@ -103,20 +103,20 @@ class LayerChecks(unittest.TestCase):
             self.assertEqual(code, 0, out)
 
     def test_engine_extra_include_on_allowed_pair(self):
-        header = self.first("engine/spice", ".h")
-        line = f'#include "engine/spice/{header.name}"'
+        header = self.first("engine/analysis", ".h")
+        line = f'#include "engine/analysis/{header.name}"'
         with self.add_line(self.root / "engine/context/thread.cpp", line) as name:
-            self.assert_fails("check_engine_layers.py", "context -> spice has", "more than the", name)
+            self.assert_fails("check_engine_layers.py", "context -> analysis has", "more than the", name)
 
     def test_engine_fewer_includes_on_allowed_pair_passes_with_a_note(self):
-        def drop_spice(text):
+        def drop_analysis(text):
             lines = text.splitlines(keepends=True)
-            cut = next(i for i, l in enumerate(lines) if l.startswith('#include "engine/spice/'))
+            cut = next(i for i, l in enumerate(lines) if l.startswith('#include "engine/analysis/'))
             return "".join(lines[:cut] + lines[cut + 1:])
-        with self.planted(self.root / "engine/context/thread.cpp", drop_spice):
+        with self.planted(self.root / "engine/context/documents.h", drop_analysis):
             code, out = run("check_engine_layers.py", self.root)
             self.assertEqual(code, 0, out)
-            self.assertIn("context -> spice is down to", out)
+            self.assertIn("context -> analysis is down to", out)
 
     def test_engine_allow_lines_need_count_and_reason(self):
         allow = self.root / "engine/layering_allow.txt"
@@ -138,11 +138,11 @@ class LayerChecks(unittest.TestCase):
             self.assert_fails("check_engine_layers.py", "fourier -> analysis is a new upward pair")
 
     def test_engine_raised_count_does_not_admit_more_includes(self):
-        header = self.first("engine/spice", ".h")
-        raise_count = lambda text: re.sub(r"(context -> spice\s+)(\d+)", lambda m: m.group(1) + str(int(m.group(2)) + 1), text)
+        header = self.first("engine/analysis", ".h")
+        raise_count = lambda text: re.sub(r"(context -> analysis\s+)(\d+)", lambda m: m.group(1) + str(int(m.group(2)) + 1), text)
         with self.planted(self.root / "engine/layering_allow.txt", raise_count), \
-                self.add_line(self.root / "engine/context/thread.cpp", f'#include "engine/spice/{header.name}"'):
-            self.assert_fails("check_engine_layers.py", "context -> spice allows", "more than the")
+                self.add_line(self.root / "engine/context/thread.cpp", f'#include "engine/analysis/{header.name}"'):
+            self.assert_fails("check_engine_layers.py", "context -> analysis allows", "more than the")
 
     def test_engine_allow_line_whose_includes_have_gone(self):
         with self.add_line(self.root / "engine/layering_allow.txt", "snap -> analysis  1  a reason"):

@@ -5,8 +5,8 @@
 
 #include "core/numbers/engineering_numbers.h"
 #include "engine/analysis/documents/numeric_output.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
 #include "engine/context/thread.h"
 #include "platform/sys/tick.h"
 

@@ -15,7 +15,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/plot_waveform.h"
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/run_branches.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_plot.h"
 #include "expr/eval/evaluate.h"

@@ -12,8 +12,8 @@
 #include "core/profile/number_format.h"
 #include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
 #include "plots/tests/column_plot.h"
 
 namespace orvx {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/analysis/documents/plot_waveform.h"
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/run_branches.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/property_sheet2.h"
 

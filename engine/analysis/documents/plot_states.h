@@ -15,8 +15,8 @@
 #include "core/math/complex_value.h"
 #include "core/profile/font_faces.h"
 #include "engine/analysis/documents/plot_settings.h"
+#include "engine/context/analysis_statement_state.h"
 #include "engine/fourier/work_buffers.h"
-#include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 
