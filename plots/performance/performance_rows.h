@@ -13,7 +13,7 @@
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 #include "engine/context/run_branches.h"
 
 namespace orvx {

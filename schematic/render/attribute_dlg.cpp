@@ -40,7 +40,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/define_table.h"
 #include "engine/run/run_utilities.h"
 #include "expr/analysis_type.h"
