@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/program_batch_host.h"
+#include "catalog/analysis_kinds.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/circuit_services.h"
@@ -13,20 +14,19 @@
 #include "circuit/component_library.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
-#include "core/lists/doc_list.h"
-#include "core/str/str.h"
-#include "ui/documents/document_factory.h"
-#include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
-#include "engine/analysis/documents/analysis_doc.h"
 #include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/str/str.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
+#include "ui/documents/document_factory.h"
 
 namespace orvx {
 namespace {

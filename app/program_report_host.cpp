@@ -7,12 +7,13 @@
 #include "core/errors/error_texts.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/analysis/stepping/worst_case_driver.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/spice/subckt_reader.h"
 #include "ui/shell/sanity_limits.h"
 
 namespace orvx {

@@ -14,11 +14,11 @@
 #include "digital/timing_conversion.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/define_table.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

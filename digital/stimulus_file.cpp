@@ -17,9 +17,9 @@
 #include "core/str/str.h"
 #include "digital/stimulus.h"
 #include "digital/stimulus_internal.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 

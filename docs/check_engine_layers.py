@@ -55,14 +55,9 @@ for number, line in enumerate(block.group(1).splitlines()):
         level[name] = number
 
 # The pairs the allow list may name, with the most includes each may keep.
-# The analyses, their documents and the stepped runs are one folder, so the
-# context's pair with it started from the sum of the three pairs it
-# replaced (8, 7 and 1); it is lowered as the records the plot document
-# holds move down into the context.
-CEILING = {
-    ("context", "analysis"): 6,
-    ("context", "spice"): 5,
-}
+# Every pair has been cut, so none may be listed: an upward include between
+# the engine's folders fails outright.
+CEILING = {}
 
 allowed = {}  # (from, to) -> (line number, count)
 allow_file = engine / "layering_allow.txt"

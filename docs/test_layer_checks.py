@@ -7,7 +7,6 @@ Usage: test_layer_checks.py SOURCE_ROOT
 """
 import contextlib
 import pathlib
-import re
 import shutil
 import subprocess
 import sys
@@ -102,21 +101,28 @@ class LayerChecks(unittest.TestCase):
             code, out = run("check_engine_layers.py", self.root)
             self.assertEqual(code, 0, out)
 
+    @contextlib.contextmanager
+    def allowed_pair(self, ceiling, listed, includes):
+        """The copy as it would stand with fourier -> analysis still allowed:
+        its ceiling in the check, its allow line and that many upward
+        includes in one fourier file (whose name it yields)."""
+        header = self.first("engine/analysis", ".h").name
+        ceiling_line = lambda text: text.replace("CEILING = {}", f'CEILING = {{("fourier", "analysis"): {ceiling}}}')
+        lines = "".join(f'#include "engine/analysis/{header}"\n' for _ in range(includes))
+        with self.planted(self.root / "docs/check_engine_layers.py", ceiling_line), \
+                self.add_line(self.root / "engine/layering_allow.txt", f"fourier -> analysis  {listed}  a reason"), \
+                self.planted(self.first("engine/fourier", ".cpp"), lambda text: text + lines) as name:
+            yield name
+
     def test_engine_extra_include_on_allowed_pair(self):
-        header = self.first("engine/spice", ".h")
-        line = f'#include "engine/spice/{header.name}"'
-        with self.add_line(self.root / "engine/context/thread.cpp", line) as name:
-            self.assert_fails("check_engine_layers.py", "context -> spice has", "more than the", name)
+        with self.allowed_pair(ceiling=1, listed=1, includes=2) as name:
+            self.assert_fails("check_engine_layers.py", "fourier -> analysis has", "more than the", name)
 
     def test_engine_fewer_includes_on_allowed_pair_passes_with_a_note(self):
-        def drop_spice(text):
-            lines = text.splitlines(keepends=True)
-            cut = next(i for i, l in enumerate(lines) if l.startswith('#include "engine/spice/'))
-            return "".join(lines[:cut] + lines[cut + 1:])
-        with self.planted(self.root / "engine/context/thread.cpp", drop_spice):
+        with self.allowed_pair(ceiling=2, listed=2, includes=1):
             code, out = run("check_engine_layers.py", self.root)
             self.assertEqual(code, 0, out)
-            self.assertIn("context -> spice is down to", out)
+            self.assertIn("fourier -> analysis is down to", out)
 
     def test_engine_allow_lines_need_count_and_reason(self):
         allow = self.root / "engine/layering_allow.txt"
@@ -138,11 +144,8 @@ class LayerChecks(unittest.TestCase):
             self.assert_fails("check_engine_layers.py", "fourier -> analysis is a new upward pair")
 
     def test_engine_raised_count_does_not_admit_more_includes(self):
-        header = self.first("engine/spice", ".h")
-        raise_count = lambda text: re.sub(r"(context -> spice\s+)(\d+)", lambda m: m.group(1) + str(int(m.group(2)) + 1), text)
-        with self.planted(self.root / "engine/layering_allow.txt", raise_count), \
-                self.add_line(self.root / "engine/context/thread.cpp", f'#include "engine/spice/{header.name}"'):
-            self.assert_fails("check_engine_layers.py", "context -> spice allows", "more than the")
+        with self.allowed_pair(ceiling=1, listed=2, includes=2):
+            self.assert_fails("check_engine_layers.py", "fourier -> analysis allows", "more than the")
 
     def test_engine_allow_line_whose_includes_have_gone(self):
         with self.add_line(self.root / "engine/layering_allow.txt", "snap -> analysis  1  a reason"):

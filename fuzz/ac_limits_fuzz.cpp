@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/services/services.h"
-#include "engine/analysis/ac/ac_sweep.h"
+#include "engine/context/ac_sweep.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"

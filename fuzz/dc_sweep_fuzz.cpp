@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/analysis/dc_sweep.h"
-#include "engine/analysis/dc_sweep_state.h"
+#include "engine/context/dc_sweep_state.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"

@@ -12,9 +12,9 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/define_table.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "fuzz/fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/param_lines.h"
-#include "engine/spice/define_table.h"
 #include "fuzz/fuzz_root.h"
 
 namespace {

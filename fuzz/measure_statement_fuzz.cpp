@@ -15,8 +15,8 @@
 
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/analysis/measure/measure_eval.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
 #include "engine/context/thread.h"
 #include "expr/analysis_type.h"
 #include "fuzz/fuzz_root.h"

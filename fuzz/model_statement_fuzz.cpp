@@ -8,8 +8,8 @@
 
 #include "catalog/model_types.h"
 #include "core/services/services.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"

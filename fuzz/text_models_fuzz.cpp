@@ -8,8 +8,8 @@
 
 #include "catalog/model_types.h"
 #include "core/services/services.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "fuzz_root.h"
 #include "tools/models/model_library.h"
 #include "tools/models/text_models.h"

@@ -5,9 +5,9 @@
 
 #include "app/program_expressions.h"
 #include "app/tests/program_services_for_tests.h"
+#include "engine/context/define_table.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "expr/ui/calculator.h"
 #include "expr/ui/text_macro.h"
 

@@ -16,7 +16,7 @@
 #include "circuit/rename_references.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "plots/limits/limits_doc.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/rename_components.h"

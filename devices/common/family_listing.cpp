@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/analysis/documents/numeric_output.h"
+#include "engine/context/numeric_output.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/load_context.h"
+#include "engine/devices/model_record.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/source_records.h"

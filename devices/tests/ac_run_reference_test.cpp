@@ -25,6 +25,7 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/model_record.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"

@@ -7,6 +7,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx::testing {

@@ -15,16 +15,16 @@
 #include "catalog/model_types.h"
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep.h"
-#include "engine/analysis/dc_sweep_settings.h"
+#include "engine/context/dc_sweep_settings.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/generation_state.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -1,5 +1,5 @@
 // The DC sweep record and its sweep-end test.
-#include "engine/analysis/dc_sweep_settings.h"
+#include "engine/context/dc_sweep_settings.h"
 
 #include <algorithm>
 #include <cmath>

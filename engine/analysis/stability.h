@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 
 namespace orvx {
 

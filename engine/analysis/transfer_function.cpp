@@ -14,9 +14,9 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 
 namespace orvx {

@@ -8,6 +8,7 @@
 #include "core/errors/result_codes.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/device_quantities.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device_cast.h"
@@ -15,7 +16,6 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/source_value_text.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -7,12 +7,12 @@
 #include "core/errors/fp_guard.h"
 #include "core/utilities/random.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/owned_context.h"
 #include "engine/context/run_keyboard.h"
 #include "engine/context/tolerance_entry.h"
-#include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 

@@ -37,6 +37,7 @@
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/stability_probe.h"
+#include "engine/context/subckt_reader_state.h"
 #include "engine/context/template_state.h"
 #include "engine/context/transient_state.h"
 #include "engine/context/type_definitions.h"
@@ -50,7 +51,6 @@
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
-#include "engine/spice/subckt_reader.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 

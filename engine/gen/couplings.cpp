@@ -10,6 +10,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
@@ -17,7 +18,6 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/sources.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "expr/compiler/cexpr.h"
 

@@ -19,6 +19,8 @@
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
@@ -28,9 +30,7 @@
 #include "engine/gen/generation_services.h"
 #include "engine/gen/part_values.h"
 #include "engine/gen/sources.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -18,6 +18,8 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
+#include "engine/context/define_table.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/document_kind.h"
@@ -31,11 +33,9 @@
 #include "engine/gen/sources.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/gen/type_table.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/macro_process.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/name_tries.h"
 #include "engine/spice/template_scanner.h"
 
 namespace orvx {

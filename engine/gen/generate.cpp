@@ -22,7 +22,9 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/array_statement.h"
 #include "engine/context/documents.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/option_table.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -31,10 +33,8 @@
 #include "engine/gen/generation_services.h"
 #include "engine/gen/source_values.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/array_statement.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -6,16 +6,16 @@
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "circuit/pane_geometry.h"
+#include "circuit/pane_geometry.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
-#include "circuit/pane_geometry.h"
 #include "engine/gen/part_values.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/source_values.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -7,10 +7,10 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/gen/expansion.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -14,14 +14,14 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/text/spice_field.h"
+#include "engine/context/define_table.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/shunt_devices.h"
-#include "engine/spice/define_table.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -5,13 +5,13 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/stability_probe.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/errors/error_texts.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 

@@ -17,12 +17,12 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/gen/stepped_values.h"
 #include "engine/run/source_value_text.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {

@@ -15,13 +15,13 @@
 #include "core/str/str.h"
 #include "core/text/scan.h"
 #include "core/text/spice_field.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/couplings.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/spice_tables.h"
-#include "engine/spice/define_table.h"
 #include "expr/compiler/cexpr.h"
 
 namespace orvx {

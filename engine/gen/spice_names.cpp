@@ -13,8 +13,8 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {

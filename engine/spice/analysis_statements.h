@@ -19,8 +19,8 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/stepping_flags.h"
+#include "engine/context/analysis_statement_state.h"
 #include "engine/context/run_messages.h"
-#include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 

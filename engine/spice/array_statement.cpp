@@ -1,4 +1,4 @@
-#include "engine/spice/array_statement.h"
+#include "engine/context/array_statement.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/text_place.h"

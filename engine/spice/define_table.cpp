@@ -1,4 +1,4 @@
-#include "engine/spice/define_table.h"
+#include "engine/context/define_table.h"
 
 #include <algorithm>
 #include <array>
@@ -19,11 +19,11 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
-#include "engine/spice/name_tries.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
 #include "expr/analysis_type.h"

@@ -1,4 +1,4 @@
-#include "engine/spice/if_block_state.h"
+#include "engine/context/if_block_state.h"
 
 #include <string>
 #include <utility>

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "catalog/component_type.h"
-#include "circuit/cir_view.h"
 #include "circuit/attributes.h"
+#include "circuit/cir_view.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
@@ -20,6 +20,7 @@
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/digital_interfaces.h"
@@ -27,7 +28,6 @@
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/node_mapping.h"
 #include "engine/spice/node_ties.h"

@@ -10,10 +10,10 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 
 namespace orvx {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "engine/context/model_warnings.h"
 #include "engine/context/run_messages.h"
 #include "engine/devices/model_record.h"
 #include "engine/devices/tolerance_record.h"
@@ -94,32 +95,6 @@ void FreeTemporaryModel(ModelRecord* model);
 void FreeModelRecords(CThread& context);
 ModelRecord* FindModelRecord(CThread& context, int modelType, int row, std::string_view scopedName);
 
-// Run-time warnings about models (the analysis document's list; shared by
-// run threads, so every change takes the lock).
-struct ModelWarning {
-  std::string text;
-  int entryIndex = -1;
-  int kind = 0;  // 1 unknown parameter, 2 given twice, 3 a model check's warning
-  std::string modelName;
-  SourcePos place;
-  // Out-of-range values (kinds 5 too small, 6 too big): the value, the
-  // parameter's index and model type, and the file the model came from.
-  double value = 0;
-  int parameterIndex = -1;
-  int modelType = -1;
-  std::string path;
-};
-class ModelWarningList {
- public:
-  int AddRunWarning();
-  void FreeRunWarnings();
-  int Record(const ModelWarning& warning);
-  std::vector<ModelWarning> Snapshot() const;
-
- private:
-  mutable std::mutex lock_;
-  std::vector<ModelWarning> warnings_;
-};
 // The run-time warning list of the context's analysis document (null when
 // it has none).
 ModelWarningList* RunWarningList(CThread& context);

@@ -16,9 +16,9 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/node_table.h"
 #include "engine/spice/node_ties.h"
 

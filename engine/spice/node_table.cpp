@@ -11,8 +11,8 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_mapping.h"
 

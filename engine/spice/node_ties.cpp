@@ -18,9 +18,9 @@
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/node_mapping.h"
 #include "engine/spice/node_table.h"
 

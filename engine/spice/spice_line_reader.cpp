@@ -12,7 +12,7 @@
 #include "core/files/text_file.h"
 #include "core/report/report_message.h"
 #include "core/text/char_class.h"
-#include "engine/spice/if_block_state.h"
+#include "engine/context/if_block_state.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/reader_switches.h"
 #include "engine/spice/text_place.h"

@@ -10,8 +10,8 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "expr/eval/calculate_text.h"
 
 namespace orvx {

@@ -9,11 +9,11 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/token_line.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/spice/analysis_statements.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/subckt_reader.h"
 
 namespace orvx {

@@ -1,6 +1,6 @@
 // The analysis document bases: panel walk, records, graphic objects and their
 // undo, plot-record lifecycle.
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 
 #include <gtest/gtest.h>
 

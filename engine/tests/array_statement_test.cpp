@@ -1,6 +1,6 @@
 // .ARRAY and .VAR statements: dimensions, element values in row-major order,
 // constant and compiled elements, and the messages of bad statements.
-#include "engine/spice/array_statement.h"
+#include "engine/context/array_statement.h"
 
 #include <gtest/gtest.h>
 

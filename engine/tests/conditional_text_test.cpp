@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/context/if_block_state.h"
 #include "engine/spice/dot_keywords.h"
-#include "engine/spice/if_block_state.h"
 #include "engine/spice/reader_switches.h"
 
 namespace orvx {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 namespace {

@@ -14,7 +14,7 @@
 #include "catalog/model_types.h"
 #include "core/errors/result_codes.h"
 #include "engine/analysis/dc_sweep_lookup.h"
-#include "engine/analysis/dc_sweep_settings.h"
+#include "engine/context/dc_sweep_settings.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/run_branches.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_branches.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 

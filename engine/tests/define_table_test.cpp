@@ -1,4 +1,4 @@
-#include "engine/spice/define_table.h"
+#include "engine/context/define_table.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/spice/name_tries.h"
 #include "engine/spice/reader_switches.h"
 #include "engine/spice/template_scanner.h"
 #include "engine/spice/text_place.h"

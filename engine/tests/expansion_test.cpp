@@ -1,7 +1,7 @@
 // Component expansion framework and the table readers: value tuples,
 // bracket checks and point tables, internal node names, device binding and
 // the node connectivity table.
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "engine/gen/expansion.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,9 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/text/spice_field.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/define_table.h"
+#include "engine/context/measure_statement.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
@@ -34,11 +36,9 @@
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/spice_tables.h"
 #include "engine/gen/value_text.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/name_tries.h"
 #include "engine/tests/text_contains.h"
 #include "expr/tests/calculator_expressions.h"
 

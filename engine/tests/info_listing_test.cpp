@@ -11,9 +11,9 @@
 
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
+#include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
-#include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
@@ -22,11 +22,11 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/array_statement.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
-#include "engine/spice/array_statement.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

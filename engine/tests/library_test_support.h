@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/services/test_doubles.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_library_services.h"

@@ -12,9 +12,9 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/tests/text_contains.h"
 

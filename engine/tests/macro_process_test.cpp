@@ -11,8 +11,8 @@
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 namespace {

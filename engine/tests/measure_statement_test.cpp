@@ -1,6 +1,6 @@
 // .MEASURE statements: the records the parser builds, the items of each kind
 // and the messages of bad statements.
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/text_place.h"
 #include "engine/tests/text_contains.h"
 #include "expr/analysis_type.h"

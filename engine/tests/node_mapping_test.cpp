@@ -18,9 +18,9 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/node_table.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/scale_units.h"
+#include "engine/context/analysis_doc.h"
 
 namespace orvx {
 namespace {

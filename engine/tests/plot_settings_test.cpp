@@ -1,11 +1,11 @@
-#include "engine/analysis/documents/plot_settings.h"
+#include "engine/context/plot_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 
 namespace orvx {
 namespace {

@@ -1,7 +1,7 @@
 // Run storage of a plot document: columns, branch slots, branches opened per
 // case and the points counted in them, which branch a point belongs to; the
 // case selection over the branch records; and automatic axis scaling.
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/run_branches.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/eval/run_services.h"
 #include "expr/tests/rpn_builder.h"

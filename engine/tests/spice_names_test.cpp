@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
+#include "circuit/attributes.h"
 #include "core/files/spice_dialect.h"
 #include "core/services/test_doubles.h"
-#include "circuit/attributes.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 namespace {

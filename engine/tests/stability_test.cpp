@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 #include "engine/tests/text_limits_doc.h"
 
 namespace orvx::testing {

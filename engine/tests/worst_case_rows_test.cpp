@@ -13,8 +13,8 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/stepping/parameter_chooser.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 namespace {

@@ -14,8 +14,8 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/utilities/time_texts.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "plots/workbook/excel_workbook.h"
 
 namespace orvx {

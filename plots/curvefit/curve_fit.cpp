@@ -12,7 +12,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
 
 namespace orvx {

@@ -12,6 +12,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/stepping/stepping_record.h"
 #include "engine/analysis/stepping/stepping_run.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
@@ -20,7 +21,6 @@
 #include "engine/run/run_utilities.h"
 #include "engine/run/source_value_text.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/name_tries.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

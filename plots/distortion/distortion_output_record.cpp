@@ -2,8 +2,8 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
-#include "engine/analysis/documents/plot_states.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_states.h"
 #include "plots/distortion/distortion_measure_names.h"
 #include "plots/distortion/distortion_output.h"
 #include "plots/distortion/distortion_output_doc.h"

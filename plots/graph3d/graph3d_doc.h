@@ -13,7 +13,7 @@
 
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/plot_curves.h"
 #include "plots/performance/performance_rows.h"
 

@@ -1,7 +1,7 @@
 // The plot rows a new analysis document starts with.
 #include <cstdio>
 
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

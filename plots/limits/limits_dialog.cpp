@@ -9,9 +9,9 @@
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/analysis/dc_sweep_settings.h"
-#include "engine/analysis/documents/plot_states.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/dc_sweep_settings.h"
+#include "engine/context/plot_states.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_mode.h"
 

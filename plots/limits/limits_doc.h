@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/curves/curve_setup.h"
 #include "plots/limits/limit_fields.h"

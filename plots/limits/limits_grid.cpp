@@ -9,7 +9,7 @@
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 #include "engine/names/bracket_lists.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"

@@ -10,8 +10,8 @@
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/analysis_doc.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/analysis_doc.h"
+#include "engine/context/plot_graphic_object.h"
 
 namespace orvx {
 

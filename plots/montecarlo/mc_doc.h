@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "plots/montecarlo/mc_histogram_doc.h"
 #include "plots/montecarlo/mc_histogram_settings.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"

@@ -11,7 +11,7 @@
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "core/profile/palette.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 

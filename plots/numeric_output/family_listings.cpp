@@ -15,6 +15,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/model_record.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/listing_support.h"
 #include "plots/numeric_output/resource_text.h"

@@ -11,6 +11,7 @@
 #include "circuit/file/analysis_settings.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
+#include "engine/spice/model_binding.h"
 #include "engine/spice/options_statement.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/numeric_output/numeric_output_file.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/numbers/engineering_numbers.h"
-#include "engine/analysis/documents/numeric_output.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
+#include "engine/context/numeric_output.h"
 #include "engine/context/thread.h"
 #include "platform/sys/tick.h"
 

@@ -11,10 +11,10 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/numeric_output.h"
 #include "engine/analysis/documents/page_header.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
+#include "engine/context/numeric_output.h"
 #include "engine/context/thread.h"
 #include "plots/curves/branch_titles.h"
 

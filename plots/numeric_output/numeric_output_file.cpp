@@ -31,6 +31,7 @@
 #include "engine/devices/part_source.h"
 #include "engine/gen/generation_services.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/model_binding.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/curves/branch_titles.h"

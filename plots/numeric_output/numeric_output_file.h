@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/analysis/documents/numeric_output.h"
+#include "engine/context/numeric_output.h"
 #include "engine/devices/device.h"  // kMarkOperatingPointReport
 
 namespace orvx {

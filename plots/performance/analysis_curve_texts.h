@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "expr/compiler/expr_plot.h"
 
 namespace orvx {

@@ -13,8 +13,8 @@
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
-#include "engine/analysis/documents/plot_waveform.h"
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/plot_waveform.h"
+#include "engine/context/run_branches.h"
 
 namespace orvx {
 

@@ -5,9 +5,9 @@
 
 #include "circuit/file/performance_functions.h"
 #include "core/services/services.h"
-#include "engine/analysis/documents/analysis_doc.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 #include "engine/context/thread.h"
 #include "expr/analysis_type.h"
 #include "plots/performance/performance_context.h"

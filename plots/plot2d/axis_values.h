@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/analysis/documents/plot_mapping.h"
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/scale_units.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "plots/plot2d/page_margins.h"
 
 namespace orvx {

@@ -8,8 +8,8 @@
 
 #include <span>
 
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/scale_units.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 

@@ -7,14 +7,14 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/stepping_flags.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep.h"
-#include "engine/analysis/dc_sweep_state.h"
+#include "engine/context/dc_sweep_state.h"
 #include "engine/context/documents.h"
-#include "circuit/file/stepping_flags.h"
 #include "plots/distortion/distortion_limits.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limit_fields.h"

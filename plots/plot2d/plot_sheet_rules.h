@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/plot_settings.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_settings.h"
+#include "engine/context/plot_waveform.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

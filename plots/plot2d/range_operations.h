@@ -6,7 +6,7 @@
 // with linked X ranges the changed X range goes to the other plots.
 #pragma once
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "plots/plot2d/page_margins.h"
 
 namespace orvx {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx::testing {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 
 namespace orvx {
 namespace {

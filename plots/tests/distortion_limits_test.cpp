@@ -275,7 +275,7 @@ TEST_F(plots_distortion_limits, NoiseRangeText) {
 }  // namespace
 }  // namespace orvx
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 #include "plots/distortion/distortion_noise.h"
 
 namespace orvx {

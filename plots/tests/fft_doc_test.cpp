@@ -21,8 +21,8 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_graphic_object.h"
 #include "engine/context/thread.h"
 
 namespace orvx {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/services/test_doubles.h"
+#include "engine/context/define_table.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/tests/limits_fixture.h"
-#include "core/services/test_doubles.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx::plots_test {
 namespace {

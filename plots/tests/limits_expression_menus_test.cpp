@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/model_types.h"
-#include "engine/spice/define_table.h"
+#include "engine/context/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/tests/limits_fixture.h"

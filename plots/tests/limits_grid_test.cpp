@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_grid.h"

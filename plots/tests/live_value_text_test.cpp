@@ -10,8 +10,8 @@
 
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_graphic_object.h"
 #include "engine/context/thread.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/column_plot.h"

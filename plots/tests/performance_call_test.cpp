@@ -10,10 +10,10 @@
 
 #include "circuit/file/performance_functions.h"
 #include "core/profile/number_format.h"
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
+#include "engine/context/plot_waveform.h"
 #include "plots/tests/column_plot.h"
 
 namespace orvx {

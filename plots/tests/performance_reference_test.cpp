@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "circuit/file/performance_functions.h"
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 #include "engine/context/thread.h"
 #include "engine/tests/reference_simulator.h"
 #include "plots/performance/performance_context.h"

@@ -18,7 +18,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "plots/tests/column_plot.h"
 
 namespace orvx {

@@ -22,7 +22,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/view_host.h"

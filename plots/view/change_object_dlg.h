@@ -4,7 +4,7 @@
 // edit of a tag from its view, with its undo step.
 #pragma once
 
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/dialog2.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "engine/analysis/documents/plot_mapping.h"
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/run_branches.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/view/plot_view.h"
 

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <functional>
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 #include "platform/gui/property_sheet2.h"
 
 class QKeyEvent;

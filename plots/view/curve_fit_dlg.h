@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/profile/number_format.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/ole_drag_list.h"
 

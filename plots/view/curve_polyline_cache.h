@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 #include "platform/gui/draw_context.h"
 
 namespace orvx {

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/analysis/documents/numeric_output.h"
 #include "engine/analysis/documents/page_header.h"
 #include "engine/context/documents.h"
+#include "engine/context/numeric_output.h"
 #include "plots/view/plot_sheet.h"
 
 namespace orvx {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/numeric_output.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/numeric_output.h"
+#include "engine/context/plot_waveform.h"
 #include "platform/gui/property_sheet2.h"
 #include "plots/plot2d/plot_sheet_rules.h"
 

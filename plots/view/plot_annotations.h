@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "platform/gui/draw_context.h"
 
 namespace orvx {

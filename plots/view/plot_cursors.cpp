@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/view_gestures.h"
 #include "plots/curvefit/curve_fit.h"
 #include "plots/limits/limits_doc.h"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/profile/palette.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 
 namespace orvx {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/plot_waveform.h"
+#include "engine/context/run_branches.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/property_sheet2.h"
 

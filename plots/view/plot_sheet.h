@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalog/program_globals_records.h"
-#include "engine/analysis/documents/plot_settings.h"
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_settings.h"
+#include "engine/context/plot_states.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/property_sheet2.h"

@@ -8,7 +8,7 @@
 #include "core/math/guarded_math.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/plot_mapping.h"
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/run_branches.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/axis_values.h"

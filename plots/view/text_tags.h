@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "platform/gui/draw_context.h"
 
 namespace orvx {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "catalog/analysis_kinds.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 #include "plots/plot2d/axis_values.h"
 
 namespace orvx {

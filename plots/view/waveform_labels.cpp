@@ -13,8 +13,8 @@
 
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/text_measure.h"
 #include "plots/limits/limits_doc.h"

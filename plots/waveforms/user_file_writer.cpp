@@ -20,7 +20,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/utilities/small_dialogs.h"
-#include "engine/analysis/ac/ac_sweep.h"
+#include "engine/context/ac_sweep.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/waveform_files/user_waveform_file.h"

@@ -17,10 +17,10 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "engine/spice/define_table.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {

@@ -13,7 +13,7 @@
 #include "circuit/sections.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
-#include "engine/spice/define_table.h"
+#include "engine/context/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_process.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"

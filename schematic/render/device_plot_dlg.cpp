@@ -6,7 +6,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 
 namespace orvx {
 

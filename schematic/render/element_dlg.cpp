@@ -7,11 +7,11 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/color_popup.h"
-#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/style_combos.h"
 
 namespace orvx {

@@ -8,7 +8,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/picture_object.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/sys/tick.h"

@@ -15,12 +15,12 @@
 #include "core/text/spice_field.h"
 #include "engine/analysis/stepping/back_annotation.h"
 #include "engine/analysis/value_change_list.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
-#include "engine/analysis/documents/analysis_doc.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/analysis_doc.h"
+#include "engine/context/plot_graphic_object.h"
 #include "tools/filters/design_file.h"
 #include "tools/filters/filter_design.h"
 

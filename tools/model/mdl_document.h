@@ -13,7 +13,7 @@
 
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 #include "tools/optimizer/methods/optimizer_settings.h"
 
 namespace orvx {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/value_change_list.h"
+#include "engine/context/plot_waveform.h"
 #include "tools/optimizer/methods/optimizer_settings.h"
 
 namespace orvx {

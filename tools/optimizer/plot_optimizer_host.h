@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/analysis/stepping/stepping_record.h"
-#include "engine/spice/analysis_statement_state.h"
+#include "engine/context/analysis_statement_state.h"
 #include "tools/optimizer/optimizer_session.h"
 
 namespace orvx {

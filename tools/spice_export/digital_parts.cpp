@@ -11,9 +11,9 @@
 #include "circuit/spice_part_names.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_names.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 

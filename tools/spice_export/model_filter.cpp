@@ -10,9 +10,9 @@
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
 #include "core/text/scan.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_names.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
 

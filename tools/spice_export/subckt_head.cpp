@@ -8,8 +8,8 @@
 #include "circuit/component_library.h"
 #include "circuit/node_names.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "tools/spice_export/export_checks.h"
 #include "tools/spice_export/netlist_writer.h"
 

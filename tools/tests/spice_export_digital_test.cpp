@@ -15,7 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/tests/schematic_context.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/digital_parts.h"

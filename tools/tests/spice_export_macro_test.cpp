@@ -9,6 +9,8 @@
 #include <string>
 
 #include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/grid_text.h"
 #include "circuit/node_names.h"
@@ -21,15 +23,13 @@
 #include "core/source_names/source_names.h"
 #include "core/tests/file_test_util.h"
 #include "devices/tests/schematic_context.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "engine/gen/expansion.h"
+#include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/macro_definitions.h"
-#include "circuit/cir_thread.h"
-#include "catalog/model_types.h"
-#include "engine/spice/model_statement.h"
 #include "tools/spice_export/netlist_writer.h"
 
 namespace orvx::testing {

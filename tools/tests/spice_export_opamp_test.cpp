@@ -21,14 +21,14 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "devices/tests/schematic_context.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "tools/spice_export/export_lines.h"
 #include "tools/spice_export/opamp_macro.h"
-#include "tools/tests/filter_test_util.h"
 #include "tools/tests/export_line_text.h"
+#include "tools/tests/filter_test_util.h"
 
 namespace orvx::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "tools/models/model_library.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/services/services.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 

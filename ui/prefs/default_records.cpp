@@ -6,7 +6,7 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/circuit_services.h"
-#include "engine/analysis/documents/numeric_output.h"
+#include "engine/context/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"

@@ -6,7 +6,7 @@
 // back as it was when the sheet opened.
 #pragma once
 
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "schematic/render/grid_text_sheet.h"
 
 class QComboBox;

@@ -7,8 +7,8 @@
 
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
-#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/run_flags.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/mdi_view.h"

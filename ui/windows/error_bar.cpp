@@ -14,7 +14,7 @@
 
 #include "core/profile/font_faces.h"
 #include "core/resources/resource_texts.h"
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "platform/gui/text_measure.h"
 #include "platform/gui/ui_thread.h"
 #include "ui/windows/main_frame.h"

@@ -5,8 +5,8 @@
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/plot_curves.h"
+#include "engine/context/plot_waveform.h"
 #include "plots/limits/plot_row.h"
 
 namespace orvx {

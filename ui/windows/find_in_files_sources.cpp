@@ -2,8 +2,8 @@
 
 #include "circuit/cir_thread.h"
 #include "core/str/str.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_graphic_object.h"
 #include "plots/limits/limits_doc.h"
 #include "tools/model/mdl_document.h"
 #include "tools/models/model_library.h"

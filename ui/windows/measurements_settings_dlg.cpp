@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "circuit/file/performance_functions.h"
-#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_waveform.h"
 #include "platform/gui/bmp_button.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"

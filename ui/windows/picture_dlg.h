@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "circuit/drawing_item.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/dialog2.h"
 #include "plots/view/analysis_view.h"
 #include "ui/windows/live_plot_pictures.h"

@@ -5,7 +5,7 @@
 // colour page without a document.
 #pragma once
 
-#include "engine/analysis/documents/plot_settings.h"
+#include "engine/context/plot_settings.h"
 
 namespace orvx {
 

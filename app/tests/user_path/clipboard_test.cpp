@@ -20,7 +20,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/render/cir_tab_bar.h"
 #include "schematic/render/cir_window_view.h"

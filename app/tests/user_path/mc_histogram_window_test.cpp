@@ -39,8 +39,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/text_measure.h"
 #include "plots/limits/limits_doc.h"

@@ -20,7 +20,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {

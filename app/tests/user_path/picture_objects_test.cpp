@@ -16,7 +16,7 @@
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/drawing_item.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "ui/windows/about_dlg.h"
 
 namespace orvx::testing {

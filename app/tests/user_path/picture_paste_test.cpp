@@ -19,7 +19,7 @@
 #include "circuit/image_table.h"
 #include "circuit/picture_object.h"
 #include "core/files/picture_files.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {

@@ -25,8 +25,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/curve_fit_dlg.h"

@@ -16,7 +16,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_bars.h"
 #include "core/tests/file_test_util.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/window_tool_bar.h"

@@ -1,4 +1,4 @@
-#include "engine/analysis/ac/ac_sweep.h"
+#include "engine/context/ac_sweep.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,16 +10,16 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_sweep.h"
+#include "engine/context/ac_sweep.h"
 #include "engine/context/ac_system.h"
 #include "engine/context/documents.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

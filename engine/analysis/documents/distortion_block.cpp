@@ -1,7 +1,7 @@
 #include "engine/analysis/documents/distortion_block.h"
 
 #include "catalog/analysis_kinds.h"
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/analysis/documents/numeric_output.h"
+#include "engine/context/numeric_output.h"
 
 #include <algorithm>
 #include <cerrno>

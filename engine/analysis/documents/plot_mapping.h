@@ -5,7 +5,7 @@
 // points) and the plot window share this one implementation.
 #pragma once
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 

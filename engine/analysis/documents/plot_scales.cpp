@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <span>
 
-#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/scale_units.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
 
 namespace orvx {

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "core/numbers/engineering_numbers.h"
-#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "expr/eval/evaluate.h"

@@ -17,13 +17,13 @@
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/analysis/stepping/monte_carlo.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_keyboard.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {

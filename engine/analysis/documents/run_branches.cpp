@@ -1,6 +1,6 @@
 // Run storage and branches of a plot document, and the case selection over
 // its branch records.
-#include "engine/analysis/documents/run_branches.h"
+#include "engine/context/run_branches.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,13 +13,13 @@
 #include "core/services/saved_prompt.h"
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep.h"
-#include "engine/analysis/dc_sweep_state.h"
 #include "engine/analysis/stepping/plot_stepping.h"
+#include "engine/context/dc_sweep_state.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/define_table.h"
 
 namespace orvx {
 

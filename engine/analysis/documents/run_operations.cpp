@@ -10,9 +10,9 @@
 
 #include "circuit/cir_view.h"
 #include "core/errors/result_codes.h"
-#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"

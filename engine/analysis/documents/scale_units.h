@@ -3,7 +3,7 @@
 // axis's scale-unit text ("Auto" and "None" keep the chosen one).
 #pragma once
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 
 namespace orvx {
 

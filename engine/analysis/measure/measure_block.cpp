@@ -8,11 +8,11 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 
 namespace orvx {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/analysis/measure/measure_run.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "expr/compiler/expr_plot.h"
 
 namespace orvx {

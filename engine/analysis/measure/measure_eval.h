@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 
 namespace orvx {
 

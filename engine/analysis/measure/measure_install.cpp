@@ -5,7 +5,7 @@
 
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/analysis/measure/measure_run.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/analysis/measure/measure_eval.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 
 namespace orvx {
 

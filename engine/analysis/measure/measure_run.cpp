@@ -6,9 +6,9 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "engine/analysis/time_breakpoints.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
 
 namespace orvx {

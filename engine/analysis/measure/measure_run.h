@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 
 namespace orvx {
 

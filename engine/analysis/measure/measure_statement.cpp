@@ -1,4 +1,4 @@
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/text_place.h"

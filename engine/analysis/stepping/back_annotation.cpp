@@ -22,16 +22,16 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/analysis/stepping/device_quantities.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_insertion.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
-#include "engine/spice/name_tries.h"
 #include "engine/spice/subckt_reader.h"
 
 namespace orvx {

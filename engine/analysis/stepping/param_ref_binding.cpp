@@ -8,8 +8,8 @@
 #include "core/str/str.h"
 #include "engine/analysis/stepping/stepping_record.h"
 #include "engine/analysis/stepping/stepping_run.h"
+#include "engine/context/analysis_statement_state.h"
 #include "engine/context/thread.h"
-#include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 namespace {

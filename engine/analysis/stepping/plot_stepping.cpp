@@ -15,6 +15,7 @@
 #include "engine/analysis/stepping/monte_carlo.h"
 #include "engine/analysis/stepping/stepping_lookup.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/kit_cases.h"
 #include "engine/context/run_host.h"
@@ -27,7 +28,6 @@
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/analysis_statements.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {

@@ -9,14 +9,14 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/analysis/stepping/device_quantities.h"
+#include "engine/context/define_table.h"
 #include "engine/context/generation_state.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/expansion.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/analysis/stepping/parameter_chooser.h"
 #include "engine/analysis/stepping/stepping_record.h"
 #include "engine/analysis/stepping/stepping_run.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -14,12 +14,12 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/analysis/stepping/parameter_chooser.h"
+#include "engine/context/define_table.h"
+#include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/source_values.h"
-#include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/recording_dc.h"
 #include "plots/distortion/distortion_measure_names.h"
 #include "plots/performance/performance_doc.h"

@@ -16,7 +16,7 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"

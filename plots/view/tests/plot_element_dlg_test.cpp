@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {

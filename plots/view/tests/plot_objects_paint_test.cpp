@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/tests/plot_fixture.h"
 #include "plots/view/text_tags.h"

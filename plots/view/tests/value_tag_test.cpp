@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/spice/if_block_state.h"
+#include "engine/context/if_block_state.h"
 #include "schematic/ctwindow/txtedit/text_trailer.h"
 
 namespace orvx {

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "core/profile/palette.h"
-#include "engine/analysis/documents/plot_states.h"
+#include "engine/context/plot_states.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"

@@ -11,7 +11,7 @@
 #include <QTextBlock>
 #include <thread>
 
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/status_bar2.h"

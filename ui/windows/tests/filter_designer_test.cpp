@@ -3,7 +3,7 @@
 // and the Specifications page as a user sees it.
 // The documents come before any Qt header.
 // clang-format off
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 #include "engine/context/documents.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/filter_designer.h"

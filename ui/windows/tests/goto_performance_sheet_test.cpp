@@ -15,8 +15,8 @@
 #include <string>
 
 #include "circuit/file/performance_functions.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/context/documents.h"
+#include "engine/context/plot_graphic_object.h"
 #include "plots/performance/performance_call.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/tests/column_plot.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "catalog/analysis_kinds.h"
+#include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
-#include "engine/analysis/documents/analysis_doc.h"
 
 namespace orvx {
 namespace {

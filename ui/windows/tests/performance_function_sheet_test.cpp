@@ -20,7 +20,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "platform/gui/dialog_placement.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"

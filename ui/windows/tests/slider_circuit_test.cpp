@@ -22,7 +22,7 @@
 #include "core/str/str.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "platform/gui/tests/qt_test_app.h"

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "circuit/attributes.h"
-#include "circuit/grid_text.h"
 #include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/lists/doc_list.h"
@@ -25,8 +25,8 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/transfer_function_client.h"
 #include "engine/context/documents.h"
+#include "engine/context/measure_statement.h"
 #include "engine/context/thread.h"
-#include "engine/analysis/measure/measure_statement.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/tests/run_hooks_reset.h"

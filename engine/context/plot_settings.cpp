@@ -1,4 +1,4 @@
-#include "engine/analysis/documents/plot_settings.h"
+#include "engine/context/plot_settings.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/spice/name_tries.h"
+#include "engine/context/name_tries.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +15,8 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
+#include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/define_table.h"
 #include "expr/analysis_type.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"

@@ -1,4 +1,4 @@
-#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/context/analysis_doc.h"
 
 #include <algorithm>
 #include <atomic>

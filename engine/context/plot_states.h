@@ -14,9 +14,9 @@
 #include "circuit/file/settings_keys.h"
 #include "core/math/complex_value.h"
 #include "core/profile/font_faces.h"
-#include "engine/analysis/documents/plot_settings.h"
+#include "engine/context/analysis_statement_state.h"
+#include "engine/context/plot_settings.h"
 #include "engine/fourier/work_buffers.h"
-#include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/dc_sweep_settings.h"  // the sweep methods kSweepAuto .. kSweepList
+#include "engine/context/dc_sweep_settings.h"  // the sweep methods kSweepAuto .. kSweepList
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/context/plot_graphic_object.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/plot_waveform.h"
 
 #include <atomic>
 #include <new>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/dc_sweep_state.h"
+#include "engine/context/dc_sweep_state.h"
 
 namespace orvx {
 

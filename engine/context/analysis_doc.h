@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
-#include "engine/analysis/documents/numeric_output.h"
-#include "engine/analysis/documents/plot_graphic_object.h"
-#include "engine/analysis/documents/plot_settings.h"
-#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/context/numeric_output.h"
+#include "engine/context/plot_graphic_object.h"
+#include "engine/context/plot_settings.h"
+#include "engine/context/plot_waveform.h"
 #include "engine/devices/modes.h"
 
 namespace orvx {

@@ -13,7 +13,7 @@
 
 #include "catalog/program_globals_records.h"
 #include "core/profile/number_format.h"
-#include "engine/spice/model_binding.h"
+#include "engine/context/model_warnings.h"
 
 namespace orvx {
 
