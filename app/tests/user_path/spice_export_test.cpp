@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_library_folder.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/files/spice_dialect.h"
@@ -165,6 +166,63 @@ TEST_F(SpiceExportUserPathTest, TheOwnDialectTakesTheMeasurements) {
     EXPECT_LT(measure, tran) << text;
     EXPECT_NE(text.find("\n*\n.TR 1e-06 0 2e-06 0.001\n"), std::string::npos) << text;
     EXPECT_NE(text.find(";$SpiceType=ORVXSPICE"), std::string::npos) << text;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Make SUBCKT with Add To Nom.Lib: the circuit becomes a subcircuit
+// library in the user's library folder, with the typed name and pins, its
+// component definition goes into that folder's Subckt.cmp, and the master
+// library there gains the line that reads it.
+TEST_F(SpiceExportUserPathTest, MakeSubcktAddsTheLibraryToTheMasterLibrary) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  UserLibraryFolder libraries(dir_.Path("my_library"));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries.Use();
+    const std::string master = libraries.Folder() + "/nom.lib";
+    dir_.Write("my_library/nom.lib", "* the user's master library\n.lib \"other.lib\"\n");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    bool chosen = false;
+    WhenShown dialog("SPICE / Subckt Export", [&](QWidget* box) {
+      auto* make = box->findChild<QAbstractButton*>(QString::number(kSpiceExportMakeSubckt));
+      auto* add = box->findChild<QAbstractButton*>(QString::number(kSpiceExportAddToNomLib));
+      auto* name = box->findChild<QLineEdit*>(QString::number(kSpiceExportSubcktName));
+      auto* pins = box->findChild<QLineEdit*>(QString::number(kSpiceExportPins));
+      auto* output = box->findChild<QLineEdit*>(QString::number(kSpiceExportOutput));
+      if (!make || !add || !name || !pins || !output) return;
+      if (!make->isChecked()) QTest::mouseClick(make, Qt::LeftButton);
+      if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton);
+      name->selectAll();
+      QTest::keyClicks(name, "LOWPASS_X");
+      pins->selectAll();
+      QTest::keyClicks(pins, "IN,OUT");
+      output->selectAll();
+      QTest::keyClicks(output, "lowpass_x.lib");
+      chosen = true;
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    const std::string library = libraries.Folder() + "/lowpass_x.lib";
+    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    const bool added = user.WaitUntil([&] { return ReadWholeFile(master).find("lowpass_x") != std::string::npos; });
+    std::string seen;
+    for (const std::string& message : user.MessagesSeen()) seen += message + "\n";
+    ASSERT_TRUE(added) << seen << ReadWholeFile(library);
+    ASSERT_TRUE(chosen);
+    std::string text = ReadWholeFile(library);
+    std::erase(text, '\r');
+    const std::size_t head = text.find("\n.SUBCKT LOWPASS_X IN OUT ");
+    const std::size_t part = text.find("\nR1 IN OUT 1k\n");
+    const std::size_t ends = text.find("\n.ENDS LOWPASS_X\n");
+    ASSERT_NE(head, std::string::npos) << text;
+    EXPECT_TRUE(head < part && part < ends && ends != std::string::npos) << text;
+    // A subcircuit library has no analyses and no end line.
+    EXPECT_EQ(text.find(".TRAN"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n.END\n"), std::string::npos) << text;
+    // Its component definition is in the user's folder too.
+    EXPECT_NE(ReadWholeFile(libraries.Folder() + "/Subckt.cmp").find("LOWPASS_X"), std::string::npos);
+    std::string lines = ReadWholeFile(master);
+    std::erase(lines, '\r');
+    EXPECT_EQ(lines, "* the user's master library\n.lib \"other.lib\"\n.lib \"lowpass_x.lib\"\n");
   });
   EXPECT_EQ(status, 0);
 }
