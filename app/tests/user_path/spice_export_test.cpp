@@ -68,6 +68,18 @@ class SpiceExportUserPathTest : public UserPathFixture {
     dir_.Write("with_nport.cir", text);
     return file;
   }
+
+  // File > Open (Ctrl+O) from the low-pass circuit's window; the N-port's
+  // definition is imported with a message.
+  static void OpenFromTheLowPassWindow(UserPath& user, const std::string& file) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    user.AnswerDialogWithText("Open", file, "Open");
+    WhenShown told("Orvane", [](QWidget* box) {
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("with_nport") != nullptr; }));
+  }
 };
 
 TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
@@ -76,13 +88,8 @@ TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
   const std::string before = ReadWholeFile(file);
   ASSERT_FALSE(file.empty());
   const int status = UserPath::Run(Arguments(dir_.Path("rc_lowpass_schematic.cir")), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    user.AnswerDialogWithText("Open", file, "Open");
-    WhenShown told("Orvane", [](QWidget* box) {
-      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
-    });
-    user.Key(Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("with_nport") != nullptr; }));
+    OpenFromTheLowPassWindow(user, file);
+    ASSERT_TRUE(user.FindWindow("with_nport") != nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
     user.AnswerDialogInField("SPICE / Subckt Export", "116", deck, "OK");
     ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
@@ -135,13 +142,8 @@ TEST_F(SpiceExportUserPathTest, TheOwnDialectTakesTheMeasurements) {
   const std::string deck = dir_.Path("measured.ckt");
   ASSERT_FALSE(file.empty());
   const int status = UserPath::Run(Arguments(dir_.Path("rc_lowpass_schematic.cir")), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    user.AnswerDialogWithText("Open", file, "Open");
-    WhenShown told("Orvane", [](QWidget* box) {
-      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
-    });
-    user.Key(Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("with_nport") != nullptr; }));
+    OpenFromTheLowPassWindow(user, file);
+    ASSERT_TRUE(user.FindWindow("with_nport") != nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
     bool chosen = false;
     WhenShown dialog("SPICE / Subckt Export", [&](QWidget* box) {
