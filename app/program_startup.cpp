@@ -347,6 +347,7 @@ void InstallProgramServices() {
     circuit.company = Settings().companyName;
     circuit.user = Settings().userName;
     circuit.dateStamp = FormatDateTimeStamp(false, 100);
+    TakeGeneratedMeasuresAndTimePoints(context, circuit);
     return circuit;
   });
   // The command table before the settings name commands by keyword. The

@@ -23,6 +23,8 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
+#include "engine/spice/analysis_statements.h"
+#include "engine/spice/dot_keywords.h"
 #include "engine/spice/help_texts.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/macro_expansion.h"
@@ -152,6 +154,12 @@ int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, st
   // .IC and .NODESET are kept until the circuit's nodes are known.
   if (reader == SetUpReader::kInitialCondition)
     return context.nodeConditions.RecordNodeCondition(std::string(line).c_str(), place);
+  // A schematic's .TR and .RELTOL tables: the largest step and the
+  // RELTOL over time.
+  if (reader == SetUpReader::kTrOrReltol) {
+    const bool reltol = MatchDotKeyword(line, kDotReltol) != 0;
+    return ReadTimeTable(context, line, reltol ? context.reltolTable : context.maxStepTable, reltol);
+  }
   if (reader == SetUpReader::kHelp) {
     if (context.helpTexts) ParseHelpCommand(*context.helpTexts, line, 1);
     return 0;

@@ -145,6 +145,10 @@ int BeginGenerate(CThread& context, int flags) {
   g.macroInstanceCount = -1;
   context.ClearDeviceMarks();
   ClearPageReadMarks(context);
+  // Each reading finds the .TR and .RELTOL tables anew: the last one's
+  // would make the text's own read as a second table.
+  context.reltolTable.clear();
+  context.maxStepTable.clear();
   // 6: the reading state.
   if (const int code = services.ResetReadingState(context)) {
     if (code != kErrAlreadyReported) ReportMessage(&context, 0, "E", code);

@@ -1,5 +1,6 @@
 #include "tools/spice_export/netlist_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "circuit/component_group.h"
 #include "circuit/component_library.h"
 #include "circuit/grid_text.h"
+#include "circuit/sections.h"
 #include "circuit/spice_part_names.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
@@ -26,6 +28,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/utilities/time_texts.h"
+#include "engine/context/breakpoint_list.h"
 #include "engine/context/define_table.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
@@ -112,6 +115,41 @@ std::size_t MeasureHeadLength(const std::string& text) {
   return at;
 }
 
+// A line that starts (after blanks) with the dot keyword as a whole word.
+bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
+  if (line.size() < keyword.size() || !str_equal_nocase(line.substr(0, keyword.size()), keyword)) return false;
+  if (line.size() == keyword.size()) return true;
+  const unsigned char next = static_cast<unsigned char>(line[keyword.size()]);
+  return !std::isalnum(next) && next != '_';
+}
+
+// The measurement statements and blocks of one text, line by line; a block
+// runs from .BEGIN_MEASURE to .END_MEASURE.
+void TakeMeasureLines(const std::string& text, int group, SpiceExportCircuit& circuit) {
+  bool inBlock = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.empty()) continue;
+    if (inBlock) {
+      if (StartsWithKeyword(line, ".END_MEASURE"))
+        inBlock = false;
+      else
+        circuit.measureBlocks.back().body.push_back(line);
+    } else if (StartsWithKeyword(line, ".BEGIN_MEASURE")) {
+      circuit.measureBlocks.push_back({group, true, line, {}});
+      inBlock = true;
+    } else if (StartsWithKeyword(line, ".MEASURE")) {
+      circuit.measures.push_back({group, line});
+    }
+  }
+}
+
 int FirstAnalysisOn(const SpiceExportOptions& options) {
   return options.Transient ? 0 : options.AC ? 1 : options.DC ? 2 : 0;
 }
@@ -125,6 +163,22 @@ SpiceExportCircuit SpiceExportCircuitOf(CThread& context) {
   SpiceExportCircuit circuit;
   circuit.dateStamp = FormatDateTimeStamp(false, 100);
   return circuit;
+}
+
+void TakeGeneratedMeasuresAndTimePoints(CThread& context, SpiceExportCircuit& circuit) {
+  const int section = context.GetCurrentSection();
+  for (CNode* n = context.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->block.text && context.IsGridTextEnabled(text, section)) TakeMeasureLines(text->block.text, 1, circuit);
+  }
+  const int page = std::max(section, 0);
+  if (context.sections && page < context.sectionCount && context.IsSectionEnabled(page)) {
+    const CircuitSection& record = context.sections[page];
+    for (int p = 0; record.pages && p < record.pageCount; ++p)
+      if (record.pages[p].Type == kPageText && record.pages[p].Enable)
+        TakeMeasureLines(CCirThread::GetPageText(record.pages[p]), 1, circuit);
+  }
+  for (const TimeValuePair& point : context.maxStepTable) circuit.timePoints.emplace_back(point.time, point.value);
 }
 
 void SetSpiceExportOpenWritten(SpiceExportOpenWritten open) { OpenWritten() = std::move(open); }

@@ -45,6 +45,11 @@ using SpiceExportCircuitSource = std::function<SpiceExportCircuit(CThread& conte
 void SetSpiceExportCircuitSource(SpiceExportCircuitSource source);
 SpiceExportCircuit SpiceExportCircuitOf(CThread& context);
 
+// What generation left in the context for the deck: the measurement
+// statements and blocks of the circuit's grid texts and text pages (the
+// top-level circuit's group), and the table of time points its .TR read.
+void TakeGeneratedMeasuresAndTimePoints(CThread& context, SpiceExportCircuit& circuit);
+
 // The device lines of one group: by default the part-line conversion of
 // every type (part_lines.h); a test may put its own writer in.
 using SpiceExportPartLines = std::function<int(CThread& context, ExportLineList& list, int group, int dialect)>;

@@ -2,12 +2,15 @@
 // in the subcircuit library and the ".SUBCKT" line with its pins and
 // parameters.
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
 #include "circuit/node_names.h"
 #include "core/errors/result_codes.h"
+#include "core/files/search_paths.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "tools/spice_export/export_checks.h"
@@ -33,11 +36,31 @@ std::string SubcktParameterText(CThread& context) {
   return text.empty() ? text : "PARAMS:" + text;
 }
 
+// The component library of exported subcircuits: in the first library
+// folder of the path settings, beside the subcircuit libraries the export
+// writes there; the bare name only when there is no such folder.
+std::string SubcktLibraryPath() {
+  const std::string list = PathSetting(kPathLibrary);
+  std::string folder = list.substr(0, list.find(';'));
+  std::error_code ignored;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ignored)) return {};
+  if (folder.back() != '/') folder += '/';
+  return folder + kSubcktLibraryFile;
+}
+
 }  // namespace
 
 int WriteSubcktHead(CThread& context, ExportLineList& list, SpiceExportOptions& options) {
   const std::vector<std::string> pins = SplitPinNames(options.pinList);
-  ComponentDef* def = MakeComponentDefinition(kSubcktLibraryFile, "Subckt", options.subcktName.c_str(), kRowSubckt,
+  // The library's own definitions are read first: a new one is added to
+  // them, never saved in their place.
+  std::string libraryPath = SubcktLibraryPath();
+  if (libraryPath.empty())
+    libraryPath = kSubcktLibraryFile;
+  else if (!options.foundComponent)
+    if (const ComponentLibrary* loaded = GetComponentLibrary(FindOrLoadLibrary(libraryPath.c_str())))
+      libraryPath = loaded->header.fileName;
+  ComponentDef* def = MakeComponentDefinition(libraryPath.c_str(), "Subckt", options.subcktName.c_str(), kRowSubckt,
                                               static_cast<int>(pins.size()), options.foundComponent);
   if (!def) return kErrOutOfMemory;
   def->flags |= kMaskExportedSubckt;

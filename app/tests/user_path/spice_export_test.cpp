@@ -6,14 +6,18 @@
 // and the dialect's trailer; the schematic is left as it was.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_library_folder.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "core/files/spice_dialect.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/spice_export_dlg.h"
 
@@ -42,9 +46,15 @@ class SpiceExportUserPathTest : public UserPathFixture {
     EXPECT_NE(circuit, std::string::npos);
     if (circuit == std::string::npos) return {};
     text.insert(circuit, definition);
+    // A table of time points and a measurement as grid texts.
+    const std::string statements =
+        "[Grid Text]\r\nText=\".TR 1u 0 2u 1m\"\r\nPx=80,240\r\nGridSnap=True\r\nJustifyH=Left\r\n"
+        "JustifyV=Top\r\nCBorder=None\r\n\r\n"
+        "[Grid Text]\r\nText=\".MEASURE TRAN PEAK MAX V(OUT)\"\r\nPx=80,256\r\nGridSnap=True\r\n"
+        "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n";
     const std::size_t grid = text.find("[Grid Text]");
     EXPECT_NE(grid, std::string::npos);
-    if (grid != std::string::npos) text.insert(grid, part);
+    if (grid != std::string::npos) text.insert(grid, part + statements);
     // V(IN) is plotted but not printed; R1 is stepped from 1k to 3k.
     const std::string printedIn = "YExp=V(IN)\r\nXRng=\"5m,0\"\r\nYRng=\"2.5,0.5\"\r\nOptions=OUTPUT,";
     const std::size_t in = text.find(printedIn);
@@ -58,6 +68,18 @@ class SpiceExportUserPathTest : public UserPathFixture {
     dir_.Write("with_nport.cir", text);
     return file;
   }
+
+  // File > Open (Ctrl+O) from the low-pass circuit's window; the N-port's
+  // definition is imported with a message.
+  static void OpenFromTheLowPassWindow(UserPath& user, const std::string& file) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    user.AnswerDialogWithText("Open", file, "Open");
+    WhenShown told("Orvane", [](QWidget* box) {
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("with_nport") != nullptr; }));
+  }
 };
 
 TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
@@ -66,13 +88,8 @@ TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
   const std::string before = ReadWholeFile(file);
   ASSERT_FALSE(file.empty());
   const int status = UserPath::Run(Arguments(dir_.Path("rc_lowpass_schematic.cir")), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    user.AnswerDialogWithText("Open", file, "Open");
-    WhenShown told("Orvane", [](QWidget* box) {
-      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
-    });
-    user.Key(Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("with_nport") != nullptr; }));
+    OpenFromTheLowPassWindow(user, file);
+    ASSERT_TRUE(user.FindWindow("with_nport") != nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
     user.AnswerDialogInField("SPICE / Subckt Export", "116", deck, "OK");
     ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
@@ -103,11 +120,111 @@ TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
     const std::size_t step = text.find("\n.STEP LIN R1 1k 3k 1000 ;$OVE Resistance;Transient analysis\n");
     ASSERT_NE(step, std::string::npos) << text;
     EXPECT_TRUE(tran < print && print < plot && plot < step) << text;
+    // The time points close the analyses, value before time; PSPICE takes
+    // no measurements.
+    const std::size_t points = text.find("\n*\n.TR 1e-06 0 2e-06 0.001\n");
+    EXPECT_TRUE(step < points && points != std::string::npos) << text;
+    EXPECT_EQ(text.find(".MEASURE"), std::string::npos) << text;
     // Nothing else of the folder was written, the circuit file included.
     EXPECT_EQ(ReadWholeFile(dir_.Path("with_nport.CKT")), "");
     EXPECT_EQ(ReadWholeFile(file), before);
     // Once the export is over the command is offered again.
     EXPECT_TRUE(user.FindMenuItem("File", "SPICE / Subckt Export...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In the program's own dialect the measurement goes into the deck after
+// the models, its waveform in the dialect's form, and the time points
+// still close the analyses.
+TEST_F(SpiceExportUserPathTest, TheOwnDialectTakesTheMeasurements) {
+  const std::string file = ExampleWithNPort();
+  const std::string deck = dir_.Path("measured.ckt");
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(dir_.Path("rc_lowpass_schematic.cir")), [&](UserPath& user) {
+    OpenFromTheLowPassWindow(user, file);
+    ASSERT_TRUE(user.FindWindow("with_nport") != nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    bool chosen = false;
+    WhenShown dialog("SPICE / Subckt Export", [&](QWidget* box) {
+      auto* own = box->findChild<QAbstractButton*>(QString::number(kOrvxSpice));
+      auto* output = box->findChild<QLineEdit*>(QString::number(kSpiceExportOutput));
+      if (!own || !output) return;
+      QTest::mouseClick(own, Qt::LeftButton);
+      output->selectAll();
+      QTest::keyClicks(output, QString::fromStdString(deck));
+      chosen = true;
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(deck).empty(); }));
+    ASSERT_TRUE(chosen);
+    user.Pump(100);
+    std::string text = ReadWholeFile(deck);
+    std::erase(text, '\r');
+    const std::size_t measure = text.find("\n.MEASURE TRAN PEAK MAX V(OUT)\n");
+    const std::size_t tran = text.find("\n.TRAN ");
+    ASSERT_NE(measure, std::string::npos) << text;
+    EXPECT_LT(measure, tran) << text;
+    EXPECT_NE(text.find("\n*\n.TR 1e-06 0 2e-06 0.001\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(";$SpiceType=ORVXSPICE"), std::string::npos) << text;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Make SUBCKT with Add To Nom.Lib: the circuit becomes a subcircuit
+// library in the user's library folder, with the typed name and pins, its
+// component definition goes into that folder's Subckt.cmp, and the master
+// library there gains the line that reads it.
+TEST_F(SpiceExportUserPathTest, MakeSubcktAddsTheLibraryToTheMasterLibrary) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  UserLibraryFolder libraries(dir_.Path("my_library"));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    libraries.Use();
+    const std::string master = libraries.Folder() + "/nom.lib";
+    dir_.Write("my_library/nom.lib", "* the user's master library\n.lib \"other.lib\"\n");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    bool chosen = false;
+    WhenShown dialog("SPICE / Subckt Export", [&](QWidget* box) {
+      auto* make = box->findChild<QAbstractButton*>(QString::number(kSpiceExportMakeSubckt));
+      auto* add = box->findChild<QAbstractButton*>(QString::number(kSpiceExportAddToNomLib));
+      auto* name = box->findChild<QLineEdit*>(QString::number(kSpiceExportSubcktName));
+      auto* pins = box->findChild<QLineEdit*>(QString::number(kSpiceExportPins));
+      auto* output = box->findChild<QLineEdit*>(QString::number(kSpiceExportOutput));
+      if (!make || !add || !name || !pins || !output) return;
+      if (!make->isChecked()) QTest::mouseClick(make, Qt::LeftButton);
+      if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton);
+      name->selectAll();
+      QTest::keyClicks(name, "LOWPASS_X");
+      pins->selectAll();
+      QTest::keyClicks(pins, "IN,OUT");
+      output->selectAll();
+      QTest::keyClicks(output, "lowpass_x.lib");
+      chosen = true;
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    const std::string library = libraries.Folder() + "/lowpass_x.lib";
+    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    const bool added = user.WaitUntil([&] { return ReadWholeFile(master).find("lowpass_x") != std::string::npos; });
+    std::string seen;
+    for (const std::string& message : user.MessagesSeen()) seen += message + "\n";
+    ASSERT_TRUE(added) << seen << ReadWholeFile(library);
+    ASSERT_TRUE(chosen);
+    std::string text = ReadWholeFile(library);
+    std::erase(text, '\r');
+    const std::size_t head = text.find("\n.SUBCKT LOWPASS_X IN OUT ");
+    const std::size_t part = text.find("\nR1 IN OUT 1k\n");
+    const std::size_t ends = text.find("\n.ENDS LOWPASS_X\n");
+    ASSERT_NE(head, std::string::npos) << text;
+    EXPECT_TRUE(head < part && part < ends && ends != std::string::npos) << text;
+    // A subcircuit library has no analyses and no end line.
+    EXPECT_EQ(text.find(".TRAN"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n.END\n"), std::string::npos) << text;
+    // Its component definition is in the user's folder too.
+    EXPECT_NE(ReadWholeFile(libraries.Folder() + "/Subckt.cmp").find("LOWPASS_X"), std::string::npos);
+    std::string lines = ReadWholeFile(master);
+    std::erase(lines, '\r');
+    EXPECT_EQ(lines, "* the user's master library\n.lib \"other.lib\"\n.lib \"lowpass_x.lib\"\n");
   });
   EXPECT_EQ(status, 0);
 }
