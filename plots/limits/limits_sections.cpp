@@ -21,7 +21,7 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/str/str.h"
-#include "engine/analysis/dc_sweep_settings.h"
+#include "engine/context/dc_sweep_settings.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_object_records.h"
