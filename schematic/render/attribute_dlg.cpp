@@ -1020,18 +1020,24 @@ void CGetParametersDlg::RefreshDevicePlot() {
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
   std::shared_ptr<DevicePlotKept> kept;
-  // The shown plot's first curves give their styles back to the shared
-  // ones (a colour chosen on the plot stays), and its test circuit closes
-  // before the next run opens its own.
-  if (!plotFrame_) CDevicePlotDlg::ResetCurveStyles();
-  if (plotFrame_) {
-    if (CAPDoc* shown = plotFrame_->Document())
-      for (int i = 0; i < kDevicePlotStyles && i < shown->recordCount; ++i)
-        DevicePlotCurveStyles()[static_cast<std::size_t>(i)] = shown->plotRecords[i].style;
-    plotFrame_->DropPlot();
+  // The frame comes first: its plot documents, one per analysis kind, are
+  // kept for its life and each run plots into its kind's. It shows once
+  // its first run is over.
+  bool frameMade = false;
+  if (!plotFrame_) {
+    CDevicePlotDlg::ResetCurveStyles();
+    plotFrame_ = new CDevicePlotDlg(this);
+    plotFrame_->openLimits = [this] { OnPlotLimits(); };
+    plotFrame_->stopsOnly = [this] {
+      if (plotBusy_) RunKeyboard().stopFlag = 1;
+      return plotBusy_;
+    };
+    frameMade = true;
   }
+  // The shown run's test circuit closes before the next run opens its own.
+  plotFrame_->SelectPlotDocument(setup.analysisKind);
   RunKeyboard().stopFlag = 0;
-  if (!setup.noRun && run(setup, &curves, &kept) != 0) {
+  if (!setup.noRun && run(setup, &curves, &kept, &plotFrame_->Documents()) != 0) {
     curves.clear();
     kept.reset();
   }
@@ -1043,13 +1049,7 @@ void CGetParametersDlg::RefreshDevicePlot() {
         limits[static_cast<std::size_t>(i)] = GetLimitFieldDefault(nullptr, setup.analysisKind, i);
   }
   if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, limits.data(), DevicePlotSlots::kTexts);
-  if (!plotFrame_) {
-    plotFrame_ = new CDevicePlotDlg(this);
-    plotFrame_->openLimits = [this] { OnPlotLimits(); };
-    plotFrame_->stopsOnly = [this] {
-      if (plotBusy_) RunKeyboard().stopFlag = 1;
-      return plotBusy_;
-    };
+  if (frameMade) {
     plotFrame_->show();
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
