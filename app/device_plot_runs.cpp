@@ -144,6 +144,12 @@ void ReleasePlotDocument(CCTDoc& circuit, CG2DDoc* plot) {
   plot->ownerDoc = nullptr;
 }
 
+// The test circuit of a run closes: the frame's document leaves it first.
+void ClearTestCircuit(ProgramBatchHost& host, CDoc* circuit, CCTDoc* cct, CG2DDoc* plot) {
+  if (plot && cct) ReleasePlotDocument(*cct, plot);
+  host.CloseDocument(circuit);
+}
+
 }  // namespace
 
 bool DevicePlotComponentKnown(const std::string& component) { return FindTestComponent(component) != nullptr; }
@@ -330,12 +336,8 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
                                                                   : kAnalysisDC;
   CG2DDoc* adopted = cct && documents ? AdoptPlotDocument(*cct, analysis, setup.analysisKind, setup.fresh, *documents)
                                       : nullptr;
-  // Every way out closes the circuit through here: the frame's document
-  // leaves it first.
-  auto closeCircuit = [&host, circuit, cct, adopted] {
-    if (adopted) ReleasePlotDocument(*cct, adopted);
-    host.CloseDocument(circuit);
-  };
+  // Every way out closes the circuit through here.
+  auto closeCircuit = [&host, circuit, cct, adopted] { ClearTestCircuit(host, circuit, cct, adopted); };
   host.StartAnalysis(circuit, analysis, false);
   auto* limits = cct ? dynamic_cast<CAnalysisLimitsDoc*>(cct->currentAnalysisDoc) : nullptr;
   if (!host.AnalysisCurrent(circuit) || !limits) {

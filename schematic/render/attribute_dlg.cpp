@@ -47,6 +47,7 @@
 #include "circuit/component_def.h"
 #include "engine/spice/define_table.h"
 #include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_doc.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
@@ -977,12 +978,19 @@ void CGetParametersDlg::OnPlot() {
   RefreshDevicePlot();
 }
 
+std::string* CGetParametersDlg::PlotLimitStrings(int analysis) const {
+  if (!plotFrame_ || analysis < 0 || analysis > 2) return nullptr;
+  auto* document =
+      dynamic_cast<CAnalysisLimitsDoc*>(plotFrame_->Documents().documents[static_cast<std::size_t>(analysis)]);
+  return document ? document->limitStrings.data() : nullptr;
+}
+
 void CGetParametersDlg::OnPlotKindChange() {
   const int entry = plotKinds_->currentIndex();
   if (entry < 0 || plotBusy_) return;
   // The entry's limits of its last run come back into its plot document.
   const int ran = plotSlots_.kinds[static_cast<std::size_t>(std::max(0, std::min(entry, 3)))];
-  if (ran >= 0 && ran <= 2) plotSlots_.Restore(entry, plotLimits_[ran].data(), DevicePlotSlots::kTexts);
+  if (std::string* strings = PlotLimitStrings(ran)) plotSlots_.Restore(entry, strings, DevicePlotSlots::kTexts);
   const bool reopen = limitsDialog_ != nullptr;
   if (reopen) limitsDialog_->EndDialog(kIdCancel);
   OnPlot();
@@ -997,10 +1005,11 @@ void CGetParametersDlg::RefreshDevicePlot() {
   // The analysis kind of the set-up picks the plot document whose limits
   // it keeps.
   const int analysis = BuildDevicePlotSetup(PlotPart(), kind, true).analysisKind;
-  std::array<std::string, DevicePlotSlots::kTexts> none;
-  std::array<std::string, DevicePlotSlots::kTexts>& limits =
-      analysis >= 0 && analysis <= 2 ? plotLimits_[static_cast<std::size_t>(analysis)] : none;
-  if (fresh) limits.fill(std::string());
+  // Its limit texts as the last run used them or the limits dialog edited
+  // them (none before the kind's first run; a fresh plot drops them).
+  std::array<std::string, DevicePlotSlots::kTexts> limits;
+  if (const std::string* strings = fresh ? nullptr : PlotLimitStrings(analysis))
+    std::copy(strings, strings + DevicePlotSlots::kTexts, limits.begin());
   // The DC plot document's first sweep range is field 2.
   DevicePlotSetup setup =
       BuildDevicePlotSetup(PlotPart(true), kind, fresh, analysis == kDevicePlotDC ? limits[2] : "");
@@ -1042,11 +1051,13 @@ void CGetParametersDlg::RefreshDevicePlot() {
     kept.reset();
   }
   if (!setup.noRun) {
+    // The document keeps the limits the run used; a field the set-up
+    // leaves alone shows the analysis' own default.
     DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
-    // A field the set-up leaves alone shows the analysis' own default.
     for (int i = 0; i < DevicePlotSlots::kTexts && i < GetLimitFieldCount(setup.analysisKind); ++i)
       if (limits[static_cast<std::size_t>(i)].empty())
         limits[static_cast<std::size_t>(i)] = GetLimitFieldDefault(nullptr, setup.analysisKind, i);
+    if (std::string* strings = PlotLimitStrings(setup.analysisKind)) std::copy(limits.begin(), limits.end(), strings);
   }
   if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, limits.data(), DevicePlotSlots::kTexts);
   if (frameMade) {
@@ -1076,7 +1087,9 @@ void CGetParametersDlg::OnPlotLimits() {
   const DevicePlotSetup shown = BuildDevicePlotSetup(PlotPart(), kind, true);
   const int analysis = shown.analysisKind;
   if (analysis < 0 || analysis > 2) return;
-  CAttLimitsDlg dialog(analysis, plotLimits_[static_cast<std::size_t>(analysis)].data(), plotFrame_);
+  std::string* strings = PlotLimitStrings(analysis);
+  if (!strings) return;
+  CAttLimitsDlg dialog(analysis, strings, plotFrame_);
   dialog.lockRanges = shown.lockRangeEdits;
   dialog.running = [this] { return Running() || plotBusy_; };
   dialog.apply = [this] { RefreshDevicePlot(); };
