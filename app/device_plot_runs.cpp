@@ -101,8 +101,25 @@ CG2DDoc* AdoptPlotDocument(CCTDoc& circuit, int analysis, int kind, bool fresh, 
   } else if (circuit.analysisDocs[analysis] != plot) {
     if (CG2DDoc* own = circuit.analysisDocs[analysis]) {
       // The analysis is prepared on it as on the circuit's own (the run
-      // makes it an attribute plot again after).
+      // makes it an attribute plot again after), and what the preparation
+      // reads and the curves are sized by (the sweep methods, the second
+      // sweep's count, steps, Monte Carlo runs, temperatures) is the
+      // circuit's own document's: an earlier run of another plot kind
+      // (a second sweep, a temperature list) does not carry over.
       plot->kind = own->kind;
+      for (int v = 0; v < 2; ++v) {
+        plot->sweepMethod[v] = own->sweepMethod[v];
+        plot->sweepCount[v] = own->sweepCount[v];
+        plot->sweepKind[v] = own->sweepKind[v];
+        plot->sweepNeedsPreparation[v] = own->sweepNeedsPreparation[v];
+      }
+      plot->outerValues = own->outerValues;
+      plot->chosenMethod = own->chosenMethod;
+      plot->activeMethod = own->activeMethod;
+      plot->stepCases = own->stepCases;
+      plot->monteCarloActive = own->monteCarloActive;
+      plot->monteCarloRuns = own->monteCarloRuns;
+      plot->temperatures = own->temperatures;
       circuit.analysisDocs[analysis] = nullptr;
       CloseAndDeleteDocument(own);
     }
