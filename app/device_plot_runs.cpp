@@ -120,6 +120,15 @@ CG2DDoc* AdoptPlotDocument(CCTDoc& circuit, int analysis, int kind, bool fresh, 
       plot->monteCarloActive = own->monteCarloActive;
       plot->monteCarloRuns = own->monteCarloRuns;
       plot->temperatures = own->temperatures;
+      // So are the rows until the set-up writes its own after the
+      // preparation (a page run reads no statement that would replace
+      // them): the last kind's rows are not prepared in this circuit.
+      auto* mine = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+      if (auto* made = dynamic_cast<CAnalysisLimitsDoc*>(own); mine && made) {
+        mine->rows = made->rows;
+        mine->fixedRowCount = made->fixedRowCount;
+        mine->visibleRowCount = made->visibleRowCount;
+      }
       circuit.analysisDocs[analysis] = nullptr;
       CloseAndDeleteDocument(own);
     }
