@@ -11,8 +11,8 @@
 #include "engine/analysis/stepping/worst_case_driver.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
 #include "ui/shell/sanity_limits.h"
 
 namespace orvx {

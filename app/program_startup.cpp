@@ -38,6 +38,7 @@
 #include "engine/context/expr_binding.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
+#include "engine/gen/generation_services.h"
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
@@ -178,6 +179,7 @@ void InstallProgramServices() {
   InstallInfoListing();
   InstallInfoPageSwitches();
   InstallExpansionHandlers();
+  InstallGenerationCalls();
   InstallSourceHandlers();
   InstallSourceSwitchLineHandlers();
   InstallOpampAndPolyHandlers();
@@ -186,6 +188,7 @@ void InstallProgramServices() {
   InstallDeviceFamilies();
   InstallDigitalEngine();
   InstallRunPreferences();
+  InstallRunMemoryReport();
   InstallStateFileFamilies();
   // The analog DAC load takes its codes from the digital inputs in the
   // operating point.

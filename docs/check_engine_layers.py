@@ -57,13 +57,11 @@ for number, line in enumerate(block.group(1).splitlines()):
 # The pairs the allow list may name, with the most includes each may keep.
 # The analyses, their documents and the stepped runs are one folder, so the
 # context's pair with it started from the sum of the three pairs it
-# replaced (8, 7 and 1) and is lowered as the records the plot document
+# replaced (8, 7 and 1); it is lowered as the records the plot document
 # holds move down into the context.
 CEILING = {
-    ("context", "analysis"): 14,
-    ("context", "gen"): 3,
-    ("context", "run"): 1,
-    ("context", "spice"): 14,
+    ("context", "analysis"): 6,
+    ("context", "spice"): 5,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

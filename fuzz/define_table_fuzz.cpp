@@ -12,8 +12,8 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "fuzz/fuzz_root.h"
 

@@ -11,6 +11,7 @@
 #include "circuit/component_def.h"
 #include "core/folders/folders.h"
 #include "devices/sources/independent_sources.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/source_values.h"

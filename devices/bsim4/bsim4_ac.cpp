@@ -11,7 +11,7 @@
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_preprocess.h"
 #include "devices/common/small_signal.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "core/math/complex_value.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/device.h"
 #include "engine/devices/load_context.h"
 

@@ -3,8 +3,8 @@
 #include "devices/bsim/bsim12.h"
 #include "devices/resistor/resistor.h"
 #include "devices/switches/switches.h"
-#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 

@@ -13,9 +13,9 @@
 #include "core/math/guarded_math.h"
 #include "core/report/report_message.h"
 #include "devices/common/device_constants.h"
+#include "engine/context/run_messages.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/load_context.h"
-#include "engine/run/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -10,7 +10,7 @@
 #include "devices/ftable/table3_source.h"
 #include "devices/laplace/laplace_source.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

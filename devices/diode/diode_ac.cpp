@@ -5,8 +5,8 @@
 
 #include "devices/diode/diode.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

@@ -7,7 +7,7 @@
 #include "devices/common/small_signal.h"
 #include "devices/igbt/igbt.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

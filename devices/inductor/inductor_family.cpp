@@ -4,7 +4,7 @@
 #include "devices/common/state_records.h"
 #include "devices/inductor/inductor.h"
 #include "devices/resistor/resistor.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/device.h"
 #include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "devices/common/family_load.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/load_context.h"
 
 namespace orvx::kit {

@@ -8,7 +8,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/ltra/ltra.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"

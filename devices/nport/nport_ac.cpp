@@ -8,7 +8,7 @@
 
 #include "devices/nport/nport.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 

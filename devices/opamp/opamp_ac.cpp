@@ -5,7 +5,7 @@
 // generated power 1/2 V(out) conj(I).
 #include "devices/opamp/opamp.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"

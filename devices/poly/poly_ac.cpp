@@ -4,7 +4,7 @@
 #include "devices/common/small_signal.h"
 #include "devices/poly/poly_source.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

@@ -3,7 +3,7 @@
 // gives their generated power.
 #include "devices/sources/dependent_sources.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"

@@ -5,10 +5,10 @@
 
 #include "devices/common/small_signal.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/time_breakpoints.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"

@@ -16,7 +16,7 @@
 #include "core/services/test_doubles.h"
 #include "devices/common/preparation.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"

@@ -19,7 +19,7 @@
 #include "devices/ltra/ltra.h"
 #include "devices/tests/ac_run_fixture.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"

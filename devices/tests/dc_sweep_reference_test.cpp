@@ -19,6 +19,7 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/context/documents.h"
+#include "engine/spice/model_statement.h"
 #include "engine/tests/dc_sweep_doc.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/solve_fixtures.h"

@@ -10,6 +10,7 @@
 #include "devices/tests/device_fixture.h"
 #include "engine/context/documents.h"
 #include "engine/devices/modes.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx::testing {
 namespace {

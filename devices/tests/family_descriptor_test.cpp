@@ -8,7 +8,7 @@
 #include <string>
 
 #include "devices/common/preparation.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"

@@ -21,7 +21,7 @@
 #include "devices/tests/small_signal_fixture.h"
 #include "devices/tests/transistor_fixture.h"
 #include "engine/analysis/ac/ac_run.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/device_preparation.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"

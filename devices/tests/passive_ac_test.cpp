@@ -11,7 +11,7 @@
 #include "core/sparse/sparse_matrix.h"
 #include "devices/common/passive_small_signal.h"
 #include "devices/tests/device_fixture.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/expr_binding.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/modes.h"

@@ -5,7 +5,7 @@
 
 #include "devices/tests/solved_circuit_fixture.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/modes.h"
 

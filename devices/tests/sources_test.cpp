@@ -11,6 +11,7 @@
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/pulse_edges.h"
 #include "devices/tests/device_fixture.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/independent_sources.h"
 #include "engine/gen/source_values.h"

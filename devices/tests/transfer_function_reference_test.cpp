@@ -31,6 +31,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/run_hooks_reset.h"
 

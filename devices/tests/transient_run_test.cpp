@@ -24,6 +24,7 @@
 #include "engine/devices/modes.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/source_values.h"
+#include "engine/spice/model_statement.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/text_limits_doc.h"
 #include "expr/compiler/expr_opcodes.h"

@@ -18,11 +18,11 @@
 #include "engine/context/documents.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/storage_records.h"
-#include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 

@@ -23,7 +23,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/op/op_methods.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 

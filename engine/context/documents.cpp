@@ -8,9 +8,9 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/generation_calls.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/gen/generation_services.h"
 #include "engine/solve/convergence_report.h"
 
 namespace orvx {
@@ -69,7 +69,7 @@ CCTDoc::~CCTDoc() {
   // Every context forgets its generated sections (definitions, models,
   // macro instances, library lists) before it goes.
   for (int i = 0; threads && i < threadCapacity; ++i)
-    if (threads[i]) GenerationServices().ResetSections(*threads[i], -1);
+    if (threads[i]) ForgetGeneratedSections(*threads[i], -1);
   DeleteThreads();
 }
 

@@ -1,7 +1,6 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/model_binding.h"
 
 namespace orvx {
 
@@ -21,10 +20,6 @@ double ContextLoadServices::StatesStep(const int* states, int count, double runn
   const CThread::TruncationTerms terms = context_.TruncationTermsNow();
   for (int i = 0; i < count; ++i) running = context_.TruncationStep(terms, states[i], running);
   return running;
-}
-
-void ContextLoadServices::RecordModelWarning(int entryIndex, std::string_view text, int kind) {
-  orvx::RecordModelWarning(context_, entryIndex, text, kind);
 }
 
 void ContextLoadServices::RunMessageText(unsigned flags, const std::string& text) {

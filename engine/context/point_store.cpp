@@ -18,8 +18,8 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_keyboard.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_utilities.h"
 
 namespace orvx {
 namespace {
@@ -40,6 +40,8 @@ std::int64_t SlotOffset(std::int32_t slot, std::int32_t columns) {
 void ZeroColumns(double** columns, int count) {
   for (int c = 0; c < count; ++c) std::memset(columns[c], 0, kSpillColumnBytes);
 }
+
+ShortOfMemoryReport g_shortOfMemoryReport = nullptr;
 
 bool ProbeRun() {
   CG2DDoc* plot = GetRunDocument();
@@ -228,7 +230,7 @@ int CPointStore::Setup(int keep, int oldColumnCount, int result) {
     }
   }
   if (outOfMemory) {
-    ReportRunOutOfMemory();
+    if (g_shortOfMemoryReport) g_shortOfMemoryReport();
     result = kErrAlreadyReported;
   }
   writerDirty = 0;
@@ -596,6 +598,8 @@ void CPointStore::SetStoreName(const char* circuitPath, const char* documentSpil
   std::snprintf(name.data(), name.size() + 1, "%s_%s_%d", file, plot, contextNumber);
   spillName = std::move(name);
 }
+
+void SetShortOfMemoryReport(ShortOfMemoryReport report) { g_shortOfMemoryReport = report; }
 
 CPointStore& ChoosePointStore(CPointStore& documentStore, CThread* context) {
   if (context && context->caseSlot != 0 && !context->pointsInDocumentStore.load(std::memory_order_acquire))

@@ -159,4 +159,10 @@ class CPointStore {
 // not been handed to the document yet; otherwise the document's store.
 CPointStore& ChoosePointStore(CPointStore& documentStore, CThread* context);
 
+// How a store that runs short of memory in Setup reports it: the run layer,
+// which keeps the once-per-run mark, installs its report at start-up
+// (InstallRunMemoryReport). Null: nothing is shown, Setup still fails.
+using ShortOfMemoryReport = void (*)();
+void SetShortOfMemoryReport(ShortOfMemoryReport report);
+
 }  // namespace orvx

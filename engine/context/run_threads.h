@@ -5,7 +5,10 @@
 // and finally merges the contexts' results into the plot document. The
 // thread settings, the ring drawing and the worker procedure live here; the
 // run-thread operations are members of CG2DDoc, CCTDoc and CThread
-// (documents.h, thread.h), implemented in run_threads.cpp.
+// (documents.h, thread.h), implemented in run_threads.cpp; those that
+// generate a case again, start a batch or write result values into the
+// definitions reach the layers above and are in
+// engine/analysis/documents/run_batch.cpp.
 #pragma once
 
 #include <cstdint>

@@ -23,17 +23,23 @@
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
 #include "core/text/token_line.h"
-#include "engine/analysis/ac/ac_system.h"
-#include "engine/analysis/time_breakpoints.h"
 #include "engine/context/ac_run_state.h"
+#include "engine/context/ac_system.h"
+#include "engine/context/array_records.h"
+#include "engine/context/breakpoint_list.h"
 #include "engine/context/dc_run_state.h"
 #include "engine/context/device_preparation.h"
+#include "engine/context/generated_nodes.h"
 #include "engine/context/generation_state.h"
+#include "engine/context/model_list.h"
+#include "engine/context/name_trie.h"
 #include "engine/context/operating_point_state.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/stability_probe.h"
+#include "engine/context/template_state.h"
 #include "engine/context/transient_state.h"
+#include "engine/context/type_definitions.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
@@ -44,13 +50,7 @@
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
-#include "engine/spice/array_records.h"
-#include "engine/spice/model_statement.h"
-#include "engine/spice/name_tries.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/part_kinds.h"
 #include "engine/spice/subckt_reader.h"
-#include "engine/spice/template_scanner.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/eval/eval_context.h"
 
@@ -199,7 +199,8 @@ struct PendingDigitalEvent {
 inline constexpr std::uint8_t kEventAwaitingBreakpoints = 4;  // cleared by the breakpoint pass
 
 // The services a context's families reach through their load context,
-// answered by that context (load_services.cpp).
+// answered by that context (load_services.cpp; the model warning beside the
+// run's warning list, engine/spice/model_binding.cpp).
 class ContextLoadServices final : public LoadServices {
  public:
   explicit ContextLoadServices(CThread& context) : context_(context) {}

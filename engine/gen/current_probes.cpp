@@ -27,8 +27,8 @@ CDevice* OwnedDevice(CThread& context, int family, const CDevice* owner, std::st
 
 }  // namespace
 
-int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
-                       std::string_view suffix, bool insert) {
+int InsertCurrentProbeSource(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
+                             std::string_view suffix, bool insert) {
   if (!device) return -1;
   CInductorRecord* inductor = device->AsInductorRecord();
   if (inductor && inductor->senseSource) return BranchNumber(inductor->senseSource);

@@ -19,8 +19,9 @@ struct DrawingItem;
 // node, with the device's internal node behind that pin when it is the same
 // node; without insert the answer is 0. -1 when the device cannot have a
 // probe (two-terminal records, diodes, bipolar transistors and JFETs can)
-// or memory ran out.
-int InsertCurrentProbe(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
-                       std::string_view suffix, bool insert);
+// or memory ran out. The expression binding reaches it through the
+// context's InsertCurrentProbe (engine/context/generation_calls.h).
+int InsertCurrentProbeSource(CThread& context, DrawingItem* part, CDevice* device, int pin, bool fromOldNode,
+                             std::string_view suffix, bool insert);
 
 }  // namespace orvx

@@ -12,6 +12,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -21,7 +22,6 @@
 #include "engine/gen/passives.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/gen/sources.h"
-#include "engine/run/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -36,6 +36,7 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
+#include "engine/spice/template_scanner.h"
 
 namespace orvx {
 namespace {

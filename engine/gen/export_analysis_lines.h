@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/spice/analysis_statements.h"
+
 namespace orvx {
 
 class CThread;
@@ -58,6 +60,13 @@ struct ExportAnalysisLimits {
 struct CircuitAnalysisLimits {
   ExportAnalysisLimits analyses[3];
   std::string tfOutput, tfInput;
+  // The analyses as their limits documents hold them (rows with their
+  // printed flags and states, stepping records, Monte Carlo, watch list).
+  // When set the export writes each analysis with the formatters the text
+  // write-back shares, so a deck and a text document say the same; of
+  // `analyses` only the temperature the .Options line takes is then read.
+  bool fromDocuments = false;
+  AnalysisStatementLimits documents[3];
 };
 
 // ".TEMP" with the list (".TEMP %g" with the first value in SPICE2G).

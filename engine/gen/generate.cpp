@@ -34,6 +34,7 @@
 #include "engine/spice/array_statement.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

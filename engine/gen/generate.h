@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/context/run_messages.h"
 #include "engine/devices/modes.h"
-#include "engine/run/run_messages.h"
 
 namespace orvx {
 

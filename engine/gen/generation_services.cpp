@@ -12,13 +12,15 @@
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
+#include "engine/context/generation_calls.h"
 #include "engine/context/option_table.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
+#include "engine/gen/current_probes.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/param_lines.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/run/run_flags.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/help_texts.h"
@@ -248,6 +250,12 @@ void SetAttributeDialogOpen(bool open) { g_attributeDialogOpen.store(open, std::
 
 void SetGenerationServices(IGenerationServices* services) {
   g_services.store(services, std::memory_order_release);
+}
+
+void InstallGenerationCalls() {
+  SetGenerationCalls({.resetSections = [](CThread& context,
+                                          int section) { GenerationServices().ResetSections(context, section); },
+                      .insertCurrentProbe = InsertCurrentProbeSource});
 }
 
 }  // namespace orvx

@@ -267,6 +267,12 @@ IGenerationServices& GenerationServices();
 void SetAttributeDialogOpen(bool open);
 // Non-owning; null restores the headless defaults.
 void SetGenerationServices(IGenerationServices* services);
+
+// Installs what the context calls back into generation for
+// (engine/context/generation_calls.h): the section reset through the
+// registered services, the current-probe insertion. Program start-up and
+// every BeginGenerate.
+void InstallGenerationCalls();
 // What RunRenameDialog runs: the dialog over the context's schematic and the
 // rename of its parts, before generation starts again. Null: nothing.
 using RenameComponentsRunner = void (*)(CThread& context);

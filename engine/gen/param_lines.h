@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 

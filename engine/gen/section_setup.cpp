@@ -112,6 +112,9 @@ int GenerateSection(CThread& context, int section, DrawingItem* single, int flag
 }
 
 int BeginGenerate(CThread& context, int flags) {
+  // What the context calls back into generation for, before it holds
+  // anything generated.
+  InstallGenerationCalls();
   IGenerationServices& services = GenerationServices();
   GenerationState& g = context.generation;
   // The kit's analysis record starts afresh with every netlist.

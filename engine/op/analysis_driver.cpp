@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "engine/context/operating_point_state.h"
+#include "engine/context/run_messages.h"
 #include "engine/op/op_methods.h"
-#include "engine/run/run_messages.h"
 #include "engine/solve/solve_types.h"
 #include "platform/sys/tick.h"
 

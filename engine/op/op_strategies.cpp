@@ -9,9 +9,9 @@
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
 #include "engine/context/operating_point_state.h"
+#include "engine/context/run_messages.h"
 #include "engine/op/op_methods.h"
 #include "engine/op/op_steps.h"
-#include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 

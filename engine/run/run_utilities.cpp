@@ -16,9 +16,10 @@
 #include "core/text/char_class.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/point_store.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
 
 namespace orvx {
 namespace {
@@ -215,6 +216,8 @@ void ReportRunOutOfMemory() {
   if (plot && plot->shortOfMemory) return;
   ShowRunError(context, 0, 0, 0, nullptr, nullptr, kErrOutOfMemory);
 }
+
+void InstallRunMemoryReport() { SetShortOfMemoryReport(ReportRunOutOfMemory); }
 
 void ShowAnalysisPrompt() {
   IRunHost& host = GetRunHost();

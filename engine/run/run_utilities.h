@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "core/report/report_message.h"
 #include "engine/context/run_keyboard.h"
 #include "expr/eval/digital_expressions.h"
-#include "core/report/report_message.h"
 
 namespace orvx {
 
@@ -51,6 +51,9 @@ inline constexpr int kMsgTooManySweepPoints = 10484;
 int CheckSweepPointCount(CThread* context, int fieldType, const char* fieldText, double points);
 // Reports 15002 once per run (the run's plot document keeps the mark).
 void ReportRunOutOfMemory();
+// Makes ReportRunOutOfMemory the point stores' report (program start-up;
+// tests of a store running short of memory).
+void InstallRunMemoryReport();
 void ShowAnalysisPrompt();
 
 // Where run errors go; the default is ReportMessage. Tests record.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 

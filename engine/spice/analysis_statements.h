@@ -19,7 +19,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/stepping_flags.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/analysis_statement_state.h"
 
 namespace orvx {

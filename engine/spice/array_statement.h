@@ -1,12 +1,12 @@
 // Reading and evaluating ".ARRAY" and ".VAR" statements: the records of a
-// section (engine/spice/array_records.h), their dimensions and element
+// section (engine/context/array_records.h), their dimensions and element
 // values, and the name checks shared with the measurement statements.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "engine/spice/array_records.h"
+#include "engine/context/array_records.h"
 #include "expr/compiler/expr_circuit.h"
 
 namespace orvx {
@@ -25,12 +25,6 @@ inline constexpr int kMsgTooManyValues = 10939;
 inline constexpr int kMsgTextAfterValue = 10940;
 inline constexpr int kMsgDimensionsNotClosed = 10941;
 inline constexpr int kMsgVarWithoutEquals = 11010;
-// The most elements one record may have, and all records of a section
-// together: a product of many dimensions (or many large statements) would
-// otherwise ask for more memory and time than any circuit can use; each
-// element keeps its text and compiled value.
-inline constexpr int kMaxArrayElements = 1 << 16;
-inline constexpr int kMaxArrayElementsInSection = 1 << 18;
 
 // Evaluation modes.
 inline constexpr int kArrayDefine = 0;   // on reading: non-constant elements keep a message

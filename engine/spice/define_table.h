@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 

@@ -24,7 +24,7 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"

@@ -10,9 +10,9 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 

@@ -514,6 +514,13 @@ int RecordModelWarning(CThread& context, int entryIndex, std::string_view text, 
   return list->Record(w);
 }
 
+// A family's model warning goes to the run's list beside the model
+// statements; the rest of the context's load services is
+// engine/context/load_services.cpp.
+void ContextLoadServices::RecordModelWarning(int entryIndex, std::string_view text, int kind) {
+  orvx::RecordModelWarning(context_, entryIndex, text, kind);
+}
+
 int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part) {
   ModelList& list = CurrentModelList(context);
   if (model.entryIndex < 0 || model.entryIndex >= list.Count()) return 0;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "engine/context/run_messages.h"
 #include "engine/devices/model_record.h"
 #include "engine/devices/tolerance_record.h"
-#include "engine/run/run_messages.h"
 
 namespace orvx {
 

@@ -19,7 +19,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/probes.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_statement.h"

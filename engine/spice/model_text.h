@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 

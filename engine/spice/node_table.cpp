@@ -74,18 +74,6 @@ NodeTextMaker SetNodeTextMaker(NodeTextMaker maker) {
   return old;
 }
 
-void GeneratedNodeTable::Clear() {
-  entries.clear();
-  entries.shrink_to_fit();
-  used = 0;
-  netGroupCounter = 0;
-  groundUsed = 0;
-  ties.clear();
-  scopeNodes.clear();
-  analogCount = digitalCount = 0;
-  digitalHigh = digitalLow = digitalUndefined = 0;
-}
-
 int GrowNodeTableCapacity(int capacity, int sizeHint) {
   if (capacity <= 0) return std::max(1000, sizeHint + 100);
   if (capacity <= 1000) return capacity + 1000;

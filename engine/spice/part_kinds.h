@@ -5,9 +5,9 @@
 // device lines use.
 #pragma once
 
-#include <memory>
 #include <string_view>
-#include <vector>
+
+#include "engine/context/type_definitions.h"
 
 namespace orvx {
 
@@ -25,18 +25,6 @@ inline constexpr int kTypeNpn = 6, kTypePnp = 7, kTypePmos = 8, kTypeNmos = 9, k
 // of model-kind matching.
 inline constexpr unsigned kItemFromGridText = 0x10;
 inline constexpr unsigned kItemSkipKindMatch = 0x200;
-
-// The ten most recently used definition records (slot 0 the newest) and the
-// records made from the component-type table for types without one.
-struct TypeDefinitionCache {
-  const ComponentDef* slots[10] = {};
-  std::vector<std::unique_ptr<ComponentDef>> made;
-  std::vector<const ComponentDef*> circuitDefinitions;  // the definitions the circuit itself holds
-  // Definitions made for device lines (digital primitives, subcircuit calls),
-  // named by a running number.
-  std::vector<std::unique_ptr<ComponentDef>> generated;
-  int generatedCounter = 0;
-};
 
 // Index of the word in "MAG", "DB", "DEG", "RAD", "R_I" (exact case), -1 else.
 int AcFormatIndex(std::string_view word);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/report/report_message.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 

@@ -1,7 +1,7 @@
 // The AC system: replayed element handles, the order of the stamp
 // operations, the transposed noise form, the one-frequency solve with its
 // iteration rule, the power helpers and the N-port interpolation.
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 
 #include <gtest/gtest.h>
 

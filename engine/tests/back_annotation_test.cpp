@@ -25,7 +25,7 @@
 #include "engine/spice/define_table.h"
 #include <cstdio>
 #include <sstream>
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 namespace {

@@ -302,6 +302,7 @@ struct CountingResets : IGenerationServices {
 TEST(engine_context_documents, ClosingADocumentResetsTheSectionsOfEveryContext) {
   CountingResets resets;
   SetGenerationServices(&resets);
+  InstallGenerationCalls();
   CCTDoc* doc = NewCTDocument(1);
   ASSERT_NE(doc, nullptr);
   ASSERT_NE(CCTDoc::GetThread(doc, 2), nullptr);

@@ -25,6 +25,7 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
+#include "engine/spice/node_table.h"
 #include "engine/spice/subckt_reader.h"
 #include "circuit/grid_text.h"
 #include "engine/spice/text_place.h"

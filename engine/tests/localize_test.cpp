@@ -23,7 +23,7 @@
 #include "engine/context/thread.h"
 #include "engine/tests/text_document_fixture.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/model_statement.h"
 

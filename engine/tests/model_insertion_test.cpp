@@ -15,7 +15,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/tests/text_document_fixture.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"

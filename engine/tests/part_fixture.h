@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
 #include "engine/gen/sources.h"
 #include "expr/tests/calculator_expressions.h"
 
@@ -39,6 +40,7 @@ class PartFixture : public ::testing::Test {
     context.nodeCount = 4;
     context.options.GMIN = 1e-12;
     InstallSourceHandlers();  // the function-source fallback of tables
+    InstallGenerationCalls();  // the current probes expressions insert
     // Nodes 1 and 2 have names the TABLE inputs can read.
     context.nodeNames.entries.push_back({"1", 1, 1, 0, kNodeClassAnalog});
     context.nodeNames.entries.push_back({"2", 2, 1, 0, kNodeClassAnalog});

@@ -58,6 +58,7 @@ class PointStoreTest : public ::testing::Test {
     if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
     ::setenv("TMPDIR", base_.c_str(), 1);
     InitTempFolder();
+    InstallRunMemoryReport();
     g_available = 8192 * kMiB;
     SetMemoryStatusProvider(&FakeMemory);
     Services::SetMessages(&messages);

@@ -15,9 +15,9 @@
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/documents/auto_scale.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/run_error_codes.h"
 

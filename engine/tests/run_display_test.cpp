@@ -6,8 +6,8 @@
 
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
 
 namespace orvx {
 namespace {

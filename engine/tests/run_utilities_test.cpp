@@ -11,8 +11,8 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
 
 namespace orvx {
 namespace {

@@ -8,7 +8,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "core/source_names/source_names.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 namespace {

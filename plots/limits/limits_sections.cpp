@@ -21,10 +21,12 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep_settings.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_object_records.h"
 #include "plots/limits/plot_row.h"
+#include "plots/limits/statement_limits.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {
@@ -1068,6 +1070,24 @@ CircuitAnalysisLimits ExportLimitsOfCircuit(CCirDoc* circuit) {
     const CAnalysisLimitsDoc* limits = LimitsDocOf(circuit, kind);
     if (!limits) continue;
     ExportAnalysisLimits& e = out.analyses[kind];
+    out.fromDocuments = true;
+    AnalysisStatementLimits& d = out.documents[kind];
+    d = StatementLimitsOf(*limits);
+    // The row states: a row switched off for the netlist writes no item.
+    for (std::size_t r = 0; r < d.rows.size() && r < limits->rows.size(); ++r)
+      d.rows[r].state = limits->rows[r].enable == 2 ? 2 : 0;
+    if (const AnalysisSettings* settings = circuit->Analysis(kind)) {
+      d.transientOpOptions[0] = settings->run.operPoint;
+      d.transientOpOptions[1] = settings->run.operPointOnly;
+      d.acStepKind = settings->sweepType == kSweepLinear ? 1 : 2;
+      // A DC sweep's scale; a second sweep only when it names a variable.
+      const auto method = [](int scale) { return scale == kSweepLog ? 2 : scale == kSweepList ? 3 : 1; };
+      d.dcSweepMethods[0] = method(settings->sweep1Type);
+      const std::string second = LimitTextNamed(*limits, kind, "I2");
+      d.dcSweepMethods[1] = second.empty() || str_equal_nocase(second, "NONE") ? 0 : method(settings->sweep2Type);
+      for (const std::string& w : settings->watch.expressions)
+        if (!w.empty()) d.watchList.push_back(w);
+    }
     e.temperature = LimitTextNamed(*limits, kind, "Temp");
     e.points = std::atoi(LimitTextNamed(*limits, kind, "NPts").c_str());
     const std::vector<std::string> range = RangeParts(LimitTextNamed(*limits, kind, ranges[kind]));

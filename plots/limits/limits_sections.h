@@ -26,8 +26,10 @@ CAnalysisLimitsDoc* LimitsDocOf(CCirDoc* circuit, int kind);
 int ReadWriteLimitsSection(CircuitFileContext& file);
 // The transient, AC and DC limits of a circuit as a netlist export writes
 // them (ranges, points, temperature, maximum step, sweeps and the run
-// switches), with its transfer-function output and input. Analyses
-// without a limits document stay empty (no line).
+// switches), with its transfer-function output and input, and each
+// document as the record the shared statement formatters write (rows,
+// stepping, Monte Carlo, watch list). Analyses without a limits document
+// stay empty (no line).
 CircuitAnalysisLimits ExportLimitsOfCircuit(CCirDoc* circuit);
 // The plot rows of an analysis: [WaveForm] sections, one row each. Writing
 // (from the [Limits] section of the analysis) gives every row the file

@@ -6,7 +6,7 @@
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 
 namespace orvx {
 

@@ -10,9 +10,9 @@
 #include "engine/analysis/documents/run_branches.h"
 #include "engine/analysis/stability.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
 #include "engine/run/run_utilities.h"
 #include "plots/waveforms/waveform_import.h"
 

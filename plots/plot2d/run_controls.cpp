@@ -13,7 +13,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 
 namespace orvx {

@@ -9,8 +9,8 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/plot2d/analysis_menus.h"
 

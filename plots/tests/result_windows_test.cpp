@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 
 namespace orvx {
 namespace {

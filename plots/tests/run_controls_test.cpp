@@ -15,7 +15,7 @@
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/tests/file_test_util.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "plots/plot2d/envelope.h"
 

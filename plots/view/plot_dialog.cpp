@@ -8,7 +8,10 @@
 #include <algorithm>
 
 #include "core/lists/doc_list.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
+#include "expr/analysis_type.h"
 #include "plots/device_plot/device_plot_setup.h"
 #include "plots/view/plot_view_window.h"
 
@@ -29,27 +32,48 @@ CPlotDlg::CPlotDlg(QWidget* parent, RectI* rectStore) : CDialog2(static_cast<Rec
 }
 
 CPlotDlg::~CPlotDlg() {
+  ReleaseAnalysisType();
   view_ = nullptr;
   document_ = nullptr;
 }
 
 bool CPlotDlg::OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* bar) {
   if (!view || !document) return false;
-  view_ = view;
-  document_ = document;
-  viewKind_ = viewKind;
-  if (bar) layout_->addWidget(bar);
-  view->setParent(this);
-  view->setObjectName(QString::number(kPlotDialogView));
-  view->setFocusPolicy(Qt::StrongFocus);
-  layout_->addWidget(view, 1);
-  setFocusProxy(view);
-  BindHostedPlotDocument(*document, viewKind);
+  HostView(view, viewKind, bar);
+  BindDocument(document);
   if (auto* window = dynamic_cast<CPlotViewWnd*>(view)) {
     window->viewKind = viewKind;
     window->hosted = true;
   }
   return true;
+}
+
+void CPlotDlg::HostView(QWidget* view, int viewKind, QWidget* bar) {
+  view_ = view;
+  viewKind_ = viewKind;
+  // A run's expressions read the type, and an analysis that is current
+  // keeps its own: only then is the type taken.
+  if (viewKind != kKindThumbnail && !holdsAnalysisType_ && CurrentAnalysis().currentKind < 0 &&
+      RunFlags().runActive.load() == 0) {
+    holdsAnalysisType_ = true;
+    ++analysisTypeHolders_;
+    SetCurrentAnalysisType(kAnalysisAC);
+  }
+  if (bar) layout_->addWidget(bar);
+  if (!view) {
+    layout_->addStretch(1);
+    return;
+  }
+  view->setParent(this);
+  view->setObjectName(QString::number(kPlotDialogView));
+  view->setFocusPolicy(Qt::StrongFocus);
+  layout_->addWidget(view, 1);
+  setFocusProxy(view);
+}
+
+void CPlotDlg::BindDocument(CAPDoc* document) {
+  document_ = document;
+  if (document) BindHostedPlotDocument(*document, viewKind_);
 }
 
 void CPlotDlg::PlaceDialog() {
@@ -91,7 +115,17 @@ bool CPlotDlg::OnInitDialog() {
   return false;
 }
 
+void CPlotDlg::ReleaseAnalysisType() {
+  if (!holdsAnalysisType_) return;
+  holdsAnalysisType_ = false;
+  // Given back unless an analysis has taken it over since.
+  if (--analysisTypeHolders_ == 0 && CurrentAnalysis().currentKind < 0 && RunFlags().runActive.load() == 0 &&
+      CurrentAnalysisType() == kAnalysisAC)
+    SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
 void CPlotDlg::CloseDialog() {
+  ReleaseAnalysisType();
   if (!GetRunHost().BatchRun() && rectStore_) {
     const QRect f = frameGeometry();
     *rectStore_ = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};

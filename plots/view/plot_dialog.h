@@ -45,6 +45,14 @@ class CPlotDlg : public CDialog2 {
   // document is bound for the kind, a plot view window becomes a hosted
   // one. False without a view or a document.
   bool OnCreate(QWidget* view, CAPDoc* document, int viewKind, QWidget* bar = nullptr);
+  // The two halves of OnCreate, for a host whose view outlives the
+  // documents it shows: the view (and bar) laid into the dialog, and a
+  // document (null: none) bound for the view's kind.
+  // Every kind but the thumbnail makes AC the current analysis type while
+  // no analysis is current (and no run is in progress); the last such
+  // dialog to close gives the type back.
+  void HostView(QWidget* view, int viewKind, QWidget* bar = nullptr);
+  void BindDocument(CAPDoc* document);
   // Placement (beside the parent, or kept inside the work area), then the
   // document's data, then the focus on the view.
   bool OnInitDialog() override;
@@ -59,7 +67,11 @@ class CPlotDlg : public CDialog2 {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void ReleaseAnalysisType();
+
   RectI* rectStore_;
+  bool holdsAnalysisType_ = false;
+  static inline int analysisTypeHolders_ = 0;
   QWidget* view_ = nullptr;
   CAPDoc* document_ = nullptr;
   int viewKind_ = 0;

@@ -29,8 +29,8 @@
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/critical_sections.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_threads.h"
-#include "engine/run/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/paint_scope.h"
@@ -1328,6 +1328,70 @@ class CThumbView : public QWidget {
   explicit CThumbView(ThumbnailWindow& owner) : owner_(owner) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
  protected:
+  // Mouse and keys do nothing while a run is in progress, unless paused.
+  static bool LockedOut() { return RunFlags().runActive.load() != 0 && RunFlags().runPaused.load() == 0; }
+
+  // A press on the range rectangle drags it (the main plot pans when it is
+  // let go); elsewhere it starts a new rectangle the main plot zooms to.
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || LockedOut() || !owner_.mainDocument) return;
+    setFocus();
+    const QPoint point = event->position().toPoint();
+    ThumbnailRangeMover mover(owner_.document, 0, height());
+    PageRect r;
+    const bool onRect = mover.GetRangeRect(&r) && point.x() >= std::min(r.left, r.right) &&
+                        point.x() <= std::max(r.left, r.right) && point.y() >= std::min(r.top, r.bottom) &&
+                        point.y() <= std::max(r.top, r.bottom);
+    drag_ = {true, onRect, point, point, r};
+    owner_.document.tracking = 0x200;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!drag_.active) return;
+    drag_.to = event->position().toPoint();
+    update();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !drag_.active) return;
+    drag_.active = false;
+    owner_.document.tracking = 0;
+    drag_.to = event->position().toPoint();
+    const int dx = drag_.to.x() - drag_.from.x(), dy = drag_.to.y() - drag_.from.y();
+    ThumbnailRangeMover mover(owner_.document, 0, height());
+    if (owner_.mainDocument && drag_.moving && (dx || dy)) {
+      const PageRect& r = drag_.start;
+      mover.MoveMainRange({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, true);
+    } else if (owner_.mainDocument && !drag_.moving && dx && dy) {
+      // The lows' pixels first: X at the left, Y at the bottom (each axis
+      // keeps its direction when the main range runs the other way).
+      const QPoint& a = drag_.from;
+      const QPoint& b = drag_.to;
+      mover.MoveMainRange({std::min(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.x(), b.x()),
+                           std::min(a.y(), b.y())},
+                          false);
+    }
+    update();
+  }
+  // The pan keys (Ctrl+arrows) pan the main plot.
+  void keyPressEvent(QKeyEvent* event) override {
+    int command = 0;
+    if (event->modifiers() == Qt::ControlModifier) switch (event->key()) {
+        case Qt::Key_Left: command = kCmdPanLeft; break;
+        case Qt::Key_Right: command = kCmdPanRight; break;
+        case Qt::Key_Up: command = kCmdPanUp; break;
+        case Qt::Key_Down: command = kCmdPanDown; break;
+        default: break;
+      }
+    if (!command) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    CAPDoc* mainDocument = owner_.mainDocument;
+    if (LockedOut() || !mainDocument) return;
+    PanAxes(*mainDocument, mainDocument->selectedCurve, command);
+    update();
+  }
+
   void paintEvent(QPaintEvent*) override {
     CThumbDoc& document = owner_.document;
     CAPDoc* mainDocument = owner_.mainDocument;
@@ -1351,7 +1415,14 @@ class CThumbView : public QWidget {
     if (thumbView.DrawPlots(ctx, -1) == 1) thumbView.DrawPlots(ctx, -1);
     ThumbnailRangeMover mover(document, 0, height());
     PageRect r;
-    if (mainDocument && mover.GetRangeRect(&r)) {
+    const bool dragged = drag_.active && drag_.to != drag_.from;
+    if (dragged && drag_.moving) {
+      const int dx = drag_.to.x() - drag_.from.x(), dy = drag_.to.y() - drag_.from.y();
+      r = {drag_.start.left + dx, drag_.start.top + dy, drag_.start.right + dx, drag_.start.bottom + dy};
+    } else if (dragged) {
+      r = {drag_.from.x(), drag_.from.y(), drag_.to.x(), drag_.to.y()};
+    }
+    if (mainDocument && (dragged || mover.GetRangeRect(&r))) {
       PenSpec pen;
       pen.colour = document.plotStyle.frameColour;
       BrushSpec hollow;
@@ -1367,6 +1438,14 @@ class CThumbView : public QWidget {
 
  private:
   ThumbnailWindow& owner_;
+  // The drag in progress: moving the range rectangle (from where it was) or
+  // drawing a new one.
+  struct Drag {
+    bool active = false;
+    bool moving = false;
+    QPoint from, to;
+    PageRect start;
+  } drag_;
 };
 
 }  // namespace

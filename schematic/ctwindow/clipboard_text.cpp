@@ -15,7 +15,7 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "schematic/ctwindow/text_find.h"
 
 namespace orvx {

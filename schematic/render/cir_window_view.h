@@ -377,6 +377,13 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool ReloadInstanceText(int level, std::string* text) override {
     return instanceText && instanceText(model_, level, text);
   }
+  // The text document a subcircuit level whose text comes from no file
+  // gets (the view, the level, the source's name as its title); its
+  // context, null when none was made.
+  std::function<CCirThread*(const CCirView& view, int level, const char* title)> instanceDocument;
+  CCirThread* NewInstanceTextDocument(int level, const char* title) override {
+    return instanceDocument ? instanceDocument(model_, level, title) : nullptr;
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,7 @@
 #include "schematic/render/device_plot_dlg.h"
 
-#include <QGuiApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "catalog/analysis_kinds.h"
@@ -35,26 +31,13 @@ void CDevicePlotDlg::ResetCurveStyles() {
 
 void SetDevicePlotContentMaker(DevicePlotContentMaker maker) { ContentMaker() = std::move(maker); }
 
-CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CDialog2(static_cast<RectI*>(nullptr)) {
-  setParent(parent, Qt::Dialog);
-  setModal(false);
+CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CPlotDlg(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
   if (ContentMaker()) content_ = ContentMaker()(*this);
-  if (content_ && content_->Bar()) layout->addWidget(content_->Bar());
-  if (QWidget* view = content_ ? content_->View() : nullptr) {
-    view->setObjectName(QString::number(kDevicePlotView));
-    view->setFocusPolicy(Qt::StrongFocus);
-    // F9 in the view opens the limits dialog too.
-    view->installEventFilter(this);
-    layout->addWidget(view, 1);
-    // The focus the frame gets goes on to the view.
-    setFocusProxy(view);
-  } else {
-    layout->addStretch(1);
-  }
+  QWidget* view = content_ ? content_->View() : nullptr;
+  HostView(view, kKindAttributePlot, content_ ? content_->Bar() : nullptr);
+  // F9 and Esc in the view act on the frame.
+  if (view) view->installEventFilter(this);
 }
 
 CDevicePlotDlg::~CDevicePlotDlg() {
@@ -66,6 +49,7 @@ CDevicePlotDlg::~CDevicePlotDlg() {
 
 void CDevicePlotDlg::DropPlot() {
   if (content_) content_->Show(nullptr);
+  BindDocument(nullptr);
   run_.reset();
 }
 
@@ -96,7 +80,7 @@ bool CDevicePlotDlg::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return CDialog2::eventFilter(watched, event);
+  return CPlotDlg::eventFilter(watched, event);
 }
 
 bool CDevicePlotDlg::OnCommand(int id) {
@@ -104,42 +88,21 @@ bool CDevicePlotDlg::OnCommand(int id) {
     if (openLimits) openLimits();
     return true;
   }
-  if (id == kCmdClosePlot) {
-    CloseDialog();
-    return true;
-  }
-  return CDialog2::OnCommand(id);
+  return CPlotDlg::OnCommand(id);
 }
 
 void CDevicePlotDlg::CloseDialog() {
   if (stopsOnly && stopsOnly()) return;
-  CDialog2::OnCancel();
+  DropPlot();
+  CPlotDlg::CloseDialog();
 }
-
-void CDevicePlotDlg::closeEvent(QCloseEvent* event) {
-  if (stopsOnly && stopsOnly()) {
-    event->ignore();
-    return;
-  }
-  CDialog2::closeEvent(event);
-}
-
-void CDevicePlotDlg::OnCancel() { CloseDialog(); }
-
-void CDevicePlotDlg::OnOK() { CloseDialog(); }
 
 void CDevicePlotDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
     OnCommand(kCmdDevicePlotLimits);
     return;
   }
-  // Enter and Esc close the plot as its close box does.
-  if (event->modifiers() == Qt::NoModifier &&
-      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
-    CloseDialog();
-    return;
-  }
-  CDialog2::keyPressEvent(event);
+  CPlotDlg::keyPressEvent(event);
 }
 
 void CDevicePlotDlg::ShowPlot(int analysisKind, const std::string& plotTitle, std::shared_ptr<DevicePlotKept> run) {
@@ -147,30 +110,10 @@ void CDevicePlotDlg::ShowPlot(int analysisKind, const std::string& plotTitle, st
   setWindowTitle(QString::asprintf("Plot:%s Analysis",
                                    analysisKind >= kAnalysisTransient && analysisKind <= kAnalysisDC ? kKinds[analysisKind] : ""));
   plotTitle_ = plotTitle;
-  if (content_) content_->Show(nullptr);
+  DropPlot();
   run_ = std::move(run);
-  if (content_) content_->Show(run_ ? run_->document : nullptr);
-}
-
-void CDevicePlotDlg::PlaceBesideParent() {
-  QWidget* parent = parentWidget();
-  if (!parent) return;
-  const QRect p = parent->frameGeometry();
-  QScreen* screen = parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-  const QRect w = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
-  const PixelRect placed = PlacePlotDialog({p.left(), p.top(), p.right() + 1, p.bottom() + 1},
-                                           {w.left(), w.top(), w.right() + 1, w.bottom() + 1}, nullptr);
-  // The placed rectangle is the window's, frame included.
-  const int frameW = frameGeometry().width() - geometry().width();
-  const int frameH = frameGeometry().height() - geometry().height();
-  move(placed.left, placed.top);
-  resize(std::max(1, placed.Width() - frameW), std::max(1, placed.Height() - frameH));
-}
-
-bool CDevicePlotDlg::OnInitDialog() {
-  CDialog2::OnInitDialog();
-  PlaceBesideParent();
-  return false;
+  BindDocument(run_ ? run_->document : nullptr);
+  if (content_) content_->Show(Document());
 }
 
 CAttLimitsDlg::CAttLimitsDlg(int analysisKind, std::string* limitStrings, QWidget* parent)

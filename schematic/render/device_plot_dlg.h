@@ -10,15 +10,15 @@
 
 #include "platform/gui/dialog2.h"
 #include "plots/device_plot/device_plot_setup.h"
+#include "plots/view/plot_dialog.h"
 
 namespace orvx {
 
-inline constexpr int kDevicePlotView = 789;
+inline constexpr int kDevicePlotView = kPlotDialogView;
 // The plot's limits command (also F9 in the plot) and the limits dialog's
 // apply and default-limits buttons and its edits.
 inline constexpr int kCmdDevicePlotLimits = 16071;
-// Closes the plot frame, as its close box, Enter and Esc do.
-inline constexpr int kCmdClosePlot = 23;
+inline constexpr int kCmdClosePlot = kCmdClosePlotDialog;
 inline constexpr int kLimitsApply = 1071, kLimitsDefaults = 1073, kLimitsFirstEdit = 17131;
 
 // The limits dialog of the device plot: modal over the plot, it edits the
@@ -71,11 +71,11 @@ class DevicePlotContent {
 using DevicePlotContentMaker = std::function<std::unique_ptr<DevicePlotContent>(CDevicePlotDlg& frame)>;
 void SetDevicePlotContentMaker(DevicePlotContentMaker maker);
 
-// The device plot frame beside the attribute dialog: a square as tall as
-// the dialog on the side with more room, titled "Plot:%s Analysis", that
-// hosts the plot view over the run's own plot document and keeps the run's
-// test circuit open while it shows it.
-class CDevicePlotDlg : public CDialog2 {
+// The device plot frame beside the attribute dialog: a plot dialog (a
+// square as tall as the dialog on the side with more room), titled
+// "Plot:%s Analysis", that hosts the plot view over the run's own plot
+// document and keeps the run's test circuit open while it shows it.
+class CDevicePlotDlg : public CPlotDlg {
  public:
   explicit CDevicePlotDlg(QWidget* parent);
   ~CDevicePlotDlg() override;
@@ -96,15 +96,14 @@ class CDevicePlotDlg : public CDialog2 {
   // first run) is returned for the run to plot into.
   CAPDoc* SelectPlotDocument(int analysisKind);
   const std::string& PlotTitle() const { return plotTitle_; }
-  // The shown run (null: none) and its plot document.
+  // The shown run (null: none); its plot document is Document().
   const DevicePlotKept* Run() const { return run_.get(); }
-  CAPDoc* Document() const { return run_ ? run_->document : nullptr; }
   // The widget the plot is drawn on (null while none shows) and the bar.
   QWidget* PlotArea() const { return content_ ? content_->Surface() : nullptr; }
   QWidget* PlotBar() const { return content_ ? content_->Bar() : nullptr; }
   bool PointOnCurve(int curve, QPoint* at) const { return content_ && content_->PointOnCurve(curve, at); }
   // Places the dialog beside its parent inside the parent's screen.
-  void PlaceBesideParent();
+  void PlaceBesideParent() { PlaceDialog(); }
   // The shared curve styles a new frame starts from (before its first run).
   static void ResetCurveStyles();
   // Opens the limits dialog of the shown plot (command 16071, F9).
@@ -112,16 +111,12 @@ class CDevicePlotDlg : public CDialog2 {
   // Closing while the plot runs only asks the run to stop (true then).
   std::function<bool()> stopsOnly;
   bool OnCommand(int id) override;
-
- protected:
-  bool OnInitDialog() override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void OnCancel() override;
-  void OnOK() override;
   // Every way of closing the frame comes here; while the plot runs it only
   // asks the run to stop.
-  void CloseDialog();
+  void CloseDialog() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -12,7 +12,7 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 namespace {

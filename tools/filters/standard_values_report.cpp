@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <optional>
 
+#include "circuit/cir_thread.h"
 #include "circuit/sections.h"
+#include "core/files/spice_dialect.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/run/run_flags.h"
 #include "expr/analysis_type.h"
 #include "tools/filters/filter_design.h"
 #include "tools/filters/standard_value_progress.h"
@@ -87,17 +89,28 @@ int CFilter::GenerateStandardValues(CCTDoc* document, int mode) {
   // afterwards, and the analysis type comes back, on every path.
   // The program-wide type is left alone while a run (which reads it) is
   // under way.
+  // A context that states no dialect re-reads nothing, and the fitting
+  // would then find none of the parts' models: a circuit made here states
+  // none until a window takes it, so it is read in the dialect a new
+  // circuit document states, as the schematic's own Fit command reads in
+  // its schematic's.
   struct Pass {
     CThread& circuit;
     const int analysis = CurrentAnalysisType();
+    const int dialect = circuit.spiceDialect;
     const bool regenerate = !GenerationServices().AnalysisRunActive(circuit);
     const bool noAnalysis = RunFlags().runActive.load() == 0;
     explicit Pass(CThread& c) : circuit(c) {
       if (noAnalysis) SetCurrentAnalysisType(-1);
-      if (regenerate) RegenerateSections(circuit, -1, 0, 0);
+      if (!regenerate) return;
+      if (dialect == kSpiceTypeNotStated) circuit.spiceDialect = CircuitFileSettings().spiceType;
+      RegenerateSections(circuit, -1, 0, 0);
     }
     ~Pass() {
-      if (regenerate) ResetGenerated(circuit, 0);
+      if (regenerate) {
+        ResetGenerated(circuit, 0);
+        circuit.spiceDialect = dialect;
+      }
       if (noAnalysis) SetCurrentAnalysisType(analysis);
     }
   };

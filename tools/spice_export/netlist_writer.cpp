@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
@@ -24,7 +28,9 @@
 #include "core/utilities/time_texts.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
+#include "engine/gen/spice_names.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/limits_write_back.h"
 #include "engine/spice/model_statement.h"
 #include "tools/spice_export/macro_definitions.h"
 #include "tools/spice_export/netlist_frame.h"
@@ -241,6 +247,57 @@ void WritePrintPlotLines(ExportLineList& list, const ExportAnalysisLimits& limit
   }
 }
 
+// One analysis from its limits documents, written by the formatters the
+// text write-back shares: the temperature (first analysis only), the
+// analysis line, .NOISE when the AC curves ask for noise, .PSS, .MC, the
+// .PRINT and .PLOT lines, the stepping and the watch list.
+void WriteDocumentAnalysis(CThread& context, ExportLineList& list, int dialect, int analysis, bool first,
+                           const AnalysisStatementLimits& limits, int& stepCount) {
+  const auto put = [&list](const std::string& line) {
+    if (!line.empty()) AppendExportText(list, line + "\n");
+  };
+  const int tempField = analysis == kAnalysisTransient ? kTranTemp : analysis == kAnalysisAC ? kAcTemp : kDcTemp;
+  const std::string& temp = limits.limits[static_cast<std::size_t>(tempField)];
+  if (first && dialect != kSpice3 && !str_trim_blanks(temp).empty())
+    put(FormatTempCommand(&context, limits.tempFromStatement != 0, temp, dialect));
+  AppendExportText(list, "*\n");
+  bool noise = false;
+  if (analysis == kAnalysisAC) {
+    std::vector<std::string> plotted;
+    for (const StatementPlotRow& row : limits.rows)
+      if (!str_trim_blanks(row.plotGroup).empty() && row.state != 2) plotted.push_back(row.yExpression);
+    noise = AcNoiseLineNeeded(&context, dialect, plotted);
+  }
+  // An AC range or a DC sweep never set gives no line: ".AC LIN 11 0 0" or
+  // ".DC 0 0 0 0" would only stop the reader of the deck.
+  const std::string_view acRange = str_trim_blanks(limits.limits[kAcFRange]);
+  const std::string_view dcSweep = str_trim_blanks(limits.limits[kDcI1]);
+  if (analysis == kAnalysisTransient) {
+    put(FormatTranCommand(limits, &context));
+  } else if (analysis == kAnalysisAC) {
+    if (!acRange.empty()) put(FormatAcCommand(limits, &context));
+    // Without an output node there is no noise line a reader could take.
+    if (noise && !str_trim_blanks(limits.limits[kAcNOutput]).empty())
+      AppendExportText(list, FormatNoiseCommand(limits, context, dialect));
+  } else if (!dcSweep.empty() && !str_equal_nocase(dcSweep, "NONE")) {
+    put(FormatDcCommand(limits, &context, dialect));
+  }
+  if (analysis == kAnalysisTransient && dialect == kOrvxSpice) put(FormatPssCommand(limits));
+  if (!str_trim_blanks(limits.runsText).empty()) put(FormatMcCommand(limits, analysis, dialect));
+  for (int group = 0; group <= kMaxPlotGroup; ++group)
+    for (const bool printed : {true, false})
+      if (std::optional<std::string> line =
+              FormatPrintPlotLine(context, limits, analysis, dialect, printed, nullptr, group, noise))
+        put(*line);
+  std::vector<std::string> steps;
+  for (int i = 0; i < kStepFileRecords; ++i) {
+    const std::string step = FormatStepCommand(limits, i, analysis);
+    if (!step.empty()) steps.push_back(step + "\n");
+  }
+  WriteStepLines(list, dialect, analysis, steps, stepCount);
+  if (dialect == kPSpice || dialect == kOrvxSpice) put(FormatWatchCommand(limits, analysis));
+}
+
 int WriteAnalysisCommands(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
                           const SpiceExportCircuit& circuit) {
   const int dialect = options.SpiceType;
@@ -263,6 +320,11 @@ int WriteAnalysisCommands(CThread& context, ExportLineList& list, const SpiceExp
   int stepCount = 0;
   for (int analysis = 0; analysis < 3; ++analysis) {
     if (!switches[analysis]) continue;
+    if (circuit.limits.fromDocuments) {
+      WriteDocumentAnalysis(context, list, dialect, analysis, first, circuit.limits.documents[analysis], stepCount);
+      first = false;
+      continue;
+    }
     const ExportAnalysisLimits& limits = circuit.limits.analyses[analysis];
     if (first && dialect != kSpice3) {
       const std::string temp = ExportTemperatureLine(limits, dialect);

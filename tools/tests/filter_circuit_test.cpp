@@ -32,6 +32,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/macro_process.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/model_library_services.h"
 #include "core/files/search_paths.h"
 #include "expr/analysis_type.h"
@@ -1002,9 +1003,16 @@ TEST_F(FilterCircuit, MacroNameOfAnotherComponentIsRefused) {
 TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
   std::vector<std::pair<int, bool>> calls;
   std::vector<int> analyses;  // the analysis type each fit saw
+  int modelsMissed = 0;       // parts whose unit model the fit could not find
   SetFilterValueFitter([&](CThread& circuit, int kind, bool combinations, int, StandardValueKindFit* fit) {
     calls.emplace_back(kind, combinations);
     analyses.push_back(CurrentAnalysisType());
+    for (CNode* n = circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      const auto* part = static_cast<ComponentItem*>(item);
+      if (item->kind == kItemComponent && part->definition && part->definition->type == kind)
+        modelsMissed += AttachPartModel(circuit, item, kAttrIdModel) < 0;
+    }
     fit->matched = fit->total = CountParts(circuit, kind);
     fit->largestErrorPercent = kind == 2 ? 0.5 : 1.5;
     fit->values = {{kind == 2 ? "10k" : "10n", fit->total}};
@@ -1038,6 +1046,10 @@ TEST_F(FilterCircuit, StandardValuePassReportsEachFittedKind) {
   EXPECT_EQ(analyses, (std::vector<int>{-1, -1}));
   Circuit circuit(f.TakeGeneratedCircuit());
   EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{2, true}, {4, false}}));
+  // RM1 and CM1 were read with the definitions, though the new circuit
+  // states no dialect yet.
+  EXPECT_EQ(modelsMissed, 0);
+  EXPECT_EQ(GetDocThread(circuit.get())->spiceDialect, kSpiceTypeNotStated);
   const std::string report = reportOf(circuit.get());
   for (const char* line : {"*   Resistor Method = Combinations", "*   Capacitor Method = Single",
                            "*   Matched parts = 8 ", "*   Total parts required = 8 ",

@@ -18,6 +18,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "circuit/file/stepping_flags.h"
 #include "circuit/grid_text.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/files/spice_dialect.h"
@@ -33,6 +34,7 @@
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/source_names/source_names.h"
+#include "engine/spice/analysis_statements.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/gen/export_analysis_lines.h"
@@ -567,6 +569,67 @@ TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
     for (const std::string& s : t.present) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     for (const std::string& s : t.absent) EXPECT_EQ(text.find(s), std::string::npos) << s;
   }
+}
+
+// With the limits documents given, an analysis is written by the
+// formatters the text write-back shares, in the deck's order: each plot
+// group's .PRINT (printed rows) then .PLOT (plotted rows, the last row's Y
+// range reversed), a row switched off for the netlist nowhere, the stepping
+// (only the first active in PSPICE), Monte Carlo and the watch list; an
+// analysis whose range was never set has no analysis line.
+TEST_F(SpiceExportWriter, DocumentLimitsGoThroughTheSharedFormatters) {
+  SetSpiceExportCircuitSource([](CThread&) {
+    SpiceExportCircuit circuit;
+    circuit.limits.fromDocuments = true;
+    AnalysisStatementLimits& tran = circuit.limits.documents[0];
+    tran.limits[kTranTRange] = "1m";
+    tran.limits[kTranNPts] = "51";
+    tran.limits[kTranTemp] = "0,100,50";
+    const auto row = [](const char* y, const char* group, std::uint16_t flags, const char* range, int state) {
+      StatementPlotRow r;
+      r.xExpression = "T";
+      r.yExpression = y;
+      r.xRange = "1m,0";
+      r.yRange = range;
+      r.plotGroup = group;
+      r.flags = flags;
+      r.state = state;
+      return r;
+    };
+    tran.rows = {row("V(2)", "1", kRowPrinted, "5,-5", 0), row("V(1)", "1", 0, "10,0", 0),
+                 row("V(1)*2", "", kRowPrinted, "Auto", 0), row("V(1)-V(2)", "1", kRowPrinted, "1,0", 2)};
+    tran.stepRecords[0].name = "RLOAD";
+    tran.stepRecords[0].fromText = "1k";
+    tran.stepRecords[0].toText = "3k";
+    tran.stepRecords[0].stepText = "1k";
+    tran.stepRecords[0].flags = kStepOn | kStepLinear | kStepSymbolic;
+    tran.stepRecords[4] = tran.stepRecords[0];
+    tran.stepRecords[4].name = "WC";
+    tran.monteCarloOptions = kMonteCarloOn;
+    tran.runsText = "10";
+    tran.seedText = "7";
+    tran.watchList = {"V(2)"};
+    return circuit;
+  });
+  ASSERT_EQ(GenerateSection(*c, 0, nullptr, kGenExportExpanded), 0);
+  // AC and DC are on with documents that set no range: neither has a line.
+  SpiceExportOptions options = OptionsFor(kPSpice);
+  const std::string path = folder.Path("documents.ckt");
+  ASSERT_EQ(RunSpiceExport(*c, options, path, "rc.cir"), 0);
+  std::string text = ReadAll(path);
+  std::erase(text, '\r');
+  const std::size_t start = text.find("\n.TEMP ");
+  ASSERT_NE(start, std::string::npos) << text;
+  const std::string expected =
+      "\n.TEMP 0 50 100\n*\n.TRAN 2e-05 1m 0 \n.MC 10 TRAN V(1) YMAX SEED=7\n"
+      ".PRINT TRAN (V(1)*2)\n.PRINT TRAN V(2)\n.PLOT TRAN V(2) V(1) 0,10\n"
+      ".STEP LIN PARAM RLOAD 1k 3k 1000;";
+  EXPECT_EQ(text.substr(start, expected.size()), expected) << text;
+  EXPECT_NE(text.find("\n;.STEP LIN PARAM WC 1k 3k 1000;"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n.WATCH TRAN V(2)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("V(1)-V(2)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n.AC"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n.DC"), std::string::npos) << text;
 }
 
 TEST(SpiceExportAnalysisLines, BuildersFollowTheLimits) {

@@ -10,7 +10,7 @@
 
 #include "core/profile/value_encodings.h"
 #include "core/source_names/source_names.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {

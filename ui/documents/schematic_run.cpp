@@ -11,11 +11,11 @@
 #include "core/report/report_message.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/temp_analysis_doc.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/regenerate_sections.h"
-#include "engine/run/run_flags.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {

@@ -18,7 +18,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/spice/analysis_statement_state.h"
 #include "engine/analysis/stepping/back_annotation.h"
 #include "ui/documents/schematic_run.h"

@@ -16,6 +16,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/source_names/source_names.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "ui/bars/error_lines.h"
 #include "ui/bars/sizing_bar_layout.h"
 #include "ui/bars/status_panes.h"

@@ -10,7 +10,7 @@
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/analysis_doc.h"
 #include "engine/analysis/documents/plot_mapping.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/view/plot_view_window.h"
@@ -25,7 +25,6 @@
 namespace orvx {
 namespace {
 
-constexpr int kCmdSelectTool = 17561;
 
 class DevicePlotView final : public DevicePlotContent {
  public:
@@ -59,10 +58,7 @@ class DevicePlotView final : public DevicePlotContent {
     delete window_;
     window_ = nullptr;
     if (!document) return;
-    // A hosted plot's drawn objects can be picked; it starts with the
-    // select tool.
-    document->flags |= kDocSelectableObjects;
-    document->tool = kCmdSelectTool;
+    // (The frame has bound the document: objects picked, select tool.)
     window_ = new CPlotViewWnd(document, holder_);
     window_->viewKind = kKindAttributePlot;
     window_->hosted = true;

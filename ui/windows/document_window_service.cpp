@@ -43,7 +43,7 @@
 #include "engine/gen/dialog_definitions.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/spice/model_library_services.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
@@ -584,6 +584,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->instanceText = [](const CCirView& view, int level, std::string* text) {
     return InstanceDefinitionText(view.LevelSource() ? view.LevelSource() : view.circuit, level, *text);
   };
+  window_->instanceDocument = [this](const CCirView& view, int level, const char* title) {
+    return LevelTextDocument(view, level, title);
+  };
   // A digital switch flipped during a run: its output node changes from the
   // run's present time on, in every context of the run that keeps events
   // (AC, DC and stability runs keep none), the run threads parked meanwhile.
@@ -1010,8 +1013,61 @@ void CCirHostView::ShowTextPage(CircuitPage* page, QRect pane) {
   }
 }
 
+CCirThread* CCirHostView::LevelTextDocument(const CCirView& view, int level, const char* title) {
+  std::string text;
+  if (!InstanceDefinitionText(view.LevelSource() ? view.LevelSource() : view.circuit, level, text)) text.clear();
+  const std::string name = title ? title : "";
+  // A level of the same source shown again (another instance, a later run)
+  // takes the document it had, its text as this run found it.
+  CTxtDoc* document = nullptr;
+  for (CDoc* d = levelTexts_.head; d && !document; d = d->nextDoc)
+    if (d->title == name) document = dynamic_cast<CTxtDoc*>(d);
+  if (!document) {
+    document = new (std::nothrow) CTxtDoc();
+    if (!document) return nullptr;
+    if (!document->OnNewDocument()) {
+      delete document;
+      return nullptr;
+    }
+    // It has no window and no file; it belongs to the circuit and to the
+    // document its analyses run on.
+    document->flags |= kDocWindowlessText;
+    document->ownerDocument = ExistingSchematicRunDocument(*circuit_);
+    document->title = name;
+    document->modified = false;
+    DocListAdd(&levelTexts_, document);
+  }
+  CCirThread* context = ContextCircuit(GetDocThread(document));
+  CircuitPage* page = context ? context->GetPage(0, 0) : nullptr;
+  if (!page) return nullptr;
+  char* stored = str_dup(text.c_str());
+  if (!stored) return nullptr;
+  if (page->ownsData) str_free(&page->pageData);
+  page->pageData = stored;
+  page->ownsData = true;
+  return context;
+}
+
 CCirHostView::~CCirHostView() {
   ClosePathDelayDialogOf(*this);  // it holds the circuit generated from this window
+  if (levelTexts_.head && circuit_) {
+    // The instances that were shown with these documents outlive the
+    // window: they let go of them first.
+    std::vector<CCirThread*> holders{&circuit_->circuit};
+    if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*circuit_); run && run->threads)
+      for (int i = 0; i < run->threadCapacity; ++i)
+        if (run->threads[i]) holders.push_back(ContextCircuit(run->threads[i]));
+    for (CDoc* d = levelTexts_.head; d; d = d->nextDoc) {
+      const CCirThread* context = ContextCircuit(GetDocThread(dynamic_cast<CCTDoc*>(d)));
+      for (CCirThread* holder : holders)
+        for (int i = 0; holder->instances && i < holder->instanceCount; ++i)
+          if (holder->instances[i].textContext == context) holder->instances[i].textContext = nullptr;
+    }
+  }
+  while (CDoc* text = levelTexts_.head) {
+    DocListRemove(&levelTexts_, text);
+    CloseAndDeleteDocument(text);
+  }
   delete pageEditor_;  // it shows a page of the document
   pageEditor_ = nullptr;
   if (circuit_) CloseStateVariablesEditorOf(ExistingSchematicRunDocument(*circuit_));

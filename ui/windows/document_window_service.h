@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
@@ -20,6 +21,8 @@ struct CircuitPage;
 
 class CCirDoc;
 class CCirWindowView;
+class CCirThread;
+class CCirView;
 struct ComponentDef;
 struct WindowPlacement;
 class CSchematicRunDoc;
@@ -73,6 +76,9 @@ class CCirHostView : public CMDIView {
   void PrintPreview();
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;
+  // The text documents of the subcircuit levels shown whose text comes from
+  // no file.
+  const DocList& LevelTextDocuments() const { return levelTexts_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -92,6 +98,10 @@ class CCirHostView : public CMDIView {
   void ShowTextPage(CircuitPage* page, QRect pane);
   // The last run's values for the window's value labels.
   std::unique_ptr<RunValues> runValues_;
+  // The text documents of subcircuit levels whose text comes from no file,
+  // one per source name, closed with the window.
+  DocList levelTexts_;
+  CCirThread* LevelTextDocument(const CCirView& view, int level, const char* title);
 };
 
 // The loaded part bound to a component tool command (14200 to 14219), by

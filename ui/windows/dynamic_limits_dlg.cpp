@@ -19,7 +19,7 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "core/resources/resource_texts.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "plots/limits/limits_doc.h"
 #include "platform/gui/dialog_helpers.h"

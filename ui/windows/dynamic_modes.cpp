@@ -30,7 +30,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/analysis/stepping/dynamic_step_wait.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "ui/bars/error_lines.h"
 #include "ui/windows/sizing_bar.h"
 

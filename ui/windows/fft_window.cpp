@@ -19,7 +19,7 @@
 #include "core/math/data_windows.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/curvefit/curve_fit.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/plot_sheet_rules.h"

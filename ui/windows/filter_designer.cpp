@@ -1484,6 +1484,14 @@ bool CFilterSheet::OnInitDialog() {
     g_sheetPosition = {corner.x(), corner.y()};
   }
   const bool ok = CPropertySheet2::OnInitDialog();
+  // The other pages redesign through the first page, which reads the
+  // design from its controls: opened on another page, the sheet sets the
+  // first page up too, or the first redesign would read its empty controls.
+  if (!specPage->Initialised()) {
+    const int shown = ActiveIndex();
+    SetActivePage(0);
+    SetActivePage(shown);
+  }
   // A demonstration shows the sheet in the work area's bottom-left corner.
   if (DemoPlayer().running.load()) {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

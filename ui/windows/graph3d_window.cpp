@@ -20,7 +20,7 @@
 #include "circuit/file/result_windows.h"
 #include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
 #include "ui/windows/analysis_print_layout_dlg.h"

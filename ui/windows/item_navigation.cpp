@@ -348,6 +348,8 @@ bool InstanceDefinitionText(const CCirThread* source, int level, std::string& te
   return true;
 }
 
+CCirThread* ContextCircuit(CThread* context) { return context; }
+
 unsigned TextLevelReleases(const CThread* context) { return context ? LevelReleaseCount(context) : 0; }
 
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,

@@ -48,6 +48,8 @@ std::optional<TextInstanceLevel> TextInstance(const CThread* context, int level)
 // subcircuit instance `level` (a library or included file, a Text page, the
 // deck itself); false when there is none.
 bool InstanceDefinitionText(const CCirThread* source, int level, std::string& text);
+// A simulation context seen as the circuit it holds (null for none).
+CCirThread* ContextCircuit(CThread* context);
 // How often `context` has let go of its levels so far: a shown level whose
 // count has moved is gone, whatever names the next run's instances bear.
 unsigned TextLevelReleases(const CThread* context);

@@ -48,7 +48,7 @@
 #include "engine/analysis/stepping/mc_case_circuits.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"

@@ -35,7 +35,7 @@
 #include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/stepping/stepping_run.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"

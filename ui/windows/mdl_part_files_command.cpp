@@ -10,7 +10,7 @@
 #include "core/files/spice_dialect.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"

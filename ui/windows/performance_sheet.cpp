@@ -27,7 +27,7 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/font_page.h"

@@ -42,7 +42,7 @@
 #include "engine/analysis/documents/numeric_output.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/fourier/fft_setup.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"

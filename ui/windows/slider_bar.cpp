@@ -23,7 +23,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"
 #include "platform/gui/view_host.h"

@@ -13,7 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/limits/limits_doc.h"

@@ -25,7 +25,7 @@
 #include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/analysis/pss.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/view_host.h"
 #include "plots/plot2d/run_controls.h"

@@ -54,7 +54,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/operating_point_client.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"

@@ -36,8 +36,10 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
+#include "expr/analysis_type.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/model_statement.h"
 #include "plots/limits/limits_doc.h"
@@ -1028,6 +1030,8 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
   std::vector<DevicePlotCurve> curves;
   QString title;
   QRect parent, plot;
+  bool frameDocumentCurrent = false;
+  int typeWhileShown = -2;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
@@ -1048,6 +1052,11 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
         title = frame->windowTitle();
         parent = dialog->frameGeometry();
         plot = frame->frameGeometry();
+        // The shown run's document is the program's current plot document,
+        // and its kind the current analysis type: the frame took neither.
+        frameDocumentCurrent = frame->Document() && CurrentAnalysis().plotDocument &&
+                               static_cast<CAPDoc*>(CurrentAnalysis().plotDocument) == frame->Document();
+        typeWhileShown = CurrentAnalysisType();
       }
       QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
     }));
@@ -1056,6 +1065,9 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
   EXPECT_EQ(kinds, (QStringList{"If vs. Vf", "Ir vs. Vr"}));
   EXPECT_TRUE(covering.isEmpty()) << covering.join(", ").toStdString();
   EXPECT_EQ(title, "Plot:DC Analysis");
+  EXPECT_TRUE(frameDocumentCurrent);
+  EXPECT_EQ(typeWhileShown, kAnalysisDC);
+  EXPECT_EQ(CurrentAnalysisType(), kAnalysisKindNone);
   EXPECT_EQ(plot.top(), parent.top());
   EXPECT_EQ(plot.height(), parent.height());
   ASSERT_EQ(curves.size(), 1u);

@@ -42,7 +42,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_keyboard.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_grid.h"

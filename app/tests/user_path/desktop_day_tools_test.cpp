@@ -48,7 +48,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/numbers/evaluate_text.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"

@@ -42,7 +42,7 @@
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/dynamic_modes.h"
 #include "ui/windows/error_bar.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "schematic/render/in_place_text_edit.h"
 #include "ui/windows/main_menu.h"
 

@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,7 +35,9 @@
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "expr/analysis_type.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
 #include "platform/gui/message_dlg.h"
@@ -84,7 +87,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   double impulsePeak = 0, impulsePeakTime = 0, stepAfterImpulse = 0;
   // Where the Bode plot opened, the sheet and the work area.
   QRect bodeFrame, sheetFrame, workArea;
-  int bodeKind = 0, bodeTool = 0;
+  int bodeKind = 0, bodeTool = 0, bodeAnalysisType = -2;
   bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
@@ -141,6 +144,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
              workArea = plot->screen()->availableGeometry();
              bodeKind = bode->ViewKind();
              bodeTool = bode->Document().tool;
+             bodeAnalysisType = CurrentAnalysisType();
              // The gain curve in its own colour (the first default style).
              const CFltDoc& doc = bode->Document();
              if (doc.recordCount > 0) {
@@ -250,6 +254,10 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // of it fits there.
   EXPECT_EQ(bodeKind, kKindFilterDesigner);
   EXPECT_EQ(bodeTool, kToolSelect);
+  // The response plots make AC the current analysis type while they are
+  // open, and give it back when they go.
+  EXPECT_EQ(bodeAnalysisType, kAnalysisAC);
+  EXPECT_EQ(CurrentAnalysisType(), kAnalysisKindNone);
   EXPECT_EQ(bodeFrame.top(), sheetFrame.top());
   EXPECT_EQ(bodeFrame.height(), std::min(sheetFrame.height(), workArea.bottom() + 1 - sheetFrame.top()));
   const int roomLeft = sheetFrame.left() - workArea.left(), roomRight = workArea.right() - sheetFrame.right();
@@ -492,7 +500,7 @@ TEST_F(FilterDesignerTest, StandardValuesShowTheirProgressWhileTheCircuitIsFitte
                         }},
                        "Active Filter Designer");
     ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
-    user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; });
+    user.WaitUntil([&] { return user.FindWindow("circuit") != nullptr; });
     user.Pump(100);
     SetStandardValueProgress(&desktop);
     for (const std::string& message : user.MessagesSeen()) ADD_FAILURE() << message;
@@ -505,6 +513,119 @@ TEST_F(FilterDesignerTest, StandardValuesShowTheirProgressWhileTheCircuitIsFitte
   EXPECT_TRUE(watch->messageShown);
   EXPECT_FALSE(watch->cursorAfter);
   EXPECT_FALSE(watch->messageAfter);
+}
+
+// OK with standard values fitted (Combinations, or Single Part) places the
+// circuit without a message: each part's unit model is found, so its
+// tolerance goes into the model, and the values are those of the series.
+struct FittedCircuit {
+  std::map<std::string, std::pair<std::string, std::string>> parts;  // name: value, combination
+  std::string models;
+  std::vector<std::string> messages;
+};
+FittedCircuit PlaceFittedFilter(UserPath& user, int method) {
+  FittedCircuit placed;
+  SheetDriver driver({[&](QWidget* sheet) {
+                        if (!ChooseTab(sheet, "Implementation")) return false;
+                        for (int id : {16460 + method, 16463 + method}) {  // resistors, capacitors
+                          auto* radio = sheet->findChild<QRadioButton*>(QString::number(id));
+                          if (!radio) return false;
+                          QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(4, radio->height() / 2));
+                        }
+                        return true;
+                      },
+                      [&](QWidget* sheet) {
+                        if (!ChooseTab(sheet, "Options")) return false;
+                        auto* circuit = sheet->findChild<QRadioButton*>("16318");
+                        QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+                        return ClickOKLater(sheet);
+                      }},
+                     "Active Filter Designer");
+  if (!user.ChooseMenu("Design", "Active Filters...")) return placed;
+  // A new circuit's window ("circuit1", or a later number after other tests).
+  user.WaitUntil([&] { return user.FindWindow("circuit") != nullptr; });
+  user.Pump(100);
+  placed.messages = user.MessagesSeen();
+  auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("circuit"));
+  CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+  if (!view || !view->CircuitDocument()) return placed;
+  CCirThread& c = view->CircuitDocument()->circuit;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    const std::string name = item->kind == kItemComponent ? GetAttributeText(item, kAttrIdPart) : "";
+    if (name.empty() || (name[0] != 'R' && name[0] != 'C')) continue;
+    placed.parts[name] = {GetAttributeText(item, name[0] == 'R' ? kAttrIdResistance : kAttrIdCapacitance),
+                          GetAttributeText(item, AttrName("COMBINATION"))};
+  }
+  placed.models = CCirThread::GetPageText(*c.GetPage(0, c.FindModelsPage(0)));
+  return placed;
+}
+
+// The design's own values (Exact) are R1 21.162k, R2 1.19696 Meg, R5 8.639k,
+// R6 2.932 Meg, C1 and C3 100p, C2 and C4 10n. By hand, the nearest E96
+// values (the resistor file) are 21.0k, 1.21 Meg, 8.66k and 2.94 Meg; 100p
+// and 10n are E12 values (the capacitor file) already.
+TEST_F(FilterDesignerTest, SinglePartStandardValuesAreTheNearestOfTheSeries) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  FittedCircuit placed;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    placed = PlaceFittedFilter(user, 2);
+  });
+  EXPECT_EQ(status, 0);
+  for (const std::string& message : placed.messages) ADD_FAILURE() << message;
+  const std::map<std::string, std::string> expected = {{"R1", "21K"},  {"R2", "1.21MEG"}, {"R5", "8.66K"},
+                                                       {"R6", "2.94MEG"}, {"C1", "100p"},   {"C2", "10n"},
+                                                       {"C3", "100p"},    {"C4", "10n"}};
+  ASSERT_EQ(placed.parts.size(), expected.size());
+  for (const auto& [name, value] : expected) {
+    EXPECT_EQ(placed.parts[name].first, value) << name;
+    EXPECT_EQ(placed.parts[name].second, "") << name;
+  }
+  // Each file's tolerance went into the unit model the parts name.
+  EXPECT_NE(placed.models.find(".MODEL RM1 RES R=1 LOT=1%"), std::string::npos) << placed.models;
+  EXPECT_NE(placed.models.find(".MODEL CM1 CAP C=1 LOT=10%"), std::string::npos) << placed.models;
+}
+
+// With Combinations the resistors are sums (series) or parallel pairs of
+// E96 values, within the 0.1% the settings allow; checked by hand:
+// 21k + 162 = 21.162k, 1.18 Meg + 17.8k + 200 = 1.198 Meg,
+// 10.7k | 45.3k = 8.6555k, 5.36 Meg | 6.49 Meg = 2.9356 Meg.
+// The designer was opened and cancelled on its Options page first, so it
+// opens there again: a method clicked before the first page was ever
+// shown still designs the default low-pass.
+TEST_F(FilterDesignerTest, CombinationStandardValuesAreBuiltFromTheSeries) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  FittedCircuit placed;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool cancelled = false;
+    {
+      SheetDriver driver({[&](QWidget* sheet) {
+                            if (!ChooseTab(sheet, "Options")) return false;
+                            QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                            return cancelled = true;
+                          }},
+                         "Active Filter Designer");
+      ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+      user.WaitUntil([&] { return cancelled && QApplication::activeModalWidget() == nullptr; });
+    }
+    placed = PlaceFittedFilter(user, 1);
+  });
+  EXPECT_EQ(status, 0);
+  for (const std::string& message : placed.messages) ADD_FAILURE() << message;
+  const std::map<std::string, std::pair<std::string, std::string>> expected = {
+      {"R1", {"21.162K", "21.162K = 21K+162 (e=-0.0011% n=2)"}},
+      {"R2", {"1.198MEG", "1.198MEG = 1.18MEG+17.8K+200 (e=0.087% n=3)"}},
+      {"R5", {"8.656K", "8.656K = (10.7K | 45.3K) (e=0.19% n=2)"}},
+      {"R6", {"2.936MEG", "2.936MEG = (5.36MEG | 6.49MEG) (e=0.12% n=2)"}},
+      {"C1", {"100p", "100p = 100p (e=0% n=1)"}},
+      {"C2", {"10n", "10n = 10n (e=0% n=1)"}},
+      {"C3", {"100p", "100p = 100p (e=0% n=1)"}},
+      {"C4", {"10n", "10n = 10n (e=0% n=1)"}}};
+  ASSERT_EQ(placed.parts.size(), expected.size());
+  for (const auto& [name, fitted] : expected) EXPECT_EQ(placed.parts[name], fitted) << name;
+  EXPECT_NE(placed.models.find(".MODEL RM1 RES R=1 LOT=1%"), std::string::npos) << placed.models;
 }
 
 // While an analysis window is up the designers cannot open: both are greyed.

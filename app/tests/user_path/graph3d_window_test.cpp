@@ -47,7 +47,7 @@
 #include "platform/gui/printing.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/print_layout.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/analysis/stepping/stepping_run.h"
 #include "plots/distortion/distortion_measures.h"
 #include "circuit/file/result_windows.h"

@@ -13,7 +13,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/live_states.h"
 #include "schematic/library/paint/shape_painter.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 
 namespace orvx::testing {
 namespace {

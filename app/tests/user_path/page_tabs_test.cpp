@@ -13,7 +13,7 @@
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_tab_bar.h"

@@ -14,7 +14,7 @@
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/text_measure.h"
 #include "plots/view/plot_annotations.h"
 #include "plots/view/plot_view_window.h"

@@ -25,7 +25,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"

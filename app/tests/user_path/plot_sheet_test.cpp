@@ -30,7 +30,7 @@
 #include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"

@@ -29,7 +29,7 @@
 #include "circuit/cir_thread.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/limits/limits_doc.h"

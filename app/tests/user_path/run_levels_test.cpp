@@ -21,7 +21,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_window_view.h"

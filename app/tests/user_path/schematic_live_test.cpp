@@ -25,7 +25,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "schematic/animated_parts.h"
 #include "schematic/drag_selection.h"
 #include "schematic/render/cir_draw_view.h"

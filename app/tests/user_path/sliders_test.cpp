@@ -37,7 +37,7 @@
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/prefs/slider_preferences.h"

@@ -2,7 +2,8 @@
 // opens over the schematic, OK writes the deck to the file typed into its
 // Output File field, and the deck holds the parts with the nodes the
 // schematic's wires make, an N-port as its frequency-table expansion, the
-// analysis lines and the dialect's trailer; the schematic is left as it was.
+// analysis lines with the curve rows' .PRINT and .PLOT and the .STEP rows,
+// and the dialect's trailer; the schematic is left as it was.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -44,6 +45,16 @@ class SpiceExportUserPathTest : public UserPathFixture {
     const std::size_t grid = text.find("[Grid Text]");
     EXPECT_NE(grid, std::string::npos);
     if (grid != std::string::npos) text.insert(grid, part);
+    // V(IN) is plotted but not printed; R1 is stepped from 1k to 3k.
+    const std::string printedIn = "YExp=V(IN)\r\nXRng=\"5m,0\"\r\nYRng=\"2.5,0.5\"\r\nOptions=OUTPUT,";
+    const std::size_t in = text.find(printedIn);
+    EXPECT_NE(in, std::string::npos);
+    if (in != std::string::npos) text.erase(in + printedIn.size() - 7, 7);
+    const std::size_t pane = text.find("[Pane]\r\nAnalysis=Transient");
+    EXPECT_NE(pane, std::string::npos);
+    if (pane != std::string::npos)
+      text.insert(pane, "[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nStatus=On\r\n"
+                        "Parameter Type=Component\r\nName=R1\r\nParam=Resistance\r\nFrom=1k\r\nTo=3k\r\nValue=1k\r\n\r\n");
     dir_.Write("with_nport.cir", text);
     return file;
   }
@@ -84,6 +95,14 @@ TEST_F(SpiceExportUserPathTest, OkWritesTheDeckToTheChosenFile) {
                              "\n.END\n;$SpiceType=PSPICE"})
       EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("not supported"), std::string::npos) << text;
+    // The curve rows and the stepping follow the analysis line: the printed
+    // row, then the plot with the last row's Y range, then the .STEP row.
+    const std::size_t tran = text.find("\n.TRAN ");
+    const std::size_t print = text.find("\n.PRINT TRAN V(OUT)\n");
+    const std::size_t plot = text.find("\n.PLOT TRAN V(OUT) V(IN) 0.5,2.5\n");
+    const std::size_t step = text.find("\n.STEP LIN R1 1k 3k 1000 ;$OVE Resistance;Transient analysis\n");
+    ASSERT_NE(step, std::string::npos) << text;
+    EXPECT_TRUE(tran < print && print < plot && plot < step) << text;
     // Nothing else of the folder was written, the circuit file included.
     EXPECT_EQ(ReadWholeFile(dir_.Path("with_nport.CKT")), "");
     EXPECT_EQ(ReadWholeFile(file), before);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,11 +26,15 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/item_bounds.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_flags.h"
+#include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_tab_bar.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/document_window_service.h"
+#include "ui/windows/item_navigation.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
@@ -47,19 +52,22 @@ class SubcktPagePath : public UserPathFixture {
   // its row 1) and a transient long enough to act on while it goes.
   static constexpr const char* kCallOnPage[] = {".SPICE", "XQ OUT 0 TWO", ".ENDSPICE"};
   // The same circuit with X1's definitions in a library file the Text page
-  // includes (no document holds it) and a transient long enough to act on
-  // while it goes.
-  std::string LibraryFixture() {
+  // includes (no document holds it), or that a file the page includes
+  // includes in turn (nested), and a transient long enough to act on while
+  // it goes.
+  std::string LibraryFixture(bool nested = false) {
     std::string lib;
     for (const char* line : kPage) lib += std::string(line) + "\n";
     dir_.Write("two.lib", lib);
+    if (nested) dir_.Write("outer.lib", "* the parts' definitions\n.INC " + dir_.Path("two.lib") + "\n");
     std::string text = ReadWholeFile(Fixture());
     for (const char* line : kPage) {
       const std::string entry = std::string("Text=\"") + line + "\"\r\n";
       if (const std::size_t p = text.find(entry); p != std::string::npos) text.erase(p, entry.size());
     }
     const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
-    text.insert(text.find(area) + area.size(), "Text=\".INC " + dir_.Path("two.lib") + "\"\r\n");
+    text.insert(text.find(area) + area.size(),
+                "Text=\".INC " + dir_.Path(nested ? "outer.lib" : "two.lib") + "\"\r\n");
     for (const auto& [from, to] :
          {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
       if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
@@ -136,6 +144,31 @@ class SubcktPagePath : public UserPathFixture {
                         Qt::NoModifier);
       QApplication::sendEvent(widget, &event);
     }
+  }
+  // A click on the middle of a part's box handled before it returns.
+  static void ClickNow(CCirWindowView* view, const Rect& box) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
+                        area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+      QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    }
+  }
+  // The bounding box of the circuit's Subckt part (an empty one when there
+  // is none).
+  static Rect SubcktPartBox(CCirWindowView* view) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
+          static_cast<ComponentItem*>(item)->definition->type == 49)
+        return ComputeBoundingRect(static_cast<ComponentItem*>(item));
+    }
+    return Rect{};
   }
   // The analysis leaves the circuit's window small: the user maximises it.
   static void Maximise(QWidget* view) {
@@ -411,26 +444,89 @@ TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
 }
 
 TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnItsLevel) {
-  const std::string file = LibraryFixture();
+  // Included by the page, and included by a file the page includes.
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested include" : "include");
+    const std::string file = LibraryFixture(nested);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+      const Rect box = SubcktPartBox(view);
+      ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
+      view->setFocus();
+      user.Key(Qt::Key_I, Qt::ControlModifier);
+      ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+      int level = 0, step = 0, top = -1;
+      bool readOnly = false;
+      std::string title, shown, deeper;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+        if (step == 0) {
+          step = 1;
+          Maximise(view);
+        } else if (step == 1) {
+          if (view->height() < 100) return;
+          step = 2;
+          ClickNow(view, box);
+          level = view->Model().level;
+          title = view->windowTitle().toStdString();
+        } else if (step == 2) {
+          // The level's Text page, as the window shows it; Info on its XA
+          // line (the row under the header) goes down to X1.XA.
+          if (TextEditView* editor = PageEditor(view)) {
+            shown = std::string(editor->Buffer().Text());
+            top = editor->Editor()->view.topLine;
+            readOnly = editor->Editor()->ReadOnly();
+            DoubleClickNow(editor, RowPoint(editor, 1));
+            deeper = view->windowTitle().toStdString();
+            step = 3;
+          }
+        }
+      });
+      poll.start(20);
+      const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
+      for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+      ASSERT_TRUE(started);
+      ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
+      poll.stop();
+      EXPECT_GE(level, 2) << "X1's level is shown";
+      EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
+      EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
+      // The level shows the library's text, read from the file no document
+      // holds.
+      EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
+      EXPECT_EQ(top, 3) << "TWO's header at the top";
+      EXPECT_TRUE(readOnly);
+      EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) {
+  // The circuit with TWO on its Text page and a transient long enough to
+  // act on while it goes; the user then moves its file away, so the
+  // definition the run finds comes from no file on disk.
+  const std::string file = Fixture();
+  std::string text = ReadWholeFile(file);
+  for (const auto& [from, to] : {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
+    if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
+  dir_.Write("rc.cir", text);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
-    const ComponentItem* part = nullptr;
-    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind == kItemComponent && static_cast<ComponentItem*>(item)->definition &&
-          static_cast<ComponentItem*>(item)->definition->type == 49)
-        part = static_cast<ComponentItem*>(item);
-    }
-    ASSERT_NE(part, nullptr);
-    const Rect box = ComputeBoundingRect(part);
+    const Rect box = SubcktPartBox(view);
+    ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
+    ASSERT_EQ(std::remove(file.c_str()), 0);
     view->setFocus();
     user.Key(Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
-    int level = 0, step = 0, top = -1;
-    bool readOnly = false;
-    std::string title, shown, deeper;
+    int level = 0, step = 0;
+    std::string title, shown, documentTitle, documentText;
+    bool windowless = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
@@ -440,28 +536,23 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
       } else if (step == 1) {
         if (view->height() < 100) return;
         step = 2;
-        const int pane = view->Model().currentPane;
-        const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
-        const Rect area = view->PaneArea(pane);
-        const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
-                            area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
-        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                            std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-          QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
-                            Qt::NoModifier);
-          QApplication::sendEvent(view, &event);
-        }
+        ClickNow(view, box);
         level = view->Model().level;
         title = view->windowTitle().toStdString();
+        const CCirThread* circuit = view->Model().circuit;
+        const CCirHostView* host = nullptr;
+        for (QWidget* w = view; w && !host; w = w->parentWidget()) host = dynamic_cast<CCirHostView*>(w);
+        if (level >= 2 && host && circuit && level < circuit->instanceCount && circuit->instances)
+          for (CDoc* d = host->LevelTextDocuments().head; d; d = d->nextDoc)
+            if (auto* document = dynamic_cast<CTxtDoc*>(d);
+                document && ContextCircuit(GetDocThread(document)) == circuit->instances[level].textContext) {
+              documentTitle = document->title;
+              documentText = document->StoredText() ? document->StoredText() : "";
+              windowless = document->view == nullptr;
+            }
       } else if (step == 2) {
-        // The level's Text page, as the window shows it; Info on its XA
-        // line (the row under the header) goes down to X1.XA.
         if (TextEditView* editor = PageEditor(view)) {
           shown = std::string(editor->Buffer().Text());
-          top = editor->Editor()->view.topLine;
-          readOnly = editor->Editor()->ReadOnly();
-          DoubleClickNow(editor, RowPoint(editor, 1));
-          deeper = view->windowTitle().toStdString();
           step = 3;
         }
       }
@@ -474,13 +565,14 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
     poll.stop();
     EXPECT_GE(level, 2) << "X1's level is shown";
     EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
-    EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
-    // The level shows the library's text, read from the file no document
-    // holds.
+    // The level's text has a document of its own: no window, titled with
+    // the source's name, holding the text the run read the definition from.
+    EXPECT_NE(documentTitle.find("rc.cir"), std::string::npos) << "document titled '" << documentTitle << "'";
+    EXPECT_NE(title.find(documentTitle), std::string::npos) << title;
+    EXPECT_TRUE(windowless);
+    EXPECT_NE(documentText.find(".SUBCKT TWO IN OUT"), std::string::npos) << documentText;
+    // The level's Text page shows that text.
     EXPECT_NE(shown.find(".SUBCKT TWO IN OUT"), std::string::npos) << shown;
-    EXPECT_EQ(top, 3) << "TWO's header at the top";
-    EXPECT_TRUE(readOnly);
-    EXPECT_NE(deeper.find("[X1.XA]"), std::string::npos) << deeper;
   });
   EXPECT_EQ(status, 0);
 }

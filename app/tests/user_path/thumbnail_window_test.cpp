@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -23,13 +25,12 @@
 #include "core/lists/doc_list.h"
 #include "core/tests/file_test_util.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/command_actions.h"
 
 namespace orvx::testing {
 namespace {
-
-class ThumbnailWindowPath : public UserPathFixture {};
 
 template <class T>
 T* Labelled(QWidget* in, const QString& text) {
@@ -56,11 +57,14 @@ QToolButton* ShownButtonFor(UserPath& user, int command) {
   return nullptr;
 }
 
-TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
-  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
-  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+class ThumbnailWindowPath : public UserPathFixture {
+ protected:
+  // Puts the Analysis bar's Thumbnail Plot button on the main bars, runs the
+  // transient analysis with F2 and opens the thumbnail with the button.
+  // Returns the button (null when a step failed).
+  static QToolButton* RunAndOpenThumbnail(UserPath& user, ThumbnailWindow** thumb) {
+    *thumb = nullptr;
+    if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; })) return nullptr;
     // The Analysis bar's Thumbnail Plot button, shown from the main bars'
     // page of the preferences.
     bool shown = false;
@@ -85,19 +89,29 @@ TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
         shown = set("Animate", false) && set("Thumbnail", true);
       if (QAbstractButton* ok = Labelled<QAbstractButton>(sheet, "OK")) user.Click(ok, ok->rect().center());
     });
-    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    if (!user.ChooseMenu("Options", "Preferences")) return nullptr;
+    if (!shown || !user.ChooseMenu("Analysis", "Transient...")) return nullptr;
+    if (!user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; })) return nullptr;
     user.Key(Qt::Key_F2);
-    CPlotSplitterWnd* splitter = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    if (!user.WaitUntil([&] { return ShownSplitter(user) != nullptr; })) return nullptr;
     QToolButton* button = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (button = ShownButtonFor(user, kCmdThumbnail)) && button->isEnabled(); }));
+    if (!user.WaitUntil([&] { return (button = ShownButtonFor(user, kCmdThumbnail)) && button->isEnabled(); }))
+      return nullptr;
     user.Click(button, button->rect().center());
-    ThumbnailWindow* thumb = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (thumb = ThumbnailWindow::Open()) && thumb->isVisible(); }, 3000));
+    if (!user.WaitUntil([&] { return (*thumb = ThumbnailWindow::Open()) && (*thumb)->isVisible(); }, 3000))
+      return nullptr;
     user.Pump(100);
+    return button;
+  }
+};
+
+TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ThumbnailWindow* thumb = nullptr;
+    QToolButton* button = RunAndOpenThumbnail(user, &thumb);
+    ASSERT_NE(button, nullptr);
 
     // A plot dialog whose view (789, kind 8) fills it; the thumbnail's
     // document picks objects and starts with the select tool.
@@ -136,6 +150,62 @@ TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
     // And the button closes it.
     user.Click(button, button->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return ThumbnailWindow::Open() == nullptr; }, 2000));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// What the thumbnail's mouse and keys do to the main plot: dragging its
+// range rectangle pans the main X range by the dragged span, a rectangle
+// drawn outside it becomes the main range, and Ctrl+Right pans by a tenth.
+TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ThumbnailWindow* thumb = nullptr;
+    ASSERT_NE(RunAndOpenThumbnail(user, &thumb), nullptr);
+    CAPDoc* main = thumb->mainDocument;
+    ASSERT_TRUE(main && main->recordCount > 0 && thumb->document.recordCount > 0);
+    const PlotWaveform& curve = main->plotRecords[std::max(0, main->selectedCurve)];
+    const PlotWaveform& copy = thumb->document.plotRecords[0];
+    QWidget* view = thumb->View();
+    auto rangeRect = [&] {
+      PageRect r{};
+      EXPECT_TRUE(ThumbnailRangeMover(thumb->document, 0, view->height()).GetRangeRect(&r));
+      return r;
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QTest::mouseMove(view, (from + to) / 2);
+      QTest::mouseMove(view, to);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+      user.Pump(50);
+    };
+    // One thumbnail pixel of X, the tolerance of what a drag can give.
+    const double pixel = std::abs(PixelToValue(copy, 0, 0, 1) - PixelToValue(copy, 0, 0, 0));
+    ASSERT_GT(pixel, 0);
+
+    // The range rectangle dragged 30 pixels right: the same span, later.
+    const double low = curve.rangeLow[0], span = curve.rangeHigh[0] - curve.rangeLow[0];
+    PageRect r = rangeRect();
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    drag(centre, centre + QPoint(30, 0));
+    EXPECT_NEAR(curve.rangeLow[0] - low, 30 * pixel, 1.5 * pixel);
+    EXPECT_NEAR(curve.rangeHigh[0] - curve.rangeLow[0], span, 1.5 * pixel);
+    r = rangeRect();
+
+    // A new rectangle drawn left of it: the main X range becomes its span.
+    const int x0 = std::min(r.left, r.right) - 25;
+    ASSERT_GE(x0, 0);
+    drag(QPoint(x0, view->height() / 4), QPoint(x0 + 40, view->height() * 3 / 4));
+    EXPECT_NEAR(curve.rangeLow[0], PixelToValue(copy, 0, 0, x0), 1.5 * pixel);
+    EXPECT_NEAR(curve.rangeHigh[0], PixelToValue(copy, 0, 0, x0 + 40), 1.5 * pixel);
+
+    // Ctrl+Right in the thumbnail pans the main plot a tenth of its span.
+    const double before = curve.rangeLow[0], width = curve.rangeHigh[0] - curve.rangeLow[0];
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    user.Pump(50);
+    EXPECT_NEAR(curve.rangeLow[0] - before, 0.1 * width, 1e-6 * std::abs(width));
+    ThumbnailWindow::Close();
   });
   EXPECT_EQ(status, 0);
 }

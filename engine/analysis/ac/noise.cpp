@@ -11,7 +11,7 @@
 #include "core/errors/result_codes.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_sweep.h"
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"

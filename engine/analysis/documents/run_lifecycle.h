@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/context/run_flags.h"
 #include "engine/devices/modes.h"
-#include "engine/run/run_flags.h"
 
 namespace orvx {
 

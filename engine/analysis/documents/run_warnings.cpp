@@ -21,8 +21,8 @@
 #include "engine/analysis/documents/numeric_output.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_flags.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/run_services.h"
 

@@ -6,9 +6,9 @@
 #include "engine/analysis/measure/measure_compile.h"
 #include "engine/analysis/measure/measure_run.h"
 #include "engine/analysis/measure/measure_statement.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/run/run_messages.h"
 
 namespace orvx {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 namespace orvx {
 

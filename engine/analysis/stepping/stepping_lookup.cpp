@@ -16,6 +16,7 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/name_tries.h"
 
 namespace orvx {
 namespace {

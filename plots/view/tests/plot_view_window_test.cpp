@@ -15,7 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/run_lifecycle.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"

@@ -16,7 +16,7 @@
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
 #include "engine/context/run_host.h"
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "engine/spice/define_table.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/services/autorun/autorun_report.h"

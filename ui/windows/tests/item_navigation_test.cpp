@@ -11,8 +11,8 @@
 #include "circuit/sections.h"
 #include "core/source_names/source_names.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/run/run_messages.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

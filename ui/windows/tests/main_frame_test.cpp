@@ -19,7 +19,7 @@
 #include "core/utilities/reduce_data.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/tests/golden_image.h"

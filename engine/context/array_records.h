@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
@@ -16,6 +16,12 @@ namespace orvx {
 struct DrawingItem;
 
 inline constexpr int kMaxArrayDimensions = 128;
+// The most elements one record may have, and all records of a section
+// together: a product of many dimensions (or many large statements) would
+// otherwise ask for more memory and time than any circuit can use; each
+// element keeps its text and compiled value.
+inline constexpr int kMaxArrayElements = 1 << 16;
+inline constexpr int kMaxArrayElementsInSection = 1 << 18;
 
 struct ArrayElement {
   std::unique_ptr<CRPNHeader> expression;  // compiled when the value is not fixed

@@ -1,4 +1,4 @@
-#include "engine/run/run_messages.h"
+#include "engine/context/run_messages.h"
 
 #include <cmath>
 #include <cstdarg>

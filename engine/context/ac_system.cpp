@@ -1,4 +1,4 @@
-#include "engine/analysis/ac/ac_system.h"
+#include "engine/context/ac_system.h"
 
 #include <algorithm>
 #include <array>

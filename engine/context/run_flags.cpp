@@ -1,4 +1,4 @@
-#include "engine/run/run_flags.h"
+#include "engine/context/run_flags.h"
 
 namespace orvx {
 namespace {

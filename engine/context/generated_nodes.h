@@ -1,0 +1,69 @@
+// The node table a context keeps while it generates a circuit: every node
+// name a device line, a subcircuit call or a schematic part names becomes a
+// node number here, scoped to its macro instance. Filling it is
+// engine/spice/node_table.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+// One node: its scoped name (the plain upper-case name of a global node),
+// the net group it belongs to, its macro instance and the link the node
+// mapping uses (-1 when made).
+struct GeneratedNode {
+  std::string name;
+  int netGroup = 0;
+  int scope = 1;
+  int link = -1;
+  // Set by the analog/digital numbering: -1 undecided, 0 analog, 1 digital,
+  // and the number within that kind's range.
+  int kind = -1;
+  int number = 0;
+};
+
+// A node tie: the net of the node held in `from` joins the net of the node
+// held in `to`, or ground when `to` is null. The slots are elements of part
+// pin arrays, so a later renumbering of the pins is seen.
+struct NodeTie {
+  std::int32_t* from = nullptr;
+  std::int32_t* to = nullptr;
+};
+
+// The generated number and the shown number of each entry of a scope's
+// section node table (index: the entry's own number), written by the node
+// mapping of schematic scopes. A scope without a record maps every entry to
+// itself.
+struct ScopeNodeNumbers {
+  std::vector<int> generated;
+  std::vector<int> shown;
+};
+
+struct GeneratedNodeTable {
+  std::vector<GeneratedNode> entries;  // size() is the capacity
+  int used = 0;
+  int netGroupCounter = 0;
+  int groundUsed = 0;
+  // Nodes, branches and texts of the schematic: the first allocation holds
+  // room for them and 100 more (1000 at least).
+  int sizeHint = 0;
+  // Ties collected while macros and subcircuits expand, applied once by the
+  // analog/digital numbering.
+  std::vector<NodeTie> ties;
+  // Per scope (macro instance) of a schematic: its section entries' numbers.
+  std::vector<ScopeNodeNumbers> scopeNodes;
+  // Results of the analog/digital numbering: the counts of each kind and the
+  // digital numbers of the three global level nodes (0 when absent).
+  int analogCount = 0, digitalCount = 0;
+  int digitalHigh = 0, digitalLow = 0, digitalUndefined = 0;
+  // Set while a device line written as a grid text of a schematic page is
+  // read: its new nodes are the node-name texts of that page.
+  int gridTextDeviceMode = 0;
+
+  int Capacity() const { return static_cast<int>(entries.size()); }
+  void Clear();
+};
+
+}  // namespace orvx
