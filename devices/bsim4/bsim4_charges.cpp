@@ -594,10 +594,19 @@ void JunctionCharge(double v, const double (&c0)[3], const double (&pb)[3], cons
   if (v < 0.0) {
     *q = 0.0;
     *cap = 0.0;
+    // The gate-edge sidewall takes the sidewall's potential and grading
+    // unless given its own: its power is then the sidewall's, not taken
+    // again.
+    int last = -1;
+    double lastSarg = 0.0;
     for (int k = 0; k < 3; ++k) {
       if (!(c0[k] > 0.0)) continue;
       const double arg = 1.0 - v / pb[k];
-      const double sarg = mj[k] == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-mj[k] * std::log(arg));
+      const double sarg = last >= 0 && pb[k] == pb[last] && mj[k] == mj[last] ? lastSarg
+                          : mj[k] == 0.5                                      ? 1.0 / std::sqrt(arg)
+                                         : std::exp(-mj[k] * std::log(arg));
+      last = k;
+      lastSarg = sarg;
       *q += pb[k] * c0[k] * (1.0 - arg * sarg) / (1.0 - mj[k]);
       *cap += c0[k] * sarg;
     }

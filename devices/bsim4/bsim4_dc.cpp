@@ -311,9 +311,13 @@ struct DcEvaluation {
     const auto negativeZero = [](double x) { return x == 0.0 && std::signbit(x); };
     const auto side = [&](double& g, double& i, double v, const double (&vts)[3], const double (&njts)[3],
                           const double (&sat)[3]) {
+      // A term with the same threshold and ideality as the one before it
+      // (the sidewall ones default to the area's) is as finite as that one.
+      const auto sameAsBefore = [&](int k) { return vts[k] == vts[k - 1] && njts[k] == njts[k - 1]; };
       if (sat[0] == 0.0 && sat[1] == 0.0 && sat[2] == 0.0 && !negativeZero(g) && !negativeZero(i) &&
-          TrapTermFinite(vts[0], vtm0 * njts[0], v) && TrapTermFinite(vts[1], vtm0 * njts[1], v) &&
-          TrapTermFinite(vts[2], vtm0 * njts[2], v))
+          TrapTermFinite(vts[0], vtm0 * njts[0], v) &&
+          (sameAsBefore(1) || TrapTermFinite(vts[1], vtm0 * njts[1], v)) &&
+          (sameAsBefore(2) || TrapTermFinite(vts[2], vtm0 * njts[2], v)))
         return;
       double t[3], dt[3];
       for (int k = 0; k < 3; ++k) TrapTerm(vts[k], vtm0 * njts[k], v, &t[k], &dt[k]);

@@ -601,11 +601,12 @@ struct Companion {
     if (g.nqs) rhs(role.q, cqcheq - cqdef);
   }
 
-  // The matrix, one value per element in the set-up's order.
-  template <class Stamp>
+  // The matrix, one value per element in the set-up's order; leakage()
+  // is called where the sixteen GIDL and GISL values begin.
+  template <class Stamp, class Mark>
   [[gnu::always_inline]] void MatrixValues(const CBSim4Device& d, const Bsim4Capacitive& k,
-                                           const Bsim4Bias& v, const Groups& g, bool body,
-                                           const Stamp& S) const {
+                                           const Bsim4Bias& v, const Groups& g, bool body, const Stamp& S,
+                                           const Mark& leakage) const {
     const Bsim4Evaluation& e = d.eval;
     const double geltd = d.gateConductance;
     const double T1 = v.qdef * e.gtau;
@@ -652,6 +653,7 @@ struct Companion {
     S(k.gcbgb - e.gbgs - gIbtotg);
     S(k.gcbsb - gjbs + gbbsp - gIbtots);
     S(gjbd + gjbs + k.gcbbb - e.gbbs - gIbtotb);
+    leakage();
     const double ggidl = e.ggidlg + e.ggidld + e.ggidlb, ggisl = e.ggisls + e.ggislg + e.ggislb;
     S(e.ggidld), S(e.ggidlg), S(-ggidl), S(e.ggidlb);
     S(-e.ggidld), S(-e.ggidlg), S(ggidl), S(-e.ggidlb);
@@ -858,12 +860,24 @@ int LoadBsim4Device(LoadContext& t, CDevice* device) {
         t.rhs[static_cast<std::size_t>(node)] += x;
     };
     q.RightHandSide(g, role, rg3, body, rhs);
-    const auto S = [&](double x) {
-      t.Stamp(x);
-      if (stampCount < bsim4_layout::kMaxHandles) stamped[stampCount] = x;
-      ++stampCount;
-    };
-    q.MatrixValues(d, k, v, g, body, S);
+    // The values are gathered first and then added at the cursor in the
+    // same order: stamped one by one, every value reloaded the handle list
+    // and the cursor (a store through a double may alias them). The walk
+    // never gives more than kMaxHandles values.
+    //
+    // Without GIDL and GISL (their six conductances 0, as on the default
+    // cards) their sixteen values are zeros into elements the channel
+    // stamps update as well, and are not added.
+    const auto S = [&](double x) { stamped[stampCount++] = x; };
+    int leakageAt = 0;
+    q.MatrixValues(d, k, v, g, body, S, [&] { leakageAt = stampCount; });
+    const bool noLeakage = e.ggidld == 0.0 && e.ggidlg == 0.0 && e.ggidlb == 0.0 && e.ggisls == 0.0 &&
+                           e.ggislg == 0.0 && e.ggislb == 0.0;
+    const int skipFrom = noLeakage ? leakageAt : stampCount, skipTo = noLeakage ? leakageAt + 16 : stampCount;
+    double* const* h = t.handleList->data() + t.elementCursor;
+    for (int i = 0; i < skipFrom; ++i) *h[i] += stamped[i];
+    for (int i = skipTo; i < stampCount; ++i) *h[i] += stamped[i];
+    t.elementCursor += stampCount;
   }
 
   // Terminal currents and power for display.

@@ -3,7 +3,9 @@
 // model, and the capacitive values the charge step hands to the stamps.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "catalog/bsim4_rows.h"
 #include "engine/devices/expansion_records.h"
@@ -32,6 +34,20 @@ struct Bsim4Bias {
   }
 };
 
+// The slot of each binnable row in a device's binned set (-1 for the other
+// rows), made when compiling: the charge steps read binned values by row
+// on every load, and the search by row was close to half their own work.
+inline constexpr auto kBsim4SlotOfRow = [] {
+  std::array<std::int16_t, b4row::Count> slot{};
+  slot.fill(-1);
+  for (int i = 0; i < kBsim4BinnedCount; ++i)
+    slot[static_cast<std::size_t>(kBsim4BinnedRows[static_cast<std::size_t>(i)])] =
+        static_cast<std::int16_t>(i);
+  return slot;
+}();
+static_assert(kBsim4SlotOfRow[b4row::VTH0] == Bsim4BinnedSlot(b4row::VTH0) &&
+              kBsim4SlotOfRow[b4row::FGISL] == Bsim4BinnedSlot(b4row::FGISL));
+
 // One instance's evaluation: the model values by row, the instance, the
 // run's minimum conductance.
 struct Bsim4Context {
@@ -41,7 +57,7 @@ struct Bsim4Context {
   double gmin;
   double type;  // +1 N-channel, -1 P-channel
 
-  double B(int row) const { return d.Binned(row); }
+  double B(int row) const { return d.binned[kBsim4SlotOfRow[static_cast<std::size_t>(row)]]; }
   bool Given(int row) const { return model.Given(row); }
 };
 

@@ -30,6 +30,7 @@
 #include "core/str/str.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/spice/dot_commands.h"
 #include "engine/spice/if_block_state.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
@@ -247,6 +248,20 @@ int IndexText(CThread* context, CTextFile& source, const std::string& path, int 
       }
       bool known = false;
       for (const auto& c : chain) known = known || str_equal_nocase(c, found);  // cycles end here
+      if (!known) chain.push_back(found);
+    } else if (depth == 0 && ((k = KeywordLength(text, ".INCLUDE")) != 0 || (k = KeywordLength(text, ".INC")) != 0)) {
+      // A library that includes the file holding its definitions offers
+      // them as its own: the included file joins the chain, so its
+      // statements are indexed and its changes make the index stale. An
+      // include inside a subcircuit is part of that body, read when the
+      // body is. A name that resolves to no file is left to the statements
+      // that need what it would hold, as when the library is read whole.
+      std::string found;
+      if (ResolveIncludeName(found, nullptr, text, nullptr) != 0 || found.empty() ||
+          FindFileInPaths(found, kPathLibrary, FolderOf(path).c_str()) != 0)
+        continue;
+      bool known = false;
+      for (const auto& c : chain) known = known || str_equal_nocase(c, found);
       if (!known) chain.push_back(found);
     } else if (IsModelLine(text)) {
       if (depth != 0) continue;

@@ -139,6 +139,39 @@ TEST_F(ChainFixture, StaleIndexesAreRebuilt) {
   }
 }
 
+// A library that only includes the file holding its definitions: the
+// included file's statements are found through the library (nested
+// includes too), an include inside a subcircuit's body is not taken as the
+// library's, a name that resolves to nothing is passed over, and an edit of
+// the included file makes the index stale.
+TEST(LibraryIndex, IncludedFilesOfALibraryAreSearched) {
+  testing::ScratchFolder folder;
+  const std::string part =
+      folder.Write("PART.INC", ".SUBCKT TWO A B\r\nR1 A B 1k\r\n.ENDS\r\n.MODEL DX D (IS=1E-14)\r\n");
+  folder.Write("MID.INC", "* middle\r\n.INC DEEP.INC\r\n");
+  const std::string deep = folder.Write("DEEP.INC", ".SUBCKT THREE A\r\n.ENDS\r\n");
+  folder.Write("BODY.INC", ".SUBCKT HIDDEN A\r\n.ENDS\r\n");
+  const std::string lib = folder.Write(
+      "ONE.LIB",
+      "* only includes\r\n.INCLUDE \"PART.INC\"\r\n.INCLUDE MID.INC\r\n.INC NOWHERE.INC\r\n"
+      ".SUBCKT WRAP A\r\n.INC BODY.INC\r\n.ENDS\r\n");
+  LibraryList list;
+  ASSERT_EQ(list.Register(lib, 1, nullptr, folder.Dir().string().c_str()), 0);
+  LibraryHit hit = list.FindSubckt("TWO");
+  ASSERT_NE(hit.record, nullptr);
+  EXPECT_EQ(hit.file, part);
+  EXPECT_EQ(hit.record->position, 0);
+  EXPECT_NE(list.FindModel(BaseModelType(ModelTypeIndex("D")), "DX").record, nullptr);
+  EXPECT_EQ(list.FindSubckt("THREE").file, deep);
+  EXPECT_NE(list.FindSubckt("WRAP").record, nullptr);
+  EXPECT_EQ(list.FindSubckt("HIDDEN").record, nullptr);
+  EXPECT_EQ(list.IsChainFile(part), 0);
+  Touch(part, ".SUBCKT LATER A\r\n.ENDS\r\n");
+  LibraryList after;
+  ASSERT_EQ(after.Register(lib, 1), 0);
+  EXPECT_NE(after.FindSubckt("LATER").record, nullptr);
+}
+
 TEST_F(ChainFixture, ModelsMissingInASpanAreSoughtAgainWhenTheLibrariesChange) {
   BeginRememberedSearches();
   EXPECT_EQ(list.FindModel(3, "LATE").record, nullptr);

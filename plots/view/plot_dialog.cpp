@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/lists/doc_list.h"
+#include "core/resources/command_strings.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
@@ -59,6 +62,7 @@ void CPlotDlg::HostView(QWidget* view, int viewKind, QWidget* bar) {
     ++analysisTypeHolders_;
     SetCurrentAnalysisType(kAnalysisAC);
   }
+  bar_ = bar;
   if (bar) layout_->addWidget(bar);
   if (!view) {
     layout_->addStretch(1);
@@ -141,6 +145,67 @@ bool CPlotDlg::OnCommand(int id) {
     return true;
   }
   return CDialog2::OnCommand(id);
+}
+
+CPlotViewWnd* CPlotDlg::HostedPlotWindow() const {
+  if (!view_) return nullptr;
+  if (auto* window = dynamic_cast<CPlotViewWnd*>(view_)) return window;
+  for (QWidget* child : view_->findChildren<QWidget*>())
+    if (auto* window = dynamic_cast<CPlotViewWnd*>(child)) return window;
+  return nullptr;
+}
+
+bool CPlotDlg::OnNotify(int buttonId, QWidget* button) {
+  CPlotViewWnd* window = HostedPlotWindow();
+  if (buttonId != kToolGraphic || !window || !button) return true;
+  QMenu menu(button);
+  menu.setObjectName("graphicsMenu");
+  static const int kShapes[] = {kToolLine,     kToolLine + 1, kToolLine + 2, kToolLine + 3,
+                                kToolLine + 4, kToolLine + 5, kToolLine + 6, kToolBothBrk,
+                                kToolPie,      kToolMeta,     kToolPolyClos};
+  for (const int shape : kShapes) {
+    if (!IsShapeTool(shape)) continue;
+    // The menu's text, else the prompt's tool tip (as the view's own menu
+    // names commands).
+    std::string text = commandText ? commandText(shape) : std::string(CommandMenuString(shape));
+    if (text.empty() && window->stringText) {
+      const std::string prompt = window->stringText(shape);
+      const std::size_t tip = prompt.rfind('\n');
+      text = tip == std::string::npos ? prompt : prompt.substr(tip + 1);
+    }
+    if (text.empty()) continue;
+    QAction* action = menu.addAction(QString::fromStdString(text));
+    action->setData(shape);
+    action->setCheckable(true);
+    action->setChecked(window->view.doc && window->view.doc->tool == shape);
+  }
+  if (menu.isEmpty()) return true;
+  QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+  // The view may have gone while the menu was open.
+  if (!chosen || HostedPlotWindow() != window) return true;
+  window->OnCommand(chosen->data().toInt());
+  UpdateToolBar();
+  window->update();
+  return true;
+}
+
+void CPlotDlg::UpdateToolBar() {
+  CPlotViewWnd* window = HostedPlotWindow();
+  if (!window || !bar_ || bar_->isHidden()) return;
+  for (QToolButton* button : bar_->findChildren<QToolButton*>()) {
+    bool isCommand = false;
+    const int id = button->objectName().toInt(&isCommand);
+    if (!isCommand || button->isHidden()) continue;
+    CmdUIState state;
+    state.id = id;
+    if (window->UpdateAnalysisCommand(state)) {
+      button->setEnabled(state.enabled);
+      if (button->isCheckable()) button->setChecked(state.checked);
+    } else {
+      // The view takes every other command of its bar.
+      button->setEnabled(true);
+    }
+  }
 }
 
 void CPlotDlg::closeEvent(QCloseEvent* event) {

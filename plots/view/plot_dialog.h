@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "platform/gui/dialog2.h"
 
@@ -14,6 +16,7 @@ class QVBoxLayout;
 namespace orvx {
 
 class CAPDoc;
+class CPlotViewWnd;
 
 inline constexpr int kPlotDialogView = 789;
 // The command that closes a plot dialog, as its close box, Enter and Esc do.
@@ -38,6 +41,21 @@ class CPlotDlg : public CDialog2 {
   // dialogs and its window goes. Subclasses release their own state first.
   virtual void CloseDialog();
   bool OnCommand(int id) override;
+  // The notice a drop-down arrow of the dialog's bar sends: answered here
+  // whatever the button (true). The graphics tool's arrow opens the hosted
+  // view's menu of drawing shapes under the button; the shape chosen
+  // becomes the view's tool.
+  virtual bool OnNotify(int buttonId, QWidget* button);
+  // The bar's buttons take their commands' states with the hosted view as
+  // the target. Nothing while the view has no window or the bar is hidden.
+  void UpdateToolBar();
+  // The plot view window the dialog hosts (its view, or inside it); null
+  // when none shows.
+  CPlotViewWnd* HostedPlotWindow() const;
+  // The menu text of a command for the dialog's menus (a host whose bar
+  // shows the program's commands names them as its menus do); without it
+  // the command's own menu string, else its prompt's tool tip.
+  std::function<std::string(int)> commandText;
 
  protected:
   // The creation step: the view (a plot view window, or a subclass's own
@@ -76,6 +94,7 @@ class CPlotDlg : public CDialog2 {
   CAPDoc* document_ = nullptr;
   int viewKind_ = 0;
   QVBoxLayout* layout_ = nullptr;
+  QWidget* bar_ = nullptr;
 };
 
 }  // namespace orvx

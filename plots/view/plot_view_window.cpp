@@ -36,6 +36,7 @@
 #include "platform/gui/paint_scope.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"
+#include "platform/gui/view_host.h"
 #include "plots/plot2d/data_point_labels.h"
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/frame_rules.h"
@@ -1357,10 +1358,14 @@ class CThumbView : public QWidget {
     drag_.to = event->position().toPoint();
     const int dx = drag_.to.x() - drag_.from.x(), dy = drag_.to.y() - drag_.from.y();
     ThumbnailRangeMover mover(owner_.document, 0, height());
+    // The main plot's ranges change: Undo in its window takes the step back,
+    // as after a pan or a zoom there.
     if (owner_.mainDocument && drag_.moving && (dx || dy)) {
       const PageRect& r = drag_.start;
+      owner_.mainDocument->SaveScaleUndo("Panning");
       mover.MoveMainRange({r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, true);
     } else if (owner_.mainDocument && !drag_.moving && dx && dy) {
+      owner_.mainDocument->SaveScaleUndo("Scale");
       // The lows' pixels first: X at the left, Y at the bottom (each axis
       // keeps its direction when the main range runs the other way).
       const QPoint& a = drag_.from;
@@ -1501,6 +1506,8 @@ void ThumbnailWindow::CloseDialog() {
   DetachMainPlot(document);
   // Not deleted here: closing may run inside the window's own event handler.
   CPlotDlg::CloseDialog();
+  // The main window takes over (restored when it was minimised).
+  ViewHost().BringMainWindowToFront();
 }
 
 PageRect ThumbnailWindow::RememberedRect(const CAPDoc* document) {

@@ -1,6 +1,5 @@
 #include "ui/windows/device_plot_view.h"
 
-#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -41,7 +40,8 @@ class DevicePlotView final : public DevicePlotContent {
       bar_->SetCommands(DefaultToolBarIds(kKindAttributePlot));
     bar_->sideLocked = true;
     bar_->issueCommand = [this](int id) { Command(id); };
-    bar_->openDropDown = [this](int id, QToolButton* button) { DropDown(id, button); };
+    bar_->openDropDown = [this](int id, QToolButton* button) { frame_.OnNotify(id, button); };
+    frame.commandText = [](int id) { return CommandMenuText(id); };
     bar_->Build(nullptr, true);
     holder_ = new QWidget(&frame);
     auto* layout = new QVBoxLayout(holder_);
@@ -107,7 +107,7 @@ class DevicePlotView final : public DevicePlotContent {
     }
     // The graphics tool's own part opens its shapes as its arrow does.
     if (id == kToolGraphic) {
-      if (QToolButton* button = bar_->Button(id)) DropDown(id, button);
+      if (QToolButton* button = bar_->Button(id)) frame_.OnNotify(id, button);
       return;
     }
     if (window_) window_->OnCommand(id);
@@ -115,44 +115,9 @@ class DevicePlotView final : public DevicePlotContent {
     if (window_) window_->update();
   }
 
-  // A drop-down arrow of the bar: the graphics tool's lists the drawing
-  // shapes, the view's tool when chosen; every other arrow does nothing.
-  void DropDown(int id, QToolButton* button) {
-    if (id != kToolGraphic || !window_) return;
-    QMenu menu(button);
-    menu.setObjectName("graphicsMenu");
-    static const int kShapes[] = {kToolLine,      kToolLine + 1, kToolLine + 2, kToolLine + 3, kToolLine + 4,
-                                  kToolLine + 5,  kToolLine + 6, kToolBothBrk,  kToolPie,      kToolMeta,
-                                  kToolPolyClos};
-    for (const int shape : kShapes) {
-      if (!IsShapeTool(shape)) continue;
-      std::string text = CommandMenuText(shape);
-      if (text.empty()) continue;
-      QAction* action = menu.addAction(QString::fromStdString(text));
-      action->setData(shape);
-      action->setCheckable(true);
-      action->setChecked(window_->view.doc && window_->view.doc->tool == shape);
-    }
-    if (menu.isEmpty()) return;
-    QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
-    if (chosen) Command(chosen->data().toInt());
-  }
-
-  // The check marks (and, where the view's rule says, the enabling) of the
-  // buttons as the view's document stands.
-  void UpdateButtons() {
-    for (QToolButton* button : bar_->ShownButtons()) {
-      const int id = button->objectName().toInt();
-      CmdUIState state;
-      state.id = id;
-      if (window_ && window_->UpdateAnalysisCommand(state)) {
-        button->setEnabled(state.enabled);
-        if (button->isCheckable()) button->setChecked(state.checked);
-      } else {
-        button->setEnabled(window_ != nullptr || id == kCmdDevicePlotLimits);
-      }
-    }
-  }
+  // The check marks and the enabling of the buttons as the view's
+  // document stands.
+  void UpdateButtons() { frame_.UpdateToolBar(); }
 
   void ChooseColour(QPoint point) {
     CAPDoc* doc = window_ ? window_->view.doc : nullptr;

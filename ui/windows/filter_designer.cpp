@@ -1602,6 +1602,15 @@ CCTDoc* CFilterSheet::ActiveCircuitDocument() {
   }
   currentHost_ = host;
   currentRun_ = run;
+  // The generation and its standard-value pass edit the schematic's own
+  // pages (the tolerances go into its .MODEL lines through their editors),
+  // read in the schematic's dialect.
+  CThread* zero = GetDocThread(run);
+  if (zero) {
+    runDialect_ = zero->spiceDialect;
+    zero->spiceDialect = schematic->fileSettings.spiceType;
+    lentEditors_ = LendEditors(*zero, schematic->circuit);
+  }
   return run;
 }
 
@@ -1615,15 +1624,16 @@ void CFilterSheet::CurrentCircuitDone(CCTDoc& document) {
   CThread* zero = GetDocThread(run);
   if (zero) {
     // The run document drew into the schematic's own lists: they end where
-    // the generation left them. Its pages' texts (models, defines) go into
-    // the schematic's pages of the same places.
+    // the generation left them. The pages it wrote through the lent editors
+    // hold their texts already; the others (one without an editor, the
+    // "Standard Values" page the pass added) go into the schematic's pages
+    // of their names.
     schematic.circuit.items = zero->items;
     schematic.circuit.gridTexts = zero->gridTexts;
-    for (int s = 0; s < zero->sectionCount && s < schematic.circuit.sectionCount; ++s)
-      for (int p = 0; p < zero->sections[s].pageCount && p < schematic.circuit.sections[s].pageCount; ++p)
-        CCirThread::SetPageText(schematic.circuit.sections[s].pages[p],
-                                CCirThread::GetPageText(zero->sections[s].pages[p]));
+    ReturnEditors(*zero, schematic.circuit, lentEditors_);
+    zero->spiceDialect = runDialect_;
   }
+  lentEditors_.clear();
   run->ForgetBorrowedLists();
   schematic.circuit.renumberFlag = 1;
   schematic.DocumentChanged();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,10 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
   std::map<int, QPushButton*> buttons_;
   QPointer<QWidget> currentHost_;  // the window Save To Current adds to
   CCTDoc* currentRun_ = nullptr;
+  // The schematic's page editors its run document writes through meanwhile,
+  // and the dialect the run document stated before.
+  std::set<const CTxtEdit*> lentEditors_;
+  int runDialect_ = 0;
 };
 
 // The designer open now (null when none).

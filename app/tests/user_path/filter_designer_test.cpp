@@ -520,11 +520,23 @@ TEST_F(FilterDesignerTest, StandardValuesShowTheirProgressWhileTheCircuitIsFitte
 // tolerance goes into the model, and the values are those of the series.
 struct FittedCircuit {
   std::map<std::string, std::pair<std::string, std::string>> parts;  // name: value, combination
-  std::string models;
+  std::string models, report;  // the Models and "Standard Values" pages
   std::vector<std::string> messages;
 };
-FittedCircuit PlaceFittedFilter(UserPath& user, int method) {
+// Placed in a new circuit, or with Save To Current into the open window
+// named current; only the parts the designer added are listed.
+FittedCircuit PlaceFittedFilter(UserPath& user, int method, const char* current = nullptr) {
   FittedCircuit placed;
+  CCirThread* into = nullptr;
+  std::set<const CNode*> old;
+  if (current) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow(current));
+    CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    if (!view || !view->CircuitDocument()) return placed;
+    into = &view->CircuitDocument()->circuit;
+    for (CNode* n = into->items.head; n; n = n->next) old.insert(n);
+  }
+  const std::size_t before = old.size();
   SheetDriver driver({[&](QWidget* sheet) {
                         if (!ChooseTab(sheet, "Implementation")) return false;
                         for (int id : {16460 + method, 16463 + method}) {  // resistors, capacitors
@@ -536,28 +548,45 @@ FittedCircuit PlaceFittedFilter(UserPath& user, int method) {
                       },
                       [&](QWidget* sheet) {
                         if (!ChooseTab(sheet, "Options")) return false;
-                        auto* circuit = sheet->findChild<QRadioButton*>("16318");
-                        QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+                        // As a circuit; into the current one when asked.
+                        std::vector<const char*> ids = {"16318"};
+                        if (current) ids.push_back("16315");  // Current Circuit
+                        for (const char* id : ids) {
+                          auto* radio = sheet->findChild<QRadioButton*>(id);
+                          QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(4, radio->height() / 2));
+                        }
                         return ClickOKLater(sheet);
                       }},
                      "Active Filter Designer");
   if (!user.ChooseMenu("Design", "Active Filters...")) return placed;
-  // A new circuit's window ("circuit1", or a later number after other tests).
-  user.WaitUntil([&] { return user.FindWindow("circuit") != nullptr; });
+  if (current) {
+    user.WaitUntil([&] {
+      return QApplication::activeModalWidget() == nullptr && static_cast<std::size_t>(into->items.count) > before;
+    });
+  } else {
+    // A new circuit's window ("circuit1", or a later number after other tests).
+    user.WaitUntil([&] { return user.FindWindow("circuit") != nullptr; });
+  }
   user.Pump(100);
   placed.messages = user.MessagesSeen();
-  auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("circuit"));
-  CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
-  if (!view || !view->CircuitDocument()) return placed;
-  CCirThread& c = view->CircuitDocument()->circuit;
+  if (!current) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("circuit"));
+    CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    if (!view || !view->CircuitDocument()) return placed;
+    into = &view->CircuitDocument()->circuit;
+  }
+  CCirThread& c = *into;
   for (CNode* n = c.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     const std::string name = item->kind == kItemComponent ? GetAttributeText(item, kAttrIdPart) : "";
-    if (name.empty() || (name[0] != 'R' && name[0] != 'C')) continue;
+    if (old.count(n) || name.empty() || (name[0] != 'R' && name[0] != 'C')) continue;
     placed.parts[name] = {GetAttributeText(item, name[0] == 'R' ? kAttrIdResistance : kAttrIdCapacitance),
                           GetAttributeText(item, AttrName("COMBINATION"))};
   }
-  placed.models = CCirThread::GetPageText(*c.GetPage(0, c.FindModelsPage(0)));
+  if (const CircuitPage* models = c.GetPage(0, c.FindModelsPage(0)))
+    placed.models = CCirThread::GetPageText(*models);
+  if (const CircuitPage* report = c.GetPage(0, c.FindTextPageByName(0, "Standard Values")))
+    placed.report = CCirThread::GetPageText(*report);
   return placed;
 }
 
@@ -585,6 +614,43 @@ TEST_F(FilterDesignerTest, SinglePartStandardValuesAreTheNearestOfTheSeries) {
   // Each file's tolerance went into the unit model the parts name.
   EXPECT_NE(placed.models.find(".MODEL RM1 RES R=1 LOT=1%"), std::string::npos) << placed.models;
   EXPECT_NE(placed.models.find(".MODEL CM1 CAP C=1 LOT=10%"), std::string::npos) << placed.models;
+}
+
+// Save To Current with Single Part: the values are fitted in the open
+// schematic as in a new circuit, and the schematic's own Models page gets
+// the unit models with each file's tolerance, its "Standard Values" page
+// the report. The schematic's R1 and C1 keep their names, so the new parts
+// are numbered on from them.
+TEST_F(FilterDesignerTest, SaveToCurrentPutsTheFittedModelsIntoTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  FittedCircuit placed;
+  std::string undoneModels;
+  int undoneReport = 0;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    placed = PlaceFittedFilter(user, 2, "rc_lowpass_schematic");
+    // One Undo takes the texts back with the drawing.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Filter Add"));
+    user.Pump(100);
+    auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    ASSERT_TRUE(view && view->CircuitDocument());
+    CCirThread& c = view->CircuitDocument()->circuit;
+    if (const CircuitPage* models = c.GetPage(0, c.FindModelsPage(0))) undoneModels = CCirThread::GetPageText(*models);
+    undoneReport = c.FindTextPageByName(0, "Standard Values");
+  });
+  EXPECT_EQ(status, 0);
+  for (const std::string& message : placed.messages) ADD_FAILURE() << message;
+  std::multiset<std::string> values;
+  for (const auto& [name, fitted] : placed.parts) values.insert(fitted.first);
+  EXPECT_EQ(values, (std::multiset<std::string>{"21K", "1.21MEG", "8.66K", "2.94MEG", "100p", "10n", "100p", "10n"}))
+      << ::testing::PrintToString(placed.parts);
+  EXPECT_NE(placed.models.find(".MODEL RM1 RES R=1 LOT=1%"), std::string::npos) << placed.models;
+  EXPECT_NE(placed.models.find(".MODEL CM1 CAP C=1 LOT=10%"), std::string::npos) << placed.models;
+  EXPECT_NE(placed.report.find("Resistor Method = Single"), std::string::npos) << placed.report;
+  EXPECT_NE(placed.report.find("Capacitor Method = Single"), std::string::npos) << placed.report;
+  EXPECT_EQ(undoneModels.find("RM1"), std::string::npos) << undoneModels;
+  EXPECT_EQ(undoneReport, -1);
 }
 
 // With Combinations the resistors are sums (series) or parallel pairs of

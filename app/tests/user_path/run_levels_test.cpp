@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/tests/user_path/user_library_folder.h"
+#include "app/tests/user_path/during_run.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -79,25 +80,6 @@ class RunLevelsPath : public UserPathFixture {
     (*view)->setFocus();
     return MacroPart(*view);
   }
-  // The analysis leaves the circuit's window small: the user maximises it
-  // (its title bar's button).
-  static void Maximise(CCirWindowView* view) {
-    for (QWidget* w = view; w; w = w->parentWidget())
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-        sub->mdiArea()->setActiveSubWindow(sub);
-        sub->showMaximized();
-        return;
-      }
-  }
-  // A click handled before it returns (inside a timer while a run goes on).
-  static void ClickNow(CCirWindowView* view, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QApplication::sendEvent(view, &release);
-  }
   static bool ProbeReady() {
     CAnalysisLimitsDoc* doc = ProbeDocument();
     return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
@@ -125,12 +107,8 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
     QTimer poll;
     int step = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100) return;  // not laid out again yet
+      if (!RunGoingAndMaximised(view, step)) return;
+      if (step == 1) {
         step = 2;
         // Where the part is now: the run's windows may have moved the panes.
         const QPoint onMacro = At(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
@@ -198,12 +176,8 @@ TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
       levels.push_back(view->Model().level);
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100) return;
+      if (!RunGoingAndMaximised(view, step)) return;
+      if (step == 1) {
         step = 2;
         click(At(view, (outerBox.left + outerBox.right) / 2, (outerBox.top + outerBox.bottom) / 2));
         // The macro part the shown level draws.

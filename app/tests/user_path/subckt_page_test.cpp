@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/during_run.h"
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -55,7 +56,10 @@ class SubcktPagePath : public UserPathFixture {
   // includes (no document holds it), or that a file the page includes
   // includes in turn (nested), and a transient long enough to act on while
   // it goes.
-  std::string LibraryFixture(bool nested = false) {
+  // With viaLibrary the page names outer.lib (which includes two.lib) with
+  // .LIB instead, as a model library.
+  std::string LibraryFixture(bool nested = false, bool viaLibrary = false) {
+    nested = nested || viaLibrary;
     std::string lib;
     for (const char* line : kPage) lib += std::string(line) + "\n";
     dir_.Write("two.lib", lib);
@@ -67,10 +71,13 @@ class SubcktPagePath : public UserPathFixture {
     }
     const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
     text.insert(text.find(area) + area.size(),
-                "Text=\".INC " + dir_.Path(nested ? "outer.lib" : "two.lib") + "\"\r\n");
+                std::string("Text=\"") + (viaLibrary ? ".LIB " : ".INC ") +
+                    dir_.Path(nested ? "outer.lib" : "two.lib") + "\"\r\n");
+    // A run to act on while it goes; a library run only needs its values.
     for (const auto& [from, to] :
          {std::pair{"TRange=5m\r\n", "TRange=1\r\n"}, std::pair{"TStep=0\r\n", "TStep=10u\r\n"}})
-      if (const std::size_t p = text.find(from); p != std::string::npos) text.replace(p, std::string(from).size(), to);
+      if (const std::size_t p = text.find(from); !viaLibrary && p != std::string::npos)
+        text.replace(p, std::string(from).size(), to);
     dir_.Write("rc.cir", text);
     return dir_.Path("rc.cir");
   }
@@ -98,6 +105,25 @@ class SubcktPagePath : public UserPathFixture {
                 "[Attr]\r\nON=4,-18,NAME\r\nV=TWO\r\nStyle=8192\r\n\r\n");
     dir_.Write("rc.cir", text);
     return dir_.Path("rc.cir");
+  }
+  // The transient started from its limits window runs without a message,
+  // and its first row is 1 V over R1 1k and RL 3k || X1 2k = 1.2k.
+  void ExpectTransientOfTheDivider(UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    std::string output;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          output = ReadWholeFile(dir_.Path("rc.TNO"));
+          return !RunFlags().runActive.load() && output.find("Waveform Values") != std::string::npos;
+        },
+        20000));
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
+    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
+    std::istringstream row(output.substr(output.find('\n', head) + 1));
+    double t = -1, out = -1;
+    ASSERT_TRUE(row >> t >> out);
+    EXPECT_NEAR(out, 1.2 / 2.2, 1e-6);
   }
   static CCirTabBar* PageBar(QWidget* view) {
     for (QWidget* w = view; w; w = w->parentWidget())
@@ -152,12 +178,7 @@ class SubcktPagePath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     const QPoint onPart(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
                         area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
-    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-      QMouseEvent event(type, QPointF(onPart), QPointF(view->mapToGlobal(onPart)), Qt::LeftButton, buttons,
-                        Qt::NoModifier);
-      QApplication::sendEvent(view, &event);
-    }
+    orvx::testing::ClickNow(view, onPart);
   }
   // The bounding box of the circuit's Subckt part (an empty one when there
   // is none).
@@ -169,15 +190,6 @@ class SubcktPagePath : public UserPathFixture {
         return ComputeBoundingRect(static_cast<ComponentItem*>(item));
     }
     return Rect{};
-  }
-  // The analysis leaves the circuit's window small: the user maximises it.
-  static void Maximise(QWidget* view) {
-    for (QWidget* w = view; w; w = w->parentWidget())
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-        sub->mdiArea()->setActiveSubWindow(sub);
-        sub->showMaximized();
-        return;
-      }
   }
   // A deck whose X1 calls TWO, and TWO two HALFs, with a transient long
   // enough to act on while it goes; rows from 0: X1 on 3, HALF's header on
@@ -259,22 +271,8 @@ TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinit
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
-    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
-    std::string output;
-    ASSERT_TRUE(user.WaitUntil(
-        [&] {
-          output = ReadWholeFile(dir_.Path("rc.TNO"));
-          return !RunFlags().runActive.load() && output.find("Waveform Values") != std::string::npos;
-        },
-        20000));
-    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
-    // The first row: 1 V over R1 1k and RL 3k || X1 2k = 1.2k.
-    const std::size_t head = output.find("V(OUT)", output.find("Waveform Values"));
-    ASSERT_NE(head, std::string::npos) << output.substr(0, 600);
-    std::istringstream row(output.substr(output.find('\n', head) + 1));
-    double t = -1, out = -1;
-    ASSERT_TRUE(row >> t >> out);
-    EXPECT_NEAR(out, 1.2 / 2.2, 1e-6);
+    ExpectTransientOfTheDivider(user);
+    if (HasFatalFailure()) return;
 
     // No run on: Info on the X line selects the definition it calls.
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
@@ -284,6 +282,20 @@ TEST_F(SubcktPagePath, TheTextPagesDefinitionRunsAndInfoOnItsCallShowsTheDefinit
     TextBuffer& buffer = editor->Buffer();
     EXPECT_TRUE(user.WaitUntil([&] { return buffer.HasSelection() && buffer.LineFromChar(-1) == 0; }, 3000))
         << "selection on line " << buffer.LineFromChar(-1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Text page names a model library with .LIB, and that library only
+// includes the file holding TWO: the transient runs with TWO found through
+// the library, without a message.
+TEST_F(SubcktPagePath, ALibraryThatIncludesTheDefinitionServesTheCall) {
+  const std::string file = LibraryFixture(false, true);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "X1", &view, &at));
+    ExpectTransientOfTheDivider(user);
   });
   EXPECT_EQ(status, 0);
 }
@@ -304,12 +316,9 @@ TEST_F(SubcktPagePath, InfoOnTheXLineDuringARunShowsThatCallsLevel) {
     std::string title;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100 || !PageEditor(view)) return;
+      if (!RunGoingAndMaximised(view, step)) return;
+      if (step == 1) {
+        if (!PageEditor(view)) return;
         step = 2;
         DoubleClickNow(PageEditor(view), RowPoint(PageEditor(view), 1));
         level = view->Model().level;
@@ -462,12 +471,8 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
       std::string title, shown, deeper;
       QTimer poll;
       QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-        if (step == 0) {
-          step = 1;
-          Maximise(view);
-        } else if (step == 1) {
-          if (view->height() < 100) return;
+        if (!RunGoingAndMaximised(view, step)) return;
+        if (step == 1) {
           step = 2;
           ClickNow(view, box);
           level = view->Model().level;
@@ -529,12 +534,8 @@ TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) 
     bool windowless = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
-      if (step == 0) {
-        step = 1;
-        Maximise(view);
-      } else if (step == 1) {
-        if (view->height() < 100) return;
+      if (!RunGoingAndMaximised(view, step)) return;
+      if (step == 1) {
         step = 2;
         ClickNow(view, box);
         level = view->Model().level;

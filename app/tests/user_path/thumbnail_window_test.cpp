@@ -157,6 +157,8 @@ TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
 // What the thumbnail's mouse and keys do to the main plot: dragging its
 // range rectangle pans the main X range by the dragged span, a rectangle
 // drawn outside it becomes the main range, and Ctrl+Right pans by a tenth.
+// Both drags are undone from the main window's Edit menu, which closing
+// the thumbnail brings back.
 TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
   const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
@@ -166,7 +168,9 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
     CAPDoc* main = thumb->mainDocument;
     ASSERT_TRUE(main && main->recordCount > 0 && thumb->document.recordCount > 0);
     const PlotWaveform& curve = main->plotRecords[std::max(0, main->selectedCurve)];
-    const PlotWaveform& copy = thumb->document.plotRecords[0];
+    // The thumbnail's copy is made again when the main plot changes, so its
+    // records are read afresh each time.
+    auto copy = [&]() -> const PlotWaveform& { return thumb->document.plotRecords[0]; };
     QWidget* view = thumb->View();
     auto rangeRect = [&] {
       PageRect r{};
@@ -181,7 +185,7 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
       user.Pump(50);
     };
     // One thumbnail pixel of X, the tolerance of what a drag can give.
-    const double pixel = std::abs(PixelToValue(copy, 0, 0, 1) - PixelToValue(copy, 0, 0, 0));
+    const double pixel = std::abs(PixelToValue(copy(), 0, 0, 1) - PixelToValue(copy(), 0, 0, 0));
     ASSERT_GT(pixel, 0);
 
     // The range rectangle dragged 30 pixels right: the same span, later.
@@ -191,21 +195,42 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
     drag(centre, centre + QPoint(30, 0));
     EXPECT_NEAR(curve.rangeLow[0] - low, 30 * pixel, 1.5 * pixel);
     EXPECT_NEAR(curve.rangeHigh[0] - curve.rangeLow[0], span, 1.5 * pixel);
+    const double dragLow = curve.rangeLow[0], dragHigh = curve.rangeHigh[0];
     r = rangeRect();
 
     // A new rectangle drawn left of it: the main X range becomes its span.
     const int x0 = std::min(r.left, r.right) - 25;
     ASSERT_GE(x0, 0);
+    // What the user drew over: the values under the thumbnail as drawn.
+    const double drawnLow = PixelToValue(copy(), 0, 0, x0), drawnHigh = PixelToValue(copy(), 0, 0, x0 + 40);
     drag(QPoint(x0, view->height() / 4), QPoint(x0 + 40, view->height() * 3 / 4));
-    EXPECT_NEAR(curve.rangeLow[0], PixelToValue(copy, 0, 0, x0), 1.5 * pixel);
-    EXPECT_NEAR(curve.rangeHigh[0], PixelToValue(copy, 0, 0, x0 + 40), 1.5 * pixel);
+    EXPECT_NEAR(curve.rangeLow[0], drawnLow, 1.5 * pixel);
+    EXPECT_NEAR(curve.rangeHigh[0], drawnHigh, 1.5 * pixel);
 
     // Ctrl+Right in the thumbnail pans the main plot a tenth of its span.
     const double before = curve.rangeLow[0], width = curve.rangeHigh[0] - curve.rangeLow[0];
     QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
     user.Pump(50);
     EXPECT_NEAR(curve.rangeLow[0] - before, 0.1 * width, 1e-6 * std::abs(width));
-    ThumbnailWindow::Close();
+
+    // Closing the thumbnail (Esc) brings the main window back, restored
+    // from its minimised state and active.
+    QWidget* mainWindow = user.MainWindow();
+    mainWindow->showMinimized();
+    user.Pump(50);
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return ThumbnailWindow::Open() == nullptr; }, 2000));
+    EXPECT_FALSE(mainWindow->isMinimized());
+    EXPECT_TRUE(user.WaitUntil([&] { return QApplication::activeWindow() == mainWindow; }, 2000));
+
+    // Each drag was a step of the main plot's Undo: the drawn rectangle
+    // first (with the key's pan after it), then the dragged one.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Scale"));
+    EXPECT_DOUBLE_EQ(curve.rangeLow[0], dragLow);
+    EXPECT_DOUBLE_EQ(curve.rangeHigh[0], dragHigh);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Panning"));
+    EXPECT_DOUBLE_EQ(curve.rangeLow[0], low);
+    EXPECT_DOUBLE_EQ(curve.rangeHigh[0] - curve.rangeLow[0], span);
   });
   EXPECT_EQ(status, 0);
 }

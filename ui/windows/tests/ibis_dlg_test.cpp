@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include <QPushButton>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,12 @@ TEST_F(IbisDlgTest, TheCheckersReportHasAScratchFileOfItsOwn) {
   const fs::path fixed = IbisReportPath();
   ASSERT_EQ(fixed.parent_path(), here);
   { std::ofstream(fixed) << "someone else's\n"; }
+  // A temporary folder of the test's own: other tests running at the same
+  // time leave their scratch files in the shared one.
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept_tmpdir = before ? before : "";
+  ::setenv("TMPDIR", (here / "tmp").c_str(), 1);
+  InitTempFolder();
   {
     CIbisTranslatorDlg dialog(nullptr);
     dialog.Initialize();
@@ -147,6 +154,9 @@ TEST_F(IbisDlgTest, TheCheckersReportHasAScratchFileOfItsOwn) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(!name.starts_with("$IBIS$") || entry.path() == fixed) << entry.path();
     }
+  if (before) ::setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  InitTempFolder();
   fs::remove_all(here);
 }
 
