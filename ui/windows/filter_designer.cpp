@@ -1564,6 +1564,19 @@ void CFilterSheet::RefreshPlots() {
   if (stepPlot) stepPlot->PreparePlotData();
 }
 
+namespace {
+
+void ShowMaximisedInSelectMode(CCirHostView* host) {
+  for (QWidget* w = host->parentWidget(); w; w = w->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      sub->showMaximized();
+      break;
+    }
+  host->SetToolMode(kToolSelect);
+}
+
+}  // namespace
+
 void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {
   if (!document) return;
   const std::string name = !document->pathName.empty() ? document->pathName
@@ -1581,11 +1594,7 @@ void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {
     ReportMessage(nullptr, 0, "E", code, name.c_str());
     return;
   }
-  for (QWidget* w = host->parentWidget(); w; w = w->parentWidget())
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-      sub->showMaximized();
-      break;
-    }
+  ShowMaximisedInSelectMode(host);
   host->update();
 }
 
@@ -1640,6 +1649,9 @@ void CFilterSheet::CurrentCircuitDone(CCTDoc& document) {
   if (host && host->Window()) {
     host->Window()->StepRestored();
     host->Window()->RefreshView(kHintRefreshAll);
+    // The circuit that took the filter is shown whole, in select mode, as
+    // a new circuit's window is.
+    ShowMaximisedInSelectMode(host);
   }
 }
 

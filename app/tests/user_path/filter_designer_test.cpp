@@ -38,6 +38,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "expr/analysis_type.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
 #include "platform/gui/message_dlg.h"
@@ -629,6 +630,14 @@ TEST_F(FilterDesignerTest, SaveToCurrentPutsTheFittedModelsIntoTheSchematic) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     placed = PlaceFittedFilter(user, 2, "rc_lowpass_schematic");
+    // The schematic that took the filter is shown maximised, in select mode.
+    {
+      auto* shown = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+      auto* host = shown ? dynamic_cast<CCirHostView*>(shown->widget()) : nullptr;
+      ASSERT_TRUE(host && host->Window());
+      EXPECT_TRUE(shown->isMaximized());
+      EXPECT_EQ(host->Window()->Document()->tool, kToolSelect);
+    }
     // One Undo takes the texts back with the drawing.
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Filter Add"));
     user.Pump(100);
