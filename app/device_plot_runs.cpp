@@ -20,8 +20,11 @@
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/str/str.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/analysis_doc.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
@@ -79,6 +82,98 @@ ComponentItem* NewTestComponent(CCirDoc& circuit, const ComponentDef* def, int x
   item->rotation = static_cast<std::int16_t>(rotation);
   circuit.circuit.AddAllDefaultAttributes(item);
   return item;
+}
+
+// The frame's document of the kind goes into the new test circuit in
+// place of the one the circuit made (closed), or, on the kind's first run,
+// the circuit's own becomes the frame's. Prepared for a new run: its
+// earlier run's data went when it left its last circuit; the run markers
+// are this circuit's; a fresh plot drops its own limit texts.
+CG2DDoc* AdoptPlotDocument(CCTDoc& circuit, int analysis, int kind, bool fresh, DevicePlotDocuments& documents) {
+  if (kind < 0 || kind >= static_cast<int>(documents.documents.size())) return nullptr;
+  CAPDoc*& kept = documents.documents[static_cast<std::size_t>(kind)];
+  auto* plot = dynamic_cast<CG2DDoc*>(kept);
+  if (!plot) {
+    plot = circuit.analysisDocs[analysis];
+    if (!plot) return nullptr;
+    kept = plot;
+    documents.close = [](CAPDoc* document) { CloseAndDeleteDocument(document); };
+  } else if (circuit.analysisDocs[analysis] != plot) {
+    if (CG2DDoc* own = circuit.analysisDocs[analysis]) {
+      // The analysis is prepared on it as on the circuit's own (the run
+      // makes it an attribute plot again after), and what the preparation
+      // reads and the curves are sized by (the sweep methods, the second
+      // sweep's count, steps, Monte Carlo runs, temperatures) is the
+      // circuit's own document's: an earlier run of another plot kind
+      // (a second sweep, a temperature list) does not carry over.
+      plot->kind = own->kind;
+      for (int v = 0; v < 2; ++v) {
+        plot->sweepMethod[v] = own->sweepMethod[v];
+        plot->sweepCount[v] = own->sweepCount[v];
+        plot->sweepKind[v] = own->sweepKind[v];
+        plot->sweepNeedsPreparation[v] = own->sweepNeedsPreparation[v];
+      }
+      plot->outerValues = own->outerValues;
+      plot->chosenMethod = own->chosenMethod;
+      plot->activeMethod = own->activeMethod;
+      plot->stepCases = own->stepCases;
+      plot->monteCarloActive = own->monteCarloActive;
+      plot->monteCarloRuns = own->monteCarloRuns;
+      plot->temperatures = own->temperatures;
+      // So are the rows until the set-up writes its own after the
+      // preparation (a page run reads no statement that would replace
+      // them): the last kind's rows are not prepared in this circuit.
+      auto* mine = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+      if (auto* made = dynamic_cast<CAnalysisLimitsDoc*>(own); mine && made) {
+        mine->rows = made->rows;
+        mine->fixedRowCount = made->fixedRowCount;
+        mine->visibleRowCount = made->visibleRowCount;
+      }
+      circuit.analysisDocs[analysis] = nullptr;
+      CloseAndDeleteDocument(own);
+    }
+    circuit.analysisDocs[analysis] = plot;
+    plot->ownerDoc = &circuit;
+    plot->windowNumber = circuit.NextFreeAnalysisNumber();
+  }
+  plot->ResetRunMarkers();
+  if (fresh)
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot)) limits->ClearLimitStrings();
+  return plot;
+}
+
+// Before its test circuit closes, the frame's document leaves it. The run
+// ends first, as closing the circuit would end it, while the document is
+// still the circuit's: every context ends its run, the stepped records let
+// go of the circuit's devices, the numeric output closes, analysis mode
+// ends. Then its run data (kept per context of that circuit) is freed
+// while those contexts still stand, and nothing of the circuit or of the
+// current run points at it any longer, so closing the circuit leaves it
+// whole. The view lets go of the document before this.
+void ReleasePlotDocument(CCTDoc& circuit, CG2DDoc* plot) {
+  if (!plot || plot->ownerDoc != &circuit) return;
+  if (CurrentAnalysis().circuitDocument == &circuit) {
+    circuit.closeallanalysisports(1);
+    ClearAnalysisTarget();
+    CurrentAnalysis().circuitDocument = nullptr;
+  }
+  UnbindAllSteps(*plot);
+  plot->FreeAnalysisData();
+  for (CG2DDoc*& slot : circuit.analysisDocs)
+    if (slot == plot) slot = nullptr;
+  if (circuit.currentAnalysisDoc == plot) circuit.currentAnalysisDoc = nullptr;
+  for (std::int32_t c = 0; circuit.threads && c < circuit.threadCapacity; ++c)
+    if (CThread* context = circuit.threads[c]; context && context->runPlotDocument == plot)
+      context->runPlotDocument = nullptr;
+  if (CurrentAnalysis().plotDocument == plot) CurrentAnalysis().plotDocument = nullptr;
+  if (GetRunDocument() == plot) SetRunDocument(nullptr);
+  plot->ownerDoc = nullptr;
+}
+
+// The test circuit of a run closes: the frame's document leaves it first.
+void ClearTestCircuit(ProgramBatchHost& host, CDoc* circuit, CCTDoc* cct, CG2DDoc* plot) {
+  if (plot && cct) ReleasePlotDocument(*cct, plot);
+  host.CloseDocument(circuit);
 }
 
 }  // namespace
@@ -216,7 +311,8 @@ std::vector<DevicePlotCurve> DevicePlotCurvesOf(CAPDoc& document, CThread* conte
 }
 
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
-                      std::vector<DevicePlotCurve>* curves, std::shared_ptr<DevicePlotKept>* kept) {
+                      std::vector<DevicePlotCurve>* curves, std::shared_ptr<DevicePlotKept>* kept,
+                      DevicePlotDocuments* documents) {
   curves->clear();
   if (kept) kept->reset();
   if (folder.empty()) return kErrAccessDenied;
@@ -264,6 +360,10 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
   const int analysis = setup.analysisKind == kDevicePlotTransient ? kAnalysisTransient
                        : setup.analysisKind == kDevicePlotAC      ? kAnalysisAC
                                                                   : kAnalysisDC;
+  CG2DDoc* adopted = cct && documents ? AdoptPlotDocument(*cct, analysis, setup.analysisKind, setup.fresh, *documents)
+                                      : nullptr;
+  // Every way out closes the circuit through here.
+  auto closeCircuit = [&host, circuit, cct, adopted] { ClearTestCircuit(host, circuit, cct, adopted); };
   host.StartAnalysis(circuit, analysis, false);
   auto* limits = cct ? dynamic_cast<CAnalysisLimitsDoc*>(cct->currentAnalysisDoc) : nullptr;
   if (!host.AnalysisCurrent(circuit) || !limits) {
@@ -311,12 +411,12 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
       keep->document = points;
       keep->analysisKind = setup.analysisKind;
       keep->context = GetDocThread(cct);
-      keep->close = [&host, circuit] { host.CloseDocument(circuit); };
+      keep->close = closeCircuit;
       *kept = std::move(keep);
       return code;
     }
   }
-  host.CloseDocument(circuit);
+  closeCircuit();
   return code;
 }
 

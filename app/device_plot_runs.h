@@ -44,8 +44,11 @@ CCirDoc* BuildDevicePlotCircuit(const DevicePlotSetup& setup, int* code);
 // read, the analysis could not be prepared or run). With `kept`, a run
 // that gave its document leaves the test circuit open in *kept (closed
 // when the last reference goes); without, the circuit closes at once.
+// With `documents`, the run plots into the frame's document of its kind
+// (moved into the test circuit for the run and out before it closes).
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
-                      std::vector<DevicePlotCurve>* curves, std::shared_ptr<DevicePlotKept>* kept = nullptr);
+                      std::vector<DevicePlotCurve>* curves, std::shared_ptr<DevicePlotKept>* kept = nullptr,
+                      DevicePlotDocuments* documents = nullptr);
 // The plotted curves of a plot document, one point list per branch, read
 // through the thread's columns.
 std::vector<DevicePlotCurve> DevicePlotCurvesOf(CAPDoc& document, CThread* context);

@@ -96,8 +96,8 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   InstallModelProgramCircuits(&modelCircuits);
   // The attribute dialog's device plots run their test circuits here too.
   SetDevicePlotRunner([&host](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves,
-                               std::shared_ptr<DevicePlotKept>* kept) {
-    return RunDevicePlotDeck(host, DevicePlotFolder(), setup, curves, kept);
+                               std::shared_ptr<DevicePlotKept>* kept, DevicePlotDocuments* documents) {
+    return RunDevicePlotDeck(host, DevicePlotFolder(), setup, curves, kept, documents);
   });
   SetDevicePlotComponentCheck(DevicePlotComponentKnown);
 

@@ -20,6 +20,8 @@
 #include "ui/tests/settings_test_util.h"
 #include "app/tests/program_services_for_tests.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/documents.h"
 #include "engine/gen/generation_services.h"
 #include "plots/device_plot/device_plot_setup.h"
 
@@ -372,6 +374,68 @@ TEST(DevicePlotRun, OpampBodePlotFromItsTestCircuitPage) {
   ASSERT_GE(points.size(), 50u);
   for (const auto& [f, db] : points)
     if (f < 1e8) ASSERT_NEAR(db, 20 * std::log10(1e5 / std::hypot(1.0, f / 10)), 0.01) << "at " << f;
+}
+
+// The frame's plot documents outlive the test circuits they run in: Q1's
+// "Vce Saturation Voltage" (a page around the part, its base driven by an
+// NFI) and "Ic vs. Vce" (a deck), each twice in turn, all plot into the
+// one DC document, each run in a circuit of its own, and a kind run again
+// draws what it drew the first time (nothing of the other kind's run
+// stays in the document). While a run is shown its circuit owns the
+// document; when the circuit closes the document leaves it, its run data
+// freed and no analysis left current.
+TEST(DevicePlotRun, FrameDocumentsOutliveTheirTestCircuits) {
+  testing::InstallProgramServicesForTests();
+  testing::SettingsRoot root;
+  ASSERT_EQ(LoadStartupLibraries(), 0);
+  DevicePlotPart q;
+  q.componentType = 6;
+  q.part = "Q1";
+  q.modelName = "QN";
+  q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50)";
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  SetAttributeDialogOpen(true);
+  {
+    DevicePlotDocuments documents;
+    CG2DDoc* dc = nullptr;
+    std::vector<DevicePlotCurve> first[3];
+    for (const int kind : {2, 0, 2, 0}) {
+      SCOPED_TRACE(kind);
+      std::vector<DevicePlotCurve> curves;
+      std::shared_ptr<DevicePlotKept> kept;
+      ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, kind, true), &curves, &kept,
+                                  &documents),
+                0);
+      ASSERT_TRUE(kept);
+      if (!dc) dc = dynamic_cast<CG2DDoc*>(documents.documents[kDevicePlotDC]);
+      ASSERT_NE(dc, nullptr);
+      EXPECT_EQ(kept->document, dc);
+      EXPECT_EQ(documents.documents[kDevicePlotTransient], nullptr);
+      EXPECT_EQ(documents.documents[kDevicePlotAC], nullptr);
+      EXPECT_NE(dc->ownerDoc, nullptr);
+      ASSERT_EQ(curves.size(), 1u);
+      ASSERT_FALSE(curves[0].branches.empty());
+      if (kind == 0) {
+        ASSERT_EQ(curves[0].branches.size(), 11u);
+        ASSERT_FALSE(curves[0].branches.back().empty());
+        EXPECT_NEAR(curves[0].branches.back().back().first, 5, 1e-9);
+      }
+      if (first[kind].empty()) {
+        first[kind] = curves;
+      } else {
+        ASSERT_EQ(curves[0].branches.size(), first[kind][0].branches.size());
+        for (std::size_t b = 0; b < curves[0].branches.size(); ++b)
+          EXPECT_EQ(curves[0].branches[b], first[kind][0].branches[b]) << "branch " << b;
+      }
+      kept.reset();
+      EXPECT_EQ(dc->ownerDoc, nullptr);
+      EXPECT_EQ(dc->recordCount, 0);
+      EXPECT_EQ(CurrentAnalysis().circuitDocument, nullptr);
+      EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+    }
+  }
+  SetAttributeDialogOpen(false);
 }
 
 }  // namespace

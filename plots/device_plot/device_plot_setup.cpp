@@ -573,6 +573,7 @@ std::vector<std::string> DevicePlotKinds(int t) {
 
 DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& p, int kind, bool fresh, const std::string& shownI1Range) {
   DevicePlotSetup s;
+  s.fresh = fresh;
   const int t = p.componentType;
   if (IsBipolar(t)) PlotBipolar(p, kind, fresh, s);
   else if (t == 5) PlotDiode(p, kind, fresh, shownI1Range, s);

@@ -98,6 +98,9 @@ struct DevicePlotSetup {
   std::string titleSuffix;
   std::vector<DevicePlotRowSpec> rows;
   int message = 0;  // reported before the run (5490)
+  // Built for a plot slot that wanted its default limits: the plot
+  // document's own limit texts are cleared before the set-up's go in.
+  bool fresh = true;
   bool noRun = false;  // the empty test circuit is run (no model text)
 };
 
@@ -160,11 +163,30 @@ struct DevicePlotKept {
   CThread* context = nullptr;
   std::function<void()> close;
 };
+// The plot frame's three plot documents (transient, AC, DC), kept for the
+// frame's life. A test circuit lives for one run only (every run opens a
+// new one), so a run moves its kind's document into the new circuit, in
+// place of the one the circuit made, and takes it out again, its run data
+// freed, before that circuit closes: the document outlives every circuit
+// it ran in, and what the user set on it stays. Null slots are made on
+// the kind's first run; `close` (set by the runner) closes each at the end.
+struct DevicePlotDocuments {
+  DevicePlotDocuments() = default;
+  DevicePlotDocuments(const DevicePlotDocuments&) = delete;
+  DevicePlotDocuments& operator=(const DevicePlotDocuments&) = delete;
+  ~DevicePlotDocuments() {
+    for (CAPDoc*& document : documents)
+      if (document && close) close(document);
+  }
+  std::array<CAPDoc*, 3> documents{};
+  std::function<void(CAPDoc*)> close;
+};
 // What runs a set-up's test circuit: the program registers it at start-up
 // (it opens documents); none headless, and the dialogs then offer no plot.
-// With `kept` the test circuit stays open for the frame's view.
+// With `kept` the test circuit stays open for the frame's view; with
+// `documents` the run plots into the frame's document of its kind.
 using DevicePlotRunner = std::function<int(const DevicePlotSetup&, std::vector<DevicePlotCurve>*,
-                                           std::shared_ptr<DevicePlotKept>* kept)>;
+                                           std::shared_ptr<DevicePlotKept>* kept, DevicePlotDocuments* documents)>;
 void SetDevicePlotRunner(DevicePlotRunner runner);
 const DevicePlotRunner& GetDevicePlotRunner();
 

@@ -52,6 +52,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
 #include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_doc.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/model_dialogs/model_filter.h"
 #include "schematic/model_dialogs/statement_text.h"
@@ -977,12 +978,19 @@ void CGetParametersDlg::OnPlot() {
   RefreshDevicePlot();
 }
 
+std::string* CGetParametersDlg::PlotLimitStrings(int analysis) const {
+  if (!plotFrame_ || analysis < 0 || analysis > 2) return nullptr;
+  auto* document =
+      dynamic_cast<CAnalysisLimitsDoc*>(plotFrame_->Documents().documents[static_cast<std::size_t>(analysis)]);
+  return document ? document->limitStrings.data() : nullptr;
+}
+
 void CGetParametersDlg::OnPlotKindChange() {
   const int entry = plotKinds_->currentIndex();
   if (entry < 0 || plotBusy_) return;
   // The entry's limits of its last run come back into its plot document.
   const int ran = plotSlots_.kinds[static_cast<std::size_t>(std::max(0, std::min(entry, 3)))];
-  if (ran >= 0 && ran <= 2) plotSlots_.Restore(entry, plotLimits_[ran].data(), DevicePlotSlots::kTexts);
+  if (std::string* strings = PlotLimitStrings(ran)) plotSlots_.Restore(entry, strings, DevicePlotSlots::kTexts);
   const bool reopen = limitsDialog_ != nullptr;
   if (reopen) limitsDialog_->EndDialog(kIdCancel);
   OnPlot();
@@ -997,10 +1005,11 @@ void CGetParametersDlg::RefreshDevicePlot() {
   // The analysis kind of the set-up picks the plot document whose limits
   // it keeps.
   const int analysis = BuildDevicePlotSetup(PlotPart(), kind, true).analysisKind;
-  std::array<std::string, DevicePlotSlots::kTexts> none;
-  std::array<std::string, DevicePlotSlots::kTexts>& limits =
-      analysis >= 0 && analysis <= 2 ? plotLimits_[static_cast<std::size_t>(analysis)] : none;
-  if (fresh) limits.fill(std::string());
+  // Its limit texts as the last run used them or the limits dialog edited
+  // them (none before the kind's first run; a fresh plot drops them).
+  std::array<std::string, DevicePlotSlots::kTexts> limits;
+  if (const std::string* strings = fresh ? nullptr : PlotLimitStrings(analysis))
+    std::copy(strings, strings + DevicePlotSlots::kTexts, limits.begin());
   // The DC plot document's first sweep range is field 2.
   DevicePlotSetup setup =
       BuildDevicePlotSetup(PlotPart(true), kind, fresh, analysis == kDevicePlotDC ? limits[2] : "");
@@ -1020,36 +1029,38 @@ void CGetParametersDlg::RefreshDevicePlot() {
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
   std::shared_ptr<DevicePlotKept> kept;
-  // The shown plot's first curves give their styles back to the shared
-  // ones (a colour chosen on the plot stays), and its test circuit closes
-  // before the next run opens its own.
-  if (!plotFrame_) CDevicePlotDlg::ResetCurveStyles();
-  if (plotFrame_) {
-    if (CAPDoc* shown = plotFrame_->Document())
-      for (int i = 0; i < kDevicePlotStyles && i < shown->recordCount; ++i)
-        DevicePlotCurveStyles()[static_cast<std::size_t>(i)] = shown->plotRecords[i].style;
-    plotFrame_->DropPlot();
-  }
-  RunKeyboard().stopFlag = 0;
-  if (!setup.noRun && run(setup, &curves, &kept) != 0) {
-    curves.clear();
-    kept.reset();
-  }
-  if (!setup.noRun) {
-    DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
-    // A field the set-up leaves alone shows the analysis' own default.
-    for (int i = 0; i < DevicePlotSlots::kTexts && i < GetLimitFieldCount(setup.analysisKind); ++i)
-      if (limits[static_cast<std::size_t>(i)].empty())
-        limits[static_cast<std::size_t>(i)] = GetLimitFieldDefault(nullptr, setup.analysisKind, i);
-  }
-  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, limits.data(), DevicePlotSlots::kTexts);
+  // The frame comes first: its plot documents, one per analysis kind, are
+  // kept for its life and each run plots into its kind's. It shows once
+  // its first run is over.
+  bool frameMade = false;
   if (!plotFrame_) {
+    CDevicePlotDlg::ResetCurveStyles();
     plotFrame_ = new CDevicePlotDlg(this);
     plotFrame_->openLimits = [this] { OnPlotLimits(); };
     plotFrame_->stopsOnly = [this] {
       if (plotBusy_) RunKeyboard().stopFlag = 1;
       return plotBusy_;
     };
+    frameMade = true;
+  }
+  // The shown run's test circuit closes before the next run opens its own.
+  plotFrame_->SelectPlotDocument(setup.analysisKind);
+  RunKeyboard().stopFlag = 0;
+  if (!setup.noRun && run(setup, &curves, &kept, &plotFrame_->Documents()) != 0) {
+    curves.clear();
+    kept.reset();
+  }
+  if (!setup.noRun) {
+    // The document keeps the limits the run used; a field the set-up
+    // leaves alone shows the analysis' own default.
+    DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
+    for (int i = 0; i < DevicePlotSlots::kTexts && i < GetLimitFieldCount(setup.analysisKind); ++i)
+      if (limits[static_cast<std::size_t>(i)].empty())
+        limits[static_cast<std::size_t>(i)] = GetLimitFieldDefault(nullptr, setup.analysisKind, i);
+    if (std::string* strings = PlotLimitStrings(setup.analysisKind)) std::copy(limits.begin(), limits.end(), strings);
+  }
+  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, limits.data(), DevicePlotSlots::kTexts);
+  if (frameMade) {
     plotFrame_->show();
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
@@ -1076,7 +1087,9 @@ void CGetParametersDlg::OnPlotLimits() {
   const DevicePlotSetup shown = BuildDevicePlotSetup(PlotPart(), kind, true);
   const int analysis = shown.analysisKind;
   if (analysis < 0 || analysis > 2) return;
-  CAttLimitsDlg dialog(analysis, plotLimits_[static_cast<std::size_t>(analysis)].data(), plotFrame_);
+  std::string* strings = PlotLimitStrings(analysis);
+  if (!strings) return;
+  CAttLimitsDlg dialog(analysis, strings, plotFrame_);
   dialog.lockRanges = shown.lockRangeEdits;
   dialog.running = [this] { return Running() || plotBusy_; };
   dialog.apply = [this] { RefreshDevicePlot(); };

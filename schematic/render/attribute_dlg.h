@@ -337,6 +337,9 @@ class CGetParametersDlg : public CDialog2 {
   // Another plot kind picked while the plot shows: its kept limits come
   // back, and an open limits dialog closes and opens again for it.
   void OnPlotKindChange();
+  // The limit texts of the frame's plot document of the analysis kind,
+  // which the limits dialog edits (null before the kind's first run).
+  std::string* PlotLimitStrings(int analysis) const;
   // Builds the selected kind's test circuit, runs it and shows the curves.
   void RefreshDevicePlot();
   // The plot's limits dialog (command 16071 or F9 of the plot), modal.
@@ -375,10 +378,6 @@ class CGetParametersDlg : public CDialog2 {
   QPushButton* plotButton_ = nullptr;
   QPointer<CDevicePlotDlg> plotFrame_;
   DevicePlotSlots plotSlots_;
-  // The limit strings of the plot documents, one set per analysis kind
-  // (transient, AC, DC), as the last run used them or the limits dialog
-  // edited them.
-  std::array<std::array<std::string, DevicePlotSlots::kTexts>, 3> plotLimits_;
   QPointer<CAttLimitsDlg> limitsDialog_;
   bool plotBusy_ = false;
   QPushButton* stimulusButtons_[6] = {};

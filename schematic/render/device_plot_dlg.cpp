@@ -53,6 +53,15 @@ void CDevicePlotDlg::DropPlot() {
   run_.reset();
 }
 
+CAPDoc* CDevicePlotDlg::SelectPlotDocument(int analysisKind) {
+  if (CAPDoc* shown = Document())
+    for (int i = 0; i < kDevicePlotStyles && i < shown->recordCount; ++i)
+      DevicePlotCurveStyles()[static_cast<std::size_t>(i)] = shown->plotRecords[i].style;
+  DropPlot();
+  if (analysisKind < 0 || analysisKind >= static_cast<int>(documents_.documents.size())) return nullptr;
+  return documents_.documents[static_cast<std::size_t>(analysisKind)];
+}
+
 bool CDevicePlotDlg::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   QWidget* view = content_ ? content_->View() : nullptr;

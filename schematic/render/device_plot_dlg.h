@@ -84,8 +84,17 @@ class CDevicePlotDlg : public CPlotDlg {
   // before closes.
   void ShowPlot(int analysisKind, const std::string& plotTitle, std::shared_ptr<DevicePlotKept> run);
   // Lets go of the shown run: the view shows nothing and its test circuit
-  // closes (before the next run opens its own).
+  // closes (before the next run opens its own); the frame's documents
+  // leave it first and stay.
   void DropPlot();
+  // The frame's plot documents, one per analysis kind (transient, AC, DC),
+  // kept from the kind's first run to the frame's closing.
+  DevicePlotDocuments& Documents() { return documents_; }
+  // Before a run of the analysis kind: the shown plot's first curves give
+  // their styles to the shared ones (a colour chosen on the plot stays),
+  // the shown run is dropped, and the kind's document (null before its
+  // first run) is returned for the run to plot into.
+  CAPDoc* SelectPlotDocument(int analysisKind);
   const std::string& PlotTitle() const { return plotTitle_; }
   // The shown run (null: none); its plot document is Document().
   const DevicePlotKept* Run() const { return run_.get(); }
@@ -112,6 +121,9 @@ class CDevicePlotDlg : public CPlotDlg {
 
  private:
   std::string plotTitle_;
+  // Destroyed after the run (whose circuit the shown document leaves
+  // first) and after the view.
+  DevicePlotDocuments documents_;
   std::shared_ptr<DevicePlotKept> run_;
   std::unique_ptr<DevicePlotContent> content_;
 };

@@ -1910,13 +1910,13 @@ TEST_F(AttributeDialogPath, CancelWhilePlottingOnlyStopsTheRun) {
       // The user's clicks land while the next run is under way.
       auto real = std::make_shared<DevicePlotRunner>(GetDevicePlotRunner());
       SetDevicePlotRunner([&, real](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves,
-                                    std::shared_ptr<DevicePlotKept>* kept) {
+                                    std::shared_ptr<DevicePlotKept>* kept, DevicePlotDocuments* documents) {
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
         frame->close();
         stayed = dialog->isVisible();
         frameStayed = frame->isVisible();
         stopAsked = RunKeyboard().stopFlag != 0;
-        return (*real)(setup, curves, kept);
+        return (*real)(setup, curves, kept, documents);
       });
       QTest::mouseClick(button, Qt::LeftButton);
       SetDevicePlotRunner(*real);
@@ -2055,4 +2055,94 @@ TEST_F(AttributeDialogPath, PlotLimitsDialogEditsTheForwardRange) {
 }
 
 }  // namespace
+// The plot frame keeps a plot document per analysis kind for its life.
+// Q9's "Ic vs. Vce" (DC): a forward range typed in its limits dialog
+// ("3v,0,1") and Apply run the plot again over it, into the same document.
+// Stepping the list to "Beta vs. Frequency" (through the other DC kinds)
+// plots AC into a document of its own; stepping back shows the DC
+// document again, run anew over the defaults (0 to 5 V by base current).
+TEST_F(AttributeDialogPath, PlotKeepsADocumentPerAnalysisKind) {
+  const std::string npn = LowPassWith("with_npn", "NPN", 400, {{"PART", "Q9"}, {"MODEL", "QS"}},
+                                      {".MODEL QS NPN (IS=1e-15 BF=100 VAF=50)"});
+  ASSERT_FALSE(npn.empty());
+  struct Shown {
+    const CAPDoc* document = nullptr;
+    std::string title;
+    std::size_t branches = 0;
+    double lastX = 0;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(npn), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_npn", "Q9", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "NPN", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      auto* area = frame ? frame->findChild<QWidget*>("789") : nullptr;
+      if (!list || !area) {
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+        return;
+      }
+      auto seen = [&] {
+        Shown s;
+        s.document = frame->Document();
+        s.title = frame->windowTitle().toStdString();
+        const std::vector<DevicePlotCurve> curves = HostedCurves(frame);
+        if (!curves.empty()) {
+          s.branches = curves[0].branches.size();
+          for (const auto& branch : curves[0].branches)
+            if (!branch.empty()) s.lastX = branch.back().first;
+        }
+        shown.push_back(s);
+      };
+      seen();
+      WhenShown limitsShown("DC Limits", [&](QWidget* limits) {
+        if (auto* edit = limits->findChild<QLineEdit*>("17131")) {
+          QTest::mouseClick(edit, Qt::LeftButton);
+          edit->selectAll();
+          QTest::keyClicks(edit, "3v,0,1");
+          QTest::mouseClick(Named<QPushButton>(limits, "Apply"), Qt::LeftButton);
+          seen();
+        }
+        QTest::mouseClick(Named<QPushButton>(limits, "Close"), Qt::LeftButton);
+      });
+      area->setFocus();
+      QTest::keyClick(area, Qt::Key_F9);
+      list->setFocus();
+      for (int i = 0; i < 3; ++i) QTest::keyClick(list, Qt::Key_Down);
+      seen();
+      for (int i = 0; i < 3; ++i) QTest::keyClick(list, Qt::Key_Up);
+      seen();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    messages = user.MessagesSeen();
+  });
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(shown.size(), 4u);
+  const Shown& dc = shown[0];
+  ASSERT_NE(dc.document, nullptr);
+  EXPECT_EQ(dc.title, "Plot:DC Analysis");
+  EXPECT_EQ(dc.branches, 11u);
+  EXPECT_NEAR(dc.lastX, 5, 1e-9);
+  // Apply: the same document, over the typed range.
+  EXPECT_EQ(shown[1].document, dc.document);
+  EXPECT_EQ(shown[1].branches, 11u);
+  EXPECT_NEAR(shown[1].lastX, 3, 1e-9);
+  // AC: a document of its own.
+  EXPECT_NE(shown[2].document, nullptr);
+  EXPECT_NE(shown[2].document, dc.document);
+  EXPECT_EQ(shown[2].title, "Plot:AC Analysis");
+  EXPECT_GE(shown[2].branches, 1u);
+  // Back to "Ic vs. Vce": the DC document again, with its defaults.
+  EXPECT_EQ(shown[3].document, dc.document);
+  EXPECT_EQ(shown[3].title, "Plot:DC Analysis");
+  EXPECT_EQ(shown[3].branches, 11u);
+  EXPECT_NEAR(shown[3].lastX, 5, 1e-9);
+}
+
 }  // namespace orvx::testing
