@@ -40,12 +40,8 @@ TEST_F(PlotPanelsUserPathTest, SplitJoinAndDragPanelsThenReopenTheGrid) {
   const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
-    user.Key(Qt::Key_F2);
-    CPlotSplitterWnd* splitter = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    CPlotSplitterWnd* splitter = RunTransientFromTheMenu(user);
+    ASSERT_NE(splitter, nullptr);
     user.Pump(200);
     CSplitterWnd2& grid = splitter->Grid();
     EXPECT_EQ(ShownPanes(splitter), 1);
@@ -121,12 +117,8 @@ TEST_F(PlotPanelsUserPathTest, AnObjectDroppedOnAnotherPanelGoesIntoIt) {
   const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
-    user.Key(Qt::Key_F2);
-    CPlotSplitterWnd* splitter = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    CPlotSplitterWnd* splitter = RunTransientFromTheMenu(user);
+    ASSERT_NE(splitter, nullptr);
     user.Pump(200);
     user.DoubleClick(splitter, Centre(splitter->Grid().VerticalBox()));
     ASSERT_TRUE(user.WaitUntil([&] { return splitter->Grid().Rows() == 2; }, 2000));

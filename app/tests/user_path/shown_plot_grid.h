@@ -16,4 +16,16 @@ inline CPlotSplitterWnd* ShownSplitter(UserPath& user) {
   return nullptr;
 }
 
+// Analysis > Transient..., then F2 in its limits window: the panel grid of
+// the plot window the run opened (null: a step did not come).
+inline CPlotSplitterWnd* RunTransientFromTheMenu(UserPath& user) {
+  if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; })) return nullptr;
+  if (!user.ChooseMenu("Analysis", "Transient...")) return nullptr;
+  if (!user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; })) return nullptr;
+  user.Key(Qt::Key_F2);
+  CPlotSplitterWnd* splitter = nullptr;
+  user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; });
+  return splitter;
+}
+
 }  // namespace orvx::testing

@@ -31,12 +31,8 @@ TEST_F(WaveformBufferPath, TheManagersPreviewIsAPlotViewOverItsControl) {
     bool hostIsControl = false, overControl = false, nextToList = false;
   } seen;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
-    user.Key(Qt::Key_F2);
-    CPlotSplitterWnd* splitter = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    CPlotSplitterWnd* splitter = RunTransientFromTheMenu(user);
+    ASSERT_NE(splitter, nullptr);
     CPlotViewWnd* plot = nullptr;
     for (QWidget* w : splitter->findChildren<QWidget*>())
       if (auto* pane = dynamic_cast<CPlotViewWnd*>(w); pane && pane->isVisible()) plot = pane;
