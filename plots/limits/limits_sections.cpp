@@ -673,19 +673,6 @@ std::string LimitTextNamed(const CAnalysisLimitsDoc& limits, int kind, const cha
   return {};
 }
 
-// "high,low,rest" split at its top-level commas, blanks trimmed.
-std::vector<std::string> RangeParts(const std::string& range) {
-  std::vector<std::string> parts;
-  std::string rest = range, first;
-  while (SplitAtTopComma(rest, &first, &rest)) parts.push_back(first);
-  parts.push_back(rest);
-  for (std::string& part : parts) {
-    part.erase(0, part.find_first_not_of(" \t"));
-    part.erase(part.find_last_not_of(" \t") + 1);
-  }
-  return parts;
-}
-
 // A name a window's range texts use for one of its own limits, with the
 // value the window's limit texts give it.
 struct LimitValue {
@@ -1065,11 +1052,9 @@ namespace orvx {
 CircuitAnalysisLimits ExportLimitsOfCircuit(CCirDoc* circuit) {
   CircuitAnalysisLimits out;
   if (!circuit) return out;
-  const char* const ranges[3] = {"TRange", "FRange", "I1Range"};
   for (int kind = kAnalysisTransient; kind <= kAnalysisDC; ++kind) {
     const CAnalysisLimitsDoc* limits = LimitsDocOf(circuit, kind);
     if (!limits) continue;
-    ExportAnalysisLimits& e = out.analyses[kind];
     out.fromDocuments = true;
     AnalysisStatementLimits& d = out.documents[kind];
     d = StatementLimitsOf(*limits);
@@ -1088,28 +1073,6 @@ CircuitAnalysisLimits ExportLimitsOfCircuit(CCirDoc* circuit) {
       for (const std::string& w : settings->watch.expressions)
         if (!w.empty()) d.watchList.push_back(w);
     }
-    e.temperature = LimitTextNamed(*limits, kind, "Temp");
-    e.points = std::atoi(LimitTextNamed(*limits, kind, "NPts").c_str());
-    const std::vector<std::string> range = RangeParts(LimitTextNamed(*limits, kind, ranges[kind]));
-    if (const AnalysisSettings* settings = circuit->Analysis(kind)) {
-      e.operatingPoint = settings->run.operPoint != 0 || settings->run.operPointOnly != 0;
-      e.logarithmic = settings->sweepType != 1;  // 1: Linear
-    }
-    if (kind == kAnalysisDC) {
-      // Each named sweep: its source with stop, start and step.
-      const char* const sources[2] = {"I1", "I2"};
-      const char* const sweeps[2] = {"I1Range", "I2Range"};
-      for (int k = 0; k < 2; ++k) {
-        const std::string source = LimitTextNamed(*limits, kind, sources[k]);
-        if (source.empty() || str_equal_nocase(source, "NONE")) continue;
-        const std::vector<std::string> r = RangeParts(LimitTextNamed(*limits, kind, sweeps[k]));
-        e.sweeps.push_back({source, r[0], r.size() > 1 ? r[1] : "0", r.size() > 2 ? r[2] : ""});
-      }
-      continue;
-    }
-    e.stop = range[0];
-    if (range.size() > 1) e.start = range[1];
-    if (kind == kAnalysisTransient) e.maxStep = LimitTextNamed(*limits, kind, "TStep");
   }
   const TransferFunctionSettings& tf = circuit->fileSettings.transferFunction;
   out.tfOutput = tf.outputs[0];

@@ -12,10 +12,12 @@
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/old_circuit_format.h"
+#include "core/files/spice_dialect.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_names.h"
 #include "core/services/services.h"
 #include "engine/devices/modes.h"
+#include "engine/spice/limits_write_back.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -667,25 +669,20 @@ TEST_F(LimitsSectionsTest, AnExportTakesTheWindowsLimitTexts) {
   doc_->fileSettings.transferFunction.inputSource = "V1";
 
   const CircuitAnalysisLimits limits = ExportLimitsOfCircuit(doc_.get());
+  ASSERT_TRUE(limits.fromDocuments);
   // The step is the stop time over 100 intervals; no operating point: UIC.
-  EXPECT_EQ(ExportTranLine(limits.analyses[0]), ".TRAN 5e-05 5m 1m 1u UIC\n");
-  EXPECT_EQ(limits.analyses[0].temperature, "27,50");
-  EXPECT_FALSE(limits.analyses[1].logarithmic);
-  EXPECT_EQ(limits.analyses[1].stop, "1Meg");
-  EXPECT_EQ(limits.analyses[1].start, "10");
-  EXPECT_EQ(limits.analyses[1].points, 41);
-  ASSERT_EQ(limits.analyses[2].sweeps.size(), 2u);
-  const ExportAnalysisLimits::Sweep& first = limits.analyses[2].sweeps[0];
-  EXPECT_EQ(first.source + " " + first.stop + " " + first.start + " " + first.step, "V1 5 0 .5");
-  const ExportAnalysisLimits::Sweep& second = limits.analyses[2].sweeps[1];
-  EXPECT_EQ(second.source + " " + second.stop + " " + second.start + " " + second.step, "V2 2 1 0.5");
+  EXPECT_EQ(FormatTranCommand(limits.documents[0], nullptr), ".TRAN 5e-05 5m 1m 1u UIC");
+  EXPECT_EQ(limits.documents[0].limits[kTranTemp], "27,50");
+  EXPECT_EQ(FormatAcCommand(limits.documents[1], nullptr), ".AC LIN 40 10 1Meg");
+  // Both sweeps by source, start before stop.
+  EXPECT_EQ(FormatDcCommand(limits.documents[2], nullptr, kPSpice), ".DC LIN V1 0 5 .5 LIN V2 1 2 0.5");
   EXPECT_EQ(limits.tfOutput, "V(OUT)");
   EXPECT_EQ(limits.tfInput, "V1");
 
-  // A circuit without a limits document of an analysis writes no line of it.
+  // A circuit without a limits document of an analysis has no range of it.
   limits_.erase(1);
-  EXPECT_EQ(ExportAcLine(ExportLimitsOfCircuit(doc_.get()).analyses[1]), "");
-  EXPECT_EQ(ExportLimitsOfCircuit(nullptr).analyses[0].stop, "");
+  EXPECT_EQ(ExportLimitsOfCircuit(doc_.get()).documents[1].limits[kAcFRange], "");
+  EXPECT_FALSE(ExportLimitsOfCircuit(nullptr).fromDocuments);
 }
 
 }  // namespace

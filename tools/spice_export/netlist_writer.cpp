@@ -284,21 +284,14 @@ int WriteLibraryLines(CThread& context, ExportLineList& list, const SpiceExportO
 
 int WriteOptionsLine(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
                      const CircuitAnalysisLimits& limits) {
-  std::string temperature = limits.analyses[FirstAnalysisOn(options)].temperature;
+  const int first = FirstAnalysisOn(options);
+  const int field = first == kAnalysisTransient ? kTranTemp : first == kAnalysisAC ? kAcTemp : kDcTemp;
+  std::string temperature = limits.documents[first].limits[static_cast<std::size_t>(field)];
   const std::size_t comma = temperature.find(',');
   if (comma != std::string::npos) temperature.resize(comma);
   const std::string text = ExportOptionsLineText(context.options, options.SpiceType, temperature);
   if (!AppendExportText(list, text)) return kErrOutOfMemory;
   return 0;
-}
-
-void WritePrintPlotLines(ExportLineList& list, const ExportAnalysisLimits& limits, int analysis) {
-  for (int group = 0; group < 20; ++group) {
-    const std::string print = ExportPrintPlotLine(limits, analysis, group, true);
-    if (!print.empty()) AppendExportText(list, print);
-    const std::string plot = ExportPrintPlotLine(limits, analysis, group, false);
-    if (!plot.empty()) AppendExportText(list, plot);
-  }
 }
 
 // One analysis from its limits documents, written by the formatters the
@@ -374,43 +367,12 @@ int WriteAnalysisCommands(CThread& context, ExportLineList& list, const SpiceExp
   int stepCount = 0;
   for (int analysis = 0; analysis < 3; ++analysis) {
     if (!switches[analysis]) continue;
-    if (circuit.limits.fromDocuments) {
-      WriteDocumentAnalysis(context, list, dialect, analysis, first, circuit.limits.documents[analysis], stepCount);
-      first = false;
+    if (!circuit.limits.fromDocuments) {
+      AppendExportText(list, "*\n");
       continue;
     }
-    const ExportAnalysisLimits& limits = circuit.limits.analyses[analysis];
-    if (first && dialect != kSpice3) {
-      const std::string temp = ExportTemperatureLine(limits, dialect);
-      if (!temp.empty()) AppendExportText(list, temp);
-    }
+    WriteDocumentAnalysis(context, list, dialect, analysis, first, circuit.limits.documents[analysis], stepCount);
     first = false;
-    AppendExportText(list, "*\n");
-    const std::string line = analysis == 0   ? ExportTranLine(limits)
-                             : analysis == 1 ? ExportAcLine(limits)
-                                             : ExportDcLine(limits);
-    if (!line.empty()) AppendExportText(list, line);
-    if (analysis == 1 && AcNoiseRequested(limits, &context, dialect)) {
-      const std::string noise = ExportNoiseLine(limits);
-      if (!noise.empty()) AppendExportText(list, noise);
-    }
-    if (analysis == 0 && dialect == kOrvxSpice) {
-      const std::string pss = ExportPssLine(limits);
-      if (!pss.empty()) AppendExportText(list, pss);
-    }
-    const std::string monteCarlo = ExportMonteCarloLine(limits, analysis, dialect);
-    if (!monteCarlo.empty()) AppendExportText(list, monteCarlo);
-    WritePrintPlotLines(list, limits, analysis);
-    std::vector<std::string> steps;
-    for (const ExportStepRow& row : limits.steps) {
-      const std::string step = ExportStepLine(row);
-      if (!step.empty()) steps.push_back(step);
-    }
-    WriteStepLines(list, dialect, analysis, steps, stepCount);
-    if (dialect == kPSpice || dialect == kOrvxSpice) {
-      const std::string watch = ExportWatchLine(limits, analysis);
-      if (!watch.empty()) AppendExportText(list, watch);
-    }
   }
   if (options.TF && !circuit.limits.tfOutput.empty() && !circuit.limits.tfInput.empty()) {
     AppendExportText(list, "*\n");

@@ -76,7 +76,6 @@ int WriteMeasureLines(CThread& context, ExportLineList& list, int group, int dia
 int WriteLibraryLines(CThread& context, ExportLineList& list, const SpiceExportOptions& options);
 int WriteOptionsLine(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
                      const CircuitAnalysisLimits& limits);
-void WritePrintPlotLines(ExportLineList& list, const ExportAnalysisLimits& limits, int analysis);
 int WriteAnalysisCommands(CThread& context, ExportLineList& list, const SpiceExportOptions& options,
                           const SpiceExportCircuit& circuit);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <cstring>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
+#include "engine/spice/analysis_statements.h"
 #include "engine/spice/macro_process.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
@@ -236,10 +238,14 @@ std::vector<std::pair<double, double>> RunReferenceAc(CThread& c, const std::str
   if (!testing::ReferenceSimulatorPresent()) return {};
   SetSpiceExportCircuitSource([&](CThread&) {
     SpiceExportCircuit circuit;
-    ExportAnalysisLimits& ac = circuit.limits.analyses[1];
-    ac.start = std::to_string(fmin);
-    ac.stop = std::to_string(fmax);
-    ac.points = perDecade;
+    circuit.limits.fromDocuments = true;
+    AnalysisStatementLimits& ac = circuit.limits.documents[1];
+    ac.limits[kAcFRange] = std::to_string(fmax) + "," + std::to_string(fmin);
+    // The window's points over the whole range: perDecade to each decade.
+    char points[40];
+    std::snprintf(points, sizeof points, "%.17g", perDecade * std::log10(fmax / fmin) + 1);
+    ac.limits[kAcNPts] = points;
+    ac.acStepKind = 2;
     return circuit;
   });
   SpiceExportOptions options;

@@ -80,15 +80,19 @@ class SpiceExportWriter : public ::testing::Test {
     SetComponentLibraryFiles(&libraryFiles);
     SetSpiceExportCircuitSource([](CThread&) {
       SpiceExportCircuit circuit;  // no date stamp, no company or user
-      ExportAnalysisLimits& tran = circuit.limits.analyses[0];
-      tran.stop = "1m";
-      tran.points = 51;
-      ExportAnalysisLimits& ac = circuit.limits.analyses[1];
-      ac.start = "10";
-      ac.stop = "100k";
-      ac.points = 41;
-      ExportAnalysisLimits& dc = circuit.limits.analyses[2];
-      dc.sweeps.push_back({"V1", "5", "0", "1"});
+      // Transient to 1m in 51 points, AC 10 to 100k in 41 points (10 a
+      // decade), DC V1 from 0 to 5 by 1 with no scale named.
+      circuit.limits.fromDocuments = true;
+      AnalysisStatementLimits& tran = circuit.limits.documents[0];
+      tran.limits[kTranTRange] = "1m";
+      tran.limits[kTranNPts] = "51";
+      AnalysisStatementLimits& ac = circuit.limits.documents[1];
+      ac.limits[kAcFRange] = "100k,10";
+      ac.limits[kAcNPts] = "41";
+      ac.acStepKind = 2;
+      AnalysisStatementLimits& dc = circuit.limits.documents[2];
+      dc.limits[kDcI1] = "V1";
+      dc.limits[kDcI1Range] = "5,0,1";
       return circuit;
     });
     // V1 5 V on node 1, R1 1k from 1 to 2, R2 = {RLOAD} and C1 1u from 2
@@ -522,19 +526,19 @@ TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
   };
   SetSpiceExportCircuitSource([](CThread&) {
     SpiceExportCircuit circuit;
-    circuit.limits.analyses[0].stop = "1m";
-    circuit.limits.analyses[1] = {};
-    circuit.limits.analyses[1].start = "1";
-    circuit.limits.analyses[1].stop = "1k";
-    circuit.limits.analyses[1].points = 31;
-    ExportStepRow step;
-    step.enabled = step.parameter = true;
-    step.name = "RLOAD";
-    step.from = "1k";
-    step.to = "3k";
-    step.step = "1k";
-    circuit.limits.analyses[0].steps = {step};
-    circuit.limits.analyses[1].steps = {step};
+    circuit.limits.fromDocuments = true;
+    AnalysisStatementLimits& tran = circuit.limits.documents[0];
+    tran.limits[kTranTRange] = "1m";
+    tran.stepRecords[0].name = "RLOAD";
+    tran.stepRecords[0].fromText = "1k";
+    tran.stepRecords[0].toText = "3k";
+    tran.stepRecords[0].stepText = "1k";
+    tran.stepRecords[0].flags = kStepOn | kStepLinear | kStepSymbolic;
+    AnalysisStatementLimits& ac = circuit.limits.documents[1];
+    ac.limits[kAcFRange] = "1k,1";
+    ac.limits[kAcNPts] = "31";
+    ac.acStepKind = 2;
+    ac.stepRecords[0] = tran.stepRecords[0];
     circuit.measures.push_back({1, ".MEASURE Tran  rise TRIG V(2) VAL=1 RISE=1 TARG V(2) VAL=3 RISE=1"});
     return circuit;
   });
@@ -549,7 +553,7 @@ TEST_F(SpiceExportWriter, SectionsFollowTheDialect) {
        {".PARAM", ".FUNC", "\n.LIB", ".STEP", ".MEASURE"}},
       {kPSpice,
        {".FUNC TWICE(X) {X*2}", ".PARAM PI=3.14159265358979323846", ".MODEL 1N4148 D IS=1e-14",
-        ".MODEL GF1 GASFET", "\n.STEP LIN PARAM RLOAD 1k 3k 1k", "\n;.STEP LIN PARAM RLOAD 1k 3k 1k",
+        ".MODEL GF1 GASFET", "\n.STEP LIN PARAM RLOAD 1k 3k 1000", "\n;.STEP LIN PARAM RLOAD 1k 3k 1000",
         ".LIB \"NOM.LIB\"", "***  Parts Count", "** Resistor         2"},
        {".MEASURE", ".if analysis"}},
       {kHSpice, {".NODESET V(2)=3", ".FUNC TWICE(X) 'X*2'", ".PARAM WC='2*PI*1K'", ".MEASURE Tran  rise TRIG V(2)"}, {".STEP"}},
@@ -630,45 +634,6 @@ TEST_F(SpiceExportWriter, DocumentLimitsGoThroughTheSharedFormatters) {
   EXPECT_EQ(text.find("V(1)-V(2)"), std::string::npos) << text;
   EXPECT_EQ(text.find("\n.AC"), std::string::npos) << text;
   EXPECT_EQ(text.find("\n.DC"), std::string::npos) << text;
-}
-
-TEST(SpiceExportAnalysisLines, BuildersFollowTheLimits) {
-  ExportAnalysisLimits tran;
-  tran.stop = "1m";
-  EXPECT_EQ(ExportTranLine(tran), ".TRAN 2e-05 1m 0 \n");  // 51 points when none are given
-  tran.points = 5;
-  tran.maxStep = "1u";
-  tran.operatingPoint = false;
-  EXPECT_EQ(ExportTranLine(tran), ".TRAN 0.0001 1m 0 1u UIC\n");  // a tenth of stop below 11 points
-  tran.start = "2m";
-  EXPECT_EQ(ExportTranLine(tran), ".TRAN 0 1m 2m 1u UIC\n");
-
-  ExportAnalysisLimits ac;
-  ac.start = "1k";
-  ac.stop = "1MEG";
-  ac.points = 31;
-  EXPECT_EQ(ExportAcLine(ac), ".AC DEC 10 1k 1MEG\n");
-  ac.logarithmic = false;
-  EXPECT_EQ(ExportAcLine(ac), ".AC LIN 31 1k 1MEG\n");
-  ac.curves.push_back({"ONOISE", 0, true});
-  ac.noiseOutput = "OUT";
-  ac.noiseInput = "V1";
-  EXPECT_TRUE(AcNoiseRequested(ac));
-  EXPECT_EQ(ExportNoiseLine(ac), ".NOISE V(OUT) V1 10\n");
-  EXPECT_EQ(ExportPrintPlotLine(ac, 1, 0, true), ".PRINT AC ONOISE\n");
-  EXPECT_EQ(ExportPrintPlotLine(ac, 1, 1, true), "");
-  ac.noiseOutput = std::string(120, 'N');  // does not fit its line: left out
-  EXPECT_EQ(ExportNoiseLine(ac), "");
-
-  ac.monteCarlo = true;
-  ac.monteCarloRuns = "10";
-  ac.monteCarloSeed = "7";
-  EXPECT_EQ(ExportMonteCarloLine(ac, 1, kPSpice), ".MC 10 AC V(1) YMAX SEED=7\n");
-  EXPECT_EQ(ExportMonteCarloLine(ac, 1, kSpice3), "");
-  ExportAnalysisLimits temp;
-  temp.temperature = "27,50";
-  EXPECT_EQ(ExportTemperatureLine(temp, kPSpice), ".TEMP 27 50\n");
-  EXPECT_EQ(ExportTemperatureLine(temp, kSpice2G), ".TEMP 27\n");
 }
 
 }  // namespace
