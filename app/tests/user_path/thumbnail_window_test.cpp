@@ -69,14 +69,7 @@ class ThumbnailWindowPath : public UserPathFixture {
     // page of the preferences.
     bool shown = false;
     WhenShown preferences("Preferences", [&](QWidget* sheet) {
-      UserPathFixture::ChooseSheetPage(user, sheet, "Main Tool Bars");
-      QListWidget* groups = nullptr;
-      QListWidget* commands = nullptr;
-      for (QListWidget* list : sheet->findChildren<QListWidget*>())
-        if (list->isVisible() && list->objectName() == "105")
-          groups = list;
-        else if (list->isVisible() && list->objectName() == "110")
-          commands = list;
+      const auto [groups, commands] = UserPathFixture::ChooseMainBarsPage(user, sheet);
       // (Animate taken off: the bar has room for one button on the
       // offscreen desktop.)
       QAbstractButton* show = Labelled<QAbstractButton>(sheet, "Show");

@@ -182,14 +182,7 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     // then OK.
     bool customised = false;
     WhenWindowOpens("Preferences", [&](QWidget* sheet) {
-      UserPathFixture::ChooseSheetPage(user, sheet, "Main Tool Bars");
-      QListWidget* groups = nullptr;
-      QListWidget* commands = nullptr;
-      for (QListWidget* list : sheet->findChildren<QListWidget*>())
-        if (list->isVisible() && list->objectName() == "105")
-          groups = list;
-        else if (list->isVisible() && list->objectName() == "110")
-          commands = list;
+      const auto [groups, commands] = UserPathFixture::ChooseMainBarsPage(user, sheet);
       if (groups && commands) {
         ClickItem(user, groups, "Edit");
         ClickItem(user, commands, "Undo");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -86,6 +87,22 @@ class UserPathFixture : public ::testing::Test {
     if (found.isEmpty()) return false;
     user.Click(tree->viewport(), tree->visualItemRect(found.front()).center());
     return true;
+  }
+  // The preferences' Main Tool Bars page, chosen: its list of bar groups
+  // and the list of the chosen group's commands (null when not shown).
+  struct MainBarsLists {
+    QListWidget* groups = nullptr;
+    QListWidget* commands = nullptr;
+  };
+  static MainBarsLists ChooseMainBarsPage(UserPath& user, QWidget* sheet) {
+    ChooseSheetPage(user, sheet, "Main Tool Bars");
+    MainBarsLists lists;
+    for (QListWidget* list : sheet->findChildren<QListWidget*>())
+      if (list->isVisible() && list->objectName() == "105")
+        lists.groups = list;
+      else if (list->isVisible() && list->objectName() == "110")
+        lists.commands = list;
+    return lists;
   }
   ScratchFolder dir_;
 
