@@ -534,6 +534,7 @@ void PlotDigital(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   s.textPage = p.modelText;
   const std::string range = p.circuitTRange.empty() ? "10u" : p.circuitTRange;
   TimeLimits(s, fresh, range, p.circuitTStep.empty() ? "(" + range + ")/1000" : p.circuitTStep);
+  s.options.emplace_back("OperPoint", p.circuitOperPoint);
   for (int i = 0; i < std::max(1, p.outputCount); ++i) {
     DevicePlotRowSpec r = Row("T", "D(" + std::to_string(i + 1) + ")", "200n", "NA", true, true);
     r.style = i;
@@ -817,6 +818,18 @@ void ApplyDevicePlotSetup(const DevicePlotSetup& s, CAnalysisLimitsDoc& doc) {
   if (s.sweep1 >= 0) doc.sweepMethod[0] = s.sweep1;
   if (s.sweep2 >= 0) doc.sweepMethod[1] = s.sweep2;
   if (s.acSweep >= 0) doc.chosenMethod = s.acSweep;
+  for (const auto& [name, on] : s.options) {
+    const int value = on ? 1 : 0;
+    if (name == "OperPoint") {
+      if (type != kDevicePlotDC) doc.transientRun.operatingPoint = value;
+    } else if (name == "XAxisGrids") {
+      doc.displayOptions.xGrid = value;
+    } else if (name == "YAxisGrids") {
+      doc.displayOptions.yGrid = value;
+    } else if (name == "DataPoints") {
+      doc.displayOptions.dataPoints = value;
+    }
+  }
   if (s.rows.empty()) return;
   if (doc.SetPlotRowCount(static_cast<int>(s.rows.size())) != 0) return;
   for (std::size_t i = 0; i < s.rows.size(); ++i) {

@@ -48,6 +48,7 @@ struct DevicePlotPart {
   double pulsePeriod = 0;      // a pulse model's P5
   double sineFrequency = 0;    // a sine model's F
   std::string circuitTRange, circuitTStep;  // the edited circuit's transient limits
+  bool circuitOperPoint = false;            // its transient run starts at the operating point
   int viewWidthPx = 0;                      // the plot view's client width
   // The part's own component definition and its attributes as
   // CopyPartAttributes gives them (by attribute name, definitions
@@ -190,7 +191,8 @@ using DevicePlotRunner = std::function<int(const DevicePlotSetup&, std::vector<D
 void SetDevicePlotRunner(DevicePlotRunner runner);
 const DevicePlotRunner& GetDevicePlotRunner();
 
-// Writes limits, sweeps and rows into the plot document of the kind.
+// Writes limits, sweeps, plot options and rows into the plot document of
+// the kind; an option the set-up does not name stays as the document has it.
 void ApplyDevicePlotSetup(const DevicePlotSetup& setup, CAnalysisLimitsDoc& document);
 
 // What the plot frame keeps per entry of the plot list (at most four): does

@@ -35,6 +35,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/edit_mark.h"
+#include "circuit/file/analysis_settings.h"
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -53,6 +54,7 @@
 #include "platform/gui/zoom_edit_dlg.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/limits_sections.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/model_dialogs/model_filter.h"
 #include "schematic/model_dialogs/statement_text.h"
@@ -925,6 +927,14 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
       p.sourceFileFailed = !SourceFileTimeRange(context, type, p.copiedAttributes, &range);
       if (!p.sourceFileFailed) p.sourceTimeRange = range;
     });
+  // A digital source's plot starts as the circuit's own transient run does:
+  // its plot document's switch, or the file's where none is open.
+  if (CCirDoc* circuit = s.Document()) {
+    if (const CAnalysisLimitsDoc* tran = LimitsDocOf(circuit, kAnalysisTransient))
+      p.circuitOperPoint = tran->transientRun.operatingPoint != 0;
+    else if (const AnalysisSettings* settings = circuit->Analysis(kAnalysisTransient))
+      p.circuitOperPoint = settings->run.operPoint != 0;
+  }
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();

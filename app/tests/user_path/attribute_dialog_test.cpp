@@ -2145,4 +2145,52 @@ TEST_F(AttributeDialogPath, PlotKeepsADocumentPerAnalysisKind) {
   EXPECT_NEAR(shown[3].lastX, 5, 1e-9);
 }
 
+// A Laplace source's "Bode" plot asks for its data points: the AC document
+// shows them. "Step Response" plots into the transient document, which
+// keeps its own switches: no data points.
+TEST_F(AttributeDialogPath, PlotSetUpSwitchesItsDocumentsOptions) {
+  const std::string laplace =
+      LowPassWith("with_laplace", "LFVofV", 400, {{"PART", "E5"}, {"LAPLACE", "1/(1+s/1e4)"}});
+  ASSERT_FALSE(laplace.empty());
+  struct Shown {
+    std::string title;
+    int dataPoints = -1;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(laplace), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_laplace", "E5", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "LFVofV", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      auto seen = [&] {
+        Shown s;
+        s.title = frame->windowTitle().toStdString();
+        if (const auto* doc = dynamic_cast<const CAnalysisLimitsDoc*>(frame->Document()))
+          s.dataPoints = doc->displayOptions.dataPoints;
+        shown.push_back(s);
+      };
+      if (list && frame) {
+        seen();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        seen();
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    messages = user.MessagesSeen();
+  });
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Plot:AC Analysis");
+  EXPECT_EQ(shown[0].dataPoints, 1);
+  EXPECT_EQ(shown[1].title, "Plot:Transient Analysis");
+  EXPECT_EQ(shown[1].dataPoints, 0);
+}
+
 }  // namespace orvx::testing
