@@ -928,11 +928,19 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
       if (!p.sourceFileFailed) p.sourceTimeRange = range;
     });
   // A digital source's plot starts as the circuit's own transient run does:
-  // its plot document's switch, or the file's where none is open.
+  // its plot document's switch, or the file's where none is open. Function
+  // and digital sources' plots span the circuit's own time range and step.
   if (CCirDoc* circuit = s.Document()) {
-    if (const CAnalysisLimitsDoc* tran = LimitsDocOf(circuit, kAnalysisTransient))
+    if (const CAnalysisLimitsDoc* tran = LimitsDocOf(circuit, kAnalysisTransient)) {
       p.circuitOperPoint = tran->transientRun.operatingPoint != 0;
-    else if (const AnalysisSettings* settings = circuit->Analysis(kAnalysisTransient))
+      for (int n = 0; n < GetLimitFieldCount(kAnalysisTransient); ++n) {
+        const std::string& text = tran->limitStrings[static_cast<std::size_t>(n)];
+        if (str_equal_nocase(GetLimitFieldName(kAnalysisTransient, n), "TRange"))
+          p.circuitTRange = text;
+        else if (str_equal_nocase(GetLimitFieldName(kAnalysisTransient, n), "TStep"))
+          p.circuitTStep = text;
+      }
+    } else if (const AnalysisSettings* settings = circuit->Analysis(kAnalysisTransient))
       p.circuitOperPoint = settings->run.operPoint != 0;
   }
   if (s.HasModel()) {

@@ -1515,13 +1515,13 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
                wav.empty() || core.empty() || digital.empty());
   using Check = std::function<void(const std::vector<DevicePlotCurve>&)>;
   // D(1) carries the node's word: level 1 until 5 ns, then 0, over the
-  // stimulus plot's 10 us.
+  // edited circuit's own transient range (the example's 5 ms, step 0).
   const Check switchesAt5ns = [](const std::vector<DevicePlotCurve>& curves) {
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0].yExpr, "D(1)");
     const auto& d = curves[0].branches.at(0);
-    ASSERT_GE(d.size(), 100u);
-    EXPECT_NEAR(d.back().first, 10e-6, 1e-15);
+    ASSERT_GE(d.size(), 50u);
+    EXPECT_NEAR(d.back().first, 5e-3, 1e-15);
     int high = 0;
     for (const auto& [t, word] : d) {
       if (std::abs(t - 5e-9) < 1e-12) continue;
@@ -1593,7 +1593,8 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
          ASSERT_GE(curves.size(), 1u);
          const auto& v = curves[0].branches.at(0);
          ASSERT_GE(v.size(), 100u);
-         EXPECT_NEAR(v.back().first, 3e-6, 1e-12);
+         // The edited circuit's own transient range: the example's 5 ms.
+         EXPECT_NEAR(v.back().first, 5e-3, 1e-12);
          for (const auto& [t, value] : v) ASSERT_NEAR(value, 2 * std::sin(2 * M_PI * 1e6 * t), 1e-3) << t;
        }},
       {user, "with_user", "U7", "User source", "Voltage vs. Time", 0,
