@@ -171,6 +171,17 @@ class SubcktPagePath : public UserPathFixture {
       QApplication::sendEvent(widget, &event);
     }
   }
+  // The poll started, the transient run from its limits window, and a wait
+  // until the poll has taken its last step and the run has ended; what the
+  // run showed as messages fails the test.
+  static void RunWhilePolling(UserPath& user, QTimer& poll, const int& step, int last) {
+    poll.start(20);
+    const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(user.WaitUntil([&] { return step >= last && !RunFlags().runActive.load(); }, 60000)) << step;
+    poll.stop();
+  }
   // A click on the middle of a part's box handled before it returns.
   static void ClickNow(CCirWindowView* view, const Rect& box) {
     const int pane = view->Model().currentPane;
@@ -490,12 +501,7 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
           }
         }
       });
-      poll.start(20);
-      const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
-      for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
-      ASSERT_TRUE(started);
-      ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
-      poll.stop();
+      ASSERT_NO_FATAL_FAILURE(RunWhilePolling(user, poll, step, 3));
       EXPECT_GE(level, 2) << "X1's level is shown";
       EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
       EXPECT_NE(title.find("two.lib"), std::string::npos) << title;
@@ -558,12 +564,7 @@ TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) 
         }
       }
     });
-    poll.start(20);
-    const bool started = RunSchematicTransientFromLimits(user, "rc") != nullptr;
-    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(user.WaitUntil([&] { return step >= 3 && !RunFlags().runActive.load(); }, 60000)) << step;
-    poll.stop();
+    ASSERT_NO_FATAL_FAILURE(RunWhilePolling(user, poll, step, 3));
     EXPECT_GE(level, 2) << "X1's level is shown";
     EXPECT_NE(title.find("[X1]"), std::string::npos) << title;
     // The level's text has a document of its own: no window, titled with
