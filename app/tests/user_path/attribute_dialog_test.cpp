@@ -82,6 +82,13 @@ class AttributeDialogPath : public UserPathFixture {
   static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
     return FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, at);
   }
+  // Plot pressed in a part's dialog (when it is enabled): the plot frame
+  // it shows, or null.
+  static CDevicePlotDlg* PressPlot(QWidget* dialog) {
+    auto* button = dialog->findChild<QPushButton*>("3022");
+    if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+    return dialog->findChild<CDevicePlotDlg*>();
+  }
   // Double-clicks the part and, once its dialog (by title) is up, acts in
   // it as a user does (the step ends by closing it); true when the step
   // ran and the dialog is gone.
@@ -1144,9 +1151,7 @@ TEST_F(AttributeDialogPath, PlotBarToolsActOnTheHostedPlotView) {
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
     ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
-      auto* button = dialog->findChild<QPushButton*>("3022");
-      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      CDevicePlotDlg* frame = PressPlot(dialog);
       CAPDoc* doc = frame ? frame->Document() : nullptr;
       auto* cursor = frame && frame->PlotBar() ? frame->PlotBar()->findChild<QToolButton*>("17577") : nullptr;
       auto* select = frame && frame->PlotBar() ? frame->PlotBar()->findChild<QToolButton*>("17561") : nullptr;
@@ -1992,9 +1997,7 @@ TEST_F(AttributeDialogPath, PlotLimitsDialogEditsTheForwardRange) {
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
     ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
-      auto* button = dialog->findChild<QPushButton*>("3022");
-      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      CDevicePlotDlg* frame = PressPlot(dialog);
       auto* area = frame ? frame->findChild<QWidget*>("789") : nullptr;
       if (!area) {
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
@@ -2080,9 +2083,7 @@ TEST_F(AttributeDialogPath, PlotKeepsADocumentPerAnalysisKind) {
     ASSERT_TRUE(FindPartOnScreen(user, "with_npn", "Q9", &view, &at));
     ASSERT_TRUE(InDialogOf(user, view, at, "NPN", [&](QWidget* dialog) {
       auto* list = dialog->findChild<QComboBox*>("3021");
-      auto* button = dialog->findChild<QPushButton*>("3022");
-      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      CDevicePlotDlg* frame = PressPlot(dialog);
       auto* area = frame ? frame->findChild<QWidget*>("789") : nullptr;
       if (!list || !area) {
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
@@ -2165,9 +2166,7 @@ TEST_F(AttributeDialogPath, PlotSetUpSwitchesItsDocumentsOptions) {
     ASSERT_TRUE(FindPartOnScreen(user, "with_laplace", "E5", &view, &at));
     ASSERT_TRUE(InDialogOf(user, view, at, "LFVofV", [&](QWidget* dialog) {
       auto* list = dialog->findChild<QComboBox*>("3021");
-      auto* button = dialog->findChild<QPushButton*>("3022");
-      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
-      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      CDevicePlotDlg* frame = PressPlot(dialog);
       auto seen = [&] {
         Shown s;
         s.title = frame->windowTitle().toStdString();
