@@ -21,6 +21,7 @@ struct LoadContext;
 struct DrawingItem;
 struct ModelRecord;
 struct StampEntry;
+struct Bsim4OperatingPoint;
 
 // Model value slots after the 885 parameters: the emission coefficients of
 // the trap-assisted tunnelling currents at the device temperature.
@@ -114,6 +115,10 @@ int Bsim4Setup(CDeviceHeader& header);
 int Bsim4Load(CDeviceHeader& header);
 void ShiftBSIM4History(LoadContext& context, CDeviceHeader& header);
 void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass);
+
+// The operating point a device's last load left (the values the listing
+// and named quantities read).
+Bsim4OperatingPoint Bsim4OperatingPointOf(const CBSim4Device& device);
 
 // The small-signal entries of one device at omega, in stamp order (their
 // positions depend only on the selectors), and the family's stamp: flag 0

@@ -32,11 +32,11 @@ constexpr int kStatusOverPower = 4;
 constexpr int kRoles = 12;  // the fields of bsim4_layout::Nodes
 constexpr std::size_t kModelSlots = 918;
 
-bool Prepared(const CBSim4Device& d) {
+[[gnu::always_inline]] inline bool Prepared(const CBSim4Device& d) {
   return d.model && d.model->ModelValues.size() >= kModelSlots && d.size.nf > 0 && d.leff > 0 && d.weff > 0;
 }
 
-Groups GroupsOf(const CBSim4Device& d) {
+[[gnu::always_inline]] inline Groups GroupsOf(const CBSim4Device& d) {
   const bool rdsMod = d.model && d.model->ModelValues.size() > static_cast<std::size_t>(RDSMOD) &&
                       d.model->ModelValues[static_cast<std::size_t>(RDSMOD)] != 0.0;
   return {d.rgateMod, rdsMod, d.rbodyMod != 0, d.trnqsMod != 0};
@@ -196,10 +196,15 @@ void TakeHistory(Bsim4Bias& v, const Bsim4Voltages& h) {
   v.vsbs = h.vsbs, v.vses = h.vses, v.vdes = h.vdes, v.qdef = h.qdef;
 }
 
-// The listing's copy of the operating point.
-void ShowOperatingPoint(CBSim4Device& d, const Bsim4Bias& v, double type) {
+}  // namespace
+
+// The operating point as the last load left it: its evaluation record and
+// its present voltages hold every value but the charge deficit, which the
+// load keeps in the record (a bypassed load takes it from the solution).
+Bsim4OperatingPoint Bsim4OperatingPointOf(const CBSim4Device& d) {
   const Bsim4Evaluation& e = d.eval;
-  Bsim4OperatingPoint& op = d.operatingPoint;
+  const Bsim4Voltages& v = d.present;
+  Bsim4OperatingPoint op;
   op.capbd = e.capbd, op.capbs = e.capbs;
   op.cbb = e.cbbb, op.cbd = e.cbdb, op.cbg = e.cbgb, op.cbs = e.cbsb;
   op.cdb = e.cdbb, op.cdd = e.cddb, op.cdg = e.cdgb, op.cds = e.cdsb;
@@ -208,11 +213,14 @@ void ShowOperatingPoint(CBSim4Device& d, const Bsim4Bias& v, double type) {
   op.gds = e.gds, op.gm = e.gm, op.gmbs = e.gmbs;
   op.ibd = e.cbd, op.ibs = e.cbs, op.id = e.cd, op.igb = e.Igb, op.igcd = e.Igcd, op.igcs = e.Igcs;
   op.igd = e.Igd, op.igidl = e.Igidl, op.igisl = e.Igisl, op.igs = e.Igs, op.isub = e.csub;
-  op.qb = e.qbulk, op.gcrg = e.gcrg, op.qd = e.qdrn, op.qdef = v.qdef, op.qg = e.qgate, op.qs = e.qsrc;
+  op.qb = e.qbulk, op.gcrg = e.gcrg, op.qd = e.qdrn, op.qdef = d.operatingPoint.qdef, op.qg = e.qgate;
+  op.qs = e.qsrc;
   op.gtau = e.gtau;
   op.vbs = v.vbs, op.vds = v.vds, op.vgs = v.vgs, op.vdsat = e.vdsat, op.vth = e.von;
-  (void)type;
+  return op;
 }
+
+namespace {
 
 // The first junction pass: the instance's initial voltages, or where they
 // are all zero (and no initial condition holds them there) a conducting
@@ -759,9 +767,14 @@ int LoadBsim4Device(LoadContext& t, CDevice* device) {
       d.firstState >= 0 && base + 36 <= t.state.size() && base + 36 <= t.stateDerivative.size();
   double* qs = states ? &t.state[base] : nullptr;
   double* cs = states ? &t.stateDerivative[base] : nullptr;
+  // Only called with the state slots present (qs set), which holds every
+  // slot IntegrateCharge would test for; the method is tested once here.
+  const int method = t.options.integrationMethod;
+  const bool knownMethod = method >= 0 && method <= 2;
   const auto integrate = [&](int offset) {
-    double geq, ceq;
-    IntegrateCharge(t, &geq, &ceq, 0.0, d.firstState + offset);
+    if (!knownMethod) return;
+    const std::size_t block = 4 * static_cast<std::size_t>((d.firstState + offset) / 4);
+    IntegrateStateSlots(method, t.integrationOrder, t.ag, &t.state[block], &t.stateDerivative[block]);
   };
 
   // ---- terminal voltages by iteration mode
@@ -785,7 +798,11 @@ int LoadBsim4Device(LoadContext& t, CDevice* device) {
       PredictedVoltages(d, t.stepRatio, t.stepRatioPlusOne, v);
     else
       SolvedVoltages(
-          n, type, [&t](int node) { return NodeVoltage(t, node); }, v);
+          n, type,
+          [x = t.solution.data(), size = t.solution.size()](int node) {
+            return node > 0 && static_cast<std::size_t>(node) < size ? x[node] : 0.0;
+          },
+          v);
     v.Derive(body);
     p = Predict(d, v, body);
     e.Idtot = p.Idtot;
@@ -891,7 +908,9 @@ int LoadBsim4Device(LoadContext& t, CDevice* device) {
     t.powerTotals[kTotalDissipated] += power;
     t.powerTotals[kTotalStored] += stored;
   }
-  ShowOperatingPoint(d, v, type);
+  // The rest of the operating point is read from the evaluation when asked
+  // for (Bsim4OperatingPointOf): copied here, it cost each load 90 moves.
+  d.operatingPoint.qdef = v.qdef;
   return 0;
 }
 
