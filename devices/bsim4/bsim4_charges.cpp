@@ -712,6 +712,18 @@ void Bsim4CapacitiveConductances(const Bsim4Context& c, const Bsim4Bias& v, doub
   const bool body = d.rbodyMod != 0, rg3 = d.rgateMod == 3, forward = d.mode > 0;
   Bsim4Capacitive& k = *g;
   *qgmid = 0.0;
+  // Every field is written: the charge currents here, the values neither
+  // branch below sets, or all of them for the charge-deficit branch (with
+  // its partition's defaults).
+  if (d.trnqsMod == 0) {
+    k.gqdef = k.gcqgb = k.gcqdb = k.gcqsb = k.gcqbb = 0.0;
+    if (!rg3) k.gcgmgmb = k.gcgmdb = k.gcgmsb = k.gcgmbb = 0.0;
+    k.ceqqg = k.ceqqb = k.ceqqd = k.ceqqgmid = k.ceqqjs = k.ceqqjd = k.cqdef = k.cqcheq = 0.0;
+  } else {
+    k = Bsim4Capacitive{};
+    k.dxpart = 0.4;
+    k.sxpart = 0.6;
+  }
   // The gate mid-node set of rgateMod 3 (the overlap capacitances hang on
   // the mid node).
   const auto midNode = [&] {

@@ -49,9 +49,11 @@ double NodeVoltage(const LoadContext& t, int node) {
 }
 
 // The predicted currents of the last evaluation at the new voltages.
+// Left unset when made: Predict writes every field, and only a load that
+// predicted reads them.
 struct Prediction {
-  double Idtot = 0, cdhat = 0, Ibtot = 0, cbhat = 0, Igstot = 0, cgshat = 0, Igdtot = 0, cgdhat = 0,
-         Igbtot = 0, cgbhat = 0, Isestot = 0, cseshat = 0, Idedtot = 0, cdedhat = 0;
+  double Idtot, cdhat, Ibtot, cbhat, Igstot, cgshat, Igdtot, cgdhat, Igbtot, cgbhat, Isestot, cseshat,
+      Idedtot, cdedhat;
 };
 
 Prediction Predict(const CBSim4Device& d, const Bsim4Bias& v, bool body) {

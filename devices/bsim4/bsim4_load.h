@@ -73,17 +73,19 @@ struct Bsim4Intermediate {
 };
 
 // The capacitive conductances, partition fractions and equivalent charge
-// currents of one instance (all zero without charges).
+// currents of one instance. Left unset when made: the load has
+// Bsim4CapacitiveConductances write every field, or resets it to zeros
+// (clearing all 62 on every load was 1 % of the run).
 struct Bsim4Capacitive {
-  double gcggb = 0, gcgdb = 0, gcgsb = 0, gcgbb = 0, gcdgb = 0, gcddb = 0, gcdsb = 0, gcdbb = 0;
-  double gcsgb = 0, gcsdb = 0, gcssb = 0, gcsbb = 0, gcbgb = 0, gcbdb = 0, gcbsb = 0, gcbbb = 0;
-  double gcgmgmb = 0, gcgmdb = 0, gcgmsb = 0, gcgmbb = 0, gcdgmb = 0, gcsgmb = 0, gcbgmb = 0;
-  double gcdbdb = 0, gcsbsb = 0;
-  double gqdef = 0, gcqgb = 0, gcqdb = 0, gcqsb = 0, gcqbb = 0, ggtg = 0, ggtd = 0, ggts = 0, ggtb = 0;
-  double dxpart = 0.4, sxpart = 0.6;
-  double ddxpart_dVd = 0, ddxpart_dVg = 0, ddxpart_dVb = 0, ddxpart_dVs = 0;
-  double dsxpart_dVd = 0, dsxpart_dVg = 0, dsxpart_dVb = 0, dsxpart_dVs = 0;
-  double ceqqg = 0, ceqqb = 0, ceqqd = 0, ceqqgmid = 0, ceqqjs = 0, ceqqjd = 0, cqdef = 0, cqcheq = 0;
+  double gcggb, gcgdb, gcgsb, gcgbb, gcdgb, gcddb, gcdsb, gcdbb;
+  double gcsgb, gcsdb, gcssb, gcsbb, gcbgb, gcbdb, gcbsb, gcbbb;
+  double gcgmgmb, gcgmdb, gcgmsb, gcgmbb, gcdgmb, gcsgmb, gcbgmb;
+  double gcdbdb, gcsbsb;
+  double gqdef, gcqgb, gcqdb, gcqsb, gcqbb, ggtg, ggtd, ggts, ggtb;
+  double dxpart, sxpart;
+  double ddxpart_dVd, ddxpart_dVg, ddxpart_dVb, ddxpart_dVs;
+  double dsxpart_dVd, dsxpart_dVg, dsxpart_dVb, dsxpart_dVs;
+  double ceqqg, ceqqb, ceqqd, ceqqgmid, ceqqjs, ceqqjd, cqdef, cqcheq;
 };
 
 // The state slots of an instance (offsets from its first state slot).
