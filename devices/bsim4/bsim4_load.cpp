@@ -56,7 +56,7 @@ struct Prediction {
       Idedtot, cdedhat;
 };
 
-Prediction Predict(const CBSim4Device& d, const Bsim4Bias& v, bool body) {
+[[gnu::always_inline]] inline Prediction Predict(const CBSim4Device& d, const Bsim4Bias& v, bool body) {
   const Bsim4Evaluation& e = d.eval;
   const Bsim4Voltages& o = d.present;
   const double delvbd = v.vbd - o.vbd, delvdbd = v.vdbd - o.vdbd;
