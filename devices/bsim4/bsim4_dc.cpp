@@ -1693,7 +1693,7 @@ struct DcEvaluation {
 
 }  // namespace
 
-void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediate* out) {
+[[gnu::flatten]] void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediate* out) {
   DcEvaluation w(c, v, out);
   w.JunctionDiodes();
   w.ModeAndMaterial();

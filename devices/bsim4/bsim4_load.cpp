@@ -737,7 +737,7 @@ template <class Voltage>
   *reactive = stored;
 }
 
-int LoadBsim4Device(LoadContext& t, CDevice* device) {
+[[gnu::flatten]] int LoadBsim4Device(LoadContext& t, CDevice* device) {
   auto& d = *static_cast<CBSim4Device*>(device);
   const Nodes n = NodesOf(d);
   const Groups g = GroupsOf(d);
