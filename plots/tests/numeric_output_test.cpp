@@ -1220,7 +1220,10 @@ TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
   auto* b = NewDeviceRecord<CBSim4Device>(context->families[kFamBsim4]);
   b->model = &bsim4Model;
   b->name = "M2";
-  b->operatingPoint.gm = 7e-4, b->operatingPoint.ibd = -2e-12, b->operatingPoint.cgg = 1.5e-15;
+  // A BSIM4 load leaves its operating point in the evaluation record and
+  // the present voltages (the charge deficit in the operating point).
+  b->eval.gm = 7e-4, b->eval.cbd = -2e-12, b->eval.cggb = 1.5e-15;
+  b->present.vds = 0.9, b->operatingPoint.qdef = 4e-16;
   context->solution = {0};
   context->operatingPoint = 1;
   struct Case {
@@ -1231,6 +1234,7 @@ TEST_F(NumericOutput, NamedQuantitiesComeFromTheFamiliesRecords) {
       {e, "gm", 2e-3},      {e, "rd", 2},        {e, "tvto", 0.7},   {e, "trd", 20},
       {e, "n_slope", 1.25}, {e, "qbd", 3e-15},   {g, "CDG", 4e-12},  {g, "QEB", 6e-9},
       {b, "gm", 7e-4},      {b, "cgg", 1.5e-15}, {b, "cbd", -2e-12},  // the "cbd" row shows ibd
+      {b, "vds", 0.9},      {b, "qdef", 4e-16},
   };
   for (const Case& c : cases) {
     std::string text;
