@@ -790,7 +790,9 @@ template <class Voltage>
     TakeHistory(v, d.accepted);
   } else if ((mode == kInitJunction || mode == kInitFixed) && d.off) {
     // Every voltage and the charge deficit stay 0.
+    v = Bsim4Bias{};
   } else if (mode == kInitJunction) {
+    v = Bsim4Bias{};
     InitialJunctionVoltages(
         d, type,
         transientOrAc || dcKind == kDcOperatingPoint || dcKind == kDcSweep || !t.useInitialConditions, v);
@@ -865,20 +867,28 @@ template <class Voltage>
   // summed per terminal even where two terminals share a node.
   const Nodes role{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   const int nodeOf[kRoles] = {n.ge, n.d, n.s, n.b, n.gp, n.dp, n.sp, n.bp, n.q, n.gm, n.db, n.sb};
-  double rhsOf[kRoles] = {};
+  // The right-hand side by role, kept only for the terminal currents.
+  const bool rowsShown = d.valueMark;
+  double rhsOf[kRoles];
+  if (rowsShown) std::fill(rhsOf, rhsOf + kRoles, 0.0);
   // Read back only up to stampCount, which the stamps below write: left
   // unset, as clearing its 82 entries took 7 % of the load's own time.
   double stamped[bsim4_layout::kMaxHandles];
   int stampCount = 0;
   if (load) {
     // ---- right-hand side
-    auto rhs = [&](int r, double x) {
-      rhsOf[r] += x;
-      const int node = nodeOf[r];
-      if (node >= 0 && static_cast<std::size_t>(node) < t.rhs.size())
-        t.rhs[static_cast<std::size_t>(node)] += x;
+    double* const rhsVector = t.rhs.data();
+    const std::size_t rhsSize = t.rhs.size();
+    const auto add = [rhsVector, rhsSize](int node, double x) {
+      if (node >= 0 && static_cast<std::size_t>(node) < rhsSize) rhsVector[node] += x;
     };
-    q.RightHandSide(g, role, rg3, body, rhs);
+    if (rowsShown)
+      q.RightHandSide(g, role, rg3, body, [&](int r, double x) {
+        rhsOf[r] += x;
+        add(nodeOf[r], x);
+      });
+    else
+      q.RightHandSide(g, n, rg3, body, add);
     // The values are gathered first and then added at the cursor in the
     // same order: stamped one by one, every value reloaded the handle list
     // and the cursor (a store through a double may alias them). The walk

@@ -16,10 +16,12 @@ namespace orvx {
 class CThread;
 
 // The working voltages of one instance (n-channel sense, internal source
-// as reference) with the ones derived from them.
+// as reference) with the ones derived from them. Left unset when made
+// (Bsim4Bias{} gives zeros): the load writes the nine independent ones by
+// its iteration mode, then Derive the others.
 struct Bsim4Bias {
-  double vds = 0, vgs = 0, vbs = 0, vges = 0, vgms = 0, vdbs = 0, vsbs = 0, vses = 0, vdes = 0, qdef = 0;
-  double vbd = 0, vgd = 0, vgb = 0, vged = 0, vgmd = 0, vgmb = 0, vdbd = 0, vbs_jct = 0, vbd_jct = 0;
+  double vds, vgs, vbs, vges, vgms, vdbs, vsbs, vses, vdes, qdef;
+  double vbd, vgd, vgb, vged, vgmd, vgmb, vdbd, vbs_jct, vbd_jct;
   // Recomputes the derived voltages from the nine independent ones.
   void Derive(bool bodyNetwork) {
     vbd = vbs - vds;
