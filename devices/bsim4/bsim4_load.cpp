@@ -612,7 +612,8 @@ struct Companion {
   }
 
   // The matrix, one value per element in the set-up's order; leakage()
-  // is called where the sixteen GIDL and GISL values begin.
+  // is called where the sixteen GIDL and GISL values begin, and they are
+  // given only if it returns true.
   template <class Stamp, class Mark>
   [[gnu::always_inline]] void MatrixValues(const CBSim4Device& d, const Bsim4Capacitive& k,
                                            const Bsim4Bias& v, const Groups& g, bool body, const Stamp& S,
@@ -663,12 +664,13 @@ struct Companion {
     S(k.gcbgb - e.gbgs - gIbtotg);
     S(k.gcbsb - gjbs + gbbsp - gIbtots);
     S(gjbd + gjbs + k.gcbbb - e.gbbs - gIbtotb);
-    leakage();
-    const double ggidl = e.ggidlg + e.ggidld + e.ggidlb, ggisl = e.ggisls + e.ggislg + e.ggislb;
-    S(e.ggidld), S(e.ggidlg), S(-ggidl), S(e.ggidlb);
-    S(-e.ggidld), S(-e.ggidlg), S(ggidl), S(-e.ggidlb);
-    S(-ggisl), S(e.ggislg), S(e.ggisls), S(e.ggislb);
-    S(ggisl), S(-e.ggislg), S(-e.ggisls), S(-e.ggislb);
+    if (leakage()) {
+      const double ggidl = e.ggidlg + e.ggidld + e.ggidlb, ggisl = e.ggisls + e.ggislg + e.ggislb;
+      S(e.ggidld), S(e.ggidlg), S(-ggidl), S(e.ggidlb);
+      S(-e.ggidld), S(-e.ggidlg), S(ggidl), S(-e.ggidlb);
+      S(-ggisl), S(e.ggislg), S(e.ggisls), S(e.ggislb);
+      S(ggisl), S(-e.ggislg), S(-e.ggisls), S(-e.ggislb);
+    }
     if (body) {
       S(k.gcdbdb - gbd), S(-(gbs - k.gcsbsb));
       S(k.gcdbdb - gbd), S(gbd - k.gcdbdb + d.grbpd + d.grbdb), S(-d.grbpd), S(-d.grbdb);
@@ -889,23 +891,39 @@ template <class Voltage>
       });
     else
       q.RightHandSide(g, n, rg3, body, add);
-    // The values are gathered first and then added at the cursor in the
-    // same order: stamped one by one, every value reloaded the handle list
-    // and the cursor (a store through a double may alias them). The walk
-    // never gives more than kMaxHandles values.
-    //
     // Without GIDL and GISL (their six conductances 0, as on the default
     // cards) their sixteen values are zeros into elements the channel
     // stamps update as well, and are not added.
-    const auto S = [&](double x) { stamped[stampCount++] = x; };
-    int leakageAt = 0;
-    q.MatrixValues(d, k, v, g, body, S, [&] { leakageAt = stampCount; });
     const bool noLeakage = e.ggidld == 0.0 && e.ggidlg == 0.0 && e.ggidlb == 0.0 && e.ggisls == 0.0 &&
                            e.ggislg == 0.0 && e.ggislb == 0.0;
-    const int skipFrom = noLeakage ? leakageAt : stampCount, skipTo = noLeakage ? leakageAt + 16 : stampCount;
-    double* const* h = t.handleList->data() + t.elementCursor;
-    for (int i = 0; i < skipFrom; ++i) *h[i] += stamped[i];
-    for (int i = skipTo; i < stampCount; ++i) *h[i] += stamped[i];
+    double* const* const first = t.handleList->data() + t.elementCursor;
+    if (rowsShown) {
+      // The values are kept for the terminal currents, then added at the
+      // cursor in the same order. The walk never gives more than
+      // kMaxHandles values.
+      const auto S = [&](double x) { stamped[stampCount++] = x; };
+      int leakageAt = 0;
+      q.MatrixValues(d, k, v, g, body, S, [&] {
+        leakageAt = stampCount;
+        return true;
+      });
+      const int skipFrom = noLeakage ? leakageAt : stampCount,
+                skipTo = noLeakage ? leakageAt + 16 : stampCount;
+      for (int i = 0; i < skipFrom; ++i) *first[i] += stamped[i];
+      for (int i = skipTo; i < stampCount; ++i) *first[i] += stamped[i];
+    } else {
+      // Added as they come, through a cursor of the load's own (the
+      // handle list is not reloaded after each store).
+      double* const* h = first;
+      q.MatrixValues(
+          d, k, v, g, body, [&h](double x) { **h++ += x; },
+          [&] {
+            if (!noLeakage) return true;
+            h += 16;
+            return false;
+          });
+      stampCount = static_cast<int>(h - first);
+    }
     t.elementCursor += stampCount;
   }
 
