@@ -620,7 +620,8 @@ void JunctionCharge(double v, const double (&c0)[3], const double (&pb)[3], cons
 
 }  // namespace
 
-[[gnu::flatten]] void Bsim4IntrinsicCharges(const Bsim4Context& c, const Bsim4Intermediate& x, double* qcheq) {
+[[gnu::flatten]] void Bsim4IntrinsicCharges(const Bsim4Context& c, const Bsim4Intermediate& x,
+                                            double* qcheq) {
   CBSim4Device& d = c.d;
   Bsim4Evaluation& e = d.eval;
   double qgate = 0, qbulk = 0, qdrn = 0;
@@ -652,7 +653,8 @@ void JunctionCharge(double v, const double (&c0)[3], const double (&pb)[3], cons
   }
 }
 
-[[gnu::flatten]] void Bsim4JunctionCharges(const Bsim4Context& c, double vbs_jct, double vbd_jct, double* qbs, double* qbd) {
+[[gnu::flatten]] void Bsim4JunctionCharges(const Bsim4Context& c, double vbs_jct, double vbd_jct, double* qbs,
+                                           double* qbd) {
   const double* m = c.m;
   CBSim4Device& d = c.d;
   const double wnf = d.weffCJ * d.size.nf;

@@ -868,11 +868,15 @@ template <class Voltage>
   // The device's nodes by role (the order of Nodes), so its stamps can be
   // summed per terminal even where two terminals share a node.
   const Nodes role{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-  const int nodeOf[kRoles] = {n.ge, n.d, n.s, n.b, n.gp, n.dp, n.sp, n.bp, n.q, n.gm, n.db, n.sb};
-  // The right-hand side by role, kept only for the terminal currents.
+  // With the right-hand side by role, kept only for the terminal currents.
   const bool rowsShown = d.valueMark;
+  int nodeOf[kRoles];
   double rhsOf[kRoles];
-  if (rowsShown) std::fill(rhsOf, rhsOf + kRoles, 0.0);
+  if (rowsShown) {
+    const int nodes[kRoles] = {n.ge, n.d, n.s, n.b, n.gp, n.dp, n.sp, n.bp, n.q, n.gm, n.db, n.sb};
+    std::copy(nodes, nodes + kRoles, nodeOf);
+    std::fill(rhsOf, rhsOf + kRoles, 0.0);
+  }
   // Read back only up to stampCount, which the stamps below write: left
   // unset, as clearing its 82 entries took 7 % of the load's own time.
   double stamped[bsim4_layout::kMaxHandles];
