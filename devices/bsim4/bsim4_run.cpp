@@ -14,8 +14,11 @@ void BSIM4StepLimit(LoadContext& context, double* limit) {
   double running = *limit;
   // The charge's slot offset from the device's first state: gate, body and
   // drain always; the charge deficit, the junction charges and the mid
-  // gate only where the device has them.
-  int states[7];
+  // gate only where the device has them. The states of many devices go to
+  // the step in one call, in device order: each call works out the
+  // truncation terms, which are the same for every device of the step.
+  constexpr int kBatch = 252;  // a multiple of the seven a device may give
+  int states[kBatch];
   int count = 0;
   const auto charge = [&](const CDevice& d, int offset) {
     const int slot = d.firstState + offset;
@@ -24,7 +27,10 @@ void BSIM4StepLimit(LoadContext& context, double* limit) {
   for (CDevice* device = context.families[kFamBsim4].First(); device; device = CDeviceHeader::Next(device)) {
     const auto& d = *static_cast<CBSim4Device*>(device);
     if (d.firstState < 0) continue;
-    count = 0;
+    if (count > kBatch - 7) {
+      running = context.services.StatesStep(states, count, running);
+      count = 0;
+    }
     charge(d, 0);
     charge(d, 4);
     charge(d, 8);
@@ -34,8 +40,8 @@ void BSIM4StepLimit(LoadContext& context, double* limit) {
       charge(d, 24);
     }
     if (d.rgateMod == 3) charge(d, 28);
-    running = context.services.StatesStep(states, count, running);
   }
+  if (count > 0) running = context.services.StatesStep(states, count, running);
   *limit = running;
 }
 
