@@ -932,7 +932,7 @@ template <class Voltage>
   }
 
   // Terminal currents and power for display.
-  if (!ReplayingDeviceStates(t) && d.valueMark && load && stampCount <= bsim4_layout::kMaxHandles &&
+  if (d.valueMark && load && !ReplayingDeviceStates(t) && stampCount <= bsim4_layout::kMaxHandles &&
       stampCount == ForEachElement(n, g, [](int, int) {})) {
     TerminalCurrents(d, g, role, nodeOf, stamped, rhsOf, [&t](int node) { return NodeVoltage(t, node); });
   }
