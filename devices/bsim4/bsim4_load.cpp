@@ -1,7 +1,8 @@
 // Set-up and load of the BSIM4 family: the element list, the terminal
 // voltages by iteration mode with bypass and step limiting, the DC and
-// charge evaluation, the convergence test and voltage history, charge
-// storage and integration, the stamps, terminal currents and power.
+// charge evaluation, the overlap charges and capacitive conductances, the
+// convergence test and voltage history, charge storage and integration,
+// the stamps, terminal currents and power.
 #include "devices/bsim4/bsim4_load.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_layout.h"
 #include "devices/bsim4/bsim4_preprocess.h"
+#include "devices/common/charge_partition.h"
 #include "devices/common/dc_solve_kind.h"
 #include "devices/common/family_load.h"
 #include "engine/devices/expansion_records.h"
@@ -20,6 +22,229 @@
 #include "engine/solve/limiting.h"
 
 namespace orvx {
+
+// The overlap charges and the capacitive conductances are kept with the
+// load that alone calls them, so that they are inlined into it.
+namespace {
+using namespace b4row;
+constexpr double kDelta1 = 0.02;  // the overlap smoothing
+}  // namespace
+
+void Bsim4OverlapCharges(const Bsim4Context& c, double vgdx, double vgsx) {
+  CBSim4Device& d = c.d;
+  const Bsim4SizeValues& s = d.size;
+  double cgdo, qgdo, cgso, qgso;
+  if (c.m[CAPMOD] == 0.0) {
+    cgdo = s.cgdo;
+    qgdo = s.cgdo * vgdx;
+    cgso = s.cgso;
+    qgso = s.cgso * vgsx;
+  } else {
+    const auto side = [&](double v, double c0, double cgl, double ckappa, double* cap, double* q) {
+      const double t0 = v + kDelta1;
+      const double t1 = std::sqrt(t0 * t0 + 4.0 * kDelta1);
+      const double t2 = 0.5 * (t0 - t1);
+      const double t3 = d.weffCV * cgl;
+      const double t4 = std::sqrt(1.0 - 4.0 * t2 / ckappa);
+      *cap = c0 + t3 - t3 * (1.0 - 1.0 / t4) * (0.5 - 0.5 * t0 / t1);
+      *q = (c0 + t3) * v - t3 * (t2 + 0.5 * ckappa * (t4 - 1.0));
+    };
+    side(vgdx, s.cgdo, c.B(CGDL), c.B(CKAPPAD), &cgdo, &qgdo);
+    side(vgsx, s.cgso, c.B(CGSL), c.B(CKAPPAS), &cgso, &qgso);
+  }
+  const double nf = s.nf;
+  if (nf != 1.0) {
+    cgdo *= nf;
+    cgso *= nf;
+    qgdo *= nf;
+    qgso *= nf;
+  }
+  d.cgdo = cgdo;
+  d.eval.qgdo = qgdo;
+  d.cgso = cgso;
+  d.eval.qgso = qgso;
+}
+
+void Bsim4CapacitiveConductances(const Bsim4Context& c, const Bsim4Bias& v, double ag0, double* qgate,
+                                 double* qbulk, double* qdrn, double* qsrc, double* qgmid,
+                                 Bsim4Capacitive* g) {
+  CBSim4Device& d = c.d;
+  const Bsim4Evaluation& e = d.eval;
+  const double cgdo = d.cgdo, cgso = d.cgso, qgdo = e.qgdo, qgso = e.qgso, cgbo = d.size.cgbo;
+  const double capbd = e.capbd, capbs = e.capbs;
+  const double xpart = c.m[XPART];
+  const bool body = d.rbodyMod != 0, rg3 = d.rgateMod == 3, forward = d.mode > 0;
+  Bsim4Capacitive& k = *g;
+  *qgmid = 0.0;
+  // Every field is written: the charge currents here, the values neither
+  // branch below sets, or all of them for the charge-deficit branch (with
+  // its partition's defaults).
+  if (d.trnqsMod == 0) {
+    k.gqdef = k.gcqgb = k.gcqdb = k.gcqsb = k.gcqbb = 0.0;
+    if (!rg3) k.gcgmgmb = k.gcgmdb = k.gcgmsb = k.gcgmbb = 0.0;
+    k.ceqqg = k.ceqqb = k.ceqqd = k.ceqqgmid = k.ceqqjs = k.ceqqjd = k.cqdef = k.cqcheq = 0.0;
+  } else {
+    k = Bsim4Capacitive{};
+    k.dxpart = 0.4;
+    k.sxpart = 0.6;
+  }
+  // The gate mid-node set of rgateMod 3 (the overlap capacitances hang on
+  // the mid node).
+  const auto midNode = [&] {
+    k.gcgmgmb = (cgdo + cgso + cgbo) * ag0;
+    k.gcgmdb = -cgdo * ag0;
+    k.gcgmsb = -cgso * ag0;
+    k.gcgmbb = -cgbo * ag0;
+    k.gcdgmb = k.gcgmdb;
+    k.gcsgmb = k.gcgmsb;
+    k.gcbgmb = k.gcgmbb;
+  };
+  if (d.trnqsMod == 0) {
+    // Quasi-static charges; the exchanged mode swaps the drain and source
+    // roles of the intrinsic capacitances.
+    const double cXd_g = forward ? e.cdgb : -(e.cggb + e.cbgb + e.cdgb);  // the drain row by gate
+    const double cXs_g = forward ? -(e.cggb + e.cbgb + e.cdgb) : e.cdgb;
+    if (forward)
+      *qdrn -= qgdo;
+    else
+      *qsrc = *qdrn - qgso;
+    if (rg3) {
+      midNode();
+      k.gcggb = e.cggb * ag0;
+      k.gcgdb = (forward ? e.cgdb : e.cgsb) * ag0;
+      k.gcgsb = (forward ? e.cgsb : e.cgdb) * ag0;
+      k.gcgbb = -(k.gcggb + k.gcgdb + k.gcgsb);
+      k.gcdgb = cXd_g * ag0;
+      k.gcsgb = cXs_g * ag0;
+      k.gcbgb = e.cbgb * ag0;
+      const double qgmb = cgbo * v.vgmb;
+      *qgmid = qgdo + qgso + qgmb;
+      *qbulk -= qgmb;
+      if (forward)
+        *qsrc = -(*qgate + *qgmid + *qbulk + *qdrn);
+      else
+        *qdrn = -(*qgate + *qgmid + *qbulk + *qsrc);
+    } else {
+      k.gcggb = (e.cggb + cgdo + cgso + cgbo) * ag0;
+      k.gcgdb = ((forward ? e.cgdb : e.cgsb) - cgdo) * ag0;
+      k.gcgsb = ((forward ? e.cgsb : e.cgdb) - cgso) * ag0;
+      k.gcgbb = -(k.gcggb + k.gcgdb + k.gcgsb);
+      k.gcdgb = (cXd_g - cgdo) * ag0;
+      k.gcsgb = (cXs_g - cgso) * ag0;
+      k.gcbgb = (e.cbgb - cgbo) * ag0;
+      k.gcdgmb = k.gcsgmb = k.gcbgmb = 0.0;
+      const double qgb = cgbo * v.vgb;
+      *qgate += qgdo + qgso + qgb;
+      *qbulk -= qgb;
+      if (forward)
+        *qsrc = -(*qgate + *qbulk + *qdrn);
+      else
+        *qdrn = -(*qgate + *qbulk + *qsrc);
+    }
+    if (forward) {
+      k.gcddb = (e.cddb + capbd + cgdo) * ag0;
+      k.gcdsb = e.cdsb * ag0;
+      k.gcsdb = -(e.cgdb + e.cbdb + e.cddb) * ag0;
+      k.gcssb = (capbs + cgso - (e.cgsb + e.cbsb + e.cdsb)) * ag0;
+    } else {
+      k.gcddb = (capbd + cgdo - (e.cgsb + e.cbsb + e.cdsb)) * ag0;
+      k.gcdsb = -(e.cgdb + e.cbdb + e.cddb) * ag0;
+      k.gcsdb = e.cdsb * ag0;
+      k.gcssb = (e.cddb + capbs + cgso) * ag0;
+    }
+    if (!body) {
+      k.gcdbb = -(k.gcdgb + k.gcddb + k.gcdsb + k.gcdgmb);
+      k.gcsbb = -(k.gcsgb + k.gcsdb + k.gcssb + k.gcsgmb);
+      k.gcbdb = ((forward ? e.cbdb : e.cbsb) - capbd) * ag0;
+      k.gcbsb = ((forward ? e.cbsb : e.cbdb) - capbs) * ag0;
+      k.gcdbdb = k.gcsbsb = 0.0;
+    } else {
+      if (forward) {
+        k.gcdbb = -(e.cddb + e.cdgb + e.cdsb) * ag0;
+        k.gcsbb = -(k.gcsgb + k.gcsdb + k.gcssb + k.gcsgmb) + capbs * ag0;
+      } else {
+        k.gcdbb = -(k.gcdgb + k.gcddb + k.gcdsb + k.gcdgmb) + capbd * ag0;
+        k.gcsbb = -(e.cddb + e.cdgb + e.cdsb) * ag0;
+      }
+      k.gcbdb = (forward ? e.cbdb : e.cbsb) * ag0;
+      k.gcbsb = (forward ? e.cbsb : e.cbdb) * ag0;
+      k.gcdbdb = -capbd * ag0;
+      k.gcsbsb = -capbs * ag0;
+    }
+    k.gcbbb = -(k.gcbdb + k.gcbgb + k.gcbsb + k.gcbgmb);
+    k.ggtg = k.ggtd = k.ggtb = k.ggts = 0.0;
+    k.dxpart = forward ? 0.4 : 0.6;
+    k.sxpart = 1.0 - k.dxpart;
+    k.ddxpart_dVd = k.ddxpart_dVg = k.ddxpart_dVb = k.ddxpart_dVs = 0.0;
+    k.dsxpart_dVd = k.dsxpart_dVg = k.dsxpart_dVb = k.dsxpart_dVs = 0.0;
+    return;
+  }
+
+  // Charge-deficit model: the intrinsic charge is carried by the charge
+  // node; only the overlap and junction charges remain here.
+  const double qcheq = e.qchqs;
+  const double CoxWL = c.m[kB4ModelCoxe] * d.weffCV * d.size.nf * d.leffCV;
+  const double T0 = v.qdef * kB4NqsScale / CoxWL;
+  Bsim4Evaluation& w = d.eval;
+  k.ggtg = w.gtg = T0 * e.gcrgg;
+  if (forward) {
+    k.ggtd = w.gtd = T0 * e.gcrgd;
+    k.ggts = w.gts = T0 * e.gcrgs;
+  } else {
+    k.ggts = w.gts = T0 * e.gcrgd;
+    k.ggtd = w.gtd = T0 * e.gcrgs;
+  }
+  k.ggtb = w.gtb = T0 * e.gcrgb;
+  k.gqdef = kB4NqsScale * ag0;
+  k.gcqgb = e.cqgb * ag0;
+  k.gcqdb = (forward ? e.cqdb : e.cqsb) * ag0;
+  k.gcqsb = (forward ? e.cqsb : e.cqdb) * ag0;
+  k.gcqbb = e.cqbb * ag0;
+  // The fraction of the channel charge at the drain (forward) or the
+  // source (exchanged), with its slopes.
+  PartitionChannelCharge(xpart, qcheq, *qdrn, CoxWL, e, forward, k);
+  if (rg3) {
+    midNode();
+    k.gcdgb = k.gcsgb = k.gcbgb = 0.0;
+    k.gcggb = k.gcgdb = k.gcgsb = k.gcgbb = 0.0;
+    const double qgmb = cgbo * v.vgmb;
+    *qgmid = qgdo + qgso + qgmb;
+    *qgate = 0.0;
+    *qbulk = -qgmb;
+    *qdrn = -qgdo;
+    *qsrc = forward ? -(*qgmid + *qbulk + *qdrn) : -qgso;
+  } else {
+    k.gcggb = (cgdo + cgso + cgbo) * ag0;
+    k.gcgdb = -cgdo * ag0;
+    k.gcgsb = -cgso * ag0;
+    k.gcgbb = -cgbo * ag0;
+    k.gcdgb = k.gcgdb;
+    k.gcsgb = k.gcgsb;
+    k.gcbgb = k.gcgbb;
+    k.gcdgmb = k.gcsgmb = k.gcbgmb = 0.0;
+    const double qgb = cgbo * v.vgb;
+    *qgate = qgdo + qgso + qgb;
+    *qbulk = -qgb;
+    *qdrn = -qgdo;
+    *qsrc = forward ? -(*qgate + *qbulk + *qdrn) : -qgso;
+  }
+  k.gcddb = (capbd + cgdo) * ag0;
+  k.gcdsb = k.gcsdb = 0.0;
+  k.gcssb = (capbs + cgso) * ag0;
+  if (!body) {
+    k.gcdbb = -(k.gcdgb + k.gcddb + k.gcdgmb);
+    k.gcsbb = -(k.gcsgb + k.gcssb + k.gcsgmb);
+    k.gcbdb = -capbd * ag0;
+    k.gcbsb = -capbs * ag0;
+    k.gcdbdb = k.gcsbsb = 0.0;
+  } else {
+    k.gcdbb = k.gcsbb = k.gcbdb = k.gcbsb = 0.0;
+    k.gcdbdb = -capbd * ag0;
+    k.gcsbsb = -capbs * ag0;
+  }
+  k.gcbbb = -(k.gcbdb + k.gcbgb + k.gcbsb + k.gcbgmb);
+}
+
 namespace {
 
 using namespace b4row;
