@@ -309,8 +309,8 @@ struct DcEvaluation {
     // conductance and the current as they are unless one is a negative
     // zero: its exponentials are skipped.
     const auto negativeZero = [](double x) { return x == 0.0 && std::signbit(x); };
-    const auto side = [&](double& g, double& i, double v, const double(&vts)[3], const double(&njts)[3],
-                          const double(&sat)[3]) {
+    const auto side = [&](double& g, double& i, double v, const double (&vts)[3], const double (&njts)[3],
+                          const double (&sat)[3]) {
       // A term with the same threshold and ideality as the one before it
       // (the sidewall ones default to the area's) is as finite as that one.
       const auto sameAsBefore = [&](int k) { return vts[k] == vts[k - 1] && njts[k] == njts[k - 1]; };
@@ -1693,6 +1693,8 @@ struct DcEvaluation {
 
 }  // namespace
 
+// Flattened: with every step inlined the working record stays in
+// registers, and its clearing where a step overwrites it is dropped.
 [[gnu::flatten]] void Bsim4EvaluateDc(const Bsim4Context& c, const Bsim4Bias& v, Bsim4Intermediate* out) {
   DcEvaluation w(c, v, out);
   w.JunctionDiodes();

@@ -964,6 +964,7 @@ template <class Voltage>
   *reactive = stored;
 }
 
+// Flattened, as the evaluation: the steps share their records in registers.
 [[gnu::flatten]] int LoadBsim4Device(LoadContext& t, CDevice* device) {
   auto& d = *static_cast<CBSim4Device*>(device);
   const Nodes n = NodesOf(d);

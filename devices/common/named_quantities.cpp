@@ -149,19 +149,20 @@ const Entry kIgbt[] = {
 
 // ---- BSIM4
 
+// The operating point is worked out from the evaluation on each read.
 #define B4(field)                                                                                         \
   {                                                                                                       \
-#field,                                                                                               \
-        [](LoadContext&,                                                                                  \
-           const CDevice& d) { return Bsim4OperatingPointOf(static_cast<const CBSim4Device&>(d)).field; } \
+#field, [](LoadContext&, const CDevice& d) {                                                          \
+      return Bsim4OperatingPointOf(static_cast<const CBSim4Device&>(d)).field;                            \
+    }                                                                                                     \
   }
 
 const Entry kBsim4[] = {
-    B4(capbd), B4(capbs), B4(cbb),   B4(cbd), B4(cbg),  B4(cbs),   B4(cdb),  B4(cdd),  B4(cdg),
-    B4(cds),   B4(cgb),   B4(cgd),   B4(cgg), B4(cgs),  B4(csb),   B4(csd),  B4(csg),  B4(css),
-    B4(gds),   B4(gm),    B4(gmbs),  B4(ibd), B4(ibs),  B4(id),    B4(igb),  B4(igcd), B4(igcs),
-    B4(igd),   B4(igidl), B4(igisl), B4(igs), B4(isub), B4(qb),    B4(gcrg), B4(qd),   B4(qdef),
-    B4(qg),    B4(qs),    B4(gtau),  B4(vbs), B4(vds),  B4(vdsat), B4(vgs),  B4(vth),
+    B4(capbd), B4(capbs), B4(cbb),   B4(cbd),  B4(cbg),   B4(cbs),   B4(cdb),   B4(cdd), B4(cdg), B4(cds),
+    B4(cgb),   B4(cgd),   B4(cgg),   B4(cgs),  B4(csb),   B4(csd),   B4(csg),   B4(css), B4(gds), B4(gm),
+    B4(gmbs),  B4(ibd),   B4(ibs),   B4(id),   B4(igb),   B4(igcd),  B4(igcs),  B4(igd), B4(igidl),
+    B4(igisl), B4(igs),   B4(isub),  B4(qb),   B4(gcrg),  B4(qd),    B4(qdef),  B4(qg),  B4(qs),  B4(gtau),
+    B4(vbs),   B4(vds),   B4(vdsat), B4(vgs),  B4(vth),
 };
 #undef B4
 
