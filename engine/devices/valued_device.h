@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/devices/device.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/standard_value_snap.h"
 
@@ -50,7 +51,7 @@ class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
   // when it is read. Owned by the record's instance; null for none.
   const StandardValueSnap* standardValues = nullptr;
 };
-inline ValuedDevice* ValuedOf(CDevice* device) { return dynamic_cast<ValuedDevice*>(device); }
+inline ValuedDevice* ValuedOf(CDevice* device) { return DeviceCast<ValuedDevice>(device); }
 
 class ResistorFields : public ValuedDevice {
  public:
