@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "circuit/cir_thread.h"
@@ -23,15 +24,76 @@ namespace orvx {
 
 void NodeNameTable::Clear() {
   entries.clear();
-  index.clear();
+  index.Clear();
   indexed = false;
 }
 
 void NodeNameTable::BuildIndex() {
-  index.clear();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    index.emplace(entries[i].name, static_cast<std::int32_t>(i));
+  index.Clear();
+  index.Reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) index.Insert(entries, static_cast<std::int32_t>(i));
   indexed = true;
+}
+
+std::uint32_t NodeNameIndex::HashOf(std::string_view name) {
+  const std::size_t h = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+void NodeNameIndex::Clear() {
+  slots_.clear();
+  used_ = 0;
+}
+
+void NodeNameIndex::Rehash(std::size_t slots) {
+  std::vector<Slot> old(slots, Slot{});
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.entry < 0) continue;
+    std::size_t at = s.hash & mask;
+    while (slots_[at].entry >= 0) at = (at + 1) & mask;
+    slots_[at] = s;
+  }
+}
+
+void NodeNameIndex::Reserve(std::size_t count) {
+  // At most half the slots in use keeps the probes short.
+  std::size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  if (slots > slots_.size()) Rehash(slots);
+}
+
+std::int32_t NodeNameIndex::Find(const std::vector<NodeNameEntry>& entries, std::string_view name) const {
+  if (slots_.empty()) return -1;
+  const std::uint32_t hash = HashOf(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& s = slots_[at];
+    if (s.entry < 0) return -1;
+    if (s.hash == hash && static_cast<std::size_t>(s.entry) < entries.size() &&
+        entries[static_cast<std::size_t>(s.entry)].name == name)
+      return s.entry;
+  }
+}
+
+void NodeNameIndex::Insert(const std::vector<NodeNameEntry>& entries, std::int32_t at) {
+  if (at < 0 || static_cast<std::size_t>(at) >= entries.size()) return;
+  if (2 * (used_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+  const std::string& name = entries[static_cast<std::size_t>(at)].name;
+  const std::uint32_t hash = HashOf(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.entry < 0) {
+      s = Slot{hash, at};
+      ++used_;
+      return;
+    }
+    if (s.hash == hash && static_cast<std::size_t>(s.entry) < entries.size() &&
+        entries[static_cast<std::size_t>(s.entry)].name == name)
+      return;  // the first entry of the name stays
+  }
 }
 
 // ---- Number to name -------------------------------------------------------------
@@ -143,11 +205,9 @@ int FindNodeNameIndexOf(const CCirThread& c, const char* name, int scope, int no
   };
   const auto& entries = c.nodeNames.entries;
   if (c.nodeNames.indexed) {
-    auto it = c.nodeNames.index.find(wanted);
-    if (it == c.nodeNames.index.end()) return -1;
-    if (it->second >= 0 && it->second < static_cast<int>(entries.size()) &&
-        matches(entries[static_cast<std::size_t>(it->second)]))
-      return it->second;
+    const std::int32_t found = c.nodeNames.index.Find(entries, wanted);
+    if (found < 0) return -1;
+    if (matches(entries[static_cast<std::size_t>(found)])) return found;
   }
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (matches(entries[i]) && entries[i].name == wanted) return static_cast<int>(i);

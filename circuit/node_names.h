@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "circuit/sections.h"
@@ -30,10 +30,35 @@ struct NodeNameEntry {
   std::int32_t nodeClass = kNodeClassAnalog;
 };
 
+// A hashed index from a name to the first entry of the table that has it:
+// open addressing over slots of a name's hash and its entry, which compare
+// the entry's own name, so the index keeps no copy of the names.
+class NodeNameIndex {
+ public:
+  void Clear();
+  // Room for `count` names without growing.
+  void Reserve(std::size_t count);
+  // The first entry named `name`, -1 for none.
+  std::int32_t Find(const std::vector<NodeNameEntry>& entries, std::string_view name) const;
+  // Indexes entries[at] under its name unless an earlier entry has it.
+  void Insert(const std::vector<NodeNameEntry>& entries, std::int32_t at);
+  std::size_t Size() const { return used_; }
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int32_t entry = -1;  // -1: empty
+  };
+  static std::uint32_t HashOf(std::string_view name);
+  void Rehash(std::size_t slots);
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 // The circuit's node-name table, with the hashed index generation may build.
 struct NodeNameTable {
   std::vector<NodeNameEntry> entries;
-  std::unordered_map<std::string, std::int32_t> index;  // name -> first entry
+  NodeNameIndex index;
   bool indexed = false;
 
   void Clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "circuit/section_file_context.h"
 #include "circuit/tests/circuit_fixture.h"
@@ -59,6 +60,25 @@ TEST_F(NodeNamesTest, FindingNodesByName) {
   doc_->circuit.nodeNames.BuildIndex();
   EXPECT_EQ(c.FindNodeNumber("CLK", 1, kNodeClassAnalog), 21);
   EXPECT_EQ(c.FindNodeNumber("CLK", 1, kNodeClassDigital), 9);
+}
+
+// The index grows past its first room as names are added one by one: every
+// name finds its first entry, a repeated name keeps the earlier one, and a
+// name never added (or a prefix of one) finds nothing.
+TEST(NodeNameIndex, GrowsAndKeepsTheFirstEntryOfEachName) {
+  std::vector<NodeNameEntry> entries;
+  NodeNameIndex index;
+  const int count = 3000;
+  for (int i = 0; i < count; ++i) {
+    entries.push_back({"N" + std::to_string(i % 2000), i, 1, 0, kNodeClassAnalog});
+    index.Insert(entries, static_cast<std::int32_t>(entries.size() - 1));
+  }
+  EXPECT_EQ(index.Size(), 2000u);
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(index.Find(entries, "N" + std::to_string(i)), i) << i;
+  for (const char* absent : {"N2000", "N", "", "n1", "N1 "})
+    EXPECT_EQ(index.Find(entries, absent), -1) << absent;
+  index.Clear();
+  EXPECT_EQ(index.Find(entries, "N1"), -1);
 }
 
 TEST_F(NodeNamesTest, NamesOfNumbers) {

@@ -55,7 +55,7 @@ int LoadCapacitor(LoadContext& t, CDevice* d) {
   if (const int code = RefreshValue(t, c, *c, [](const LoadContext&, double& v) { ClampTinyValue(v); }))
     return code;
   if (!c->hold)
-    if (const int code = EvaluateRecordExpression(t, c, c->chargeExpression, &chargeValue)) return code;
+    if (const int code = EvaluateRecordExpression(t, c, c->chargeExpression.Get(), &chargeValue)) return code;
   const double multiplier = c->model ? ModelSlot(*c, kCapC) : 1;
   const double C0 = multiplier * c->baseValue * c->tempFactor;
   double C = C0;
@@ -78,7 +78,7 @@ int LoadCapacitor(LoadContext& t, CDevice* d) {
       // The companion source carries the current; the capacitor keeps its
       // charge and current for probes and the state file.
       if (CDeviceOutputs* out = OutputsOf(c->companion)) i0 = out->current;
-      q0 = c->chargeExpression.compiled ? chargeValue : C * V;
+      q0 = c->chargeExpression.Compiled() ? chargeValue : C * V;
     } else {
       if (t.initMode == kInitPredict) {
         q0 = t.state[h + 1];
@@ -90,7 +90,7 @@ int LoadCapacitor(LoadContext& t, CDevice* d) {
           q0 = t.useInitialConditions ? c->instance.initial * C : C * V;
           t.state[h + 1] = q0;
         } else {
-          q0 = c->chargeExpression.compiled ? chargeValue : C * V;
+          q0 = c->chargeExpression.Compiled() ? chargeValue : C * V;
         }
       } else {
         const double v =

@@ -46,8 +46,9 @@ int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued,
   CPassiveValue* passive = PassiveOf(record);
   if (!passive) return 0;
   if (!valued.hold) {
-    const RecordExpression& e =
-        AcTypeAnalysis(t) && valued.useFrequencyExpression ? valued.frequencyExpression : valued.expression;
+    const RecordExpression& e = AcTypeAnalysis(t) && valued.useFrequencyExpression
+                                    ? valued.frequencyExpression.Get()
+                                    : valued.expression;
     if (e.compiled) {
       double value = 0;
       if (const int code = EvaluateRecordExpression(t, record, e, &value)) return code;

@@ -21,8 +21,9 @@ void ClampSigned(double& v, double floor) {
 }
 
 const RecordExpression& ACValueExpression(const ValuedDevice& valued) {
-  return valued.useFrequencyExpression && valued.frequencyExpression.compiled ? valued.frequencyExpression
-                                                                              : valued.expression;
+  return valued.useFrequencyExpression && valued.frequencyExpression.Compiled()
+             ? valued.frequencyExpression.Get()
+             : valued.expression;
 }
 
 }  // namespace

@@ -867,6 +867,9 @@ void ListRoutine(LoadContext& context, OperatingPointListing& out) {
     out.ListKitFamily(context, family, &code, 1);
     return;
   }
+  // A family without devices lists nothing; asking its definitions would
+  // bind the whole kit, which most decks never use.
+  if (!family.First()) return;
   const std::vector<int>& codes = ReportCodes(Family);
   out.ListKitFamily(context, family, codes.data(), static_cast<int>(codes.size()));
 }

@@ -242,13 +242,13 @@ TEST_F(CapacitorLoads, CarriedCapacitorsAllocateNothing) {
   test::Rpn charge;
   charge.c(1e-9);
   CCapacitorRecord* c = C(1, 0, 1e-6);
-  c->chargeExpression.compiled = charge.h.get();
+  c->chargeExpression.Make().compiled = charge.h.get();
   t.nodeCount = 1;
   t.operatingPoint = 1;
   t.analysisMode = kModeDc;
   ASSERT_EQ(t.SetUp(1, &t.dcMatrix[0], &t.elementHandles), 0);
   EXPECT_TRUE(t.elementHandles.empty());
-  c->chargeExpression.compiled = nullptr;
+  c->chargeExpression.Make().compiled = nullptr;
 }
 
 TEST_F(Families, OpampLevelsLoadAndSlewLimit) {

@@ -102,14 +102,34 @@ struct TextParameter {
 // quantities, and the instance parameters.
 struct PassiveInstance {
   std::string valueText;
-  std::int32_t expressionValue = 0;
   double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  std::int32_t expressionValue = 0;
   std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
-  std::string frequencyValue;  // FREQ: the value over frequency (AC and stability analyses only)
-  // FSV: the part's own standard-values file, and its values once loaded
-  // (the value is the nearest of them).
-  std::string standardValuesFile;
-  std::shared_ptr<const StandardValueSnap> standardValues;
+  // What few parts give, kept apart so that the others carry a pointer:
+  // FREQ, the value over frequency (AC and stability analyses only); FSV,
+  // the part's own standard-values file, and its values once loaded (the
+  // value is the nearest of them); a capacitor's CHARGE.
+  struct Rare {
+    std::string frequencyValue;
+    std::string standardValuesFile;
+    std::shared_ptr<const StandardValueSnap> standardValues;
+    std::string chargeText;
+  };
+  std::unique_ptr<Rare> rare;
+  Rare& MakeRare() {
+    if (!rare) rare = std::make_unique<Rare>();
+    return *rare;
+  }
+  const std::string& FrequencyValue() const { return rare ? rare->frequencyValue : NoText(); }
+  const std::string& StandardValuesFile() const { return rare ? rare->standardValuesFile : NoText(); }
+  const StandardValueSnap* StandardValues() const { return rare ? rare->standardValues.get() : nullptr; }
+  const std::string& ChargeText() const { return rare ? rare->chargeText : NoText(); }
+
+ private:
+  static const std::string& NoText() {
+    static const std::string none;
+    return none;
+  }
 };
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").
@@ -147,8 +167,7 @@ class CCapacitorRecord : public CTwoTerminalDevice,
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   CPassiveValue* AsPassive() override { return this; }
   double capacitance = 0;
-  PassiveInstance instance;
-  std::string chargeText;  // CHARGE, when given
+  PassiveInstance instance;  // with CHARGE, when given
 };
 
 class CInductorRecord : public CTwoTerminalDevice,

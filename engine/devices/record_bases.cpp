@@ -16,6 +16,11 @@ RecordExpression::~RecordExpression() {
   }
 }
 
+const RecordExpression& OptionalExpression::None() {
+  static const RecordExpression none;
+  return none;
+}
+
 CLineRecordBase::CLineRecordBase() { entries.Init(); }
 CLineRecordBase::~CLineRecordBase() { entries.FreeAll(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,24 @@ struct RecordExpression {
   ~RecordExpression();
   RecordExpression(const RecordExpression&) = delete;
   RecordExpression& operator=(const RecordExpression&) = delete;
+};
+// An expression few records of a family hold (a FREQ or CHARGE value): its
+// room is made when it is first written, so the other records carry only a
+// pointer.
+class OptionalExpression {
+ public:
+  // The expression, made (empty) when absent.
+  RecordExpression& Make() {
+    if (!held_) held_ = std::make_unique<RecordExpression>();
+    return *held_;
+  }
+  // The expression, or an empty one when absent.
+  const RecordExpression& Get() const { return held_ ? *held_ : None(); }
+  CRPNHeader* Compiled() const { return held_ ? held_->compiled : nullptr; }
+
+ private:
+  static const RecordExpression& None();
+  std::unique_ptr<RecordExpression> held_;
 };
 using ReleaseCompiledExpression = void (*)(CRPNHeader*);
 void RegisterExpressionRelease(ReleaseCompiledExpression release);

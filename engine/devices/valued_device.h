@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/devices/device.h"
+#include "engine/devices/device_cast.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/standard_value_snap.h"
 
@@ -41,8 +42,8 @@ class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
   double effectiveValue = 0;  // what the matrix gets
   double lastValue = 0;       // effectiveValue at the previous load
   double tempFactor = 1;
-  double tc1 = 0, tc2 = 0;               // working coefficients (the part's or the model's)
-  RecordExpression frequencyExpression;  // FREQ: the value in AC-type analyses
+  double tc1 = 0, tc2 = 0;                 // working coefficients (the part's or the model's)
+  OptionalExpression frequencyExpression;  // FREQ: the value in AC-type analyses
   std::int32_t useFrequencyExpression = 0;
   std::int32_t hold = 0;  // expressions are not evaluated at load
   // The part's own standard values (its FSV file): every evaluation of an
@@ -50,7 +51,7 @@ class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
   // when it is read. Owned by the record's instance; null for none.
   const StandardValueSnap* standardValues = nullptr;
 };
-inline ValuedDevice* ValuedOf(CDevice* device) { return dynamic_cast<ValuedDevice*>(device); }
+inline ValuedDevice* ValuedOf(CDevice* device) { return DeviceCast<ValuedDevice>(device); }
 
 class ResistorFields : public ValuedDevice {
  public:
@@ -62,7 +63,7 @@ class ResistorFields : public ValuedDevice {
 
 class CapacitorFields : public ValuedDevice {
  public:
-  RecordExpression chargeExpression;  // CHARGE
+  OptionalExpression chargeExpression;  // CHARGE
   CDevice* seriesInductor = nullptr;
   CDevice* parallelRes = nullptr;
   CDevice* seriesRes = nullptr;
@@ -72,7 +73,7 @@ class CapacitorFields : public ValuedDevice {
   std::uint8_t plainExpression = 0;
   std::uint8_t timeOnly = 0;
   // Carried: its current is a companion source's, it stamps nothing itself.
-  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.compiled; }
+  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.Compiled(); }
 };
 
 // Working fields of an inductor: flux and its memory, the core it winds

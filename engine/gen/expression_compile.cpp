@@ -140,10 +140,10 @@ int CompilePassive(CThread& context, CDevice* device, ValuedDevice& valued, Pass
       if (ownValue) *ownValue = constant;
     }
   }
-  if (IsAcType(context) && !instance.frequencyValue.empty()) {
-    CompileValueExpression(context, valued.frequencyExpression, instance.frequencyValue,
+  if (IsAcType(context) && !instance.FrequencyValue().empty()) {
+    CompileValueExpression(context, valued.frequencyExpression.Make(), instance.FrequencyValue(),
                            {device->part, true, nullptr}, result);
-    valued.useFrequencyExpression = valued.frequencyExpression.compiled ? 1 : 0;
+    valued.useFrequencyExpression = valued.frequencyExpression.Compiled() ? 1 : 0;
   }
   return reevaluate;
 }
@@ -395,8 +395,8 @@ int CompileDeviceExpressions(CThread& context, int* result) {
     auto* c = static_cast<CCapacitorRecord*>(d);
     if (MayGoOn(*result) && !c->instance.expressionValue && c->instance.valueText.empty()) {
       std::string derived;
-      const int code =
-          DeriveValueFromChargeOrFlux(context, *c, derived, c->chargeText, 'V', kMsgChargeWithoutVoltage);
+      const int code = DeriveValueFromChargeOrFlux(context, *c, derived, c->instance.ChargeText(), 'V',
+                                                   kMsgChargeWithoutVoltage);
       Keep(result, code);
       if (!code && !derived.empty()) {
         c->instance.valueText = derived;

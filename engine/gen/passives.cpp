@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
@@ -47,13 +48,18 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   // FSV: the part's own standard-values file, loaded without a table (the
   // loader's failure ends the part); FREQ: the value over frequency, kept
   // for the small-signal analyses only.
-  instance.standardValuesFile = GetPartAttribute(context, part, kAttrIdFsv, &code);
-  if (!code && !instance.standardValuesFile.empty())
-    code = LoadStandardValueSnap(context, typeNumber, instance.standardValuesFile, &instance.standardValues);
+  std::string standardValuesFile = GetPartAttribute(context, part, kAttrIdFsv, &code);
+  if (!code && !standardValuesFile.empty()) {
+    PassiveInstance::Rare& rare = instance.MakeRare();
+    rare.standardValuesFile = std::move(standardValuesFile);
+    code = LoadStandardValueSnap(context, typeNumber, rare.standardValuesFile, &rare.standardValues);
+  }
   // An expression value snaps at each evaluation (the load reads it there).
-  if (ValuedDevice* valued = ValuedOf(device)) valued->standardValues = instance.standardValues.get();
-  if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability))
-    instance.frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
+  if (ValuedDevice* valued = ValuedOf(device)) valued->standardValues = instance.StandardValues();
+  if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability)) {
+    std::string frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
+    if (!frequencyValue.empty()) instance.MakeRare().frequencyValue = std::move(frequencyValue);
+  }
   if (code) return code;
   const int section = context.definitionsRow;
   const int length = GetNextField(&context, text.c_str(), section, nullptr, 0, kFieldNoTrailing);
@@ -65,7 +71,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
   if (!instance.valueText.empty()) {
     double result[2] = {0, 0};
     if (EvaluateTextConstant(&context, instance.valueText.c_str(), 0, result))
-      *value = instance.standardValues ? instance.standardValues->Nearest(result[0]) : result[0];
+      *value = instance.StandardValues() ? instance.StandardValues()->Nearest(result[0]) : result[0];
     else
       instance.expressionValue = 1;
   }
@@ -209,15 +215,19 @@ int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading)
   bool chargeExpression = false;
   int code = 0;
   *reading = kAttrIdCharge;
-  if (!(capacitor->chargeText = ReadOptionalAttribute(context, part, kAttrIdCharge, &code)).empty())
-    chargeExpression = !IsConstantText(context, capacitor->chargeText);
+  if (std::string charge = ReadOptionalAttribute(context, part, kAttrIdCharge, &code); !charge.empty()) {
+    capacitor->instance.MakeRare().chargeText = std::move(charge);
+    chargeExpression = !IsConstantText(context, capacitor->instance.ChargeText());
+  } else if (capacitor->instance.rare) {
+    capacitor->instance.rare->chargeText.clear();
+  }
   *reading = kAttrIdFreq;
   const std::string frequency = ReadOptionalAttribute(context, part, kAttrIdFreq, &code);
   if (code) return code;
   capacitor->instance.expressionValue = 0;
   if (frequency.empty()) {
     if (chargeExpression) {
-      std::string expression = "DDT(" + capacitor->chargeText + ")";
+      std::string expression = "DDT(" + capacitor->instance.ChargeText() + ")";
       if (!CreateFunctionSource(context, &part, kTypeNfi, capacitor->node1, capacitor->node2, expression,
                                 &code, capacitor, "NFI", true, false))
         return code;

@@ -460,21 +460,22 @@ int RegisterGeneratedNodeNames(CThread& context) {
   NodeNameTable& names = context.nodeNames;
   try {
     names.BuildIndex();
+    names.index.Reserve(names.index.Size() + static_cast<std::size_t>(std::max(table.used, 0)));
     for (int i = 0; i < table.used; ++i) {
       const GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
       // Entries no pin reaches have no number of their own.
       if (entry.name.empty() || entry.kind < 0 || (entry.number == 0 && entry.name != "0")) continue;
       const std::int32_t nodeClass = entry.kind == 1 ? kNodeClassDigital : kNodeClassAnalog;
-      if (const auto known = names.index.find(entry.name); known != names.index.end()) {
+      if (const std::int32_t known = names.index.Find(names.entries, entry.name); known >= 0) {
         // A name of an earlier generation takes this one's number.
-        NodeNameEntry& old = names.entries[static_cast<std::size_t>(known->second)];
+        NodeNameEntry& old = names.entries[static_cast<std::size_t>(known)];
         old.number = entry.number;
         old.instance = entry.scope;
         old.nodeClass = nodeClass;
         continue;
       }
       names.entries.push_back({entry.name, entry.number, entry.scope, 0, nodeClass});
-      names.index.emplace(entry.name, static_cast<std::int32_t>(names.entries.size() - 1));
+      names.index.Insert(names.entries, static_cast<std::int32_t>(names.entries.size() - 1));
     }
   } catch (const std::bad_alloc&) {
     names.Clear();

@@ -275,7 +275,7 @@ TEST_F(PostExpansion, WarningConditionsAndEarlyMeasurementsRunAsPasses) {
 
 TEST_F(PostExpansion, ChargeAndFluxMustNameTheirOwnVoltageOrCurrent) {
   CCapacitorRecord* c = Capacitor("C1", 1, 2);
-  c->chargeText = "1p*V(1)";
+  c->instance.MakeRare().chargeText = "1p*V(1)";
   int result = 0;
   EXPECT_EQ(CompileDeviceExpressions(context, &result), kErrAlreadyReported);
   EXPECT_TRUE(ErrorSays("does not contain V(C1)"));

@@ -313,7 +313,7 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
   ComponentItem* c1 = Part("C1", kTypeCapacitor, {{kAttrIdCapacitance, "1u"}, {kAttrIdCharge, "1u*V(1)^2"}});
   ASSERT_EQ(GenerateCapacitor(context, *c1), 0) << LastError();
   auto* capacitor = Records<CCapacitorRecord>(context, kFamCapacitor).front();
-  EXPECT_EQ(capacitor->chargeText, "1u*V(1)^2");
+  EXPECT_EQ(capacitor->instance.ChargeText(), "1u*V(1)^2");
   auto sources = Records<CFunctionSourceRecord>(context, kFamFunctionSource);
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[0]->name, "NFI");
@@ -335,8 +335,8 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
       0);
   auto* c3 = Records<CCapacitorRecord>(context, kFamCapacitor).back();
   EXPECT_EQ(c3->instance.expressionValue, 0);
-  EXPECT_EQ(c3->instance.frequencyValue, "1p*F");
-  EXPECT_EQ(c3->instance.standardValuesFile, "(1,2)");
+  EXPECT_EQ(c3->instance.FrequencyValue(), "1p*F");
+  EXPECT_EQ(c3->instance.StandardValuesFile(), "(1,2)");
 }
 
 // A part's own standard values: the registered loader gets the FSV text
@@ -371,7 +371,7 @@ TEST_F(SourceExpansion, OwnStandardValuesSnapTheValue) {
       << LastError();
   const CResistorRecord* r3 = Records<CResistorRecord>(context, kFamResistor).back();
   ASSERT_NE(r3->standardValues, nullptr);
-  EXPECT_EQ(r3->standardValues, r3->instance.standardValues.get());
+  EXPECT_EQ(r3->standardValues, r3->instance.StandardValues());
   EXPECT_EQ(r3->standardValues->Nearest(1400), 1000);
   EXPECT_EQ(GenerateCapacitor(context, *Part("C1", kTypeCapacitor,
                                              {{kAttrIdCapacitance, "1u"}, {kAttrIdFsv, "missing.res"}})),

@@ -293,7 +293,10 @@ void StartAutoRun() {
     code = 15950 + 17;  // the file exists
   } else {
     auto* file = new CTextFile();
-    code = OpenPendingTextFile(batch.reportPath, *file, batch.reportFile);
+    // The report goes through a temporary and one rename like every file,
+    // without a flush to disk: it summarises outputs that are themselves
+    // not flushed, and a batch run again writes it anew.
+    code = OpenPendingTextFile(batch.reportPath, *file, batch.reportFile, "wt+");
     if (code) {
       delete file;
     } else {
