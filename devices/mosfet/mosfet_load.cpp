@@ -65,7 +65,7 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
 // of gm and gmbs (both 0 in the set-up pass). Without series resistances
 // the sixteen values added are also written to kept (when given).
 [[gnu::always_inline]] inline void AddStamps(LoadContext& t, const CMosfetRecord& q, const SeriesConductances& r,
-                                             const GateConductances& c, double xnrm, double xrev,
+                                             const GateConductances& c, double xnrm, double xrev, bool series,
                                              double* kept = nullptr) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
   double* const* h = t.handleList->data() + t.elementCursor;
@@ -74,7 +74,7 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
   // resistances' stamps are zeros into elements that the others update as
   // well: each would cost a dependent update of the same element. Only the
   // other sixteen are computed and added, in table order.
-  if (!HasSeriesResistance(r)) {
+  if (!series) {
     const double x[16] = {r.g + c.gs + c.gd + c.gb,
                           gbs + gbd + c.gb + r.b,
                           r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
@@ -242,18 +242,25 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
 // The five charge states of one device (first slot first, kQgs .. kQbs
 // from there): their integration as IntegrateCharge does it, with the range
 // and method tests it makes for every state made once for the five.
+// The pass's method and state room, the same for every device, are
+// looked at once per pass (StateIntegration).
+struct StateIntegration {
+  explicit StateIntegration(const LoadContext& t)
+      : method(t.options.integrationMethod),
+        order(t.integrationOrder),
+        room(std::min(t.state.size(), t.stateDerivative.size())),
+        known(method >= 0 && method <= 2) {}
+  int method, order;
+  std::size_t room;  // states every device's slots must lie within
+  bool known;        // a method IntegrateStateSlots makes
+};
+
 class DeviceCharges {
  public:
-  DeviceCharges(LoadContext& t, int first, double* qs, double* cs)
-      : t_(t),
-        first_(first),
-        qs_(qs),
-        cs_(cs),
-        method_(t.options.integrationMethod),
-        order_(t.integrationOrder) {
-    integrable_ =
-        method_ >= 0 && method_ <= 2 && first >= 0 && first % 4 == 0 &&
-        static_cast<std::size_t>(first) + kQbs + 4 <= std::min(t.state.size(), t.stateDerivative.size());
+  DeviceCharges(LoadContext& t, const StateIntegration& pass, int first, double* qs, double* cs)
+      : t_(t), first_(first), qs_(qs), cs_(cs), method_(pass.method), order_(pass.order) {
+    integrable_ = pass.known && first >= 0 && first % 4 == 0 &&
+                  static_cast<std::size_t>(first) + kQbs + 4 <= pass.room;
   }
   [[gnu::always_inline]] void Integrate(double* geq, double* ceq, double C, int k) const {
     if (!integrable_) return IntegrateCharge(t_, geq, ceq, C, first_ + k);
@@ -282,7 +289,7 @@ class DeviceCharges {
 // What every device of one load pass reads of the context's modes and
 // tolerances.
 struct LoadPass {
-  explicit LoadPass(const LoadContext& t)
+  explicit LoadPass(LoadContext& t)
       : initMode(t.initMode),
         transient(t.analysisMode == kModeTransient),
         predict(transient && (initMode == kInitTransientStart || initMode == kInitPredict)),
@@ -292,12 +299,19 @@ struct LoadPass {
         abstol(t.options.ABSTOL),
         vntol(t.options.VNTOL),
         bypassTol(reltol / 1000),
-        replayable(t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState) {}
+        replayable(t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState),
+        states(t.state.empty() ? nullptr : t.state.data()),
+        derivatives(t.stateDerivative.empty() ? nullptr : t.stateDerivative.data()),
+        integration(t) {}
   int initMode;
   bool transient, predict, charges;
   int dcKind;
   double reltol, abstol, vntol, bypassTol;
   bool replayable;  // a bypassed device may keep and add again its stamps
+  // The state vectors (null when empty), which no load resizes.
+  double* states;
+  double* derivatives;
+  StateIntegration integration;
 };
 
 int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
@@ -312,7 +326,7 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
 
   // The set-up pass only fixes the structure.
   if (!t.matrixReady) {
-    AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {0, 0, 0}, 0, 0);
+    AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {0, 0, 0}, 0, 0, HasSeriesResistance({gRds, gD, gS, gG, gB}));
     return 0;
   }
 
@@ -321,8 +335,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
   const int dcKind = pass.dcKind;
   const double reltol = pass.reltol, abstol = pass.abstol, vntol = pass.vntol, bypassTol = pass.bypassTol;
   const std::size_t base = static_cast<std::size_t>(q->firstState);
-  double* qs = t.state.empty() ? nullptr : &t.state[base];
-  double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
+  double* qs = pass.states ? pass.states + base : nullptr;
+  double* cs = pass.derivatives ? pass.derivatives + base : nullptr;
 
   double vbs = 0, vgs = 0, vds = 0;
   bool limit = true;  // limiting and the bypass test apply
@@ -402,7 +416,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
   // that pass's stamps and currents are added again.
   auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
   auto& replay = q->replay;
-  const bool keep = bypassed && pass.replayable && !HasSeriesResistance({gRds, gD, gS, gG, gB});
+  const bool series = HasSeriesResistance({gRds, gD, gS, gG, gB});
+  const bool keep = bypassed && pass.replayable && !series;
   if (keep && replay.loop == t.newtonLoop && replay.pass + 1 == t.loadPasses && replay.initMode == initMode) {
     replay.pass = t.loadPasses;
     rhs(n.gp) -= replay.rhs[0];
@@ -420,7 +435,7 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
     return 0;
   }
 
-  const DeviceCharges charge(t, q->firstState, qs, cs);
+  const DeviceCharges charge(t, pass.integration, q->firstState, qs, cs);
   double cdrain = 0;
   int limited = 0;
   const bool evaluated = !bypassed;
@@ -585,7 +600,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
 
   // The 32 stamps.
   const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1;
-  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev, keep ? replay.stamps : nullptr);
+  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev, series,
+            keep ? replay.stamps : nullptr);
   if (keep) {
     replay.loop = t.newtonLoop;
     replay.pass = t.loadPasses;
