@@ -194,13 +194,29 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
   return r;
 }
 
-// A bulk junction's exponential, kept out of line: inlined into the load, its
-// two range tests and call make the compiler spill more of the load's values
-// around it (the ring oscillator ran 43 M instructions more). A junction
-// whose terminals share a node (a bulk tied to its source) is at zero bias,
-// whose exponential is exactly 1: the library's exponential would still take
-// its whole general path for it.
-[[gnu::noinline]] double BulkJunctionExp(double x) { return x == 0 ? 1.0 : limited_exp(x); }
+// A bulk junction's current *c and conductance *g at bias v, kept out of
+// line: inlined into the load, its range tests and call make the compiler
+// spill more of the load's values around it (the ring oscillator ran 30-43 M
+// instructions more). A junction whose terminals share a node (a bulk tied
+// to its source) is at zero bias, whose exponential is exactly 1: the
+// library's exponential would still take its whole general path for it.
+// Deep in reverse bias the exponential changes neither result: at or below
+// x = -60 it is below 1e-26, so e - 1 rounds to -1, and when |satCur| <
+// gmin * 5e9 * vt the term satCur * e / vt stays below a quarter of gmin's
+// last place and rounds away in the sum (the results are those of the full
+// expressions, bit for bit). A ring's or a gate's drains sit there half of
+// the time.
+[[gnu::noinline]] void BulkJunction(double satCur, double v, double vt, double gmin, double* c, double* g) {
+  const double x = v / vt;
+  if (x <= -60 && gmin <= 1 && std::fabs(satCur) < gmin * (5e9 * vt)) {
+    *c = satCur * -1.0 + gmin * v;
+    *g = gmin;
+    return;
+  }
+  const double e = x == 0 ? 1.0 : limited_exp(x);
+  *c = satCur * (e - 1) + gmin * v;
+  *g = satCur * e / vt + gmin;
+}
 
 // Depletion charge and capacitance of one bulk junction.
 [[gnu::always_inline]] inline void JunctionCharge(const CMosfetRecord& q, const double* m, double v,
@@ -459,11 +475,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
     // Bulk junctions.
     const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
     const double gmin = t.options.GMIN;
-    const double es = BulkJunctionExp(vbs / vt), ed = BulkJunctionExp(vbd / vt);
-    q->cbs = q->sourceSatCur * (es - 1) + gmin * vbs;
-    q->gbs = q->sourceSatCur * es / vt + gmin;
-    q->cbd = q->drainSatCur * (ed - 1) + gmin * vbd;
-    q->gbd = q->drainSatCur * ed / vt + gmin;
+    BulkJunction(q->sourceSatCur, vbs, vt, gmin, &q->cbs, &q->gbs);
+    BulkJunction(q->drainSatCur, vbd, vt, gmin, &q->cbd, &q->gbd);
     ClampTinyValue(q->cbs);
     ClampTinyValue(q->cbd);
 

@@ -183,6 +183,46 @@ TEST_F(Mosfets, ThirtyTwoStampsInTableOrderAndReverseMode) {
   EXPECT_NEAR(cells[27], q->gm, 1e-15);                              // stamp 28
 }
 
+// Deep in reverse bias the load leaves the junction's exponential out; the
+// current and conductance must still be those of the whole expressions, bit
+// for bit, on both sides of the bias, Gmin and saturation-current bounds.
+TEST_F(Mosfets, BulkJunctionCurrentsAreThoseOfTheFullExpressions) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 2e-5}});
+  CMosfetRecord* q = M(m, 1, 2, 3, 4, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 4);
+  t.matrixReady = 1;
+  t.initMode = kInitSmallSignal;
+  t.analysisMode = kModeDc;
+  const double vt = q->junctionVt;
+  ASSERT_GT(vt, 0);
+  struct Case {
+    double vbd, gmin, satCur;
+  };
+  const Case cases[] = {
+      {-3, 1e-12, 1e-14},  {-60.5 * vt, 1e-12, 1e-14}, {-59.5 * vt, 1e-12, 1e-14}, {-3, 0, 1e-14},
+      {-3, 1e-12, 1e-3},   {-3, 1e-12, 0},             {-3, 2, 1e-14},             {0.3, 1e-12, 1e-14},
+      {-3, 1e-30, 1e-14},  {-20, 1e-12, 1e-14}};
+  for (const Case& c : cases) {
+    t.options.GMIN = c.gmin;
+    q->drainSatCur = c.satCur;
+    q->vbs = 0;
+    q->vgs = 0;
+    q->vds = -c.vbd;
+    q->vbd = c.vbd;
+    ASSERT_EQ(Load(kFamMosfet), 0);
+    const double e = std::exp(c.vbd / vt);
+    double current = c.satCur * (e - 1) + c.gmin * c.vbd;
+    if (std::fabs(current) < 1e-100) current = current < 0 ? -1e-100 : 1e-100;
+    const double conductance = c.satCur * e / vt + c.gmin;
+    char trace[96];
+    std::snprintf(trace, sizeof trace, "%g V, Gmin %g, Is %g", c.vbd, c.gmin, c.satCur);
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(q->cbd, current);
+    EXPECT_EQ(q->gbd, conductance);
+  }
+}
+
 TEST_F(Mosfets, JunctionPassStartsAtThresholdOrZeroWithInitialConditions) {
   ModelRecord* m = MosModel(false, {{kMosVto, "VTO", -1}, {kMosKp, "KP", 2e-5}});
   CMosfetRecord* q = M(m, 1, 2, 0, 0, 10e-6, 10e-6);
