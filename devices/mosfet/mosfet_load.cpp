@@ -202,7 +202,7 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
 // library's exponential would still take its whole general path for it.
 // Deep in reverse bias the exponential changes neither result: at or below
 // x = -60 it is below 1e-26, so e - 1 rounds to -1, and when |satCur| <
-// gmin * 5e9 * vt the term satCur * e / vt stays below a quarter of gmin's
+// gmin * 5e9 * vt the term satCur * e / vt stays below half of gmin's
 // last place and rounds away in the sum (the results are those of the full
 // expressions, bit for bit). A ring's or a gate's drains sit there half of
 // the time.
