@@ -202,10 +202,10 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
 // library's exponential would still take its whole general path for it.
 // Deep in reverse bias the exponential changes neither result: at or below
 // x = -60 it is below 1e-26, so e - 1 rounds to -1, and when |satCur| <
-// gmin * 5e9 * vt the term satCur * e / vt stays below half of gmin's
-// last place and rounds away in the sum (the results are those of the full
-// expressions, bit for bit). A ring's or a gate's drains sit there half of
-// the time.
+// gmin * 5e9 * vt (Gmin at most 1, which keeps that bound finite) the term
+// satCur * e / vt stays below half of gmin's last place and rounds away in
+// the sum: the results are those of the full expressions, bit for bit. A
+// ring's or a gate's drains sit there half of the time.
 [[gnu::noinline]] void BulkJunction(double satCur, double v, double vt, double gmin, double* c, double* g) {
   const double x = v / vt;
   if (x <= -60 && gmin <= 1 && std::fabs(satCur) < gmin * (5e9 * vt)) {
@@ -255,11 +255,8 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
   *capacitance = c0 * sarg + csw * sargsw + tt * g;
 }
 
-// The five charge states of one device (first slot first, kQgs .. kQbs
-// from there): their integration as IntegrateCharge does it, with the range
-// and method tests it makes for every state made once for the five.
-// The pass's method and state room, the same for every device, are
-// looked at once per pass (StateIntegration).
+// The integration method, order and state room of one load pass, the same
+// for every device.
 struct StateIntegration {
   explicit StateIntegration(const LoadContext& t)
       : method(t.options.integrationMethod),
@@ -271,6 +268,10 @@ struct StateIntegration {
   bool known;        // a method IntegrateStateSlots makes
 };
 
+// The five charge states of one device (first slot first, kQgs .. kQbs
+// from there): their integration as IntegrateCharge does it, with the range
+// and method tests it makes for every state made once for the five (and
+// the pass's part of them once per pass).
 class DeviceCharges {
  public:
   DeviceCharges(LoadContext& t, const StateIntegration& pass, int first, double* qs, double* cs)
