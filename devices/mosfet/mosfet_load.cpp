@@ -236,7 +236,17 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
   const double arg = 1 - v / q.bulkPot;
   // At zero bias (a junction whose terminals share a node) arg is exactly
   // 1, whose every power is exactly 1: the library's power function would
-  // still take its whole general path for it.
+  // still take its whole general path for it. Then 1 - arg * 1 is +0, and
+  // with finite capacitances of neither sign bit set, gradings below 1 and
+  // a positive finite potential every depletion term below is +0 as well:
+  // the charge is +0 + tt * current and the capacitance the sum of the
+  // capacitances and tt * g, the same bits without the two divisions.
+  if (arg == 1 && c0 >= 0 && c0 < HUGE_VAL && csw >= 0 && csw < HUGE_VAL && mj < 1 && mjsw < 1 &&
+      q.bulkPot > 0 && q.bulkPot < HUGE_VAL) {
+    *charge = 0.0 + tt * current;
+    *capacitance = csw == 0 ? c0 + tt * g : c0 + csw + tt * g;
+    return;
+  }
   auto power = [arg](double grading) {
     if (arg == 1) return 1.0;
     return grading == 0.5 ? 1 / std::sqrt(std::fabs(arg)) : std::pow(arg, -grading);
