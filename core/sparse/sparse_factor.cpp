@@ -2962,8 +2962,9 @@ int SparseMatrix::FactorRealWith(Value value) {
 }
 
 void SparseMatrix::DropSchedule() {
-  std::free(upperSlots);
-  upperSlots = updateTargets = nullptr;
+  std::free(updateSteps);
+  updateSteps = nullptr;
+  updateTargets = nullptr;
   scheduleState = 0;
 }
 
@@ -2994,11 +2995,13 @@ bool SparseMatrix::MakeSchedule() {
   const std::size_t entries = static_cast<std::size_t>(start[n + 1]);
   if (upper != static_cast<std::size_t>(rowStart[n + 1]) || updates > kScheduledUpdatesPerEntry * entries)
     return false;
-  auto* block =
-      static_cast<std::int32_t*>(MyMalloc(std::max<std::size_t>(upper + updates, 1) * sizeof(std::int32_t)));
+  // The steps first (their alignment), then the targets.
+  const std::size_t bytes = upper * sizeof(SparseUpdateStep) + updates * sizeof(std::int32_t);
+  auto* block = static_cast<SparseUpdateStep*>(MyMalloc(std::max<std::size_t>(bytes, 1)));
   if (!block) return false;  // only slower
-  std::int32_t* slot = block;
-  std::int32_t* target = block + upper;
+  SparseUpdateStep* step = block;
+  auto* const targets = reinterpret_cast<std::int32_t*>(block + upper);
+  std::int32_t* target = targets;
   // Every row's copy fills in column order; every update's target is the
   // entry of its row in the column being factored, which a complete
   // structure has (else the tables would be the way).
@@ -3012,7 +3015,7 @@ bool SparseMatrix::MakeSchedule() {
     for (std::int32_t p = begin; p < dpos[k]; ++p) {
       const int r = rows[p];
       bool found = next[r] < rowStart[r + 1];
-      *slot++ = next[r]++;
+      *step++ = {dpos[r], start[r + 1] - dpos[r] - 1, r, next[r]++};
       for (std::int32_t q = dpos[r] + 1, qend = start[r + 1]; found && q < qend; ++q) {
         const int row = rows[q];
         const std::int32_t t = row >= 1 && row <= n ? at[row] : -1;
@@ -3025,23 +3028,24 @@ bool SparseMatrix::MakeSchedule() {
       }
     }
   }
-  upperSlots = block;
-  updateTargets = block + upper;
+  updateSteps = block;
+  updateTargets = targets;
   scheduleState = 1;
   return true;
 }
 
 // FactorRealWith's operations, with every column updated in place: the
 // direct columns' dense work vector and the indirect columns' table of
-// rows give way to the schedule's targets, which are the same entries.
+// rows give way to the schedule's targets, which are the same entries, and
+// each factor's row, pivot and pivot column come from its step instead of
+// the structure's arrays.
 int SparseMatrix::FactorRealScheduled() {
   const int n = size;
   double* v = colValues;
   double* u = rowValues;
-  const std::int32_t* rows = colRows;
   const std::int32_t* dpos = colDiag;
   const std::int32_t* start = colStart;
-  const std::int32_t* slot = upperSlots;
+  const SparseUpdateStep* step = updateSteps;
   const std::int32_t* target = updateTargets;
   // The marks are bytes, which may alias anything: through locals, storing
   // one does not make every member be read again.
@@ -3058,47 +3062,44 @@ int SparseMatrix::FactorRealScheduled() {
     const int dk = dpos[k];
     const int end = start[k + 1];
     if (direct[k]) {
-      for (int p = begin; p < dk; ++p) {
-        const int r = rows[p];
-        const double m = v[p] * v[dpos[r]];
+      for (int p = begin; p < dk; ++p, ++step) {
+        const SparseUpdateStep s = *step;
+        const double m = v[p] * v[s.pivotAt];
         v[p] = m;
-        u[*slot++] = m;
-        const int first = dpos[r] + 1;
-        const int last = start[r + 1];
+        u[s.rowSlot] = m;
+        const double* l = v + s.pivotAt + 1;
         const std::int32_t* t = target;
-        target += last - first;
+        target += s.count;
         if (!(std::fabs(m) > kTiny)) {
-          upperMarks[r] = 0;
+          upperMarks[s.row] = 0;
           continue;
         }
-        if (lowerMarks[r]) {  // every l passes the test below
-          for (int q = first; q < last; ++q) v[*t++] -= m * v[q];
+        if (lowerMarks[s.row]) {  // every l passes the test below
+          for (std::int32_t q = 0; q < s.count; ++q) v[t[q]] -= m * l[q];
           continue;
         }
-        for (int q = first; q < last; ++q, ++t) {
-          const double l = v[q];
-          if (std::fabs(l) > kTiny) v[*t] -= m * l;
+        for (std::int32_t q = 0; q < s.count; ++q) {
+          if (std::fabs(l[q]) > kTiny) v[t[q]] -= m * l[q];
         }
       }
     } else {
-      for (int p = begin; p < dk; ++p) {
-        const int r = rows[p];
-        const double dr = v[dpos[r]];
+      for (int p = begin; p < dk; ++p, ++step) {
+        const SparseUpdateStep s = *step;
+        const double dr = v[s.pivotAt];
         const double c = v[p];
         double m = 0;
         if (std::fabs(dr) > kTiny && std::fabs(c) > kTiny) m = c * dr;
         v[p] = m;
-        u[*slot++] = m;
-        if (!(std::fabs(m) > kTiny)) upperMarks[r] = 0;
-        const int first = dpos[r] + 1;
-        const int last = start[r + 1];
+        u[s.rowSlot] = m;
+        if (!(std::fabs(m) > kTiny)) upperMarks[s.row] = 0;
+        const double* l = v + s.pivotAt + 1;
         const std::int32_t* t = target;
-        target += last - first;
-        if (lowerMarks[r] == 2) {  // every l is its own limited value
-          for (int q = first; q < last; ++q) v[*t++] -= v[q] * m;
+        target += s.count;
+        if (lowerMarks[s.row] == 2) {  // every l is its own limited value
+          for (std::int32_t q = 0; q < s.count; ++q) v[t[q]] -= l[q] * m;
           continue;
         }
-        for (int q = first; q < last; ++q) v[*t++] -= Limited(v[q]) * m;
+        for (std::int32_t q = 0; q < s.count; ++q) v[t[q]] -= Limited(l[q]) * m;
       }
     }
     std::uint8_t plain = 2;  // every l strictly between the magnitude limits

@@ -976,36 +976,48 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
   if (!compactReady || !colValues || valuesComplex) return;
   constexpr double kTiny = 1e-100;
   constexpr double kHuge = 1e100;
-  const double* v = colValues;
-  double* b = reinterpret_cast<double*>(intermediate);  // as plain doubles
+  // Every array through a local: the stores into the work vector and the
+  // solution then never make the compiler read the members again.
+  const double* const v = colValues;
+  const std::int32_t* const diagAt = colDiag;
+  const std::int32_t* const colEnd = colStart + 1;
+  const std::int32_t* const rows = colRows;
+  const std::uint8_t* const lowerMarks = lowerPlain;
+  const std::uint8_t* const upperMarks = upperPlain;
+  const std::int32_t* const upperStart = rowStart;
+  const std::int32_t* const cols = rowCols;
+  const double* const u = rowValues;
+  const std::int32_t* const fromExt = intToExtRow;
+  double* const b = reinterpret_cast<double*>(intermediate);  // as plain doubles
   const int n = size;
-  for (int i = 1; i <= n; ++i) b[i] = rhs[intToExtRow[i]];
+  for (int i = 1; i <= n; ++i) b[i] = rhs[fromExt[i]];
 
   bool dropped = false;
   for (int i = 1; i <= n; ++i) {
     double t = b[i];
     if (!(std::fabs(t) > kTiny)) continue;
-    const double d = v[colDiag[i]];
+    const int di = diagAt[i];
+    const double d = v[di];
     t = std::fabs(d) > kTiny ? t * d : 0.0;
     b[i] = t;
     const double at = std::fabs(t);
     if (!(at > kTiny)) continue;
-    if (lowerPlain[i]) {  // every l passes its tests below
-      const int first = colDiag[i] + 1;
-      const int end = colStart[i + 1];
+    const int first = di + 1;
+    const int end = colEnd[i];
+    if (lowerMarks[i]) {  // every l passes its tests below
       if (at < kHuge) {
-        for (int p = first; p < end; ++p) b[colRows[p]] -= v[p] * t;
+        for (int p = first; p < end; ++p) b[rows[p]] -= v[p] * t;
       } else if (first < end) {
         dropped = true;
       }
       continue;
     }
-    for (int p = colDiag[i] + 1, end = colStart[i + 1]; p < end; ++p) {
+    for (int p = first; p < end; ++p) {
       const double l = v[p];
       const double al = std::fabs(l);
       if (!(al > kTiny)) continue;
       if (at < kHuge && al < kHuge)
-        b[colRows[p]] -= l * t;
+        b[rows[p]] -= l * t;
       else
         dropped = true;
     }
@@ -1013,16 +1025,18 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
 
   // Each unknown is final once its row is done: it goes to the solution
   // at once, in the external order.
-  const std::int32_t* toExt = intToExtCol;
+  const std::int32_t* const toExt = intToExtCol;
   for (int i = n; i >= 1; --i) {
     double t = b[i];
-    if (upperPlain[i]) {  // every u passes its test below
-      for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
-        const double x = b[rowCols[p]];
+    const int begin = upperStart[i];
+    const int end = upperStart[i + 1];
+    if (upperMarks[i]) {  // every u passes its test below
+      for (int p = begin; p < end; ++p) {
+        const double x = b[cols[p]];
         const double ax = std::fabs(x);
         if (!(ax > kTiny)) continue;
         if (ax < kHuge)
-          t -= rowValues[p] * x;
+          t -= u[p] * x;
         else
           dropped = true;
       }
@@ -1030,13 +1044,13 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
       solution[toExt[i]] = t;
       continue;
     }
-    for (int p = rowStart[i], end = rowStart[i + 1]; p < end; ++p) {
-      const double x = b[rowCols[p]];
+    for (int p = begin; p < end; ++p) {
+      const double x = b[cols[p]];
       const double ax = std::fabs(x);
-      const double u = rowValues[p];
-      if (!(ax > kTiny) || !(std::fabs(u) > kTiny)) continue;
+      const double up = u[p];
+      if (!(ax > kTiny) || !(std::fabs(up) > kTiny)) continue;
       if (ax < kHuge)
-        t -= u * x;
+        t -= up * x;
       else
         dropped = true;
     }

@@ -23,6 +23,17 @@ struct SparseTieRun;
 struct SparseCandidate;
 struct SparsePacked;
 
+// One step of a scheduled refactorisation: a factor right of the diagonal
+// in row `row`, scaled by that row's pivot (at pivotAt in column order),
+// copied to rowValues at rowSlot, and then taken times the `count` factors
+// of the pivot's column below it.
+struct SparseUpdateStep {
+  std::int32_t pivotAt;
+  std::int32_t count;
+  std::int32_t row;
+  std::int32_t rowSlot;
+};
+
 // The values of a simulation context that a matrix reads. The engine fills
 // them before it creates or factors a matrix.
 struct MatrixContext {
@@ -188,14 +199,16 @@ struct SparseMatrix {
   std::uint8_t* lowerPlain;
   std::uint8_t* upperPlain;
   // The real refactorisation's addresses, worked out once per structure:
-  // per factor right of the diagonal (in column order), its slot in
-  // rowValues, then per update of an entry by an earlier column (in the
-  // order the refactorisation makes them), the position in colValues it
-  // changes. The columns are then updated in place, with no table of their
-  // rows to fill first. One block; null until made, and not made when it
-  // would be large beside the matrix (scheduleState -1: the refactorisation
-  // goes by the tables).
-  std::int32_t* upperSlots;
+  // per factor right of the diagonal (in column order), the step it makes
+  // (its row, that row's pivot and the length of the pivot's column below
+  // it, its slot in rowValues), then per update of an entry by an earlier
+  // column (in the order the refactorisation makes them), the position in
+  // colValues it changes. The columns are then updated in place, with no
+  // table of their rows to fill first and nothing looked up through the
+  // structure. One block; null until made, and not made when it would be
+  // large beside the matrix (scheduleState -1: the refactorisation goes by
+  // the tables).
+  SparseUpdateStep* updateSteps;
   std::int32_t* updateTargets;
   std::int32_t scheduleState;  // 0: not looked at since the structure changed, 1: made, -1: refused
   // A refactorisation leaves its factors in colValues alone: the element

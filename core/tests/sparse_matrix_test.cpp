@@ -975,7 +975,7 @@ TEST(SparseMatrix, RefactorisationKeepsTheTablesPastTheUpdatesLimit) {
       EXPECT_EQ(a->fillinCount, 0);
       if (load > 0) {  // the first factorisation orders, and makes no addresses
         EXPECT_EQ(a->scheduleState, scheduled ? 1 : -1);
-        EXPECT_EQ(a->upperSlots != nullptr, scheduled);
+        EXPECT_EQ(a->updateSteps != nullptr, scheduled);
       }
       const std::vector<double> x = a.Solve(rhs);
       const std::vector<double> reference =

@@ -65,7 +65,7 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
 // of gm and gmbs (both 0 in the set-up pass). Without series resistances
 // the sixteen values added are also written to kept (when given).
 [[gnu::always_inline]] inline void AddStamps(LoadContext& t, const CMosfetRecord& q, const SeriesConductances& r,
-                                             const GateConductances& c, double xnrm, double xrev,
+                                             const GateConductances& c, double xnrm, double xrev, bool series,
                                              double* kept = nullptr) {
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs, sgn = xnrm - xrev;
   double* const* h = t.handleList->data() + t.elementCursor;
@@ -74,7 +74,7 @@ constexpr int kLiveStamps[16] = {5, 10, 14, 15, 17, 18, 19, 21, 22, 23, 25, 26, 
   // resistances' stamps are zeros into elements that the others update as
   // well: each would cost a dependent update of the same element. Only the
   // other sixteen are computed and added, in table order.
-  if (!HasSeriesResistance(r)) {
+  if (!series) {
     const double x[16] = {r.g + c.gs + c.gd + c.gb,
                           gbs + gbd + c.gb + r.b,
                           r.d + gds + gbd + xrev * (gm + gmbs) + c.gd,
@@ -194,13 +194,29 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
   return r;
 }
 
-// A bulk junction's exponential, kept out of line: inlined into the load, its
-// two range tests and call make the compiler spill more of the load's values
-// around it (the ring oscillator ran 43 M instructions more). A junction
-// whose terminals share a node (a bulk tied to its source) is at zero bias,
-// whose exponential is exactly 1: the library's exponential would still take
-// its whole general path for it.
-[[gnu::noinline]] double BulkJunctionExp(double x) { return x == 0 ? 1.0 : limited_exp(x); }
+// A bulk junction's current *c and conductance *g at bias v, kept out of
+// line: inlined into the load, its range tests and call make the compiler
+// spill more of the load's values around it (the ring oscillator ran 30-43 M
+// instructions more). A junction whose terminals share a node (a bulk tied
+// to its source) is at zero bias, whose exponential is exactly 1: the
+// library's exponential would still take its whole general path for it.
+// Deep in reverse bias the exponential changes neither result: at or below
+// x = -60 it is below 1e-26, so e - 1 rounds to -1, and when |satCur| <
+// gmin * 5e9 * vt (Gmin at most 1, which keeps that bound finite) the term
+// satCur * e / vt stays below half of gmin's last place and rounds away in
+// the sum: the results are those of the full expressions, bit for bit. A
+// ring's or a gate's drains sit there half of the time.
+[[gnu::noinline]] void BulkJunction(double satCur, double v, double vt, double gmin, double* c, double* g) {
+  const double x = v / vt;
+  if (x <= -60 && gmin <= 1 && std::fabs(satCur) < gmin * (5e9 * vt)) {
+    *c = satCur * -1.0 + gmin * v;
+    *g = gmin;
+    return;
+  }
+  const double e = x == 0 ? 1.0 : limited_exp(x);
+  *c = satCur * (e - 1) + gmin * v;
+  *g = satCur * e / vt + gmin;
+}
 
 // Depletion charge and capacitance of one bulk junction.
 [[gnu::always_inline]] inline void JunctionCharge(const CMosfetRecord& q, const double* m, double v,
@@ -220,7 +236,17 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
   const double arg = 1 - v / q.bulkPot;
   // At zero bias (a junction whose terminals share a node) arg is exactly
   // 1, whose every power is exactly 1: the library's power function would
-  // still take its whole general path for it.
+  // still take its whole general path for it. Then 1 - arg * 1 is +0, and
+  // with finite capacitances of neither sign bit set, gradings below 1 and
+  // a positive finite potential every depletion term below is +0 as well:
+  // the charge is +0 + tt * current and the capacitance the sum of the
+  // capacitances and tt * g, the same bits without the two divisions.
+  if (arg == 1 && c0 >= 0 && c0 < HUGE_VAL && csw >= 0 && csw < HUGE_VAL && mj < 1 && mjsw < 1 &&
+      q.bulkPot > 0 && q.bulkPot < HUGE_VAL) {
+    *charge = 0.0 + tt * current;
+    *capacitance = csw == 0 ? c0 + tt * g : c0 + csw + tt * g;
+    return;
+  }
   auto power = [arg](double grading) {
     if (arg == 1) return 1.0;
     return grading == 0.5 ? 1 / std::sqrt(std::fabs(arg)) : std::pow(arg, -grading);
@@ -239,21 +265,29 @@ MosEquationResult Level1(LoadContext& t, const CMosfetRecord& q, const double* m
   *capacitance = c0 * sarg + csw * sargsw + tt * g;
 }
 
+// The integration method, order and state room of one load pass, the same
+// for every device.
+struct StateIntegration {
+  explicit StateIntegration(const LoadContext& t)
+      : method(t.options.integrationMethod),
+        order(t.integrationOrder),
+        room(std::min(t.state.size(), t.stateDerivative.size())),
+        known(method >= 0 && method <= 2) {}
+  int method, order;
+  std::size_t room;  // states every device's slots must lie within
+  bool known;        // a method IntegrateStateSlots makes
+};
+
 // The five charge states of one device (first slot first, kQgs .. kQbs
 // from there): their integration as IntegrateCharge does it, with the range
-// and method tests it makes for every state made once for the five.
+// and method tests it makes for every state made once for the five (and
+// the pass's part of them once per pass).
 class DeviceCharges {
  public:
-  DeviceCharges(LoadContext& t, int first, double* qs, double* cs)
-      : t_(t),
-        first_(first),
-        qs_(qs),
-        cs_(cs),
-        method_(t.options.integrationMethod),
-        order_(t.integrationOrder) {
-    integrable_ =
-        method_ >= 0 && method_ <= 2 && first >= 0 && first % 4 == 0 &&
-        static_cast<std::size_t>(first) + kQbs + 4 <= std::min(t.state.size(), t.stateDerivative.size());
+  DeviceCharges(LoadContext& t, const StateIntegration& pass, int first, double* qs, double* cs)
+      : t_(t), first_(first), qs_(qs), cs_(cs), method_(pass.method), order_(pass.order) {
+    integrable_ = pass.known && first >= 0 && first % 4 == 0 &&
+                  static_cast<std::size_t>(first) + kQbs + 4 <= pass.room;
   }
   [[gnu::always_inline]] void Integrate(double* geq, double* ceq, double C, int k) const {
     if (!integrable_) return IntegrateCharge(t_, geq, ceq, C, first_ + k);
@@ -282,7 +316,7 @@ class DeviceCharges {
 // What every device of one load pass reads of the context's modes and
 // tolerances.
 struct LoadPass {
-  explicit LoadPass(const LoadContext& t)
+  explicit LoadPass(LoadContext& t)
       : initMode(t.initMode),
         transient(t.analysisMode == kModeTransient),
         predict(transient && (initMode == kInitTransientStart || initMode == kInitPredict)),
@@ -292,12 +326,19 @@ struct LoadPass {
         abstol(t.options.ABSTOL),
         vntol(t.options.VNTOL),
         bypassTol(reltol / 1000),
-        replayable(t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState) {}
+        replayable(t.newtonLoop != 0 && !t.collectAuxMatrix && !t.periodicSteadyState),
+        states(t.state.empty() ? nullptr : t.state.data()),
+        derivatives(t.stateDerivative.empty() ? nullptr : t.stateDerivative.data()),
+        integration(t) {}
   int initMode;
   bool transient, predict, charges;
   int dcKind;
   double reltol, abstol, vntol, bypassTol;
   bool replayable;  // a bypassed device may keep and add again its stamps
+  // The state vectors (null when empty), which no load resizes.
+  double* states;
+  double* derivatives;
+  StateIntegration integration;
 };
 
 int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
@@ -312,7 +353,7 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
 
   // The set-up pass only fixes the structure.
   if (!t.matrixReady) {
-    AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {0, 0, 0}, 0, 0);
+    AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {0, 0, 0}, 0, 0, HasSeriesResistance({gRds, gD, gS, gG, gB}));
     return 0;
   }
 
@@ -321,8 +362,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
   const int dcKind = pass.dcKind;
   const double reltol = pass.reltol, abstol = pass.abstol, vntol = pass.vntol, bypassTol = pass.bypassTol;
   const std::size_t base = static_cast<std::size_t>(q->firstState);
-  double* qs = t.state.empty() ? nullptr : &t.state[base];
-  double* cs = t.stateDerivative.empty() ? nullptr : &t.stateDerivative[base];
+  double* qs = pass.states ? pass.states + base : nullptr;
+  double* cs = pass.derivatives ? pass.derivatives + base : nullptr;
 
   double vbs = 0, vgs = 0, vds = 0;
   bool limit = true;  // limiting and the bypass test apply
@@ -402,7 +443,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
   // that pass's stamps and currents are added again.
   auto rhs = [&t](int node) -> double& { return t.rhs[static_cast<std::size_t>(node)]; };
   auto& replay = q->replay;
-  const bool keep = bypassed && pass.replayable && !HasSeriesResistance({gRds, gD, gS, gG, gB});
+  const bool series = HasSeriesResistance({gRds, gD, gS, gG, gB});
+  const bool keep = bypassed && pass.replayable && !series;
   if (keep && replay.loop == t.newtonLoop && replay.pass + 1 == t.loadPasses && replay.initMode == initMode) {
     replay.pass = t.loadPasses;
     rhs(n.gp) -= replay.rhs[0];
@@ -420,7 +462,7 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
     return 0;
   }
 
-  const DeviceCharges charge(t, q->firstState, qs, cs);
+  const DeviceCharges charge(t, pass.integration, q->firstState, qs, cs);
   double cdrain = 0;
   int limited = 0;
   const bool evaluated = !bypassed;
@@ -444,11 +486,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
     // Bulk junctions.
     const double vt = q->junctionVt > 0 ? q->junctionVt : 0.025864186;
     const double gmin = t.options.GMIN;
-    const double es = BulkJunctionExp(vbs / vt), ed = BulkJunctionExp(vbd / vt);
-    q->cbs = q->sourceSatCur * (es - 1) + gmin * vbs;
-    q->gbs = q->sourceSatCur * es / vt + gmin;
-    q->cbd = q->drainSatCur * (ed - 1) + gmin * vbd;
-    q->gbd = q->drainSatCur * ed / vt + gmin;
+    BulkJunction(q->sourceSatCur, vbs, vt, gmin, &q->cbs, &q->gbs);
+    BulkJunction(q->drainSatCur, vbd, vt, gmin, &q->cbd, &q->gbd);
     ClampTinyValue(q->cbs);
     ClampTinyValue(q->cbd);
 
@@ -585,7 +624,8 @@ int LoadMosfet(LoadContext& t, CDevice* device, const LoadPass& pass) {
 
   // The 32 stamps.
   const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1;
-  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev, keep ? replay.stamps : nullptr);
+  AddStamps(t, *q, {gRds, gD, gS, gG, gB}, {gcgs, gcgd, gcgb}, xnrm, xrev, series,
+            keep ? replay.stamps : nullptr);
   if (keep) {
     replay.loop = t.newtonLoop;
     replay.pass = t.loadPasses;

@@ -5,6 +5,8 @@
 #include "devices/mosfet/mosfet.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -181,6 +183,95 @@ TEST_F(Mosfets, ThirtyTwoStampsInTableOrderAndReverseMode) {
   EXPECT_NEAR(cells[31], -q->gds - (q->gm + q->gmbs), 1e-15);        // stamp 32
   EXPECT_NEAR(cells[26], -q->gm, 1e-15);                             // stamp 27
   EXPECT_NEAR(cells[27], q->gm, 1e-15);                              // stamp 28
+}
+
+// Deep in reverse bias the load leaves the junction's exponential out; the
+// current and conductance must still be those of the whole expressions, bit
+// for bit, on both sides of the bias, Gmin and saturation-current bounds.
+TEST_F(Mosfets, BulkJunctionCurrentsAreThoseOfTheFullExpressions) {
+  ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 2e-5}});
+  CMosfetRecord* q = M(m, 1, 2, 3, 4, 10e-6, 10e-6);
+  ASSERT_EQ(Prepare(), 0);
+  StandIn(32, 4);
+  t.matrixReady = 1;
+  t.initMode = kInitSmallSignal;
+  t.analysisMode = kModeDc;
+  const double vt = q->junctionVt;
+  ASSERT_GT(vt, 0);
+  struct Case {
+    double vbd, gmin, satCur;
+  };
+  const Case cases[] = {
+      {-3, 1e-12, 1e-14},  {-60.5 * vt, 1e-12, 1e-14}, {-59.5 * vt, 1e-12, 1e-14}, {-3, 0, 1e-14},
+      {-3, 1e-12, 1e-3},   {-3, 1e-12, 0},             {-3, 2, 1e-14},             {0.3, 1e-12, 1e-14},
+      {-3, 1e-30, 1e-14},  {-20, 1e-12, 1e-14}};
+  for (const Case& c : cases) {
+    t.options.GMIN = c.gmin;
+    q->drainSatCur = c.satCur;
+    q->vbs = 0;
+    q->vgs = 0;
+    q->vds = -c.vbd;
+    q->vbd = c.vbd;
+    ASSERT_EQ(Load(kFamMosfet), 0);
+    const double e = std::exp(c.vbd / vt);
+    double current = c.satCur * (e - 1) + c.gmin * c.vbd;
+    if (std::fabs(current) < 1e-100) current = current < 0 ? -1e-100 : 1e-100;
+    const double conductance = c.satCur * e / vt + c.gmin;
+    char trace[96];
+    std::snprintf(trace, sizeof trace, "%g V, Gmin %g, Is %g", c.vbd, c.gmin, c.satCur);
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(q->cbd, current);
+    EXPECT_EQ(q->gbd, conductance);
+  }
+}
+
+// At zero bias the load leaves the depletion terms (all +0 there) out of a
+// junction's charge; charge and capacitance must still be those of the
+// whole expressions, bit for bit, inside and outside the conditions that
+// make every term +0.
+TEST_F(Mosfets, ZeroBiasJunctionChargeIsThatOfTheFullExpressions) {
+  struct Case {
+    double c0, csw, mj, mjsw, tt;
+  };
+  const Case cases[] = {{1e-15, 2e-16, 0.5, 0.33, 1e-9}, {1e-15, 0, 0.5, 0.33, 1e-9}, {1e-15, 2e-16, 0.5, 0.5, 0},
+                        {0, 2e-16, 0.5, 0.33, 1e-9},     {-1e-15, 2e-16, 0.5, 0.33, 1e-9},
+                        {1e-15, 2e-16, 1.5, 0.33, 1e-9}, {1e-15, 2e-16, 0.5, 2, 1e-9}};
+  for (const Case& c : cases) {
+    ModelRecord* m = MosModel(true, {{kMosVto, "VTO", 1}, {kMosKp, "KP", 2e-5}, {kMosMj, "MJ", c.mj},
+                                     {kMosMjsw, "MJSW", c.mjsw}, {kMosTt, "TT", c.tt}});
+    CMosfetRecord* q = M(m, 1, 2, 3, 3, 10e-6, 10e-6);
+    ASSERT_EQ(Prepare(), 0);
+    StandIn(32, 3);
+    const std::size_t first = static_cast<std::size_t>(std::max(q->firstState, 0));
+    t.state.assign(first + 20, 0.0);
+    t.stateDerivative.assign(first + 20, 0.0);
+    q->firstState = static_cast<std::int32_t>(first);
+    t.matrixReady = 1;
+    t.initMode = kInitSmallSignal;
+    t.analysisMode = kModeDc;
+    t.loadFlags.chargeStorage = 1;
+    q->cbs0 = c.c0;
+    q->cbssw = c.csw;
+    q->vbs = 0;
+    q->vgs = 0;
+    q->vds = 1;
+    q->vbd = -1;
+    ASSERT_EQ(Load(kFamMosfet), 0);
+    const double arg = 1 - 0.0 / q->bulkPot;
+    ASSERT_EQ(arg, 1.0);
+    const double charge =
+        c.csw == 0 ? q->bulkPot * (c.c0 * (1 - arg * 1.0) / (1 - c.mj)) + c.tt * q->cbs
+                   : q->bulkPot * (c.c0 * (1 - arg * 1.0) / (1 - c.mj) + c.csw * (1 - arg * 1.0) / (1 - c.mjsw)) +
+                         c.tt * q->cbs;
+    const double capacitance = c.csw == 0 ? c.c0 * 1.0 + c.tt * q->gbs : c.c0 * 1.0 + c.csw * 1.0 + c.tt * q->gbs;
+    char trace[96];
+    std::snprintf(trace, sizeof trace, "C0 %g, Csw %g, MJ %g, MJSW %g, TT %g", c.c0, c.csw, c.mj, c.mjsw, c.tt);
+    SCOPED_TRACE(trace);
+    const std::size_t bulkSourceCharge = first + 16;  // the fifth of the five charge states
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.state[bulkSourceCharge]), std::bit_cast<std::uint64_t>(charge));
+    EXPECT_EQ(q->capbs, capacitance);
+    ClearCircuit();
+  }
 }
 
 TEST_F(Mosfets, JunctionPassStartsAtThresholdOrZeroWithInitialConditions) {
