@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from stepping_cases import thread_settings
 
@@ -271,13 +272,17 @@ def write_decks(work, names, decks):
 
 def timed(cmd, cwd, env=None):
     """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
+    # /usr/bin/time gives the wall in hundredths only: the small decks need
+    # the clock read here (the time program's own start is in both sides).
     fmt = "ORVXTIME %e %M"
+    start = time.perf_counter()
     proc = subprocess.run(["/usr/bin/time", "-f", fmt] + cmd, cwd=cwd, env=env,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    wall = time.perf_counter() - start
     for line in proc.stderr.splitlines():
         if line.startswith("ORVXTIME "):
-            _, sec, kb = line.split()
-            return float(sec), int(kb), proc.returncode
+            _, _, kb = line.split()
+            return wall, int(kb), proc.returncode
     return float("nan"), 0, proc.returncode
 
 

@@ -22,8 +22,12 @@ The decks (generated here; sizes are fixed so that figures compare over time):
                uneven length, on --threads run threads; ngspice the same loop
 
 Every round runs every deck once by each program in turn (ours first), each
-run timed alone by /usr/bin/time, so that a busy spell on the shared machine
-falls on both sides; the medians over --repeat rounds are printed with their
+run timed alone (wall clock here, peak memory by /usr/bin/time), so that a
+busy spell on the shared machine falls on both sides. The single-case decks
+run pinned to one CPU (--cpu, by default the last one this script may use),
+ngspice there on one OpenMP thread: it loads devices on two threads by
+default, and two threads on one CPU would only contend. --no-pin runs them as
+they come. The many-case decks always run unpinned; the medians over --repeat rounds are printed with their
 ratios (ours over ngspice's: below 1 we are faster or smaller). mc64 and
 step32 also run ours on one thread in every round, for the speed-up. The load
 average is printed before and after: the figures mean little without it.
@@ -173,6 +177,9 @@ def main():
     ap.add_argument("--repeat", type=int, default=5, help="rounds; the median is given")
     ap.add_argument("--threads", type=int, default=16, help="run threads of mc64 and step32")
     ap.add_argument("--keep", action="store_true", help="keep the work folder")
+    ap.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
+                    help="the CPU the single-case decks run on")
+    ap.add_argument("--no-pin", action="store_true", help="run the single-case decks unpinned")
     args = ap.parse_args()
     orvx = os.path.abspath(args.orvx)
     names = [n for n in args.only.split(",") if n] or list(DECKS)
@@ -197,8 +204,14 @@ def main():
     for round_ in range(max(1, args.repeat)):
         for name in names:
             folder, kind, inputs = decks[name]
-            sides = [("ours", [orvx, "@commands.txt"], env_for(args.threads)),
-                     ("ngspice", [args.ngspice, "-b", f"{name}_ng.cir"], None)]
+            ours_cmd = [orvx, "@commands.txt"]
+            ng_cmd = [args.ngspice, "-b", f"{name}_ng.cir"]
+            ng_env = None
+            if name not in MANY_CASES and not args.no_pin:
+                pin = ["taskset", "-c", str(args.cpu)]
+                ours_cmd, ng_cmd = pin + ours_cmd, pin + ng_cmd
+                ng_env = dict(os.environ, OMP_NUM_THREADS="1")
+            sides = [("ours", ours_cmd, env_for(args.threads)), ("ngspice", ng_cmd, ng_env)]
             if name in MANY_CASES:
                 sides.append(("one", [orvx, "@commands.txt"], env_for(1)))
             tables = {}
@@ -212,6 +225,8 @@ def main():
             if round_ == 0:
                 notes[name] = compare(kind, tables["ours"], tables["ngspice"])
     print(f"load average after:  {load()}")
+    if not args.no_pin:
+        print(f"single-case decks pinned to CPU {args.cpu}, ngspice on one OpenMP thread")
     print(f"{'deck':10} {'ours s':>8} {'ngspice s':>10} {'ratio':>6}"
           f" {'ours MB':>8} {'ngspice MB':>10} {'ratio':>6}  notes")
     for name in names:
