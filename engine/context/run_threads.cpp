@@ -555,6 +555,50 @@ void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std:
   }
 }
 
+void BeginDeferredReservation(CG2DDoc& plot, DeferredReservation& reservation) {
+  reservation = DeferredReservation{};
+  const auto records = plot.Records();
+  try {
+    reservation.base.reserve(records.size());
+    for (const PlotWaveform& c : records) reservation.base.push_back(c.currentPoint);
+    reservation.counts.assign(records.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  CPointStore& store = plot.pointStore;
+  reservation.usable = !plot.postProcessing && store.currentBlock[kWriterSide] != kSideFailed && !store.failed;
+}
+
+void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, const DeferredCase& deferred) {
+  if (!reservation.usable || !deferred.summary) return;
+  const DeferredSummary& sum = *deferred.summary;
+  if (sum.curves.size() != reservation.base.size()) return;
+  std::int64_t top = reservation.top;
+  for (std::size_t i = 0; i < sum.curves.size(); ++i) {
+    if (!sum.curves[i].count) continue;
+    reservation.counts[i] += sum.curves[i].count;
+    top = std::max(top, reservation.base[i] + reservation.counts[i]);
+  }
+  if (top <= reservation.top) return;
+  reservation.top = top;
+  CPointStore& store = plot.pointStore;
+  if (top >= INT32_MAX || store.Columns() <= 0) return;
+  const std::int32_t made = store.blockCount;
+  if (!store.ReserveInMemory(static_cast<int>(top))) {
+    reservation.usable = false;
+    return;
+  }
+  // The new blocks hold zeros: writing a zero on each page only brings the
+  // page in now, while the user-interface thread would otherwise wait.
+  constexpr int kPageValues = 4096 / static_cast<int>(sizeof(double));
+  for (std::int32_t b = made; b < store.blockCount; ++b) {
+    if (store.blocks[b].state != kBlockInMemory || !store.blocks[b].columns) continue;
+    for (int column = 0; column < store.blockColumns; ++column)
+      if (volatile double* cells = store.blocks[b].columns[column])
+        for (int k = 0; k < kPointsPerBlock; k += kPageValues) cells[k] = 0.0;
+  }
+}
+
 // ---- workers
 
 // The member-pointer call on its own: GCC's vptr check of such a call reads

@@ -154,6 +154,20 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
 // numeric output appended to the document's. A failure is kept as the
 // context's result.
 void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std::vector<DeferredCase>& deferred);
+// The document store's blocks for a batch's points, made while the batch's
+// other cases still run rather than by the replay: Begin (before the
+// workers start) notes each curve's newest point; each case that ends adds
+// its points, and every block up to the newest point the cases ended so far
+// will store is made and its pages touched. Only blocks the replay would
+// make are made, and in the same order.
+struct DeferredReservation {
+  std::vector<int> base;
+  std::vector<std::int64_t> counts;
+  std::int64_t top = -1;
+  bool usable = false;
+};
+void BeginDeferredReservation(CG2DDoc& plot, DeferredReservation& reservation);
+void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, const DeferredCase& deferred);
 
 // ---- result values of the performance-plot and FFT documents
 inline constexpr std::uint32_t kResultRowToParameter = 0x20;
