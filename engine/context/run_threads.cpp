@@ -599,6 +599,42 @@ void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, con
   }
 }
 
+DeferredEntries& DeferredEntries::operator=(const std::vector<DeferredEntry>& list) {
+  *this = DeferredEntries{};
+  for (const DeferredEntry& e : list) push_back(e);
+  return *this;
+}
+
+void DeferredEntries::reserve(std::size_t count) {
+  // A case's points come as a curve's values per curve and one end a point:
+  // room for every entry's tag and value, and an end's number for a fifth.
+  tags_.reserve(count);
+  values_.reserve(count);
+  points_.reserve(count / 5 + 16);
+}
+
+void DeferredEntries::resize(std::size_t count) {
+  if (count >= tags_.size()) return;
+  std::size_t values = 0, points = 0;
+  bool hasX = false;
+  double x = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t t = tags_[i];
+    if (t < 0) {
+      ++points;
+      continue;
+    }
+    if (!(t & 1)) x = values_[values++];
+    ++values;
+    hasX = true;
+  }
+  tags_.resize(count);
+  values_.resize(values);
+  points_.resize(points);
+  lastX_ = x;
+  hasX_ = hasX;
+}
+
 // ---- workers
 
 // The member-pointer call on its own: GCC's vptr check of such a call reads
