@@ -145,6 +145,12 @@ struct ColumnRun {
 void AddToRuns(std::vector<ColumnRun>& list, int point, double value) {
   if (!list.empty()) {
     ColumnRun& run = list.back();
+    if (run.values.empty()) {
+      // Made ahead with its room: the first point starts it.
+      run.first = point;
+      run.values.push_back(value);
+      return;
+    }
     const int next = run.first + static_cast<int>(run.values.size());
     if (point == next - 1) {
       run.values.back() = value;
@@ -234,6 +240,28 @@ void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred
       columns = std::max({columns, c.xColumn + 1, c.yColumn + 1});
     }
     sum.columns.resize(static_cast<std::size_t>(columns));
+    // Each column's first run gets the room of the most points a curve
+    // writing it has (one run a column is the usual case), rather than
+    // growing by doublings and copies.
+    {
+      std::vector<std::size_t> perCurve(records.size(), 0);
+      deferred.entries.CountCurvePoints(perCurve);
+      std::vector<std::size_t> room(static_cast<std::size_t>(columns), 0);
+      for (int i = 0; i < curves; ++i) {
+        const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(i)];
+        if (!s.hasRecord) continue;
+        for (int column : {s.xColumn, s.yColumn}) {
+          std::size_t& r = room[static_cast<std::size_t>(column)];
+          r = std::max(r, perCurve[static_cast<std::size_t>(i)]);
+        }
+      }
+      for (std::size_t column = 0; column < room.size(); ++column)
+        if (room[column]) {
+          sum.columns[column].emplace_back();
+          sum.columns[column].back().first = -1;  // no point yet: the first point starts it
+          sum.columns[column].back().values.reserve(room[column]);
+        }
+    }
     for (const DeferredCase::Entry& e : deferred.entries) {
       if (e.curve >= 0) {
         if (e.curve >= curves) continue;
@@ -398,6 +426,7 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
     if (base[column] == INT32_MIN) continue;
     for (const ColumnRun& run : sum.columns[column]) {
       const int n = static_cast<int>(run.values.size());
+      if (n == 0) continue;
       if (store.WriteRun(static_cast<int>(column), base[column] + run.first, run.values.data(), n) != n && !*result)
         *result = kErrOutOfMemory;
     }
@@ -603,6 +632,11 @@ DeferredEntries& DeferredEntries::operator=(const std::vector<DeferredEntry>& li
   *this = DeferredEntries{};
   for (const DeferredEntry& e : list) push_back(e);
   return *this;
+}
+
+void DeferredEntries::CountCurvePoints(std::vector<std::size_t>& counts) const {
+  for (std::int32_t t : tags_)
+    if (t >= 0 && static_cast<std::size_t>(t >> 1) < counts.size()) ++counts[static_cast<std::size_t>(t >> 1)];
 }
 
 void DeferredEntries::reserve(std::size_t count) {
