@@ -19,8 +19,15 @@ namespace {
 constexpr int kTrappedFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
 constexpr int kPolledFlags = kTrappedFlags | FE_INVALID;
 
+// Each record on cache lines of its own: every run thread writes its record
+// at each expression evaluation, and records packed side by side moved their
+// shared lines between the threads at every write.
+struct alignas(64) PaddedRecord {
+  MathErrorRecord record;
+};
+
 struct RecordTable {
-  std::vector<MathErrorRecord> records;
+  std::vector<PaddedRecord> records;
 };
 
 std::mutex g_table_mutex;  // guards replacing and freeing the table and record arguments
@@ -66,7 +73,7 @@ int ErrorRecordCount() {
 MathErrorRecord* ErrorRecord(int index) {
   RecordTable* table = g_table.load();
   if (!table || index < 0 || index >= static_cast<int>(table->records.size())) return nullptr;
-  return &table->records[static_cast<std::size_t>(index)];
+  return &table->records[static_cast<std::size_t>(index)].record;
 }
 
 bool IsMainThread() { return g_main_thread.load() == std::this_thread::get_id(); }

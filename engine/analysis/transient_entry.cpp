@@ -3,7 +3,9 @@
 // the run's contexts in batches as large as the number of contexts.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -111,11 +113,19 @@ void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
     body(*batch[0]);
     return;
   }
+  // The cases that ended, in the order they ended: the document's blocks
+  // for their points are made while the others still run.
+  struct Ended {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::size_t> order;
+  } ended;
+  const bool reserveAhead = deferred && plot;
   std::vector<CThread*> started;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     CThread* t = batch[i];
     DeferredCase* keep = deferred && i < deferred->size() ? &(*deferred)[i] : nullptr;
-    auto run = [t, body, keep, plot] {
+    auto run = [t, body, keep, plot, i, &ended] {
       // Made by the case's thread, as the entries' growth would make it.
       if (keep && keep->expectedEntries) {
         try {
@@ -126,6 +136,9 @@ void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
       DeferredCaseScope scope(keep);
       body(*t);
       if (keep && plot) PrepareDeferredCase(*plot, *t, *keep);
+      std::lock_guard<std::mutex> hold(ended.lock);
+      ended.order.push_back(i);
+      ended.changed.notify_one();
     };
     t->worker.reset();
     if (t->CreateWorker(run)) {
@@ -135,7 +148,21 @@ void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
       run();
     }
   }
+  DeferredReservation reservation;
+  if (reserveAhead) BeginDeferredReservation(*plot, reservation);
   for (CThread* t : started) t->worker->Resume();
+  if (reserveAhead) {
+    std::size_t seen = 0;
+    std::unique_lock<std::mutex> hold(ended.lock);
+    while (seen < batch.size()) {
+      ended.changed.wait(hold, [&] { return ended.order.size() > seen; });
+      const std::vector<std::size_t> now(ended.order.begin() + static_cast<std::ptrdiff_t>(seen), ended.order.end());
+      seen = ended.order.size();
+      hold.unlock();
+      for (std::size_t i : now) ReserveForDeferredCase(*plot, reservation, (*deferred)[i]);
+      hold.lock();
+    }
+  }
   for (CThread* t : started) {
     t->worker->Join();
     t->worker.reset();

@@ -21,6 +21,11 @@ int CheckUserBreak(int n) {
   const bool worker = IsContextThread() && !IsMainThread();
   const std::uint32_t call = worker ? ++ownCalls : k.calls.fetch_add(1, std::memory_order_relaxed) + 1;
   if (call % static_cast<std::uint32_t>(n) != 0) return k.lastKey.load(std::memory_order_acquire);
+  // A worker only reads the key that the user-interface thread's polls left:
+  // the key pollers read the keyboard on that thread alone, and the drawing
+  // lock the poll takes, taken by every worker in turn, moved between them
+  // at each poll.
+  if (worker) return k.lastKey.load(std::memory_order_acquire);
 
   IRunHost& host = GetRunHost();
   CG2DDoc* document = GetRunDocument();

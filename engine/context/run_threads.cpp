@@ -145,6 +145,12 @@ struct ColumnRun {
 void AddToRuns(std::vector<ColumnRun>& list, int point, double value) {
   if (!list.empty()) {
     ColumnRun& run = list.back();
+    if (run.values.empty()) {
+      // Made ahead with its room: the first point starts it.
+      run.first = point;
+      run.values.push_back(value);
+      return;
+    }
     const int next = run.first + static_cast<int>(run.values.size());
     if (point == next - 1) {
       run.values.back() = value;
@@ -234,6 +240,28 @@ void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred
       columns = std::max({columns, c.xColumn + 1, c.yColumn + 1});
     }
     sum.columns.resize(static_cast<std::size_t>(columns));
+    // Each column's first run gets the room of the most points a curve
+    // writing it has (one run a column is the usual case), rather than
+    // growing by doublings and copies.
+    {
+      std::vector<std::size_t> perCurve(records.size(), 0);
+      deferred.entries.CountCurvePoints(perCurve);
+      std::vector<std::size_t> room(static_cast<std::size_t>(columns), 0);
+      for (int i = 0; i < curves; ++i) {
+        const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(i)];
+        if (!s.hasRecord) continue;
+        for (int column : {s.xColumn, s.yColumn}) {
+          std::size_t& r = room[static_cast<std::size_t>(column)];
+          r = std::max(r, perCurve[static_cast<std::size_t>(i)]);
+        }
+      }
+      for (std::size_t column = 0; column < room.size(); ++column)
+        if (room[column]) {
+          sum.columns[column].emplace_back();
+          sum.columns[column].back().first = -1;  // no point yet: the first point starts it
+          sum.columns[column].back().values.reserve(room[column]);
+        }
+    }
     for (const DeferredCase::Entry& e : deferred.entries) {
       if (e.curve >= 0) {
         if (e.curve >= curves) continue;
@@ -398,6 +426,7 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
     if (base[column] == INT32_MIN) continue;
     for (const ColumnRun& run : sum.columns[column]) {
       const int n = static_cast<int>(run.values.size());
+      if (n == 0) continue;
       if (store.WriteRun(static_cast<int>(column), base[column] + run.first, run.values.data(), n) != n && !*result)
         *result = kErrOutOfMemory;
     }
@@ -553,6 +582,91 @@ void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std:
     t.caseSlot = slot;
     MergeCaseOutputs(plot, {&t});
   }
+}
+
+void BeginDeferredReservation(CG2DDoc& plot, DeferredReservation& reservation) {
+  reservation = DeferredReservation{};
+  const auto records = plot.Records();
+  try {
+    reservation.base.reserve(records.size());
+    for (const PlotWaveform& c : records) reservation.base.push_back(c.currentPoint);
+    reservation.counts.assign(records.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  CPointStore& store = plot.pointStore;
+  reservation.usable = !plot.postProcessing && store.currentBlock[kWriterSide] != kSideFailed && !store.failed;
+}
+
+void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, const DeferredCase& deferred) {
+  if (!reservation.usable || !deferred.summary) return;
+  const DeferredSummary& sum = *deferred.summary;
+  if (sum.curves.size() != reservation.base.size()) return;
+  std::int64_t top = reservation.top;
+  for (std::size_t i = 0; i < sum.curves.size(); ++i) {
+    if (!sum.curves[i].count) continue;
+    reservation.counts[i] += sum.curves[i].count;
+    top = std::max(top, reservation.base[i] + reservation.counts[i]);
+  }
+  if (top <= reservation.top) return;
+  reservation.top = top;
+  CPointStore& store = plot.pointStore;
+  if (top >= INT32_MAX || store.Columns() <= 0) return;
+  const std::int32_t made = store.blockCount;
+  if (!store.ReserveInMemory(static_cast<int>(top))) {
+    reservation.usable = false;
+    return;
+  }
+  // The new blocks hold zeros: writing a zero on each page only brings the
+  // page in now, while the user-interface thread would otherwise wait.
+  constexpr int kPageValues = 4096 / static_cast<int>(sizeof(double));
+  for (std::int32_t b = made; b < store.blockCount; ++b) {
+    if (store.blocks[b].state != kBlockInMemory || !store.blocks[b].columns) continue;
+    for (int column = 0; column < store.blockColumns; ++column)
+      if (volatile double* cells = store.blocks[b].columns[column])
+        for (int k = 0; k < kPointsPerBlock; k += kPageValues) cells[k] = 0.0;
+  }
+}
+
+DeferredEntries& DeferredEntries::operator=(const std::vector<DeferredEntry>& list) {
+  *this = DeferredEntries{};
+  for (const DeferredEntry& e : list) push_back(e);
+  return *this;
+}
+
+void DeferredEntries::CountCurvePoints(std::vector<std::size_t>& counts) const {
+  for (std::int32_t t : tags_)
+    if (t >= 0 && static_cast<std::size_t>(t >> 1) < counts.size()) ++counts[static_cast<std::size_t>(t >> 1)];
+}
+
+void DeferredEntries::reserve(std::size_t count) {
+  // A case's points come as a curve's values per curve and one end a point:
+  // room for every entry's tag and value, and an end's number for a fifth.
+  tags_.reserve(count);
+  values_.reserve(count);
+  points_.reserve(count / 5 + 16);
+}
+
+void DeferredEntries::resize(std::size_t count) {
+  if (count >= tags_.size()) return;
+  std::size_t values = 0, points = 0;
+  bool hasX = false;
+  double x = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t t = tags_[i];
+    if (t < 0) {
+      ++points;
+      continue;
+    }
+    if (!(t & 1)) x = values_[values++];
+    ++values;
+    hasX = true;
+  }
+  tags_.resize(count);
+  values_.resize(values);
+  points_.resize(points);
+  lastX_ = x;
+  hasX_ = hasX;
 }
 
 // ---- workers

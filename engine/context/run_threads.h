@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,16 +104,102 @@ int FillRunContext(CG2DDoc& plot, CThread& context, CThread& first);
 // emptied branch, the branch's end-of-case values) here; the user-interface
 // thread replays it into the document in case order once the batch is
 // done, so the stored branches are those of a run on one context.
+// One thing a deferred case would have written: a curve's point (its
+// values as the curve's record held them) or the end of an accepted point.
+struct DeferredEntry {
+  std::int32_t curve = -1;  // below 0: the end of an accepted point (extents)
+  // The end of a point: its number. Not kept for a curve's point (nothing
+  // reads it there): read back as 0.
+  std::int32_t pointNumber = 0;
+  double x = 0, y = 0;
+};
+
+// A case's entries in the order they came, kept in about half the room of
+// a list of entries: a curve's point keeps its X only when it differs from
+// the X of the point before it (the curves of one time point share it), and
+// an end of a point keeps only its number. Read back in order.
+class DeferredEntries {
+ public:
+  DeferredEntries() = default;
+  DeferredEntries(const std::vector<DeferredEntry>& list) { *this = list; }  // NOLINT: a list converts
+  DeferredEntries& operator=(const std::vector<DeferredEntry>& list);
+
+  void push_back(const DeferredEntry& e) {
+    if (e.curve >= 0) {
+      const bool same = hasX_ && std::memcmp(&lastX_, &e.x, sizeof lastX_) == 0;
+      tags_.push_back(e.curve * 2 + (same ? 1 : 0));
+      if (!same) values_.push_back(e.x);
+      values_.push_back(e.y);
+      lastX_ = e.x;
+      hasX_ = true;
+    } else {
+      tags_.push_back(-1);
+      points_.push_back(e.pointNumber);
+    }
+  }
+  std::size_t size() const { return tags_.size(); }
+  bool empty() const { return tags_.empty(); }
+  // Makes room for about count entries of a case like the one before.
+  void reserve(std::size_t count);
+  // Keeps the first count entries (a longer list stays as it is).
+  void resize(std::size_t count);
+  // Adds each curve's number of points to counts[curve] (curves from
+  // counts.size() on are not counted).
+  void CountCurvePoints(std::vector<std::size_t>& counts) const;
+  // Bytes the entries hold.
+  std::size_t MemoryBytes() const {
+    return tags_.capacity() * sizeof(std::int32_t) + points_.capacity() * sizeof(std::int32_t) +
+           values_.capacity() * sizeof(double);
+  }
+
+  class const_iterator {
+   public:
+    const DeferredEntry& operator*() const { return current_; }
+    const DeferredEntry* operator->() const { return &current_; }
+    const_iterator& operator++() {
+      ++tag_;
+      Load();
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return tag_ == other.tag_; }
+    bool operator!=(const const_iterator& other) const { return tag_ != other.tag_; }
+
+   private:
+    friend class DeferredEntries;
+    const_iterator(const DeferredEntries& owner, std::size_t tag) : owner_(&owner), tag_(tag) { Load(); }
+    void Load() {
+      if (tag_ >= owner_->tags_.size()) return;
+      const std::int32_t t = owner_->tags_[tag_];
+      if (t < 0) {
+        current_ = {-1, owner_->points_[point_++], 0, 0};
+        return;
+      }
+      if (!(t & 1)) x_ = owner_->values_[value_++];
+      current_ = {t >> 1, 0, x_, owner_->values_[value_++]};
+    }
+    const DeferredEntries* owner_;
+    std::size_t tag_;
+    std::size_t value_ = 0, point_ = 0;
+    double x_ = 0;
+    DeferredEntry current_;
+  };
+  const_iterator begin() const { return const_iterator(*this, 0); }
+  const_iterator end() const { return const_iterator(*this, tags_.size()); }
+
+ private:
+  std::vector<std::int32_t> tags_;    // curve x 2 + 1 when the X is the one before; -1: an end of a point
+  std::vector<std::int32_t> points_;  // the ends' point numbers
+  std::vector<double> values_;        // X (when new) and Y of each curve's point
+  double lastX_ = 0;
+  bool hasX_ = false;
+};
+
 struct DeferredCase {
   // The point number of an end-of-point entry whose extents count whatever
   // each curve's first counted point is.
   static constexpr std::int32_t kEveryPointCounts = -2;
-  struct Entry {
-    std::int32_t curve = -1;  // -1: the end of an accepted point (extents)
-    std::int32_t pointNumber = 0;
-    double x = 0, y = 0;
-  };
-  std::vector<Entry> entries;
+  using Entry = DeferredEntry;
+  DeferredEntries entries;
   // The entries the case's thread makes room for before its body runs.
   std::size_t expectedEntries = 0;
   bool branchEmptied = false;
@@ -154,6 +241,20 @@ int ReplayDeferredCase(CG2DDoc& plot, CThread& context, const DeferredCase& defe
 // numeric output appended to the document's. A failure is kept as the
 // context's result.
 void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std::vector<DeferredCase>& deferred);
+// The document store's blocks for a batch's points, made while the batch's
+// other cases still run rather than by the replay: Begin (before the
+// workers start) notes each curve's newest point; each case that ends adds
+// its points, and every block up to the newest point the cases ended so far
+// will store is made and its pages touched. Only blocks the replay would
+// make are made, and in the same order.
+struct DeferredReservation {
+  std::vector<int> base;
+  std::vector<std::int64_t> counts;
+  std::int64_t top = -1;
+  bool usable = false;
+};
+void BeginDeferredReservation(CG2DDoc& plot, DeferredReservation& reservation);
+void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, const DeferredCase& deferred);
 
 // ---- result values of the performance-plot and FFT documents
 inline constexpr std::uint32_t kResultRowToParameter = 0x20;

@@ -4,8 +4,10 @@
 // points, extents, the branch's last values, the context's records).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,49 @@ TEST(DeferredReplay, ACurveChangedSinceTheSummaryIsReplayedEntryByEntry) {
   summed.doc.plotRecords[0].firstCountedPoint = oneByOne.doc.plotRecords[0].firstCountedPoint = 6;
   EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
   EXPECT_EQ(summed.State(), oneByOne.State());
+}
+
+// The entries read back in order as they came: curve, X and Y bit for bit
+// (an X equal to the one before is kept once), an end's point number; a
+// curve's point reads its number back as 0. Cut back, they go on as if the
+// later entries had never come.
+TEST(DeferredReplay, EntriesReadBackAsTheyCameAndCutBackCleanly) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Entry> list = {
+      {0, 5, 1e-3, 2.0},  {1, 5, 1e-3, -0.0}, {2, 5, 0.0, nan},    {-1, 5, 0, 0},   {-1, DeferredCase::kEveryPointCounts, 0, 0},
+      {0, 6, -0.0, 1.5},  {1, 6, 0.0, 3.0},   {0, 7, 0.0, 1e300},  {-1, 7, 0, 0},   {3, 8, nan, 4.0},
+      {3, 8, nan, -4.0},  {0, 9, 2e-3, 7.0}};
+  auto same = [](const Entry& a, const Entry& b) {
+    const int number = a.curve >= 0 ? 0 : a.pointNumber;
+    return a.curve == b.curve && number == b.pointNumber && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
+           std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+  };
+  auto readBack = [](const DeferredEntries& entries) {
+    std::vector<Entry> out;
+    for (const Entry& e : entries) out.push_back(e);
+    return out;
+  };
+  DeferredEntries entries = list;
+  ASSERT_EQ(entries.size(), list.size());
+  std::vector<Entry> back = readBack(entries);
+  ASSERT_EQ(back.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) EXPECT_TRUE(same(list[i], back[i])) << i;
+
+  for (std::size_t cut : {0, 1, 3, 5, 6, 9, 11}) {
+    SCOPED_TRACE(cut);
+    DeferredEntries shorter = list;
+    shorter.resize(cut);
+    ASSERT_EQ(shorter.size(), cut);
+    std::vector<Entry> expected(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(cut));
+    // Going on after the cut: the first point's X again, then a new one.
+    for (const Entry& e : {Entry{1, 0, 1e-3, 8.0}, Entry{-1, 12, 0, 0}, Entry{2, 0, 5e-3, 9.0}}) {
+      shorter.push_back(e);
+      expected.push_back(e);
+    }
+    back = readBack(shorter);
+    ASSERT_EQ(back.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(same(expected[i], back[i])) << i;
+  }
 }
 
 }  // namespace
