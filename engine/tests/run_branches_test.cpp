@@ -713,6 +713,12 @@ TEST_F(AutoScale, RunRescalesAtAQuarterAndAtHalfOfEveryRun) {
   const double half = 0.5;
   doc.RescaleDuringRun(&other, &half, 1);
   EXPECT_EQ(Curve().rangeHigh[1], 37.5);
+  // Nor does the first context of a threaded batch: the others read the
+  // curve records as their cases end.
+  context.threaded.store(1);
+  doc.RescaleDuringRun(&context, &half, 1);
+  EXPECT_EQ(Curve().rangeHigh[1], 37.5);
+  context.threaded.store(0);
   // Points drawn from the store after their branch: the rings start again
   // at their newest point; drawn as they come (one run thread), the rings
   // go on.

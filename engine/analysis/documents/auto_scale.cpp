@@ -556,8 +556,12 @@ int CG2DDoc::RescaleAll(int force, int redraw) {
 }
 
 void CG2DDoc::RescaleDuringRun(CThread* context, const double* progress, int force) {
-  if (!context || context->caseSlot != 0 || probeMode || optimizerRun || modelProgramDriver ||
-      pauseFlag.load())
+  // The scales belong to the document, and the other contexts of a threaded
+  // batch read its curve records as their cases end: only an inline run
+  // rescales while it runs (a threaded batch's points come in at its end,
+  // and the run's end rescales).
+  if (!context || context->caseSlot != 0 || context->threaded.load() || probeMode || optimizerRun ||
+      modelProgramDriver || pauseFlag.load())
     return;
   bool rescale = force != 0;
   if (progress && !pssEnabled) {
