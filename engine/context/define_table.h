@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -185,6 +186,16 @@ class CDefineTable {
   int replacementsUsed_ = 0;
   std::size_t workUsed_ = 0;
   std::vector<const DefineEntry*> expanding_;  // functions whose bodies are being expanded
+  // The budget above is one per table, and a threaded batch's contexts
+  // expand analysis fields through the first context's table: one
+  // substitution at a time (nested calls in the same thread go on). A copy
+  // gets a lock of its own.
+  struct SubstitutionLock {
+    std::recursive_mutex mutex;
+    SubstitutionLock() = default;
+    SubstitutionLock(const SubstitutionLock&) {}
+    SubstitutionLock& operator=(const SubstitutionLock&) { return *this; }
+  } substituting_;
 };
 
 // The keyword of a kind ("Passed" for 35).

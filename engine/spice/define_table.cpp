@@ -725,6 +725,7 @@ DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, in
 int CDefineTable::Substitute(std::string& out, int row, std::string_view input, int startDepth, int flags,
                              int nesting, const SourcePos* place, int entryIndex,
                              std::vector<std::pair<int, int>>* pairs) {
+  std::lock_guard<std::recursive_mutex> hold(substituting_.mutex);
   if (activeSubstitutions_++ == 0) replacementsUsed_ = 0, workUsed_ = 0, expanding_.clear();
   struct Leave {
     int& active;
