@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circuit/attributes.h"
@@ -142,6 +143,29 @@ TEST_F(Definitions, WhereNamesAreReplaced) {
   EXPECT_EQ(Expand("2*X"), "2*(1+2)");
   EXPECT_EQ(Expand("X"), "1+2");
   EXPECT_EQ(Expand("2*X", 1, kSubstDropMarks), "2*1+2");
+}
+
+// The contexts of a threaded batch expand fields through one table at
+// once: each expansion keeps its own result (the run under the thread
+// checker shows any shared write).
+TEST_F(Definitions, ThreadsExpandingThroughOneTableEachGetTheirOwnText) {
+  ASSERT_EQ(Define(".define F(A,B) A*B+Q"), 0);
+  ASSERT_EQ(Define(".define Q = 2"), 0);
+  ASSERT_EQ(Param("P", "3"), 0);
+  std::vector<std::string> wrong(4);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      const std::string text = "F(P," + std::to_string(k) + ")";
+      const std::string want = "3*" + std::to_string(k) + "+2";
+      for (int i = 0; i < 2000 && wrong[k].empty(); ++i) {
+        std::string out;
+        if (table.Substitute(out, 1, text, 0, kSubstEvaluate, 0, nullptr, -1) != 0 || out != want)
+          wrong[k] = out;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& w : wrong) EXPECT_EQ(w, "");
 }
 
 // Each delimiter of the scanner ends a name; any other character is part
