@@ -172,9 +172,7 @@ double StoredPointSource::Stored(int column, int point) {
   CPointStore& store = ChoosePointStore(plot_.pointStore, &run_);
   const std::uint64_t writes = store.WriteCount();
   for (const Window& w : windows_)
-    if (w.column == column && w.store == &store && w.writes == writes && point >= w.first &&
-        point - w.first < static_cast<int>(w.values.size()))
-      return w.values[static_cast<std::size_t>(point - w.first)];
+    if (Holds(w, store, writes, column, point)) return w.values[static_cast<std::size_t>(point - w.first)];
   const double* cell = plot_.GetPointValue(&run_, column, point);
   const double value = *cell;
   // Only a read the document's own store answered (a document may read
@@ -189,20 +187,30 @@ double StoredPointSource::Stored(int column, int point) {
     slot = &windows_[nextWindow_];
     nextWindow_ = (nextWindow_ + 1) % 4;
   }
-  Window& w = *slot;
+  Fill(*slot, store, writes, column, from, to);
+  return value;
+}
+
+bool StoredPointSource::Holds(const Window& w, const CPointStore& store, std::uint64_t writes, int column,
+                              int point) {
+  return w.column == column && w.store == &store && w.writes == writes && point >= w.first &&
+         point - w.first < static_cast<int>(w.values.size());
+}
+
+bool StoredPointSource::Fill(Window& w, CPointStore& store, std::uint64_t writes, int column, int from, int to) {
   w.column = -1;
   try {
     w.values.resize(static_cast<std::size_t>(to - from + 1));
   } catch (const std::bad_alloc&) {
-    return value;
+    return false;
   }
   const int n = static_cast<int>(w.values.size());
-  if (store.ReadRun(column, from, w.values.data(), n) != n || store.WriteCount() != writes) return value;
+  if (store.ReadRun(column, from, w.values.data(), n) != n || store.WriteCount() != writes) return false;
   w.store = &store;
   w.column = column;
   w.first = from;
   w.writes = writes;
-  return value;
+  return true;
 }
 
 MeasureSlots* MeasureTextSlots(MeasureStatement& m, const std::string& text) {
@@ -280,25 +288,13 @@ int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& tex
 const double* StoredPointSource::RunOf(Window& w, int column, int first, int* count) {
   CPointStore& store = ChoosePointStore(plot_.pointStore, &run_);
   const std::uint64_t writes = store.WriteCount();
-  if (w.column != column || w.store != &store || w.writes != writes || first < w.first ||
-      first - w.first >= static_cast<int>(w.values.size())) {
-    // Filled as Stored fills its windows: from a read the document's own
-    // store answered, inside the branch, to the end of the block.
+  if (!Holds(w, store, writes, column, first)) {
+    // As Stored fills its windows: after a read the document's own store
+    // answered, inside the branch, to the end of the block.
     w.column = -1;
     const double* cell = plot_.GetPointValue(&run_, column, first);
     if (cell != &store.readValue || first < firstPoint_ || first > lastPoint_) return nullptr;
-    const int to = std::min(lastPoint_, first | kPointOffsetMask);
-    try {
-      w.values.resize(static_cast<std::size_t>(to - first + 1));
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-    const int n = static_cast<int>(w.values.size());
-    if (store.ReadRun(column, first, w.values.data(), n) != n || store.WriteCount() != writes) return nullptr;
-    w.store = &store;
-    w.column = column;
-    w.first = first;
-    w.writes = writes;
+    if (!Fill(w, store, writes, column, first, std::min(lastPoint_, first | kPointOffsetMask))) return nullptr;
   }
   const int offset = first - w.first;
   *count = std::min(*count, static_cast<int>(w.values.size()) - offset);

@@ -78,6 +78,13 @@ class StoredPointSource : public MeasurePointSource {
     std::vector<double> values;
   };
 
+  // Whether the window holds the column's value at the point as the store
+  // has it after that many writes.
+  static bool Holds(const Window& w, const CPointStore& store, std::uint64_t writes, int column, int point);
+  // Reads points from to to of the column into the window in one claim of
+  // the store; false (the window empty) when the store could not give them
+  // all or took a write meanwhile.
+  static bool Fill(Window& w, CPointStore& store, std::uint64_t writes, int column, int from, int to);
   // Points from first on of a column for StoredRun, in the window given:
   // null when they are not read from the document's own store (then point
   // by point), else the values, *count cut to those the window holds.
