@@ -41,7 +41,7 @@ struct FunctionWalk {
   double lastX = 0, lastY = 0;
   bool any = false, havePrevious = false;
 
-  void Step(double x, double y) {
+  __attribute__((always_inline)) void Step(double x, double y) {
     const bool inside = window.InWindow(x);
     const bool firstInside = inside && !any;
     // The average and RMS start from the value at the window's start: the
