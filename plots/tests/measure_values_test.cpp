@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -178,6 +179,59 @@ TEST_F(MeasureValues, CurvesOverResultsFollowTheirBranch) {
   EXPECT_EQ(Written(), "\nWarnings\n========\npeak above 3 at T=1m\n");
   context->warnings.clear();
   circuit->currentAnalysisDoc = nullptr;
+}
+
+// A branch that starts inside a store block and runs over two block ends
+// (points 3000 to 12000 of V(A) = 1000 t, t = 1 us a point, and of V(B),
+// stored as real 3000 t and imaginary 4000 t parts), read a block at a
+// time: the values are those of the line, worked out by hand. A text no
+// curve stores is read point by point (no compiled form: 0 everywhere).
+TEST_F(MeasureValues, BranchOverBlockEndsReadInRuns) {
+  plot.pointStore.columnCount = 6;
+  ASSERT_EQ(plot.pointStore.Setup(0, 0, 0), 0);
+  ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 3), 0);
+  plot.recordCount = 3;
+  const int first = 3000, last = 12000;
+  for (int i = 0; i < 3; ++i) {
+    PlotWaveform& w = plot.plotRecords[i];
+    w.xColumn = 1;
+    w.yColumn = 2 + i;
+    w.firstPoint = {0, first};
+    w.lastPoint = {first - 1, last};
+    w.currentPoint = last;
+  }
+  for (int k = first; k <= last; ++k) {
+    const double t = (k - first) * 1e-6;
+    const double values[] = {1000 * t, 3000 * t, 4000 * t};
+    ASSERT_NE(plot.SetPointValue(context, 1, k, &t), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(plot.SetPointValue(context, 2 + i, k, &values[i]), nullptr);
+  }
+  plot.measures.pointCurves.push_back({PointTextKey("v(b)"), 1, false, 2});
+  context->currentBranch = 1;
+  context->stopTime = 9e-3;
+  Parse(".MEAS TRAN swing PP V(A)");
+  Parse(".MEAS TRAN avga AVG V(A) FROM=2m TO=5m");
+  Parse(".MEAS TRAN integ INTEG V(A)");
+  Parse(".MEAS TRAN low MIN V(A) FROM=4.5m");
+  Parse(".MEAS TRAN rmsa RMS V(A)");
+  Parse(".MEAS TRAN mag MAX V(B)");
+  Parse(".MEAS TRAN none PP V(C)");
+  Parse(".MEAS TRAN cross WHEN V(A)=7.25 RISE=1");
+  for (std::uint32_t i = 0; i < plot.measures.statements.size(); ++i) plot.measures.order.push_back(i);
+  ASSERT_EQ(AllocMeasureResults(plot.measures, 2), 0);
+  EXPECT_EQ(EvaluateBranchMeasures(plot, *context), 0);
+  const auto& m = plot.measures.statements;
+  for (std::size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].failures[1], 0) << m[i].name;
+  auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1e-9 * std::fabs(want)) << want; };
+  near(m[0].results[1].real(), 9.0);
+  near(m[1].results[1].real(), 3.5);  // the line's mean over 2 ms to 5 ms
+  near(m[2].results[1].real(), 0.5 * 1000 * 81e-6);  // 1000 t^2 / 2 at 9 ms
+  near(m[3].results[1].real(), 4.5);
+  // The trapezoids of t^2 over 1 us steps: 1000 sqrt(T^2 / 3 + h^2 / 6).
+  near(m[4].results[1].real(), 1000 * std::sqrt(81e-6 / 3 + 1e-12 / 6));
+  near(m[5].results[1].real(), 45.0);  // |27 + 36i|
+  EXPECT_EQ(m[6].results[1].real(), 0.0);
+  near(m[7].results[1].real(), 7.25e-3);
 }
 
 // With performance functions the block lists their table first, through

@@ -28,89 +28,34 @@ void StoreResult(MeasureStatement& m, int branch, double value) {
 bool Rises(int crossing) { return crossing == kCrossCross || crossing == kCrossRise; }
 bool Falls(int crossing) { return crossing == kCrossCross || crossing == kCrossFall; }
 
-}  // namespace
-
-double InterpolateX(double x0, double y0, double x1, double y1, double y, bool logX) {
-  if (y0 == y1) {
-    if (!logX) return 0.5 * (x0 + x1);
-    return std::pow(10.0, 0.5 * (LogAxis(x0) + LogAxis(x1)));
-  }
-  const double t = (y - y0) / (y1 - y0);
-  if (!logX) return x0 + t * (x1 - x0);
-  const double l0 = LogAxis(x0), l1 = LogAxis(x1);
-  return std::pow(10.0, l0 + t * (l1 - l0));
-}
-
-double InterpolateAt(double x0, double f0, double x1, double f1, double x, bool logX) {
-  const double a = logX ? LogAxis(x0) : x0;
-  const double b = logX ? LogAxis(x1) : x1;
-  const double c = logX ? LogAxis(x) : x;
-  if (a == b) return 0.5 * (f0 + f1);
-  return f0 + (c - a) / (b - a) * (f1 - f0);
-}
-
-bool MeasureEvalContext::InWindow(double x) const {
-  if (ascending) return !(fromGiven && x < lowBound) && !(toGiven && x > highBound);
-  return !(fromGiven && x > lowBound) && !(toGiven && x < highBound);
-}
-
-int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
-  MeasurePointSource& s = *c.source;
-  const double start = s.SweepStart(), end = s.SweepEnd();
-  c.ascending = end >= start;
-  c.fromGiven = !m.from.empty();
-  c.toGiven = !m.to.empty();
-  c.from = start;
-  c.to = end;
-  if (c.fromGiven)
-    if (int rc = s.Constant(m, m.from, &c.from)) return rc;
-  if (c.toGiven)
-    if (int rc = s.Constant(m, m.to, &c.to)) return rc;
-  // The bounds lie a little outside the window whichever way the sweep
-  // runs and whatever the sign, so that a point written exactly at a window
-  // end is inside it.
-  // A transient puts a breakpoint on each bound, but only to its time unit
-  // (a billionth of the run): the bounds take that in too.
-  const double outward = c.ascending ? 1.0 : -1.0;
-  const double tolerance = std::max(s.BoundTolerance(), 0.0);
-  c.lowBound = c.from - outward * std::max(std::fabs(c.from) * (1 - kLowFactor), tolerance);
-  c.highBound = c.to + outward * std::max(std::fabs(c.to) * (kHighFactor - 1), tolerance);
-  s.ResetRunning(m, m.expression);
-
-  if (m.function == kMeasureParam) {
-    double y = 0;
-    int rc = s.ValueAt(m, m.expression, c.firstPoint, &y);
-    StoreResult(m, c.branch, y);
-    return rc;
-  }
-  const double x0 = c.from;
+// The running state of a function measurement's walk over the points,
+// one point at a time in order.
+struct FunctionWalk {
+  MeasureEvalContext window;  // the bounds
+  int function = 0;
+  double x0 = 0;
   // Spans run from the window's start towards its end: over a sweep run
   // downwards they are measured the other way (by 1.0 upwards, exact).
-  const double toward = c.ascending ? 1.0 : -1.0;
-  double prev = x0, result = 0, yprev = 0, xprev = 0, high = 0, low = 0;
+  double toward = 1;
+  double prev = 0, result = 0, yprev = 0, xprev = 0, high = 0, low = 0;
   double lastX = 0, lastY = 0;
   bool any = false, havePrevious = false;
-  int rc = 0;
-  for (int j = c.firstPoint; j <= c.lastPoint; ++j) {
-    double y = 0;
-    rc = s.ValueAt(m, m.expression, j, &y);
-    if (rc) break;
-    s.AdvanceRunning(m, m.expression);
-    const double x = s.X(j);
-    const bool inside = c.InWindow(x);
+
+  __attribute__((always_inline)) void Step(double x, double y) {
+    const bool inside = window.InWindow(x);
     const bool firstInside = inside && !any;
     // The average and RMS start from the value at the window's start: the
     // first point's own value, or the line from the point before it.
-    if (firstInside && (m.function == kMeasureAvg || m.function == kMeasureRms)) {
+    if (firstInside && (function == kMeasureAvg || function == kMeasureRms)) {
       double start = y;
       if (x != x0 && havePrevious && lastX != x) start = lastY + (x0 - lastX) / (x - lastX) * (y - lastY);
-      yprev = m.function == kMeasureRms ? start * start : start;
+      yprev = function == kMeasureRms ? start * start : start;
     }
     havePrevious = true;
     lastX = x;
     lastY = y;
-    if (!inside) continue;
-    switch (m.function) {
+    if (!inside) return;
+    switch (function) {
       case kMeasureAvg:
         if (x == x0) {
           prev = x;
@@ -145,12 +90,99 @@ int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
       default:  // MIN, MAX, PP
         if (!any || y > high) high = y;
         if (!any || y < low) low = y;
-        result = m.function == kMeasureMax ? high : m.function == kMeasureMin ? low : high - low;
+        result = function == kMeasureMax ? high : function == kMeasureMin ? low : high - low;
         break;
     }
     any = true;
   }
-  StoreResult(m, c.branch, any ? result : 0);
+  // A run of stored points, with the state in a copy of its own (kept in
+  // registers over the run).
+  void Run(const double* xs, const double* ys, int n) {
+    FunctionWalk w = *this;
+    for (int k = 0; k < n; ++k) w.Step(xs[k], ys[k]);
+    *this = w;
+  }
+};
+
+}  // namespace
+
+double InterpolateX(double x0, double y0, double x1, double y1, double y, bool logX) {
+  if (y0 == y1) {
+    if (!logX) return 0.5 * (x0 + x1);
+    return std::pow(10.0, 0.5 * (LogAxis(x0) + LogAxis(x1)));
+  }
+  const double t = (y - y0) / (y1 - y0);
+  if (!logX) return x0 + t * (x1 - x0);
+  const double l0 = LogAxis(x0), l1 = LogAxis(x1);
+  return std::pow(10.0, l0 + t * (l1 - l0));
+}
+
+double InterpolateAt(double x0, double f0, double x1, double f1, double x, bool logX) {
+  const double a = logX ? LogAxis(x0) : x0;
+  const double b = logX ? LogAxis(x1) : x1;
+  const double c = logX ? LogAxis(x) : x;
+  if (a == b) return 0.5 * (f0 + f1);
+  return f0 + (c - a) / (b - a) * (f1 - f0);
+}
+
+int EvalFunction(MeasureStatement& m, MeasureEvalContext& c) {
+  MeasurePointSource& s = *c.source;
+  const double start = s.SweepStart(), end = s.SweepEnd();
+  c.ascending = end >= start;
+  c.fromGiven = !m.from.empty();
+  c.toGiven = !m.to.empty();
+  c.from = start;
+  c.to = end;
+  if (c.fromGiven)
+    if (int rc = s.Constant(m, m.from, &c.from)) return rc;
+  if (c.toGiven)
+    if (int rc = s.Constant(m, m.to, &c.to)) return rc;
+  // The bounds lie a little outside the window whichever way the sweep
+  // runs and whatever the sign, so that a point written exactly at a window
+  // end is inside it.
+  // A transient puts a breakpoint on each bound, but only to its time unit
+  // (a billionth of the run): the bounds take that in too.
+  const double outward = c.ascending ? 1.0 : -1.0;
+  const double tolerance = std::max(s.BoundTolerance(), 0.0);
+  c.lowBound = c.from - outward * std::max(std::fabs(c.from) * (1 - kLowFactor), tolerance);
+  c.highBound = c.to + outward * std::max(std::fabs(c.to) * (kHighFactor - 1), tolerance);
+  s.ResetRunning(m, m.expression);
+
+  if (m.function == kMeasureParam) {
+    double y = 0;
+    int rc = s.ValueAt(m, m.expression, c.firstPoint, &y);
+    StoreResult(m, c.branch, y);
+    return rc;
+  }
+  FunctionWalk w;
+  w.window = c;
+  w.function = m.function;
+  w.x0 = c.from;
+  w.toward = c.ascending ? 1.0 : -1.0;
+  w.prev = w.x0;
+  int rc = 0;
+  // Values stored as they are read come a block at a time; the rest (and
+  // all of them once a block cannot be had) point by point.
+  bool runs = true;
+  for (int j = c.firstPoint; j <= c.lastPoint;) {
+    if (runs) {
+      const double* ys = nullptr;
+      const double* xs = nullptr;
+      if (const int n = s.StoredRun(m, m.expression, j, c.lastPoint - j + 1, &ys, &xs); n > 0) {
+        w.Run(xs, ys, n);
+        j += n;
+        continue;
+      }
+      runs = false;
+    }
+    double y = 0;
+    rc = s.ValueAt(m, m.expression, j, &y);
+    if (rc) break;
+    s.AdvanceRunning(m, m.expression);
+    w.Step(s.X(j), y);
+    ++j;
+  }
+  StoreResult(m, c.branch, w.any ? w.result : 0);
   return rc;
 }
 

@@ -22,6 +22,15 @@ class MeasurePointSource {
   // The text's value at a stored point (real part, or magnitude when the
   // imaginary part is not 0): 0, or a result code after the report.
   virtual int ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) = 0;
+  // The text's values and the X values from point first on, at most count
+  // of them, when the values are read from storage as they are (nothing to
+  // evaluate, no running functions): as that many ValueAt and X calls would
+  // give them. The number given (0: read point by point); the arrays stay
+  // valid until the next call on the source.
+  virtual int StoredRun(const MeasureStatement& /*m*/, const std::string& /*text*/, int /*first*/,
+                        int /*count*/, const double** /*values*/, const double** /*xs*/) {
+    return 0;
+  }
   // Running functions of the text start again (before a walk) and move past
   // a point (after it).
   virtual void ResetRunning(const MeasureStatement& /*m*/, const std::string& /*text*/) {}
@@ -56,7 +65,10 @@ struct MeasureEvalContext {
   int count[2] = {};
 
   // Whether a point with X value x lies inside the function window.
-  bool InWindow(double x) const;
+  bool InWindow(double x) const {
+    if (ascending) return !(fromGiven && x < lowBound) && !(toGiven && x > highBound);
+    return !(fromGiven && x > lowBound) && !(toGiven && x < highBound);
+  }
 };
 
 // Computes the measurement for the context's branch and stores the result

@@ -172,9 +172,7 @@ double StoredPointSource::Stored(int column, int point) {
   CPointStore& store = ChoosePointStore(plot_.pointStore, &run_);
   const std::uint64_t writes = store.WriteCount();
   for (const Window& w : windows_)
-    if (w.column == column && w.store == &store && w.writes == writes && point >= w.first &&
-        point - w.first < static_cast<int>(w.values.size()))
-      return w.values[static_cast<std::size_t>(point - w.first)];
+    if (Holds(w, store, writes, column, point)) return w.values[static_cast<std::size_t>(point - w.first)];
   const double* cell = plot_.GetPointValue(&run_, column, point);
   const double value = *cell;
   // Only a read the document's own store answered (a document may read
@@ -189,20 +187,30 @@ double StoredPointSource::Stored(int column, int point) {
     slot = &windows_[nextWindow_];
     nextWindow_ = (nextWindow_ + 1) % 4;
   }
-  Window& w = *slot;
+  Fill(*slot, store, writes, column, from, to);
+  return value;
+}
+
+bool StoredPointSource::Holds(const Window& w, const CPointStore& store, std::uint64_t writes, int column,
+                              int point) {
+  return w.column == column && w.store == &store && w.writes == writes && point >= w.first &&
+         point - w.first < static_cast<int>(w.values.size());
+}
+
+bool StoredPointSource::Fill(Window& w, CPointStore& store, std::uint64_t writes, int column, int from, int to) {
   w.column = -1;
   try {
     w.values.resize(static_cast<std::size_t>(to - from + 1));
   } catch (const std::bad_alloc&) {
-    return value;
+    return false;
   }
   const int n = static_cast<int>(w.values.size());
-  if (store.ReadRun(column, from, w.values.data(), n) != n || store.WriteCount() != writes) return value;
+  if (store.ReadRun(column, from, w.values.data(), n) != n || store.WriteCount() != writes) return false;
   w.store = &store;
   w.column = column;
   w.first = from;
   w.writes = writes;
-  return value;
+  return true;
 }
 
 MeasureSlots* MeasureTextSlots(MeasureStatement& m, const std::string& text) {
@@ -220,21 +228,40 @@ CRPNHeader* StoredPointSource::Slot(const MeasureStatement& m, const std::string
   return MeasureTextSlot(m, text, run_.contextIndex);
 }
 
-const MeasurePointCurve* StoredPointSource::PointCurve(const std::string& text) {
+const MeasurePointCurve* StoredPointSource::PointCurve(const MeasureStatement& m, const std::string& text) {
   const std::vector<MeasurePointCurve>& list = plot_.measures.pointCurves;
-  if (lastIndex_ == -2 || lastCurves_ != list.size() || text != lastText_) {
-    const MeasurePointCurve* p = FindPointCurve(plot_.measures, text);
-    lastText_ = text;
-    lastCurves_ = list.size();
-    lastIndex_ = p ? static_cast<int>(p - list.data()) : -1;
+  if (knownCurves_ != list.size()) {
+    knownCount_ = 0;
+    knownCurves_ = list.size();
   }
-  return lastIndex_ >= 0 ? &list[static_cast<std::size_t>(lastIndex_)] : nullptr;
+  // Only a member of m is known by its address: a copy elsewhere may hold
+  // another text the next time at the same place.
+  const auto* at = reinterpret_cast<const unsigned char*>(&text);
+  const auto* begin = reinterpret_cast<const unsigned char*>(&m);
+  const bool member = at >= begin && at + sizeof text <= begin + sizeof m;
+  int index = -1;
+  bool found = false;
+  if (member)
+    for (int k = 0; k < knownCount_ && !found; ++k)
+      if (known_[k].text == &text) {
+        index = known_[k].index;
+        found = true;
+      }
+  if (!found) {
+    const MeasurePointCurve* p = FindPointCurve(plot_.measures, text);
+    index = p ? static_cast<int>(p - list.data()) : -1;
+    if (member) {
+      const int k = knownCount_ < 4 ? knownCount_++ : (nextKnown_++ & 3);
+      known_[k] = {&text, index};
+    }
+  }
+  return index >= 0 ? &list[static_cast<std::size_t>(index)] : nullptr;
 }
 
 int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) {
   *out = 0;
   const int curves = static_cast<int>(plot_.Records().size());
-  if (const MeasurePointCurve* p = PointCurve(text);
+  if (const MeasurePointCurve* p = PointCurve(m, text);
       p && p->curve >= 0 && p->curve < curves) {
     // The run stored the text's value at every point of the branch.
     ComplexValue v{Stored(plot_.plotRecords[p->curve].yColumn, point), 0};
@@ -258,14 +285,57 @@ int StoredPointSource::ValueAt(const MeasureStatement& m, const std::string& tex
   return 0;
 }
 
+const double* StoredPointSource::RunOf(Window& w, int column, int first, int* count) {
+  CPointStore& store = ChoosePointStore(plot_.pointStore, &run_);
+  const std::uint64_t writes = store.WriteCount();
+  if (!Holds(w, store, writes, column, first)) {
+    // As Stored fills its windows: after a read the document's own store
+    // answered, inside the branch, to the end of the block.
+    w.column = -1;
+    const double* cell = plot_.GetPointValue(&run_, column, first);
+    if (cell != &store.readValue || first < firstPoint_ || first > lastPoint_) return nullptr;
+    if (!Fill(w, store, writes, column, first, std::min(lastPoint_, first | kPointOffsetMask))) return nullptr;
+  }
+  const int offset = first - w.first;
+  *count = std::min(*count, static_cast<int>(w.values.size()) - offset);
+  return w.values.data() + offset;
+}
+
+int StoredPointSource::StoredRun(const MeasureStatement& m, const std::string& text, int first, int count,
+                                 const double** values, const double** xs) {
+  if (count <= 0) return 0;
+  const int curves = static_cast<int>(plot_.Records().size());
+  const MeasurePointCurve* p = PointCurve(m, text);
+  if (!p || p->curve < 0 || p->curve >= curves) return 0;
+  int n = count;
+  const double* y = RunOf(runWindows_[0], plot_.plotRecords[p->curve].yColumn, first, &n);
+  if (!y) return 0;
+  const double* x = RunOf(runWindows_[1], xColumn_, first, &n);
+  if (!x) return 0;
+  if (p->imagCurve >= 0 && p->imagCurve < curves) {
+    const double* im = RunOf(runWindows_[2], plot_.plotRecords[p->imagCurve].yColumn, first, &n);
+    if (!im) return 0;
+    try {
+      magnitudes_.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    for (int k = 0; k < n; ++k) magnitudes_[static_cast<std::size_t>(k)] = ValueOf({y[k], im[k]});
+    y = magnitudes_.data();
+  }
+  *values = y;
+  *xs = x;
+  return n;
+}
+
 void StoredPointSource::ResetRunning(const MeasureStatement& m, const std::string& text) {
   // Texts stored by a curve ran their running functions during the run.
-  if (PointCurve(text)) return;
+  if (PointCurve(m, text)) return;
   if (CRPNHeader* h = Slot(m, text)) h->UpdateState(kPassReset, nullptr);
 }
 
 void StoredPointSource::AdvanceRunning(const MeasureStatement& m, const std::string& text) {
-  if (PointCurve(text)) return;
+  if (PointCurve(m, text)) return;
   CRPNHeader* h = Slot(m, text);
   if (!h || !(h->featureFlags & kFeatureRunningState)) return;
   h->UpdateState(kPassCommit, nullptr);
@@ -274,6 +344,8 @@ void StoredPointSource::AdvanceRunning(const MeasureStatement& m, const std::str
 
 int StoredPointSource::Constant(const MeasureStatement& m, const std::string& text, double* out) {
   *out = 0;
+  // Compiling a text may make records: nothing known of texts is kept.
+  knownCount_ = 0;
   if (text.empty()) return 0;
   MeasureLists& lists = plot_.measures;
   const MeasureStatement* base = lists.statements.data();
@@ -295,6 +367,7 @@ int StoredPointSource::Constant(const MeasureStatement& m, const std::string& te
 
 int StoredPointSource::Count(const MeasureStatement& m, const std::string& text, int* out) {
   *out = 1;
+  knownCount_ = 0;
   if (text.empty()) return 0;
   std::string expanded = text;
   if (run_.definitions) {
@@ -394,6 +467,7 @@ int EvaluateBranchMeasures(CG2DDoc& plot, CThread& run) {
     const std::size_t b = static_cast<std::size_t>(std::max(0, branch));
     if (m.results.size() <= b) m.results.resize(b + 1);
     if (m.failures.size() <= b) m.failures.resize(b + 1, 0);
+    source.BeginMeasurement();
     MeasureEvalContext c;
     c.source = &source;
     c.branch = branch;

@@ -41,6 +41,8 @@ class StoredPointSource : public MeasurePointSource {
   StoredPointSource(CG2DDoc& plot, CThread& run, int branch, int xColumn, int firstPoint, int lastPoint);
   double X(int point) override;
   int ValueAt(const MeasureStatement& m, const std::string& text, int point, double* out) override;
+  int StoredRun(const MeasureStatement& m, const std::string& text, int first, int count, const double** values,
+                const double** xs) override;
   void ResetRunning(const MeasureStatement& m, const std::string& text) override;
   void AdvanceRunning(const MeasureStatement& m, const std::string& text) override;
   int Constant(const MeasureStatement& m, const std::string& text, double* out) override;
@@ -50,14 +52,19 @@ class StoredPointSource : public MeasurePointSource {
   bool LogX() override;
   double BoundTolerance() override;
   void ReportNeverMet(const MeasureStatement& m) override;
+  // The next measurement is evaluated: what was remembered of the texts of
+  // the last one is forgotten.
+  void BeginMeasurement() { knownCount_ = 0; }
 
  private:
   // The compiled slot of the run context for a per-point text of m; null
   // when the text has none.
   CRPNHeader* Slot(const MeasureStatement& m, const std::string& text);
-  // FindPointCurve for a text, remembered for the text asked last (a
-  // measurement reads one text at every point of the branch).
-  const MeasurePointCurve* PointCurve(const std::string& text);
+  // FindPointCurve for a text of m. A measurement reads its texts at every
+  // point of the branch: the answer for a text that is a member of m is
+  // remembered by its address until the next measurement (texts do not
+  // change while a measurement is evaluated) or until the list grows.
+  const MeasurePointCurve* PointCurve(const MeasureStatement& m, const std::string& text);
 
   // A stored value of the branch. A value read from the document's own
   // store brings the rest of its block's points of the branch with it (one
@@ -71,16 +78,37 @@ class StoredPointSource : public MeasurePointSource {
     std::vector<double> values;
   };
 
+  // Whether the window holds the column's value at the point as the store
+  // has it after that many writes.
+  static bool Holds(const Window& w, const CPointStore& store, std::uint64_t writes, int column, int point);
+  // Reads points from to to of the column into the window in one claim of
+  // the store; false (the window empty) when the store could not give them
+  // all or took a write meanwhile.
+  static bool Fill(Window& w, CPointStore& store, std::uint64_t writes, int column, int from, int to);
+  // Points from first on of a column for StoredRun, in the window given:
+  // null when they are not read from the document's own store (then point
+  // by point), else the values, *count cut to those the window holds.
+  const double* RunOf(Window& w, int column, int first, int* count);
+
   CG2DDoc& plot_;
   CThread& run_;
   int branch_;
   int xColumn_;
   int firstPoint_, lastPoint_;
-  std::string lastText_;
-  std::size_t lastCurves_ = 0;  // the list's size when lastIndex_ was found
-  int lastIndex_ = -2;          // -2: nothing remembered; -1: no curve
+  struct KnownText {
+    const std::string* text = nullptr;
+    int index = -1;  // in the point curves; -1: none
+  };
+  KnownText known_[4];
+  int knownCount_ = 0;
+  int nextKnown_ = 0;
+  std::size_t knownCurves_ = 0;  // the list's size when known_ was filled
   Window windows_[4];
   int nextWindow_ = 0;
+  // StoredRun's own: the values, the X values and the imaginary parts, and
+  // the magnitudes made from them.
+  Window runWindows_[3];
+  std::vector<double> magnitudes_;
 };
 
 // The stored point range of the reference curve (the first curve of the
