@@ -64,17 +64,21 @@ void NodeNameIndex::Reserve(std::size_t count) {
   if (slots > slots_.size()) Rehash(slots);
 }
 
-std::int32_t NodeNameIndex::Find(const std::vector<NodeNameEntry>& entries, std::string_view name) const {
-  if (slots_.empty()) return -1;
-  const std::uint32_t hash = HashOf(name);
+std::size_t NodeNameIndex::SlotOf(const std::vector<NodeNameEntry>& entries, std::string_view name,
+                                  std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& s = slots_[at];
-    if (s.entry < 0) return -1;
+    if (s.entry < 0) return at;
     if (s.hash == hash && static_cast<std::size_t>(s.entry) < entries.size() &&
         entries[static_cast<std::size_t>(s.entry)].name == name)
-      return s.entry;
+      return at;
   }
+}
+
+std::int32_t NodeNameIndex::Find(const std::vector<NodeNameEntry>& entries, std::string_view name) const {
+  if (slots_.empty()) return -1;
+  return slots_[SlotOf(entries, name, HashOf(name))].entry;
 }
 
 void NodeNameIndex::Insert(const std::vector<NodeNameEntry>& entries, std::int32_t at) {
@@ -82,18 +86,10 @@ void NodeNameIndex::Insert(const std::vector<NodeNameEntry>& entries, std::int32
   if (2 * (used_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
   const std::string& name = entries[static_cast<std::size_t>(at)].name;
   const std::uint32_t hash = HashOf(name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (s.entry < 0) {
-      s = Slot{hash, at};
-      ++used_;
-      return;
-    }
-    if (s.hash == hash && static_cast<std::size_t>(s.entry) < entries.size() &&
-        entries[static_cast<std::size_t>(s.entry)].name == name)
-      return;  // the first entry of the name stays
-  }
+  Slot& s = slots_[SlotOf(entries, name, hash)];
+  if (s.entry >= 0) return;  // the first entry of the name stays
+  s = Slot{hash, at};
+  ++used_;
 }
 
 // ---- Number to name -------------------------------------------------------------

@@ -146,11 +146,6 @@ class DeferredEntries {
   // Adds each curve's number of points to counts[curve] (curves from
   // counts.size() on are not counted).
   void CountCurvePoints(std::vector<std::size_t>& counts) const;
-  // Bytes the entries hold.
-  std::size_t MemoryBytes() const {
-    return tags_.capacity() * sizeof(std::int32_t) + points_.capacity() * sizeof(std::int32_t) +
-           values_.capacity() * sizeof(double);
-  }
 
   class const_iterator {
    public:
