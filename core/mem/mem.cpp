@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -42,13 +43,31 @@ bool InjectedFailure() {
   return true;
 }
 
-void* HeapMalloc(std::uint64_t size) { return InjectedFailure() ? nullptr : std::malloc(size); }
+thread_local int t_cacheLineScopes = 0;
+
+void* HeapMalloc(std::uint64_t size) {
+  if (InjectedFailure()) return nullptr;
+  return t_cacheLineScopes ? CacheLineBlock(size) : std::malloc(size);
+}
 // Zeroed by the library, which knows when fresh pages from the system are
 // zeros already: a large block is then never written before its first use,
 // so pages the caller never touches cost neither a page fault nor memory.
-void* HeapCalloc(std::uint64_t size) { return InjectedFailure() ? nullptr : std::calloc(1, size); }
+void* HeapCalloc(std::uint64_t size) {
+  if (InjectedFailure()) return nullptr;
+  if (!t_cacheLineScopes) return std::calloc(1, size);
+  void* block = CacheLineBlock(size);
+  if (block) std::memset(block, 0, size);
+  return block;
+}
 void* HeapRealloc(void* block, std::uint64_t size) {
-  return InjectedFailure() ? nullptr : std::realloc(block, size);
+  if (InjectedFailure()) return nullptr;
+  if (!t_cacheLineScopes) return std::realloc(block, size);
+  void* moved = CacheLineBlock(size);
+  if (moved && block) {
+    std::memcpy(moved, block, std::min<std::uint64_t>(size, malloc_usable_size(block)));
+    std::free(block);
+  }
+  return moved;
 }
 
 // The out-of-memory step. Only the first step after the reserve was made
@@ -82,6 +101,23 @@ inline void* AllocateWithRecovery(std::uint64_t size, void* (*allocate)(std::uin
 }
 
 }  // namespace
+
+CacheLineBlockScope::CacheLineBlockScope(bool active) : active_(active) {
+  if (active_) ++t_cacheLineScopes;
+}
+
+CacheLineBlockScope::~CacheLineBlockScope() {
+  if (active_) --t_cacheLineScopes;
+}
+
+bool CacheLineBlocksActive() { return t_cacheLineScopes != 0; }
+
+void* CacheLineBlock(std::size_t size) {
+  if (size > std::numeric_limits<std::size_t>::max() - kCacheLineBytes) return nullptr;
+  // An empty block takes a line too, so no two blocks start on one line.
+  const std::size_t bytes = size == 0 ? kCacheLineBytes : (size + kCacheLineBytes - 1) / kCacheLineBytes * kCacheLineBytes;
+  return std::aligned_alloc(kCacheLineBytes, bytes);
+}
 
 void* MyMalloc(std::uint64_t size) { return AllocateWithRecovery(size, HeapMalloc); }
 

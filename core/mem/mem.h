@@ -82,6 +82,28 @@ void OutOfMemoryReport(const char* routine, const char* sourcePath, int line);
 // fail (std::bad_alloc, or null from a nothrow new) instead of retrying.
 void MyNewHandler();
 
+// Run contexts that work at the same time on different threads must not
+// share a cache line: a write by one makes the line miss in the others. While
+// a scope lives, every block this thread takes from the heap (this layer's
+// and the object allocator's) starts on a line and fills whole lines. Scopes
+// nest; a scope made with `active` false changes nothing.
+inline constexpr std::size_t kCacheLineBytes = 64;
+class CacheLineBlockScope {
+ public:
+  explicit CacheLineBlockScope(bool active = true);
+  ~CacheLineBlockScope();
+  CacheLineBlockScope(const CacheLineBlockScope&) = delete;
+  CacheLineBlockScope& operator=(const CacheLineBlockScope&) = delete;
+
+ private:
+  bool active_;
+};
+// Whether this thread's heap blocks are whole cache lines now.
+bool CacheLineBlocksActive();
+// A heap block of whole cache lines holding size bytes, or null (no recovery
+// step: the callers' own).
+void* CacheLineBlock(std::size_t size);
+
 // Next capacity of a growing array: the step grows with the size.
 std::int32_t GrowSize(std::int32_t current);
 

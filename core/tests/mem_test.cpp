@@ -1,16 +1,20 @@
 #include "core/mem/mem.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/lists/doc_list.h"
@@ -183,6 +187,59 @@ TEST_F(MemTest, InstalledNewHandlerEndsAFailedObjectAllocation) {
   std::getline(in, line);
   EXPECT_NE(line.find("out of mem in MyNewHandler orvx "), std::string::npos) << line;
 #endif
+}
+
+// Blocks taken inside a scope own whole cache lines: no two of them, nor a
+// block and the next one taken after the scope, start on one line.
+TEST(CacheLineBlockTest, BlocksInAScopeOwnWholeLines) {
+  constexpr std::uintptr_t kLine = kCacheLineBytes;
+  auto line = [&](const void* p) { return reinterpret_cast<std::uintptr_t>(p) / kLine; };
+  auto lastLine = [&](const void* p, std::size_t n) { return line(static_cast<const char*>(p) + (n ? n - 1 : 0)); };
+  EXPECT_FALSE(CacheLineBlocksActive());
+  std::vector<std::pair<void*, std::size_t>> blocks;
+  std::vector<std::unique_ptr<char[]>> objects;
+  {
+    CacheLineBlockScope outer;
+    {
+      CacheLineBlockScope off(false);
+      CacheLineBlockScope inner;
+    }
+    EXPECT_TRUE(CacheLineBlocksActive());
+    for (std::size_t n : {0, 1, 8, 63, 64, 65, 200}) {
+      blocks.emplace_back(MyMalloc(n), n);
+      blocks.emplace_back(MyCalloc(n + 1), n + 1);
+      objects.emplace_back(new char[n + 1]);
+    }
+    void* grown = MyMalloc(10);
+    ASSERT_NE(grown, nullptr);
+    std::memcpy(grown, "0123456789", 10);
+    grown = MyRealloc(grown, 300);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(grown), 10), "0123456789");
+    blocks.emplace_back(grown, 300);
+  }
+  EXPECT_FALSE(CacheLineBlocksActive());
+  for (const auto& o : objects) blocks.emplace_back(o.get(), 1);
+  for (auto [p, n] : blocks) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kLine, 0u) << n;
+    EXPECT_GE(malloc_usable_size(p), (n + kLine - 1) / kLine * kLine) << n;
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    for (std::size_t j = 0; j < blocks.size(); ++j)
+      if (i != j) {
+        EXPECT_NE(lastLine(blocks[i].first, blocks[i].second), line(blocks[j].first)) << i << " " << j;
+      }
+  for (std::size_t i = 0; i + objects.size() < blocks.size(); ++i) std::free(blocks[i].first);
+}
+
+// A block taken outside any scope is the heap's own: the scope is per thread.
+TEST(CacheLineBlockTest, OtherThreadsAreNotPadded) {
+  CacheLineBlockScope lines;
+  bool otherActive = true;
+  std::thread([&] { otherActive = CacheLineBlocksActive(); }).join();
+  EXPECT_FALSE(otherActive);
+  EXPECT_TRUE(CacheLineBlocksActive());
 }
 
 TEST(CReallocTest, ZeroesOnlyTheGrownPart) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mem/mem.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -218,6 +219,9 @@ int CG2DDoc::DCAnalysis() {
                             (monteCarloActive ? std::max(1, monteCarloRuns) : 1) *
                             (temperatureSwept ? 1 : std::max<long long>(1, static_cast<long long>(temperatures.values.size())));
     count = static_cast<int>(std::min<long long>(count, cases));
+    // Contexts that run side by side get their records on cache lines of
+    // their own.
+    CacheLineBlockScope lines(count > 1);
     for (int i = 0; i < count && !code; ++i) {
       CThread* t = RunContext(*this, i);
       if (!t) {

@@ -11,6 +11,7 @@
 
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
@@ -375,6 +376,9 @@ int Transient(CG2DDoc& doc) {
       if (DynamicCaseWaitWanted()) contexts = 1;
       contexts = std::min(contexts, run.cases);
       run.runContexts = contexts;
+      // Contexts that run side by side get their records on cache lines of
+      // their own.
+      CacheLineBlockScope lines(contexts > 1);
       for (int i = 0; i < contexts && !code; ++i) {
         CThread* t = RunContext(doc, i);
         if (!t) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mem/mem.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -188,6 +189,9 @@ int CG2DDoc::ACAnalysis(int analysisType) {
   if (!code && stateMode == 0 && !DynamicACMode() && !optimizerRun && !modelProgramDriver) {
     const int wanted = std::min(
         {std::max(1, ownerDoc ? ownerDoc->runThreadCount : 1), RunContextLimit(t0), CaseCount(*this)});
+    // Contexts that run side by side get their records on cache lines of
+    // their own.
+    CacheLineBlockScope lines(wanted > 1);
     for (int i = 1; i < wanted && !code; ++i) {
       CThread* t = CCTDoc::GetThread(ownerDoc, i);
       if (!t) break;

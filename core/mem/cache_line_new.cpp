@@ -1,0 +1,55 @@
+// The object allocator: plain heap blocks, or whole cache lines while this
+// thread is in a CacheLineBlockScope. A binary that brings its own (a test
+// counting or failing allocations) replaces every form defined here, so
+// this file is then not linked in; the aligned forms are left to the
+// library, which frees them with free() as well. Under a sanitizer its own
+// allocator stays (it checks what this would hide).
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "core/mem/mem.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVX_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVX_SANITIZED_ALLOCATOR 1
+#endif
+
+#ifndef ORVX_SANITIZED_ALLOCATOR
+namespace {
+
+void* Allocate(std::size_t size) {
+  for (;;) {
+    void* block = orvx::CacheLineBlocksActive() ? orvx::CacheLineBlock(size) : std::malloc(size ? size : 1);
+    if (block) return block;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+// Kept out of line: inlined, the compiler sees free() given memory from
+// operator new and warns, not knowing this operator new is malloc.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+#endif
