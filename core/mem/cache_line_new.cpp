@@ -1,9 +1,9 @@
-// The object allocator: plain heap blocks, or whole cache lines while this
-// thread is in a CacheLineBlockScope. A binary that brings its own (a test
-// counting or failing allocations) replaces every form defined here, so
-// this file is then not linked in; the aligned forms are left to the
-// library, which frees them with free() as well. Under a sanitizer its own
-// allocator stays (it checks what this would hide).
+// The object allocator: plain heap blocks, or whole cache lines for blocks
+// of a line or more while this thread is in a CacheLineBlockScope. A binary
+// that brings its own (a test counting or failing allocations) replaces
+// every form defined here, so this file is then not linked in; the aligned
+// forms are left to the library, which frees them with free() as well.
+// Under a sanitizer its own allocator stays (it checks what this would hide).
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -24,7 +24,7 @@ namespace {
 
 void* Allocate(std::size_t size) {
   for (;;) {
-    void* block = orvx::CacheLineBlocksActive() ? orvx::CacheLineBlock(size) : std::malloc(size ? size : 1);
+    void* block = orvx::CacheLineBlockWanted(size) ? orvx::CacheLineBlock(size) : std::malloc(size ? size : 1);
     if (block) return block;
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();

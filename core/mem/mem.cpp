@@ -47,21 +47,21 @@ thread_local int t_cacheLineScopes = 0;
 
 void* HeapMalloc(std::uint64_t size) {
   if (InjectedFailure()) return nullptr;
-  return t_cacheLineScopes ? CacheLineBlock(size) : std::malloc(size);
+  return CacheLineBlockWanted(size) ? CacheLineBlock(size) : std::malloc(size);
 }
 // Zeroed by the library, which knows when fresh pages from the system are
 // zeros already: a large block is then never written before its first use,
 // so pages the caller never touches cost neither a page fault nor memory.
 void* HeapCalloc(std::uint64_t size) {
   if (InjectedFailure()) return nullptr;
-  if (!t_cacheLineScopes) return std::calloc(1, size);
+  if (!CacheLineBlockWanted(size)) return std::calloc(1, size);
   void* block = CacheLineBlock(size);
   if (block) std::memset(block, 0, size);
   return block;
 }
 void* HeapRealloc(void* block, std::uint64_t size) {
   if (InjectedFailure()) return nullptr;
-  if (!t_cacheLineScopes) return std::realloc(block, size);
+  if (!CacheLineBlockWanted(size)) return std::realloc(block, size);
   void* moved = CacheLineBlock(size);
   if (moved && block) {
     std::memcpy(moved, block, std::min<std::uint64_t>(size, malloc_usable_size(block)));
@@ -110,13 +110,11 @@ CacheLineBlockScope::~CacheLineBlockScope() {
   if (active_) --t_cacheLineScopes;
 }
 
-bool CacheLineBlocksActive() { return t_cacheLineScopes != 0; }
+bool CacheLineBlockWanted(std::size_t size) { return t_cacheLineScopes != 0 && size >= kCacheLineBytes; }
 
 void* CacheLineBlock(std::size_t size) {
   if (size > std::numeric_limits<std::size_t>::max() - kCacheLineBytes) return nullptr;
-  // An empty block takes a line too, so no two blocks start on one line.
-  const std::size_t bytes = size == 0 ? kCacheLineBytes : (size + kCacheLineBytes - 1) / kCacheLineBytes * kCacheLineBytes;
-  return std::aligned_alloc(kCacheLineBytes, bytes);
+  return std::aligned_alloc(kCacheLineBytes, (size + kCacheLineBytes - 1) / kCacheLineBytes * kCacheLineBytes);
 }
 
 void* MyMalloc(std::uint64_t size) { return AllocateWithRecovery(size, HeapMalloc); }

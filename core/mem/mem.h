@@ -84,9 +84,12 @@ void MyNewHandler();
 
 // Run contexts that work at the same time on different threads must not
 // share a cache line: a write by one makes the line miss in the others. While
-// a scope lives, every block this thread takes from the heap (this layer's
-// and the object allocator's) starts on a line and fills whole lines. Scopes
-// nest; a scope made with `active` false changes nothing.
+// a scope lives, every block of a line or more that this thread takes from
+// the heap (this layer's and the object allocator's) starts on a line and
+// fills whole lines; smaller blocks stay the heap's own (padding each would
+// spread a context's many small records over several times the lines, and
+// they never share a line with a padded block). Scopes nest; a scope made
+// with `active` false changes nothing.
 inline constexpr std::size_t kCacheLineBytes = 64;
 class CacheLineBlockScope {
  public:
@@ -98,8 +101,8 @@ class CacheLineBlockScope {
  private:
   bool active_;
 };
-// Whether this thread's heap blocks are whole cache lines now.
-bool CacheLineBlocksActive();
+// Whether a block of `size` bytes taken now on this thread is whole lines.
+bool CacheLineBlockWanted(std::size_t size);
 // A heap block of whole cache lines holding size bytes, or null (no recovery
 // step: the callers' own).
 void* CacheLineBlock(std::size_t size);

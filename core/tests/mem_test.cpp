@@ -189,14 +189,20 @@ TEST_F(MemTest, InstalledNewHandlerEndsAFailedObjectAllocation) {
 #endif
 }
 
-// Blocks taken inside a scope own whole cache lines: no two of them, nor a
-// block and the next one taken after the scope, start on one line.
+// Blocks of a line or more taken inside a scope own whole cache lines: no
+// other block, small or large, inside the scope or after it, starts on one
+// of their lines. Smaller blocks are the heap's own.
 TEST(CacheLineBlockTest, BlocksInAScopeOwnWholeLines) {
   constexpr std::uintptr_t kLine = kCacheLineBytes;
   auto line = [&](const void* p) { return reinterpret_cast<std::uintptr_t>(p) / kLine; };
-  auto lastLine = [&](const void* p, std::size_t n) { return line(static_cast<const char*>(p) + (n ? n - 1 : 0)); };
-  EXPECT_FALSE(CacheLineBlocksActive());
-  std::vector<std::pair<void*, std::size_t>> blocks;
+  auto lastLine = [&](const void* p, std::size_t n) { return line(static_cast<const char*>(p) + n - 1); };
+  EXPECT_FALSE(CacheLineBlockWanted(kLine));
+  struct Block {
+    void* p;
+    std::size_t n;
+    bool padded;
+  };
+  std::vector<Block> blocks;
   std::vector<std::unique_ptr<char[]>> objects;
   {
     CacheLineBlockScope outer;
@@ -204,11 +210,12 @@ TEST(CacheLineBlockTest, BlocksInAScopeOwnWholeLines) {
       CacheLineBlockScope off(false);
       CacheLineBlockScope inner;
     }
-    EXPECT_TRUE(CacheLineBlocksActive());
-    for (std::size_t n : {0, 1, 8, 63, 64, 65, 200}) {
-      blocks.emplace_back(MyMalloc(n), n);
-      blocks.emplace_back(MyCalloc(n + 1), n + 1);
-      objects.emplace_back(new char[n + 1]);
+    EXPECT_TRUE(CacheLineBlockWanted(kLine));
+    EXPECT_FALSE(CacheLineBlockWanted(kLine - 1));
+    for (std::size_t n : {1, 8, 63, 64, 65, 200}) {
+      blocks.push_back({MyMalloc(n), n, n >= kLine});
+      blocks.push_back({MyCalloc(n + 1), n + 1, n + 1 >= kLine});
+      objects.emplace_back(new char[n]);
     }
     void* grown = MyMalloc(10);
     ASSERT_NE(grown, nullptr);
@@ -216,30 +223,41 @@ TEST(CacheLineBlockTest, BlocksInAScopeOwnWholeLines) {
     grown = MyRealloc(grown, 300);
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(std::string(static_cast<char*>(grown), 10), "0123456789");
-    blocks.emplace_back(grown, 300);
+    blocks.push_back({grown, 300, true});
   }
-  EXPECT_FALSE(CacheLineBlocksActive());
-  for (const auto& o : objects) blocks.emplace_back(o.get(), 1);
-  for (auto [p, n] : blocks) {
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kLine, 0u) << n;
-    EXPECT_GE(malloc_usable_size(p), (n + kLine - 1) / kLine * kLine) << n;
+  EXPECT_FALSE(CacheLineBlockWanted(kLine));
+  const std::size_t own = blocks.size();
+  std::size_t k = 0;
+  // Under a sanitizer the object allocator is the sanitizer's own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr bool kObjectsPadded = false;
+#else
+  constexpr bool kObjectsPadded = true;
+#endif
+  for (std::size_t n : {1, 8, 63, 64, 65, 200}) blocks.push_back({objects[k++].get(), n, kObjectsPadded && n >= kLine});
+  for (int i = 0; i < 4; ++i) blocks.push_back({MyMalloc(24), 24, false});  // after the scope
+  for (const Block& b : blocks) {
+    ASSERT_NE(b.p, nullptr);
+    if (!b.padded) continue;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.p) % kLine, 0u) << b.n;
+    EXPECT_GE(malloc_usable_size(b.p), (b.n + kLine - 1) / kLine * kLine) << b.n;
+    for (const Block& o : blocks) {
+      if (&o == &b) continue;
+      const bool apart = lastLine(o.p, o.n) < line(b.p) || line(o.p) > lastLine(b.p, b.n);
+      EXPECT_TRUE(apart) << b.n << " and " << o.n;
+    }
   }
   for (std::size_t i = 0; i < blocks.size(); ++i)
-    for (std::size_t j = 0; j < blocks.size(); ++j)
-      if (i != j) {
-        EXPECT_NE(lastLine(blocks[i].first, blocks[i].second), line(blocks[j].first)) << i << " " << j;
-      }
-  for (std::size_t i = 0; i + objects.size() < blocks.size(); ++i) std::free(blocks[i].first);
+    if (i < own || i >= own + objects.size()) std::free(blocks[i].p);
 }
 
 // A block taken outside any scope is the heap's own: the scope is per thread.
 TEST(CacheLineBlockTest, OtherThreadsAreNotPadded) {
   CacheLineBlockScope lines;
-  bool otherActive = true;
-  std::thread([&] { otherActive = CacheLineBlocksActive(); }).join();
-  EXPECT_FALSE(otherActive);
-  EXPECT_TRUE(CacheLineBlocksActive());
+  bool otherWanted = true;
+  std::thread([&] { otherWanted = CacheLineBlockWanted(kCacheLineBytes); }).join();
+  EXPECT_FALSE(otherWanted);
+  EXPECT_TRUE(CacheLineBlockWanted(kCacheLineBytes));
 }
 
 TEST(CReallocTest, ZeroesOnlyTheGrownPart) {
