@@ -38,6 +38,9 @@ constexpr int kInitialDelaySteps = 100;
 constexpr double kLastStep = 1e9;
 constexpr int kEventQuestion = 1000001;
 constexpr int kPollEvery = 1000;
+// Jumps back from one command at one instant after which a loop counts as
+// standing still: more than a 16-bit count takes to run through.
+constexpr int kStandingJumps = 1 << 16;
 constexpr int kNoLevelYet = -1;
 
 // Random characters: every '?' of a text takes one bit of a fresh 32-bit
@@ -126,9 +129,11 @@ class Player {
     std::int64_t lastStep = -1;
     for (StimulusCommand& c : g.commands) c.remaining = c.count;
     // Where each backward jump last left from, to catch loops whose body
-    // never moves time on (and so would never end).
+    // never moves time on (and so would never end), and how many times in
+    // a row it left at that time.
     std::vector<double> jumpTime(g.commands.size(), -1);
     std::vector<std::string> jumpValue(g.commands.size());
+    std::vector<int> jumpsAtTime(g.commands.size(), 0);
 
     bool seeded = false;
     int previousSeed = 0;
@@ -152,7 +157,7 @@ class Player {
         }
       }
     const int code = Walk(g, gate, type, pins, last, present, w, v, resetBase, newIteration, jumped, lastStep,
-                          jumpTime, jumpValue);
+                          jumpTime, jumpValue, jumpsAtTime);
     if (seeded) SetRandomSeed(&t_.random, previousSeed);
     return code;
   }
@@ -169,16 +174,20 @@ class Player {
 
   int Walk(StimulusGenerator& g, int gate, int type, int pins, std::vector<int>& last, std::string& present,
            double& w, double& v, bool& resetBase, bool& newIteration, bool& jumped, std::int64_t& lastStep,
-           std::vector<double>& jumpTime, std::vector<std::string>& jumpValue) {
+           std::vector<double>& jumpTime, std::vector<std::string>& jumpValue, std::vector<int>& jumpsAtTime) {
     const int count = static_cast<int>(g.commands.size());
     int i = 0;
     // A backward jump from command `from`; false when the loop stood still
     // since the last jump from there: neither the time (to the resolution
-    // of a digital step) nor the value moved on.
+    // of a digital step) nor the value moved on. A loop whose value keeps
+    // changing at one time (a count that wraps before its UNTIL holds)
+    // stands still as well once it has jumped kStandingJumps times there:
+    // every pass would only add another event at the same instant.
     auto loopMoves = [&](int from) {
       const auto f = static_cast<std::size_t>(from);
       const double at = t_.digitalTimeStep > 0 ? std::floor(w / t_.digitalTimeStep + 0.5) : w;
-      if (jumpTime[f] == at && jumpValue[f] == present) return false;
+      if (jumpTime[f] == at && (jumpValue[f] == present || ++jumpsAtTime[f] >= kStandingJumps)) return false;
+      if (jumpTime[f] != at) jumpsAtTime[f] = 0;
       jumpTime[f] = at;
       jumpValue[f] = present;
       return true;

@@ -238,6 +238,15 @@ TEST_F(StimulusTest, LoopsThatDoNotMoveTimeEnd) {
   StimulusGeneratorsOf(t).generators.erase(StimulusGeneratorsOf(t).generators.begin());
   ASSERT_EQ(DoStim(t), 0);
   EXPECT_EQ(NodeEvents(1).size(), 11u) << "REPEAT FOREVER stops at the end time";
+
+  // A count at one instant that wraps before its UNTIL can hold (by twos
+  // from 0 in four bits never reaches 1111) ends too, and quickly.
+  StimGate(4);
+  StimulusGeneratorsOf(t).generators.clear();
+  t.breakpoints.Clear();
+  ASSERT_EQ(Stim("0ns 0000 LABEL=L +1ns INCR BY 0010 +0ns GOTO L UNTIL GE 1111", "1111", 4), 0);
+  EXPECT_EQ(DoStim(t), 0);
+  EXPECT_LE(Events().size(), 4u * 16);
 }
 
 TEST_F(StimulusTest, TheSameSeedGivesTheSameBits) {
