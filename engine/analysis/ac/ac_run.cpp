@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/mem/mem.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/run_lifecycle.h"
