@@ -95,16 +95,13 @@ void RunCaseBatch(CG2DDoc& plot, std::vector<CThread*>& batch, int (*body)(CThre
   // batch before: its thread makes room for them and an eighth more (up to
   // a bound) at once rather than by the vector's doublings.
   constexpr std::size_t kMostEntriesAhead = std::size_t{1} << 20;
-  static const CG2DDoc* s_document = nullptr;
-  static std::size_t s_entriesBefore = 0;
   std::vector<DeferredCase> deferred(batch.size());
-  if (s_document == &plot)
-    for (DeferredCase& d : deferred)
-      d.expectedEntries = std::min(s_entriesBefore + s_entriesBefore / 8 + 1024, kMostEntriesAhead);
+  if (const std::size_t before = plot.deferredEntriesBefore)
+    for (DeferredCase& d : deferred) d.expectedEntries = std::min(before + before / 8 + 1024, kMostEntriesAhead);
   RunContextsInWorkers(batch, body, &deferred, &plot);
-  s_document = &plot;
-  s_entriesBefore = 0;
-  for (const DeferredCase& d : deferred) s_entriesBefore = std::max(s_entriesBefore, d.entries.size());
+  plot.deferredEntriesBefore = 0;
+  for (const DeferredCase& d : deferred)
+    plot.deferredEntriesBefore = std::max(plot.deferredEntriesBefore, d.entries.size());
   FinishDeferredBatch(plot, batch, deferred);
 }
 

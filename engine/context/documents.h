@@ -641,6 +641,9 @@ class CG2DDoc : public CAPDoc,
   // ---- run-wide state the analysis drivers read (engine/analysis)
   std::atomic<int> pendingRunError{0};  // a run error set by another thread of the run
   std::int32_t casesFinished = 0;       // cases finished since the run began
+  // The most entries a case of the last threaded batch kept: the next
+  // batch's cases make room for about as many at once.
+  std::size_t deferredEntriesBefore = 0;
   std::int32_t monteCarloRun = 0;       // the run repeats its cases for Monte Carlo
   std::int32_t monteCarloIndex = 1;
   std::int32_t stepIndex = 1;
