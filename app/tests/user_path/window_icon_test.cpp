@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/tests/user_path/user_path_fixture.h"
 
@@ -21,7 +23,8 @@ int IconBluePixels(QWidget* window, int size) {
   for (int y = 0; y < std::min(size, image.height()); ++y)
     for (int x = 0; x < std::min(size, image.width()); ++x) {
       const QRgb c = image.pixel(x, y);
-      count += std::abs(qRed(c) - 0x1d) < 6 && std::abs(qGreen(c) - 0x3f) < 6 && std::abs(qBlue(c) - 0x72) < 6;
+      count +=
+          std::abs(qRed(c) - 0x1d) < 6 && std::abs(qGreen(c) - 0x3f) < 6 && std::abs(qBlue(c) - 0x72) < 6;
     }
   return count;
 }
@@ -34,7 +37,8 @@ TEST_F(WindowIconTest, TheMainAndChildWindowsShowTheProgramsIcon) {
   const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
     QWidget* child = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (child = user.FindWindow("rc_lowpass")) != nullptr; }));
-    EXPECT_EQ(user.MainWindow()->windowIcon().pixmap(64).toImage().convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(user.MainWindow()->windowIcon().pixmap(64).toImage().convertToFormat(QImage::Format_RGB32),
+              expected);
     // The child's frame draws the icon at the left of its title bar.
     QWidget* frame = child;
     while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
