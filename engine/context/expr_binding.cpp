@@ -424,9 +424,13 @@ int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int 
   // A name the circuit knows as a node of the other class is not an analog
   // node: the name tries number the generated table, not the analog nodes.
   if (thread_.FindNodeNumber(text.c_str(), macroIndex, kNodeClassDigital) >= 0) return -1;
-  // The nodes of a circuit read from SPICE text are in the name tries.
+  // The nodes of a circuit read from SPICE text are in the name tries; a
+  // name numbered onto ground (a subcircuit pin grounded at its call) is
+  // ground, not the index of its entry.
   try {
-    return thread_.nameTries.FindNode(MakeScopedName(&thread_, text, macroIndex));
+    const int entry = thread_.nameTries.FindNode(MakeScopedName(&thread_, text, macroIndex));
+    if (GroundTiedEntryNumber(thread_.generatedNodes, entry) == 0) return 0;
+    return entry;
   } catch (const std::bad_alloc&) {
     return -1;
   }
