@@ -23,6 +23,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/array_statement.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/name_tries.h"
 #include "engine/context/option_table.h"
@@ -233,6 +234,10 @@ int generate2(CThread& context, int flags) {
     if (context.contextIndex == 0) {
       services.ClearGivenOptionMarks();
       ResetOptionLocks();
+      // The substitution reads the preference through the process-wide flag:
+      // a run's definitions take the setting at the time its first context
+      // is generated.
+      SetAddParenthesesToDefine(services.AddParenthesesToDefine());
     }
     g.lastFailed = 0;
     g.variationCase = services.HasVariedParameters(context) ? 1 : 0;
