@@ -44,6 +44,10 @@ double EvaluateTextDefault(const char* text, std::string* errorOut);
 // section unless section is given with row 1).
 double EvaluateTextInContext(const char* text, std::string* errorOut, CThread* context, int section, int row,
                              int exprFlags);
+// The same for a text that is an expression as a whole (a condition): it
+// is expanded as inside braces, so `.PARAM` names are seen in it.
+double EvaluateExpressionInContext(const char* text, std::string* errorOut, CThread* context, int section,
+                                   int row, int exprFlags);
 // 1 when the text is a number or an expression without run-time
 // dependencies, with its value in result; else 0 (result 0).
 int EvaluateTextConstant(CThread* context, const char* text, int row, double result[2]);
