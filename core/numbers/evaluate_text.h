@@ -21,6 +21,8 @@ inline constexpr unsigned kExprMaskCommon = 2048;
 // watches).
 inline constexpr std::uint64_t kExprNonConstantBits = 0x15077ecc6b3e7fULL;
 inline constexpr std::uint64_t kExprRunBits = 0x200400000000ULL | 0x2000000040000ULL;
+// The kind of TEMP and TEMPER (the run temperature in degrees Celsius).
+inline constexpr std::uint64_t kExprTemperatureBit = 0x40000ULL;
 
 // Thrown by EvaluateText when asked to: the text, the compiler's message and
 // the error span in the text.

@@ -137,6 +137,11 @@ void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) 
     case V::kThermalVoltage:
       real = &t.thermalVoltage;
       break;
+    case V::kTemperature:
+      // TEMP and TEMPER: the run temperature in degrees Celsius, the one the
+      // model check and temperature update of the case take.
+      real = &t.caseTemperature;
+      break;
     case V::kTimePoint:
       real = &t.time;
       break;
