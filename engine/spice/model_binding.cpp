@@ -685,6 +685,16 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
       if (expression.size() >= 2 && expression.front() == '"' && expression.back() == '"')
         expression = expression.substr(1, expression.size() - 2);
       CalculatedValue result = CalculateText(expression);
+      // The temperature is the context's: its value is checked and kept as
+      // at the run temperature, not as the calculator's 0 (the model check
+      // takes it again at each temperature).
+      if (result.code == 0 && result.runTime &&
+          (result.runTimeOperand == "TEMP" || result.runTimeOperand == "TEMPER")) {
+        double v = 0;
+        int runDependent = 0;
+        if (EvaluateTextForRun(&context, expression.c_str(), &v, &runDependent, nullptr) == 0)
+          result.value.re = v;
+      }
       if (result.code != 0) {
         // Quantities of the circuit (node voltages, part currents) are known
         // only to the circuit's evaluator; what it can evaluate is kept for
