@@ -8,9 +8,9 @@
 # written with TEMP (which ngspice does not read), gives the hand currents
 # 5 V / (1000 + T) and the TEMPER deck's diode currents. A diode's instance
 # area {TEMP/27} is read once, when the circuit is generated, at the
-# sweep's first temperature (10 degrees): the report says so, and the sweep
-# agrees with ngspice's of the deck that states that area; in a run of one
-# temperature nothing is reported.
+# sweep's first temperature (10 degrees; a .TEMP list's first, 55): the
+# report says so, and the sweep agrees with ngspice's of the deck that
+# states that area; in a run of one temperature nothing is reported.
 # Exit 77 (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
@@ -42,8 +42,10 @@ vt 4 0 0
 DECK
 sed 's|{TEMP/27}|0.37037037037037035|' "$d"/area.cir > "$d"/area_ng.cir
 sed 's/^\.DC .*/.OP/; /^\.PRINT/d' "$d"/area.cir > "$d"/area_op.cir
+sed 's/^\.DC .*/.TEMP 55 10 100\n.OP/; /^\.PRINT/d' "$d"/area.cir > "$d"/area_list.cir
 printf 'temper.cir /D\ntemp.cir /D\narea.cir /D\n' > "$d"/b.txt
 printf 'area_op.cir /T\n' > "$d"/op.txt
+printf 'area_list.cir /T\n' > "$d"/list.txt
 (cd "$d" && HOME="$d" XDG_DATA_HOME= "$program" @b.txt >/dev/null) || true
 (cd "$d" && HOME="$d" XDG_DATA_HOME= "$program" @op.txt >/dev/null) || { cat "$d"/op.DOC; exit 1; }
 grep -q 'Total runs with Error/Warnings 1' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
@@ -52,6 +54,9 @@ grep -q 'Warning The instance value {TEMP/27} reads TEMP once, when the circuit 
   "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
 grep -A1 '^Warning The instance value' "$d"/b.DOC | grep -q 'Part:.D1' ||
   { echo "the warning names no part D1"; cat "$d"/b.DOC; exit 1; }
+(cd "$d" && HOME="$d" XDG_DATA_HOME= "$program" @list.txt >/dev/null) || { cat "$d"/list.DOC; exit 1; }
+grep -q 'reads TEMP once, when the circuit is generated, at 55 degrees' "$d"/list.DOC ||
+  { echo "a list's first temperature"; cat "$d"/list.DOC; exit 1; }
 grep -q 'Total runs with Error/Warnings 0' "$d"/op.DOC || { echo "one temperature: nothing to report"; cat "$d"/op.DOC; exit 1; }
 # ngspice's rows: the tables a wide print splits into are joined by index.
 rows() {
