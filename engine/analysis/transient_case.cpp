@@ -579,6 +579,7 @@ int TransientThread(CThread& t) {
   int code = 0;
   try {
     MathGuardScope guard(&t.threadRecord);
+    GradualUnderflowScope gradualUnderflow;
     s.opPhaseFlag = 0;
     s.failureMark = 0;
     s.caseFailed = 0;
