@@ -42,7 +42,7 @@ thread_local MathErrorRecord t_own_math_record;
 }  // namespace
 
 namespace detail {
-thread_local int t_fault_flags = kTrappedFlags;
+constinit thread_local int t_fault_flags = kTrappedFlags;
 }
 
 int FaultFlags() { return detail::t_fault_flags; }

@@ -72,7 +72,8 @@ void CheckMathGuard();
 // overflow, and underflow unless a GradualUnderflowScope is open.
 int FaultFlags();
 namespace detail {
-extern thread_local int t_fault_flags;
+// constinit: read inline without a TLS wrapper call at every device.
+extern constinit thread_local int t_fault_flags;
 }
 
 inline bool TrappedFlagsPending() {
