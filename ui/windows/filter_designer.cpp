@@ -56,8 +56,8 @@
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/batch_state.h"
-#include "ui/windows/document_window_service.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/preference_dialog.h"
@@ -1275,7 +1275,8 @@ CWindowToolBar* MakeFilterPlotBar(CPlotDlg& dialog) {
   const ToolBarIdInfo table = ToolBarIdTable(kKindFilterDesigner);
   if (table.entries)
     bar->SetCommandsFromTable(
-        std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)), kKindFilterDesigner);
+        std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)),
+        kKindFilterDesigner);
   else
     bar->SetCommands(DefaultToolBarIds(kKindFilterDesigner));
   bar->sideLocked = true;

@@ -1658,10 +1658,10 @@ bool EditFieldTakesKey(QWidget* widget, const QKeyEvent& key) {
     return false;
   if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly()) return false;
   for (const QKeySequence::StandardKey own :
-       {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
-        QKeySequence::Redo, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
-        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord})
+       {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
     if (key.matches(own)) return true;
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   switch (key.key()) {
