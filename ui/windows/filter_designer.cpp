@@ -48,6 +48,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
 #include "plots/device_plot/device_plot_setup.h"
@@ -1267,6 +1268,16 @@ namespace {
 // sheet, a square as tall as the sheet on the side with more room.
 RectI g_plotRects[3];
 
+// The bar's states from the hosted view. The view has no printing and no
+// property sheet of its own (those work on the active document window):
+// their buttons are greyed rather than doing nothing when pressed.
+void UpdateFilterPlotBar(CPlotDlg& dialog) {
+  dialog.UpdateToolBar();
+  for (QWidget* w : dialog.findChildren<QWidget*>())
+    if (auto* bar = dynamic_cast<CWindowToolBar*>(w))
+      for (const int id : {kCmdPrint, kCmdProperty}) bar->EnableToolButton(id, false);
+}
+
 // The plot windows' own bar, as the customise page left the filter plot
 // windows' bar: its buttons act on the window's hosted view, not on the
 // active document window.
@@ -1284,15 +1295,19 @@ CWindowToolBar* MakeFilterPlotBar(CPlotDlg& dialog) {
     // The graphics tool's own part opens its shapes as its arrow does.
     if (id == kToolGraphic) {
       if (QToolButton* button = bar->Button(id)) dialog.OnNotify(id, button);
+      UpdateFilterPlotBar(dialog);
       return;
     }
     if (CPlotViewWnd* view = dialog.HostedPlotWindow()) {
       view->OnCommand(id);
       view->update();
     }
-    dialog.UpdateToolBar();
+    UpdateFilterPlotBar(dialog);
   };
-  bar->openDropDown = [&dialog](int id, QToolButton* button) { dialog.OnNotify(id, button); };
+  bar->openDropDown = [&dialog](int id, QToolButton* button) {
+    dialog.OnNotify(id, button);
+    UpdateFilterPlotBar(dialog);
+  };
   dialog.commandText = [](int id) { return CommandMenuText(id); };
   bar->Build(nullptr, true);
   return bar;
@@ -1322,7 +1337,7 @@ void CFltBodePlotDlg::PreparePlotData() {
   view_->RefreshAfterRun();
   view_->PlaceCursorsAfterRun();
   view_->update();
-  UpdateToolBar();
+  UpdateFilterPlotBar(*this);
   sheet_->busy = false;
 }
 
@@ -1399,7 +1414,7 @@ void CFltTransientPlotDlg::PreparePlotData() {
   if (view_) {
     view_->RefreshAfterRun();
     view_->update();
-    UpdateToolBar();
+    UpdateFilterPlotBar(*this);
   }
   sheet_->busy = false;
 }

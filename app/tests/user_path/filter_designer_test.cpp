@@ -43,6 +43,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
 #include "ui/windows/window_tool_bar.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/message_dlg.h"
 #include "tools/filters/standard_value_progress.h"
 
@@ -86,6 +87,7 @@ class FilterDesignerTest : public PlotWindowFixture {
 // plot; its Cursor button, clicked, puts the plot into cursor mode.
 struct PlotBarSeen {
   bool aboveView = false;
+  bool printGreyed = false;  // the hosted plot has no printing of its own
   int toolAfterCursor = 0;
 };
 PlotBarSeen WorkPlotBar(QWidget* plot, const CAPDoc& document) {
@@ -96,6 +98,8 @@ PlotBarSeen WorkPlotBar(QWidget* plot, const CAPDoc& document) {
   QWidget* view = plot->findChild<QWidget*>("789");
   if (!bar || !view) return seen;
   seen.aboveView = bar->isVisible() && bar->height() > 0 && bar->geometry().bottom() < view->geometry().top();
+  if (QToolButton* print = bar->Button(kCmdPrint))
+    seen.printGreyed = print->isVisible() && !print->isEnabled();
   if (QToolButton* cursor = bar->Button(kToolCursor); cursor && cursor->isVisible() && cursor->isEnabled()) {
     QTest::mouseClick(cursor, Qt::LeftButton);
     seen.toolAfterCursor = document.tool;
@@ -284,6 +288,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // Both plot windows carry the filter plots' bar above the plot, and
   // its buttons work the plot.
   EXPECT_TRUE(bodeBar.aboveView);
+  EXPECT_TRUE(bodeBar.printGreyed);
   EXPECT_EQ(bodeBar.toolAfterCursor, kToolCursor);
   EXPECT_TRUE(stepBar.aboveView);
   EXPECT_EQ(stepBar.toolAfterCursor, kToolCursor);
