@@ -37,6 +37,12 @@ void CPropertyPage2::EnsureInitialised() {
   if (initialised_) return;
   initialised_ = true;
   OnInitDialog();
+  // A page is initialised when it is first shown, so the controls its
+  // initialisation makes join a page already on screen, where Qt leaves
+  // them hidden: show those the page did not hide on purpose.
+  if (!isVisible()) return;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
 }
 
 int CPropertyPage2::GetHintID(const QWidget* window) const {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
@@ -180,6 +181,31 @@ void CCursorToolSheet::PlaceToolSheet(PointI* store) {
   const QWidget* bar = window ? window->menuWidget() : nullptr;
   const int menu = bar ? bar->height() : 0;
   move(frame.right() + 1 - frameGeometry().width(), frame.top() + caption + menu);
+}
+
+void CCursorToolSheet::GiveFirstFocus() {
+  QWidget* field = FirstFocus();
+  if (!field || !field->isVisible() || !field->isEnabled()) return;
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
+
+void CCursorToolSheet::showEvent(QShowEvent* event) {
+  CPropertySheet2::showEvent(event);
+  GiveFirstFocus();
+}
+
+bool CCursorToolSheet::event(QEvent* event) {
+  const bool handled = CPropertySheet2::event(event);
+  // A window manager activates the sheet after it is shown, and the
+  // activation hands the keyboard to the first widget of the tab order
+  // unless a field has it: the field is given it again then, once.
+  if (event->type() == QEvent::WindowActivate && firstFocusDue_) {
+    firstFocusDue_ = false;
+    QWidget* now = focusWidget();
+    if (!now || qobject_cast<QPushButton*>(now)) GiveFirstFocus();
+  }
+  return handled;
 }
 
 bool CCursorToolSheet::OnCommand(int id) {

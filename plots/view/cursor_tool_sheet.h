@@ -84,7 +84,19 @@ class CCursorToolSheet : public CPropertySheet2 {
   virtual void OnTagLeft() {}
   virtual void OnTagRight() {}
 
+ protected:
+  // The field the keyboard starts on when the sheet opens (null: the
+  // dialog's own choice). The row's buttons are made before the pages'
+  // fields, so without it the first button in the tab order (Tag Right)
+  // would take what the user types.
+  virtual QWidget* FirstFocus() const { return nullptr; }
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+
  private:
+  void GiveFirstFocus();
+
+  bool firstFocusDue_ = true;
   CPlotViewWnd* view_;
   CAPDoc* document_;
   int command_;

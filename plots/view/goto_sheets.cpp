@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -67,13 +66,15 @@ bool CGoToValueSheet::OnInitDialog() {
   CPropertySheet2::OnInitDialog();
   if (edit_) {
     edit_->setText(RememberedText(Command()));
-    edit_->selectAll();
-    // Once shown: the dialog's own choice of a first focus comes first.
-    QTimer::singleShot(0, edit_, [edit = edit_] { edit->setFocus(); });
   }
   LayoutButtons();
   PlaceToolSheet(&g_goToPosition);
   return true;
+}
+
+QWidget* CGoToValueSheet::FirstFocus() const {
+  if (edit_) return edit_;
+  return branches_;
 }
 
 bool CGoToValueSheet::GoTo(int cursor) {

@@ -45,6 +45,7 @@ class CGoToValueSheet : public CCursorToolSheet {
 
  protected:
   bool OnInitDialog() override;
+  QWidget* FirstFocus() const override;
 
  private:
   QLineEdit* edit_ = nullptr;

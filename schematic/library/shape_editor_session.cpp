@@ -214,7 +214,12 @@ int ShapeEditorModel::SaveLibrary() {
   ShapeLibrary* library = CurrentLibrary();
   if (!library || library->Path().empty()) return 0;
   const int rc = library->Save(kShapeLibraryCurrentVersion);
-  if (rc == 0) library->header.changed = 0;
+  if (rc == 0) {
+    library->header.changed = 0;
+    // The shape being edited is in the file now: closing has nothing of it
+    // left to save.
+    if (currentShape && library->Holds(currentShape)) shapeChanged = false;
+  }
   return rc;
 }
 
@@ -235,6 +240,7 @@ bool ShapeEditorModel::SaveLibraryAs(const std::string& name) {
     return false;
   }
   library->header.changed = 0;
+  if (currentShape && library->Holds(currentShape)) shapeChanged = false;
   library->header.secondFileName = path;
   library->rootGroup.text = path;
   return true;

@@ -220,6 +220,14 @@ int PlotWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
     v.name = Designation(v.name);
   }
   int code = 0;
+  // The document's own rows and run state come back however the search ends.
+  struct RowsBack {
+    std::function<void()> restore;
+    ~RowsBack() {
+      if (restore) restore();
+    }
+  } rowsBack;
+  if (!setup.plottedOutput.empty() && plotOutput) rowsBack.restore = plotOutput(plot_, setup.plottedOutput);
   {
     PlotOptimizerHost host(plot_);
     if (run) {

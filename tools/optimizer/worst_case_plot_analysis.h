@@ -91,6 +91,12 @@ class PlotWorstCaseOptimizer : public WorstCaseOptimizer {
   // Optimize dialog on the desktop); 0 or the run's code. Empty: a session
   // of its own, with nothing shown.
   std::function<int(OptimizerHost& host, OptimizeDocument& document)> run;
+  // At an operating point the goal reads a curve of the output: this
+  // readies the circuit for the search and gives the document one plot row
+  // of it (T against the output, automatic ranges, plot 1); it returns what
+  // puts the document's own rows and the run state back. Empty: nothing is
+  // changed.
+  std::function<std::function<void()>(CG2DDoc& plot, const std::string& output)> plotOutput;
 
  private:
   CG2DDoc& plot_;

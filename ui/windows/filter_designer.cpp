@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
 #include "plots/device_plot/device_plot_setup.h"
@@ -55,10 +57,12 @@
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/batch_state.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/preference_dialog.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -1264,12 +1268,57 @@ namespace {
 // sheet, a square as tall as the sheet on the side with more room.
 RectI g_plotRects[3];
 
+// The bar's states from the hosted view. The view has no printing and no
+// property sheet of its own (those work on the active document window):
+// their buttons are greyed rather than doing nothing when pressed.
+void UpdateFilterPlotBar(CPlotDlg& dialog) {
+  dialog.UpdateToolBar();
+  for (QWidget* w : dialog.findChildren<QWidget*>())
+    if (auto* bar = dynamic_cast<CWindowToolBar*>(w))
+      for (const int id : {kCmdPrint, kCmdProperty}) bar->EnableToolButton(id, false);
+}
+
+// The plot windows' own bar, as the customise page left the filter plot
+// windows' bar: its buttons act on the window's hosted view, not on the
+// active document window.
+CWindowToolBar* MakeFilterPlotBar(CPlotDlg& dialog) {
+  auto* bar = new CWindowToolBar(&dialog);
+  const ToolBarIdInfo table = ToolBarIdTable(kKindFilterDesigner);
+  if (table.entries)
+    bar->SetCommandsFromTable(
+        std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)),
+        kKindFilterDesigner);
+  else
+    bar->SetCommands(DefaultToolBarIds(kKindFilterDesigner));
+  bar->sideLocked = true;
+  bar->issueCommand = [&dialog, bar](int id) {
+    // The graphics tool's own part opens its shapes as its arrow does.
+    if (id == kToolGraphic) {
+      if (QToolButton* button = bar->Button(id)) dialog.OnNotify(id, button);
+      UpdateFilterPlotBar(dialog);
+      return;
+    }
+    if (CPlotViewWnd* view = dialog.HostedPlotWindow()) {
+      view->OnCommand(id);
+      view->update();
+    }
+    UpdateFilterPlotBar(dialog);
+  };
+  bar->openDropDown = [&dialog](int id, QToolButton* button) {
+    dialog.OnNotify(id, button);
+    UpdateFilterPlotBar(dialog);
+  };
+  dialog.commandText = [](int id) { return CommandMenuText(id); };
+  bar->Build(nullptr, true);
+  return bar;
+}
+
 }  // namespace
 
 CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : CPlotDlg(sheet, &g_plotRects[0]), sheet_(sheet) {
   setWindowTitle("Bode Plot");
   view_ = new CPlotViewWnd(&doc_, this);
-  OnCreate(view_, &doc_, kKindFilterDesigner);
+  OnCreate(view_, &doc_, kKindFilterDesigner, MakeFilterPlotBar(*this));
   view_->stringText = [](int id) { return Res(id); };
   view_->setMinimumSize(480, 320);
   resize(640, 420);
@@ -1288,6 +1337,7 @@ void CFltBodePlotDlg::PreparePlotData() {
   view_->RefreshAfterRun();
   view_->PlaceCursorsAfterRun();
   view_->update();
+  UpdateFilterPlotBar(*this);
   sheet_->busy = false;
 }
 
@@ -1356,13 +1406,15 @@ void CFltTransientPlotDlg::PreparePlotData() {
   CG2DDoc* plot = PlotDocument();
   if (runResult_ == 0 && plot && !view_) {
     view_ = new CPlotViewWnd(plot, this);
-    OnCreate(view_, plot, kKindFilterDesigner);
+    if (!bar_) bar_ = MakeFilterPlotBar(*this);
+    OnCreate(view_, plot, kKindFilterDesigner, bar_);
     view_->stringText = [](int id) { return Res(id); };
     view_->show();
   }
   if (view_) {
     view_->RefreshAfterRun();
     view_->update();
+    UpdateFilterPlotBar(*this);
   }
   sheet_->busy = false;
 }

@@ -272,6 +272,7 @@ class CFltTransientPlotDlg : public CPlotDlg {
   int runResult_ = 0;
   CCTDoc* circuit_ = nullptr;  // owned
   CPlotViewWnd* view_ = nullptr;
+  QWidget* bar_ = nullptr;  // made with the first view, kept with the dialog
 };
 
 class CFilterSheet : public CPropertySheet2, public CFilter {

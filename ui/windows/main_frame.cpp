@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -1644,14 +1645,24 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
 namespace {
 
 // A key that types into the focused edit field of a tool dialog: a
-// character (Shift allowed) or an editing key. It belongs to the field, not
+// character (Shift allowed), an editing key or one of the editors' own
+// chords (select all, copy, paste, undo...). It belongs to the field, not
 // to the shortcuts of the windows behind the dialog ("3m" typed as a time
-// range must not lose its "m" to a schematic or plot key).
+// range must not lose its "m" to a schematic or plot key, nor Ctrl+A
+// select the schematic's parts). The edit box of an editable combo box
+// (the calculator's expression) is such a field too.
 bool EditFieldTakesKey(QWidget* widget, const QKeyEvent& key) {
+  if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) widget = combo->lineEdit();
   if (!widget || (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QTextEdit*>(widget) &&
                   !qobject_cast<QPlainTextEdit*>(widget)))
     return false;
   if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly()) return false;
+  for (const QKeySequence::StandardKey own :
+       {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
+    if (key.matches(own)) return true;
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   switch (key.key()) {
     case Qt::Key_Backspace:

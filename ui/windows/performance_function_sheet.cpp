@@ -309,6 +309,15 @@ bool CGoToPerformanceSheet::OnInitDialog() {
   return true;
 }
 
+QWidget* CGoToPerformanceSheet::FirstFocus() const {
+  // The picker is there to choose a function; the cursor tool to find the
+  // next result of the one chosen.
+  for (int i = 0; i < 3 && !picker_; ++i)
+    if (QLineEdit* edit = page_->Parameter(i); edit && edit->isVisibleTo(page_)) return edit;
+  QComboBox* functions = page_->Functions();
+  return functions && functions->isVisibleTo(page_) ? functions : nullptr;
+}
+
 void CGoToPerformanceSheet::UpdateButtons(int code) {
   const PerformanceFunctionDef* row = PerformanceFunctionAt(code);
   const bool interval = row && row->markedPoints == 2;

@@ -129,6 +129,9 @@ class CGoToPerformanceSheet : public CCursorToolSheet {
 
  protected:
   bool OnInitDialog() override;
+  // The cursor tool's first parameter field, else (and in the picker) the
+  // function list.
+  QWidget* FirstFocus() const override;
   void MarkAccepted() { accepted_ = 1; }
 
  private:

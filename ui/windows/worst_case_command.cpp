@@ -1,5 +1,6 @@
 #include "ui/windows/worst_case_command.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/spice/netlist_command_writer.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_row.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/batch_state.h"
@@ -133,6 +136,51 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
   // The refinement shows its run in the Optimize dialog.
   optimizer.run = [parent](OptimizerHost& host, OptimizeDocument& problem) {
     return RunOptimizeDialogAtOnce(parent, problem, host);
+  };
+  // At the operating point its goal reads the output's curve: for each
+  // search the circuit is generated again (the extreme-value runs before
+  // gave it back), and the document plots that curve alone.
+  optimizer.plotOutput = [&client](CG2DDoc& target, const std::string& output) -> std::function<void()> {
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&target);
+    if (!limits) return {};
+    if (client.RunOperatingPoint(0) != 0 || CurrentAnalysis().plotDocument != &target) {
+      client.Restore();
+      return {};
+    }
+    auto kept = std::make_shared<PlotRowArray>(std::move(limits->rows));
+    const std::int32_t fixed = limits->fixedRowCount, visible = limits->visibleRowCount;
+    auto restore = [&client, limits, kept, fixed, visible] {
+      limits->rows = std::move(*kept);
+      limits->fixedRowCount = fixed;
+      limits->visibleRowCount = visible;
+      client.Restore();
+    };
+    limits->rows.clear();
+    limits->fixedRowCount = 0;
+    if (limits->SetPlotRowCount(1) != 0) {
+      restore();
+      return {};
+    }
+    PlotRow& row = limits->rows[0];
+    InitPlotRow(&row, 0);
+    row.xExp = "T";
+    row.yExp = output;
+    row.xRng = row.yRng = "Auto";
+    SetPlotRowGroup(&row, 1);
+    row.defined = 1;
+    limits->visibleRowCount = 1;
+    // The run at the operating point made no curves: the row's is made now.
+    CThread* zero = limits->ownerDoc ? GetDocThread(limits->ownerDoc) : nullptr;
+    if (!zero) {
+      restore();
+      return {};
+    }
+    zero->runPlotDocument = limits;
+    if (limits->SetupCurves(zero, true, 0, true) != 0) {
+      restore();
+      return {};
+    }
+    return restore;
   };
   // Its Monte Carlo spreads come from the analysis's histogram windows,
   // shown as the cases come in when the dialog's Update Plot says so.

@@ -86,5 +86,33 @@ TEST_F(CalculatorMenuPath, TheRightClickOffersVariablesAndInsertsTheChoice) {
   EXPECT_EQ(status, 0);
 }
 
+// Over a schematic, what the user types into the expression box is the
+// box's: no letter is taken for a part key, and Ctrl+A selects the box's
+// text rather than the circuit's parts.
+TEST_F(CalculatorMenuPath, KeysTypedIntoTheBoxStayInTheBox) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.cir") != nullptr; }));
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Calculator"));
+    QWidget* calculator = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      calculator = user.FindWindow("Calculator");
+      return calculator && calculator->isActiveWindow();
+    }));
+    auto* box = calculator->findChild<QComboBox*>("116");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    // The letters the circuit window has part keys for among them.
+    QTest::keyClicks(QApplication::focusWidget(), "log(100)+cos(0) bdfgmqr");
+    EXPECT_EQ(box->lineEdit()->text().toStdString(), "log(100)+cos(0) bdfgmqr");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "2+3");
+    EXPECT_EQ(box->lineEdit()->text().toStdString(), "2+3");
+    calculator->close();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing

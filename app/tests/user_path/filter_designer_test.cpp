@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
@@ -41,6 +42,8 @@
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
+#include "ui/windows/window_tool_bar.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/message_dlg.h"
 #include "tools/filters/standard_value_progress.h"
 
@@ -80,6 +83,30 @@ class FilterDesignerTest : public PlotWindowFixture {
   }
 };
 
+// The plot window's own tool bar as the user sees it: shown above the
+// plot; its Cursor button, clicked, puts the plot into cursor mode.
+struct PlotBarSeen {
+  bool aboveView = false;
+  bool printGreyed = false;  // the hosted plot has no printing of its own
+  int toolAfterCursor = 0;
+};
+PlotBarSeen WorkPlotBar(QWidget* plot, const CAPDoc& document) {
+  PlotBarSeen seen;
+  CWindowToolBar* bar = nullptr;
+  for (QWidget* w : plot->findChildren<QWidget*>())
+    if (auto* b = dynamic_cast<CWindowToolBar*>(w)) bar = b;
+  QWidget* view = plot->findChild<QWidget*>("789");
+  if (!bar || !view) return seen;
+  seen.aboveView = bar->isVisible() && bar->height() > 0 && bar->geometry().bottom() < view->geometry().top();
+  if (QToolButton* print = bar->Button(kCmdPrint))
+    seen.printGreyed = print->isVisible() && !print->isEnabled();
+  if (QToolButton* cursor = bar->Button(kToolCursor); cursor && cursor->isVisible() && cursor->isEnabled()) {
+    QTest::mouseClick(cursor, Qt::LeftButton);
+    seen.toolAfterCursor = document.tool;
+  }
+  return seen;
+}
+
 TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCircuit) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   QString butterworth, bessel, refused, takenOrder, compensated, shownStages;
@@ -89,6 +116,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // Where the Bode plot opened, the sheet and the work area.
   QRect bodeFrame, sheetFrame, workArea;
   int bodeKind = 0, bodeTool = 0, bodeAnalysisType = -2;
+  PlotBarSeen bodeBar, stepBar;
   bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
@@ -158,6 +186,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
                if (std::abs(std::log(r.frequency[i] / 1000)) < std::abs(std::log(r.frequency[k] / 1000))) k = i;
              // Butterworth of order 4, -3.01 dB at 1 kHz, at the grid point nearest it.
              if (!r.gain.empty()) gainAt1k = r.gain[k] + 10 * std::log10(1 + std::pow(r.frequency[k] / 1000, 8));
+             bodeBar = WorkPlotBar(plot, doc);
            }
            if (auto* sheetObject = dynamic_cast<CFilterSheet*>(sheet)) macroName = sheetObject->options.macroName;
            QTest::mouseClick(ButtonOf(sheet, "Step Response"), Qt::LeftButton);
@@ -180,6 +209,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
              }
              if (!vIn.empty()) stepInput = vIn.back();
              runEnd = t.empty() ? 0 : t.back();
+             if (const CG2DDoc* run = step->PlotDocument()) stepBar = WorkPlotBar(plot, *run);
            }
            QTest::mouseClick(ButtonOf(sheet, "Impulse Response"), Qt::LeftButton);
            return true;
@@ -255,6 +285,13 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // of it fits there.
   EXPECT_EQ(bodeKind, kKindFilterDesigner);
   EXPECT_EQ(bodeTool, kToolSelect);
+  // Both plot windows carry the filter plots' bar above the plot, and
+  // its buttons work the plot.
+  EXPECT_TRUE(bodeBar.aboveView);
+  EXPECT_TRUE(bodeBar.printGreyed);
+  EXPECT_EQ(bodeBar.toolAfterCursor, kToolCursor);
+  EXPECT_TRUE(stepBar.aboveView);
+  EXPECT_EQ(stepBar.toolAfterCursor, kToolCursor);
   // The response plots make AC the current analysis type while they are
   // open, and give it back when they go.
   EXPECT_EQ(bodeAnalysisType, kAnalysisAC);

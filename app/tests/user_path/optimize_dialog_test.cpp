@@ -28,6 +28,7 @@
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
+#include "ui/windows/performance_function_sheet.h"
 
 namespace orvx::testing {
 namespace {
@@ -451,6 +452,58 @@ TEST_F(OptimizeDialogTest, ThePickerRefusesAPartialNameAndFillsTheRow) {
   EXPECT_NEAR(Number(initial), 3000, 1e-6);
   EXPECT_LT(Number(low), 3000);
   EXPECT_GT(Number(high), 3000);
+}
+
+// A goal's f(x) opens the performance-function picker with its function
+// list on screen and the keyboard on it; the function picked there goes
+// into the goal.
+TEST_F(OptimizeDialogTest, TheGoalsFunctionPickerShowsItsFunctionList) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool listShown = false;
+  QStringList offered;
+  QString picked, goal;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    int stage = 0;
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      if (auto* dialog = dynamic_cast<COptimizeDlg*>(modal)) {
+        if (stage == 0) {
+          stage = 1;
+          QTimer::singleShot(0, dialog, [&user, dialog] { Press(user, dialog, kOptGoalPerformance); });
+        } else if (stage == 2) {
+          goal = dialog->Item<QLineEdit>(kOptGoalFunction)->text();
+          Press(user, dialog, kOptClose);
+          return true;
+        }
+        return false;
+      }
+      if (stage != 1 || modal->windowTitle() != "Performance Functions" || !modal->isActiveWindow())
+        return false;
+      stage = 2;
+      auto* functions = modal->findChild<QComboBox*>(QString::number(kPerfFunctionCombo));
+      if (!functions) {
+        ADD_FAILURE() << "the picker has no function list";
+        modal->close();
+        return false;
+      }
+      // What the user sees at the list's place is the list.
+      const QPoint middle = functions->mapTo(modal, functions->rect().center());
+      QWidget* shown = modal->childAt(middle);
+      listShown = functions->isVisible() && (shown == functions || functions->isAncestorOf(shown));
+      for (int i = 0; i < functions->count(); ++i) offered << functions->itemText(i);
+      // The keyboard starts on the list: typing picks a function.
+      if (QApplication::focusWidget() == functions) QTest::keyClicks(functions, "Rise");
+      picked = functions->currentText();
+      if (auto* ok = ControlWithText<QPushButton>(modal, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+      return false;
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(listShown);
+  // A transient run offers the time-domain functions, not the margins.
+  EXPECT_TRUE(offered.contains("Rise_Time")) << offered.join(",").toStdString();
+  EXPECT_FALSE(offered.contains("Phase_Margin"));
+  EXPECT_EQ(picked, "Rise_Time");
+  EXPECT_TRUE(goal.startsWith("Rise_Time(V(OUT)")) << goal.toStdString();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -28,6 +29,7 @@
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/plot_graphic_object.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/performance/performance_call.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
@@ -210,6 +212,82 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return !shown.isEmpty() && user.FindWindow("Go To X") == nullptr; }));
     driver.stop();
     EXPECT_EQ(shown, "2m");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The cursor sheets open with the keyboard on their field: what the user
+// types goes into the value (Go To X), or into the function's first
+// parameter (Go To Performance), never to the first button of the row.
+TEST_F(PlotCursorsTest, TheCursorSheetsOpenWithTheKeyboardOnTheirField) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    user.MainWindow()->resize(1900, 1000);
+    for (QWidget* w = plot; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->setGeometry(0, 0, 1850, 800);
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = plot->view.doc->plotRecords[curve];
+    const int objects = plot->view.doc->graphicObjects.count;
+    // Opens the sheet, types into whatever has the keyboard once it is up
+    // and active, then hands the sheet to the check and closes it.
+    const auto typeInto = [&](const std::string& title, const char* keys, const std::function<void()>& open,
+                              const std::function<void(QWidget*)>& check) {
+      user.LetRun(title);
+      bool done = false;
+      QTimer driver;
+      QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* sheet = user.FindWindow(title);
+        if (!sheet || done || !sheet->isActiveWindow()) return;
+        done = true;
+        QWidget* keyboard = QApplication::focusWidget();
+        if (keyboard) QTest::keyClicks(keyboard, keys);
+        check(sheet);
+        if (auto* close = sheet->findChild<QPushButton*>(QString::number(kGoToCloseButton)))
+          QTest::mouseClick(close, Qt::LeftButton);
+      });
+      driver.start(20);
+      open();
+      EXPECT_TRUE(user.WaitUntil([&] { return done && user.FindWindow(title) == nullptr; })) << title;
+    };
+
+    // Go To X: "2m" typed, then Left puts the left cursor at 2 ms.
+    typeInto(
+        "Go To X", "2m",
+        [&] {
+          user.Click(plot, plot->rect().center());
+          user.Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        },
+        [&](QWidget* sheet) {
+          auto* edit = sheet->findChild<QLineEdit*>(QString::number(kGoToValueEdit));
+          ASSERT_NE(edit, nullptr);
+          EXPECT_EQ(edit->text(), "2m");
+          if (auto* left = sheet->findChild<QPushButton*>(QString::number(kGoToLeftButton)))
+            QTest::mouseClick(left, Qt::LeftButton);
+        });
+    EXPECT_NEAR(c.cursorLeft[0], 2e-3, 1e-12);
+
+    // Go To Performance (its tool-bar button): on X_Level, "3" lands in
+    // the N field the sheet shows.
+    CurrentPerformanceCall().code = kPerfXLevel;
+    QToolButton* tool = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      tool = WindowBarButton(plot, kCmdGotoPerformance);
+      return tool && tool->isEnabled();
+    }));
+    QString n;
+    typeInto(
+        "Go To Performance", "3", [&] { user.Click(tool, tool->rect().center()); },
+        [&](QWidget* sheet) {
+          auto* first = sheet->findChild<QLineEdit*>(QString::number(kPerfParameterEdit));
+          ASSERT_NE(first, nullptr);
+          EXPECT_TRUE(first->isVisible());
+          n = first->text();
+        });
+    EXPECT_EQ(n, "3");
+    // No key pressed a button: no tag was made.
+    EXPECT_EQ(plot->view.doc->graphicObjects.count, objects);
   });
   EXPECT_EQ(status, 0);
 }

@@ -18,6 +18,7 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "schematic/library/shape_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/object_edit_dlg.h"
@@ -303,6 +304,42 @@ TEST_F(ShapeEditingPath, ObjectListEditsFieldsAndAddsPolygonAndRootThroughItsQue
     const std::string saved = ReadWholeFile(path);
     EXPECT_NE(saved.find("PolyClosed=4"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Root=\"Amp\""), std::string::npos) << saved;
+    RestoreLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The bar's Save writes the shape as drawn (its bounds with it), and a
+// Close right after asks nothing: nothing is left unsaved.
+TEST_F(ShapeEditingPath, SaveFromTheBarLeavesNothingToAskAboutOnClose) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string path = UseFixtureLibrary();
+    ShapeEditorView() = ShapeEditorViewState();
+    ShapeEditorView().zoom = 1;
+    std::string written;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      SelectShape(user, editor.Tree(), "Blank");
+      ShapeEditorView().scrollX = ShapeEditorView().scrollY = 0;
+      Tool(user, editor, 17570);  // Rectangle
+      Drag(user, editor.DrawingArea(), {40, 40}, {121, 79});
+      QToolButton* save = editor.ToolButton(kCmdShapeSave);
+      ASSERT_NE(save, nullptr);
+      user.Click(save, save->rect().center());
+      written = ReadWholeFile(path);
+      // A save list now would be the fault (with the warnings about the
+      // circuit's shapes the fixture lacks): answered, and seen.
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      auto* close = editor.Item<QPushButton>(kShapeCloseButton);
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return DialogTitled("Shape Editor") == nullptr; }));
+    EXPECT_FALSE(user.DialogsAnswered()) << "the editor asked to save what it had saved";
+    // The file holds the drawn rectangle, snapped to the grid, in its shape.
+    EXPECT_NE(written.find("Name=Blank\r\nRectangle=40,40,120,80\r\n"), std::string::npos) << written;
     RestoreLibraries();
   });
   EXPECT_EQ(status, 0);

@@ -99,5 +99,74 @@ TEST_F(WorstCaseOptimizeTest, EvaoRunsTheOptimizeDialogWhichClosesByItself) {
   EXPECT_NE(report.find("EVA High +5.050"), std::string::npos) << report;
 }
 
+// At the circuit's operating point (no analysis shown) the refinement's
+// goal is the output's value at the operating point, taken as Peak_Y over
+// a plot row of the output the search runs give the document for the
+// while: both searches end without a word, and the report holds the same
+// corners as the analysis's.
+TEST_F(WorstCaseOptimizeTest, EvaoAtTheOperatingPointRefinesTheOutputsValue) {
+  const std::string file = dir_.Write("wcop.cir",
+                                      "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n"
+                                      ".TRAN 1u 2u\n.PRINT TRAN V(2)\n.END\n");
+  int closedByTest = 0;
+  bool calcDone = false;
+  OptimizeDialogWatch watch;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("wcop.cir") != nullptr; }));
+    qApp->installEventFilter(&watch);
+    user.LetRun("Optimize");
+    int step = 0, ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (++ticks > 6000) {  // two minutes: give up, close what is up
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          ++closedByTest;
+          modal->close();
+        }
+        return;
+      }
+      QWidget* modal = QApplication::activeModalWidget();
+      if (dynamic_cast<COptimizeDlg*>(modal)) return;  // it runs and closes by itself
+      auto* wc = dynamic_cast<CWorstCaseAnalysisDlg*>(modal);
+      if (!wc) return;
+      if (step == 0) {
+        step = 1;
+        wc->Outputs()->item(0)->setText("V(2)");
+        for (int box : {kWcDoMcaBox, kWcDoEvaoBox}) {
+          auto* b = wc->Item<QAbstractButton>(box);
+          if (b->isChecked() != (box == kWcDoEvaoBox)) b->click();
+        }
+        auto* calc = wc->Item<QPushButton>(kWcCalcButton);
+        QTimer::singleShot(0, calc, [calc, &step, &calcDone] {
+          calc->click();  // returns when the calculation ends
+          calcDone = true;
+          step = 2;
+        });
+      } else if (step == 2) {
+        step = 3;
+        QTimer::singleShot(0, wc, [wc] { wc->reject(); });
+      }
+    });
+    poll.start(20);
+    // Alt+6 with no analysis shown: the worst case at the operating point.
+    user.Key(Qt::Key_6, Qt::AltModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !QApplication::activeModalWidget(); }, 120000));
+    poll.stop();
+    qApp->removeEventFilter(&watch);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(calcDone);
+  EXPECT_EQ(closedByTest, 0);
+  EXPECT_EQ(watch.shown, 2);  // the low and the high search
+  EXPECT_EQ(watch.codes, (std::vector<int>{0, 0}));
+  std::string report;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    if (entry.path().extension() != ".cir") report += ReadWholeFile(entry.path().string());
+  EXPECT_NE(report.find("Optimized EVA Table"), std::string::npos) << report;
+  EXPECT_NE(report.find("EVA Low  +4.950"), std::string::npos) << report;
+  EXPECT_NE(report.find("EVA High +5.050"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace orvx::testing

@@ -414,6 +414,7 @@ void WorstCaseCalculation::RunEvaOptimizer() {
       char goal[400];
       std::snprintf(goal, sizeof goal, "Peak_Y(%s,1,1)", output.c_str());
       setup.goal = goal;
+      setup.plottedOutput = output;
     } else {
       setup.goal = output;
     }

@@ -135,6 +135,9 @@ struct WorstCaseOptimizerSetup {
   int slots = 4;  // variable slots: max(rows, 4)
   std::vector<WorstCaseOptimizerVariable> variables;
   std::string goal;
+  // At an operating point: the output the goal measures on a curve of its
+  // own, which the search's runs must plot (empty otherwise).
+  std::string plottedOutput;
   int goalType = 0;  // 0 minimizes, 1 maximizes
   std::string tolerance = "1u";
   std::string goalTolerance = "1u";

@@ -1062,12 +1062,15 @@ bool CShapeEditDlg::OnCommand(int id) {
       if (model_.CloseLibrary()) AfterChange();
       return true;
     case kCmdShapeSave:
+      // The shape being edited goes into the file with its bounds.
+      session_.LeaveShape();
       model_.SaveLibrary();
       UpdateControls();
       return true;
     case kCmdShapeSaveAs: {
       ShapeLibrary* library = model_.CurrentLibrary();
       if (!library) return true;
+      session_.LeaveShape();
       const std::string path = BrowseFile(true, tb ? "Save Title Block as" : "Save Shape as", library->Path());
       if (!path.empty() && model_.SaveLibraryAs(path)) AfterChange();
       return true;
