@@ -105,7 +105,7 @@ TEST_F(MessagesUserPathTest, ARefusedRunTellsWhyInTheErrorWindow) {
 }
 
 // A file of random bytes opened as a deck and run: one box at most, every
-// bad line listed in the error window, one line each.
+// bad line listed in the error window on one line with its file and line.
 TEST_F(MessagesUserPathTest, ADeckOfBadLinesShowsOneBoxAndListsTheRest) {
   std::string noise = "noise\n";
   std::uint32_t seed = 5;
@@ -133,6 +133,14 @@ TEST_F(MessagesUserPathTest, ADeckOfBadLinesShowsOneBoxAndListsTheRest) {
   EXPECT_EQ(status, 0);
   EXPECT_LE(boxes, 1);
   EXPECT_EQ(listed.count("Unknown statement"), 17) << listed.toStdString();
+  // One line each, naming the file and the line, and no blank lines.
+  int bad = 0;
+  for (const QString& line : listed.trimmed().split(QChar(0x0A))) {
+    EXPECT_FALSE(line.trimmed().isEmpty()) << listed.toStdString();
+    if (!line.contains("Unknown statement")) continue;
+    ++bad;
+    EXPECT_TRUE(line.contains("noise.cir") && line.contains("Line: " + QString::number(bad + 1))) << line.toStdString();
+  }
 }
 
 }  // namespace
