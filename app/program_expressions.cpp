@@ -56,12 +56,23 @@ int ContextExpressions::CurrentSection(CThread* context) {
 
 int ContextExpressions::Substitute(CThread* context, int section, int row, std::string_view text,
                                    std::string* out) {
+  return SubstituteFrom(context, section, row, text, 0, out);
+}
+
+int ContextExpressions::SubstituteExpression(CThread* context, int section, int row, std::string_view text,
+                                             std::string* out) {
+  return SubstituteFrom(context, section, row, text, 1, out);
+}
+
+int ContextExpressions::SubstituteFrom(CThread* context, int section, int row, std::string_view text,
+                                       int startDepth, std::string* out) {
   *out = std::string(text);
   if (!context) return 0;
   CDefineTable* table = section >= 0 ? context->DefinitionTableOf(section) : context->definitions;
   if (!table) return 0;
   std::string expanded;
-  const int rc = table->Substitute(expanded, row < 1 ? 1 : row, text, 0, kSubstEvaluate, 0, nullptr, -1);
+  const int rc =
+      table->Substitute(expanded, row < 1 ? 1 : row, text, startDepth, kSubstEvaluate, 0, nullptr, -1);
   if (rc) return rc;
   // Nothing made: the text has no definitions in it.
   if (!expanded.empty()) *out = std::move(expanded);

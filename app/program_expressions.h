@@ -22,6 +22,12 @@ class ContextExpressions : public IExpressionService {
   // grid texts alike) expanded in the text; a row below 1 reads as the
   // circuit's top level, which also sees the global include file's scope.
   int Substitute(CThread* context, int section, int row, std::string_view text, std::string* out) override;
+  int SubstituteExpression(CThread* context, int section, int row, std::string_view text,
+                           std::string* out) override;
+
+ private:
+  int SubstituteFrom(CThread* context, int section, int row, std::string_view text, int startDepth,
+                     std::string* out);
 };
 
 // Text macros and the calculator in the documents' contexts: a circuit or

@@ -12,6 +12,10 @@ namespace orvx {
 using DesktopRun = int (*)(CommandArgs& args);
 int RunProgram(int argc, char** argv, DesktopRun desktop);
 
+// The text "--help" prints: the forms of the command line, the switches and
+// the exit statuses.
+const char* ProgramHelpText();
+
 // True when windows can be shown and no batch ("@file") is named.
 bool DesktopWanted(const CommandArgs& args);
 

@@ -27,6 +27,9 @@ endfunction()
 # tests/*.cpp (less the files the regex matches).
 # Tests whose name contains "Long" get the ctest label "long".
 function(orvx_tests lib)
+  if(NOT ORVX_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(arg "" "EXCLUDE" "" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   orvx_drop_nested_libraries(srcs ${srcs})
@@ -42,6 +45,18 @@ function(orvx_tests lib)
     ORVX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     ORVX_SHARED_REFCASES="${PROJECT_SOURCE_DIR}/../shared/refcases")
   gtest_discover_tests(${lib}_tests
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${lib}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ORVX_TEST_ENVIRONMENT} LABELS ${lib}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The environment every test runs in: the project's own fonts only (see the
+# root CMakeLists.txt). Given to gtest_discover_tests as PROPERTIES, and laid
+# on the plain tests of a folder by orvx_test_environment() at its end.
+set(ORVX_TEST_ENVIRONMENT ENVIRONMENT_MODIFICATION "FONTCONFIG_FILE=set:${PROJECT_BINARY_DIR}/test-fonts/fonts.conf")
+function(orvx_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "FONTCONFIG_FILE=set:${PROJECT_BINARY_DIR}/test-fonts/fonts.conf")
+  endforeach()
 endfunction()

@@ -3,8 +3,12 @@
 The commands are the README's indented blocks (four spaces, after a blank
 line) and its fenced shell blocks. Each block runs as one shell script in a
 scratch folder holding a copy of examples/ and a link to the build, and
-fails the check when any line fails. A comment line "<!-- writes: A B -->"
-after a block names files the block must leave there, not empty. The
+fails the check when any line fails. Comment lines after a block say more
+of what it must do: "<!-- writes: A B -->" names files it must leave there,
+not empty; "<!-- contains: FILE REGEX -->" a line one of them must hold;
+"<!-- status: N -->" the exit status it must end with (else 0);
+"<!-- prints: REGEX -->" a line of its output. The exit statuses the
+README's status table names are the ones "orvx --help" names. The
 set-up commands (".ci/run", which installs and builds) are not run: the
 check only sees that they are there. A block that starts the desktop on a
 file runs under a virtual display, waits for the main window, quits it with
@@ -24,10 +28,14 @@ import tempfile
 SETUP = re.compile(r"^bash \.ci/run( --run)?$")
 DESKTOP = re.compile(r"^build/app/orvx\s+(?!@)\S+\.cir$")
 WRITES = re.compile(r"^<!--\s*writes:(.*?)-->\s*$")
+CLAIM = re.compile(r"^<!--\s*(contains|status|prints):\s*(.*?)\s*-->\s*$")
+STATUS_ROW = re.compile(r"^\|\s*(\d+)\s*\|")
+MKDIR = re.compile(r"\bmkdir\s+(?:-p\s+)?build/([^/\s]+)")
 
 
 def readme_blocks(text):
-    """(lines, files it must write, line number) for each command block."""
+    """(lines, files it must write, line number, claims) for each command
+    block; claims are (kind, text) pairs."""
     blocks = []
     lines = text.splitlines()
     i = 0
@@ -40,20 +48,47 @@ def readme_blocks(text):
             while i < len(lines) and not lines[i].startswith("```"):
                 body.append(lines[i])
                 i += 1
-            blocks.append([body, [], start + 1])
+            blocks.append([body, [], start + 1, []])
         elif line.startswith("    ") and line.strip() and (i == 0 or not lines[i - 1].strip()):
             start, body = i, []
             while i < len(lines) and lines[i].startswith("    "):
                 body.append(lines[i][4:])
                 i += 1
-            blocks.append([body, [], start + 1])
+            blocks.append([body, [], start + 1, []])
             continue
         else:
             writes = WRITES.match(line)
+            claim = CLAIM.match(line)
             if writes and blocks:
                 blocks[-1][1].extend(writes.group(1).split())
+            elif claim and blocks:
+                blocks[-1][3].append((claim.group(1), claim.group(2)))
         i += 1
-    return [(b, w, n) for b, w, n in blocks if any(s.strip() for s in b)]
+    return [(b, w, n, c) for b, w, n, c in blocks if any(s.strip() for s in b)]
+
+
+def help_statuses(build):
+    """The exit statuses "orvx --help" lists, or None when it cannot run."""
+    try:
+        proc = subprocess.run([os.path.join(build, "app", "orvx"), "--help"], capture_output=True, text=True,
+                              timeout=30)
+    except OSError:
+        return None
+    text = proc.stdout.split("Exit status:", 1)
+    if proc.returncode != 0 or len(text) < 2:
+        return None
+    return set(re.findall(r"^\s+(\d+)\s", text[1], re.M))
+
+
+def scratch_build(build, scratch, made):
+    """build/ of the scratch folder: the build's entries as links, except the
+    folders the README's blocks make there, so what a block writes under
+    build/ stays in the scratch folder."""
+    folder = os.path.join(scratch, "build")
+    os.makedirs(folder)
+    for name in os.listdir(build):
+        if name not in made:
+            os.symlink(os.path.join(os.path.abspath(build), name), os.path.join(folder, name))
 
 
 def run_desktop(command, scratch, env):
@@ -100,7 +135,17 @@ def main(source, build):
         print("README.md shows no commands")
         return 1
     failures, skipped = 0, False
-    for body, writes, line_no in blocks:
+    made = {m for body, _, _, _ in blocks for line in body for m in MKDIR.findall(line)}
+    with open(readme, encoding="utf-8") as f:
+        named = {m.group(1) for line in f for m in [STATUS_ROW.match(line)] if m}
+    listed = help_statuses(build)
+    if listed is None:
+        print("orvx --help lists no exit statuses")
+        failures += 1
+    elif named != listed:
+        print(f"README.md names the exit statuses {sorted(named)}, orvx --help {sorted(listed)}")
+        failures += 1
+    for body, writes, line_no, claims in blocks:
         commands = [s for s in body if s.strip()]
         where = f"README.md:{line_no}"
         if all(SETUP.match(s.strip()) for s in commands):
@@ -116,7 +161,7 @@ def main(source, build):
             continue
         with tempfile.TemporaryDirectory() as scratch:
             shutil.copytree(os.path.join(source, "examples"), os.path.join(scratch, "examples"))
-            os.symlink(os.path.abspath(build), os.path.join(scratch, "build"))
+            scratch_build(build, scratch, made)
             os.makedirs(os.path.join(scratch, "home"))
             env = dict(os.environ, HOME=os.path.join(scratch, "home"),
                        XDG_DATA_HOME=os.path.join(scratch, "home", "data"))
@@ -138,8 +183,9 @@ def main(source, build):
                 proc = subprocess.run(["timeout", "120", "bash", "-e", "-c", "\n".join(commands)],
                                       cwd=scratch, env=env, capture_output=True, text=True)
                 code, output = proc.returncode, proc.stdout + proc.stderr
-            if code != 0:
-                print(f"{where}: the block ended with status {code}:\n  " + "\n  ".join(commands))
+            wanted = int(next((text for kind, text in claims if kind == "status"), "0"))
+            if code != wanted:
+                print(f"{where}: the block ended with status {code}, not {wanted}:\n  " + "\n  ".join(commands))
                 print(output[-2000:])
                 failures += 1
                 continue
@@ -148,6 +194,21 @@ def main(source, build):
                 if not os.path.isfile(path) or os.path.getsize(path) == 0:
                     print(f"{where}: the block wrote no {name}")
                     failures += 1
+            for kind, text in claims:
+                if kind == "prints" and not re.search(text, output, re.M):
+                    print(f"{where}: the block printed no line matching {text!r}:\n{output[-2000:]}")
+                    failures += 1
+                elif kind == "contains":
+                    name, _, pattern = text.partition(" ")
+                    path = os.path.join(scratch, name)
+                    try:
+                        with open(path, encoding="latin-1") as f:
+                            found = re.search(pattern, f.read(), re.M)
+                    except OSError:
+                        found = None
+                    if not found:
+                        print(f"{where}: {name} holds no line matching {pattern!r}")
+                        failures += 1
             print(f"{where}: ok: {'; '.join(commands)}")
     if failures:
         return 1

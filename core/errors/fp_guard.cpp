@@ -17,7 +17,6 @@ namespace orvx {
 namespace {
 
 constexpr int kTrappedFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
-constexpr int kPolledFlags = kTrappedFlags | FE_INVALID;
 
 // Each record on cache lines of its own: every run thread writes its record
 // at each expression evaluation, and records packed side by side moved their
@@ -41,6 +40,22 @@ thread_local ThreadRecord t_own_record;
 thread_local MathErrorRecord t_own_math_record;
 
 }  // namespace
+
+namespace detail {
+constinit thread_local int t_fault_flags = kTrappedFlags;
+}
+
+int FaultFlags() { return detail::t_fault_flags; }
+
+GradualUnderflowScope::GradualUnderflowScope()
+    : savedFlags_(detail::t_fault_flags), underflowBefore_(std::fetestexcept(FE_UNDERFLOW) != 0) {
+  detail::t_fault_flags &= ~FE_UNDERFLOW;
+}
+
+GradualUnderflowScope::~GradualUnderflowScope() {
+  detail::t_fault_flags = savedFlags_;
+  if (!underflowBefore_ && (savedFlags_ & FE_UNDERFLOW)) std::feclearexcept(FE_UNDERFLOW);
+}
 
 bool InitError(int processor_count) {
   FreeErrorRecords();
@@ -138,7 +153,7 @@ bool InMathGuard() {
 
 void CheckMathGuard() {
   if (!InMathGuard()) return;
-  int flags = std::fetestexcept(kTrappedFlags);
+  int flags = std::fetestexcept(detail::t_fault_flags);
   if (!flags) return;
   std::uint32_t exception_code = (flags & FE_DIVBYZERO)  ? kExceptionFloatDivideByZero
                                  : (flags & FE_OVERFLOW) ? kExceptionFloatOverflow
@@ -160,7 +175,7 @@ void ClearMathRecord(MathErrorRecord* record) {
 
 int GetFPError(MathErrorRecord* record) {
   if (!record || record->code != 0) return 0;
-  int flags = std::fetestexcept(kPolledFlags);
+  int flags = std::fetestexcept(detail::t_fault_flags | FE_INVALID);
   if (!flags) return 0;
   record->subCode = (flags & FE_DIVBYZERO)   ? kFpeDivideByZero
                     : (flags & FE_OVERFLOW)  ? kFpeOverflow
@@ -189,7 +204,7 @@ int GetMathError(const ErrorContext* context) {
 }
 
 int ReadFPStatusCode() {
-  int flags = std::fetestexcept(kPolledFlags);
+  int flags = std::fetestexcept(detail::t_fault_flags | FE_INVALID);
   if (!flags) return 0;
   int code = (flags & FE_DIVBYZERO)   ? kErrFpDivideByZero
              : (flags & FE_OVERFLOW)  ? kErrFpOverflow

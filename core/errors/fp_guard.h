@@ -59,7 +59,8 @@ bool InMathGuard();  // the calling thread is inside a guard
 
 // Throws CMathErrorStr (15102, 15103 or 15104, precedence in that order) when
 // the calling thread is inside a guard and a division by zero, overflow or
-// underflow has happened since the guard was entered or last checked.
+// underflow (unless tolerated, see GradualUnderflowScope) has happened since
+// the guard was entered or last checked.
 void CheckMathGuard();
 
 // Whether a division by zero, an overflow or an underflow is pending in the
@@ -67,15 +68,44 @@ void CheckMathGuard();
 // read, inline), for checkpoints as frequent as every device of a load.
 // The x87 unit's flags are not read: CheckMathGuard reads both, and a walk
 // of checkpoints ends with it.
+// The flags that are faults on the calling thread: divide-by-zero and
+// overflow, and underflow unless a GradualUnderflowScope is open.
+int FaultFlags();
+namespace detail {
+// constinit: read inline without a TLS wrapper call at every device.
+extern constinit thread_local int t_fault_flags;
+}
+
 inline bool TrappedFlagsPending() {
 #if defined(__x86_64__) && defined(__SSE2__)
   // The low bits of MXCSR are the status flags, laid out as <cfenv>'s.
   static_assert(FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08 && FE_UNDERFLOW == 0x10);
-  return (_mm_getcsr() & (FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW)) != 0;
+  return (_mm_getcsr() & static_cast<unsigned>(detail::t_fault_flags)) != 0;
 #else
-  return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW) != 0;
+  return std::fetestexcept(detail::t_fault_flags) != 0;
 #endif
 }
+
+// While open on a thread, an underflow is not a fault there: the guard's
+// checkpoints and the math-error polls pass over the underflow flag. The
+// DC solutions (operating points, DC sweeps, transients) open it: their
+// unknowns are held to absolute tolerances some 290 decades above the
+// smallest normal double, so a result that underflows to a subnormal or to
+// zero (a conductance times a voltage decaying towards 0 V) is the right
+// value to well within them. An AC sweep, whose responses are read on a
+// logarithmic scale, keeps underflow a fault. An underflow raised while the
+// scope was open is cleared when it closes; one pending before it stays.
+class GradualUnderflowScope {
+ public:
+  GradualUnderflowScope();
+  ~GradualUnderflowScope();
+  GradualUnderflowScope(const GradualUnderflowScope&) = delete;
+  GradualUnderflowScope& operator=(const GradualUnderflowScope&) = delete;
+
+ private:
+  int savedFlags_;
+  bool underflowBefore_;
+};
 
 class MathGuardScope {
  public:

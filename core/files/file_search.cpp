@@ -261,6 +261,11 @@ int SearchFileInPaths(std::string& name, int kind, const char* preferred, std::v
         name = std::move(candidate);
         return 0;
       }
+      // The folder beside the text that names the file is where the search
+      // began: a message about a missing file names it with the others.
+      std::string folder = preferred;
+      if (!IsSeparator(folder.back())) folder += '/';
+      if (MakeFullPath(folder, -1) == 0) AddTried(tried, folder);
     }
     list = SearchPathsOfKind(kind).value_or(std::string());
   }

@@ -61,6 +61,21 @@ std::string ExecutableFolder() {
   return sep == 0 ? "/" : exe.substr(0, sep);
 }
 
+// The folder of the program's own files (its libraries, limits, help): beside
+// the program in a build folder; <prefix>/share/orvx for a program installed
+// in <prefix>/bin, which holds only programs. The factory limits file is
+// always among them and marks the folder.
+std::string ProgramFilesFolder(const std::string& executableFolder) {
+  static constexpr const char* kMarker = "/default.san";
+  if (::access((executableFolder + kMarker).c_str(), F_OK) == 0) return executableFolder;
+  const std::size_t sep = executableFolder.rfind('/');
+  if (sep != std::string::npos) {
+    const std::string shared = executableFolder.substr(0, sep) + "/share/orvx";
+    if (::access((shared + kMarker).c_str(), F_OK) == 0) return shared;
+  }
+  return executableFolder;
+}
+
 int MakeFolder(const std::string& path, mode_t mode = 0777) {
   if (::mkdir(path.c_str(), mode) == 0) return 0;
   return FileErrorCode(errno);
@@ -124,7 +139,7 @@ int SetFolders(std::string root) {
   if (default_root) root = DefaultDataRoot();
   {
     std::lock_guard<std::mutex> lock(g_folder_mutex);
-    g_program_folder = ExecutableFolder();
+    g_program_folder = ProgramFilesFolder(ExecutableFolder());
     g_root_folder = root;
   }
   if (root.empty()) return kErrNoSuchFile;

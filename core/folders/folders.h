@@ -29,6 +29,8 @@ int SetProgramFolders(std::string* command_line);
 // letter case) names the root, blanks included, and is removed.
 int SetProgramFolders(CommandArgs* args);
 void FreeProgramFolders();
+// The folder of the program's own files: the program's folder, or, for a
+// program installed in <prefix>/bin, <prefix>/share/orvx.
 std::string ProgramFolder();
 std::string RootFolder();
 // Folder + '/' + name; "" while the folder is not set.

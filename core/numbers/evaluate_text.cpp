@@ -66,8 +66,9 @@ double EvaluateTextDefault(const char* text, std::string* errorOut) {
   return EvaluateTextWithResult(text, errorOut, GetGlobalSettings(), 0);
 }
 
-double EvaluateTextInContext(const char* text, std::string* errorOut, CThread* context, int section, int row,
-                             int exprFlags) {
+namespace {
+double EvaluateExpandedInContext(const char* text, std::string* errorOut, CThread* context, int section,
+                                 int row, int exprFlags, bool wholeExpression) {
   int previous = EvaluatingOutsideGeneration();
   SetEvaluatingOutsideGeneration(1);
   double value = 0;
@@ -77,7 +78,8 @@ double EvaluateTextInContext(const char* text, std::string* errorOut, CThread* c
     bool sectionGiven = section != -1 && row == 1;
     int use = sectionGiven ? section : expr.CurrentSection(context);
     std::string expanded;
-    int code = expr.Substitute(context, use, row, text, &expanded);
+    int code = wholeExpression ? expr.SubstituteExpression(context, use, row, text, &expanded)
+                               : expr.Substitute(context, use, row, text, &expanded);
     if (code != 0) {
       if (errorOut) *errorOut = LoadStringAlloc(code);
     } else {
@@ -88,6 +90,17 @@ double EvaluateTextInContext(const char* text, std::string* errorOut, CThread* c
   }
   SetEvaluatingOutsideGeneration(previous);
   return value;
+}
+}  // namespace
+
+double EvaluateTextInContext(const char* text, std::string* errorOut, CThread* context, int section, int row,
+                             int exprFlags) {
+  return EvaluateExpandedInContext(text, errorOut, context, section, row, exprFlags, false);
+}
+
+double EvaluateExpressionInContext(const char* text, std::string* errorOut, CThread* context, int section,
+                                   int row, int exprFlags) {
+  return EvaluateExpandedInContext(text, errorOut, context, section, row, exprFlags, true);
 }
 
 int EvaluateTextConstant(CThread* context, const char* text, int row, double result[2]) {

@@ -21,6 +21,8 @@ inline constexpr unsigned kExprMaskCommon = 2048;
 // watches).
 inline constexpr std::uint64_t kExprNonConstantBits = 0x15077ecc6b3e7fULL;
 inline constexpr std::uint64_t kExprRunBits = 0x200400000000ULL | 0x2000000040000ULL;
+// The kind of TEMP and TEMPER (the run temperature in degrees Celsius).
+inline constexpr std::uint64_t kExprTemperatureBit = 0x40000ULL;
 
 // Thrown by EvaluateText when asked to: the text, the compiler's message and
 // the error span in the text.
@@ -44,6 +46,10 @@ double EvaluateTextDefault(const char* text, std::string* errorOut);
 // section unless section is given with row 1).
 double EvaluateTextInContext(const char* text, std::string* errorOut, CThread* context, int section, int row,
                              int exprFlags);
+// The same for a text that is an expression as a whole (a condition): it
+// is expanded as inside braces, so `.PARAM` names are seen in it.
+double EvaluateExpressionInContext(const char* text, std::string* errorOut, CThread* context, int section,
+                                   int row, int exprFlags);
 // 1 when the text is a number or an expression without run-time
 // dependencies, with its value in result; else 0 (result 0).
 int EvaluateTextConstant(CThread* context, const char* text, int row, double result[2]);

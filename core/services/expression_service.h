@@ -49,6 +49,12 @@ class IExpressionService {
     *out = std::string(text);
     return 0;
   }
+  // The same for a text that is an expression as a whole, as inside braces:
+  // the `.PARAM` and `.FUNC` names of the section are seen in it too.
+  virtual int SubstituteExpression(CThread* context, int section, int row, std::string_view text,
+                                   std::string* out) {
+    return Substitute(context, section, row, text, out);
+  }
 };
 
 }  // namespace orvx

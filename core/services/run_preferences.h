@@ -23,6 +23,9 @@ class IRunPreferences {
   // "CIR Node Snap": a finished wire's ends move onto the nearest
   // connection point. "CIR Node Highlight Flag": the nodes a wire being
   // drawn would join are marked. Both on by default.
+  // "Add Parentheses To Define": a definition's value that is not a single
+  // operand is substituted in brackets (on by default).
+  virtual int AddParenthesesToDefine() { return 1; }
   virtual int NodeSnap() { return 1; }
   virtual int NodeHighlight() { return 1; }
 };

@@ -77,6 +77,33 @@ TEST_F(FpGuard, FaultsInsideGuardThrowAtCheckpoint) {
   }
 }
 
+TEST_F(FpGuard, GradualUnderflowScopeTakesUnderflowOutOfTheFaults) {
+  MathErrorRecord* record = GetThreadMathRecord();
+  ASSERT_NE(record, nullptr);
+  {
+    GradualUnderflowScope gradual;
+    // Inside the scope an underflow neither throws nor is polled...
+    EXPECT_EQ(GuardedFault(Underflow), 0);
+    Underflow();
+    EXPECT_FALSE(TrappedFlagsPending());
+    EXPECT_EQ(GetMathError(), 0);
+    EXPECT_EQ(ReadFPStatusCode(), 0);
+    // ...while the other faults are what they were.
+    EXPECT_EQ(GuardedFault(DivideByZero), kErrFpDivideByZero);
+    EXPECT_EQ(GuardedFault(Overflow), kErrFpOverflow);
+    Underflow();
+  }
+  // The underflow raised inside is gone; afterwards underflow is a fault again.
+  EXPECT_EQ(std::fetestexcept(FE_UNDERFLOW), 0);
+  EXPECT_EQ(GetMathError(), 0);
+  EXPECT_EQ(GuardedFault(Underflow), kErrFpUnderflow);
+  // One pending before the scope opened stays pending after it closes.
+  ClearFPUStatus();
+  Underflow();
+  { GradualUnderflowScope gradual; }
+  EXPECT_EQ(GetMathError(), kErrFpUnderflow);
+}
+
 TEST_F(FpGuard, UnguardedDivisionGivesInfinityAndIsPolled) {
   EXPECT_EQ(DivideByZero(), std::numeric_limits<double>::infinity());
   MathErrorRecord* record = GetThreadMathRecord();

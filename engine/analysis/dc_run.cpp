@@ -446,6 +446,7 @@ int CThread::DCThread(double /*unused*/) {
   DCRunState& dc = dcRun;
   DCSweepState& s = SweepStateOf(doc, *this);
   MathGuardScope guard(&threadRecord);
+  GradualUnderflowScope gradualUnderflow;
   const std::uint64_t began = sys::TickMilliseconds();
   int code = 0;
   bool esc = false;

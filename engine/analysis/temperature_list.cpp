@@ -5,6 +5,8 @@
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/analysis/stepping/range_steps.h"
 #include "engine/context/critical_sections.h"
@@ -90,6 +92,29 @@ int CG2DDoc::BuildRangeValues(double start, double end, double step, int mode) {
     if (past) value = end;
   }
   return 0;
+}
+
+bool CG2DDoc::FirstTemperature(CThread* context, double* value, bool* several) {
+  // A range field is "end,start,step" (one value: start and end); a list
+  // starts with its first value.
+  auto first = [&](const std::string& text, bool list) {
+    if (IsBlank(text)) return false;
+    int found = 0;
+    std::string error;
+    const std::vector<double> values = SplitCommaList(context, text.c_str(), &found, &error);
+    if (!error.empty() || values.empty()) return false;
+    *value = list || values.size() == 1 ? values[0] : values[1];
+    *several = list ? values.size() > 1 : values.size() > 1 && values[0] != values[1];
+    return true;
+  };
+  if (analysisKind == kAnalysisDC) {
+    if (str_equal_nocase(str_trim_blanks(LimitFieldText(kDCFieldName1)), "TEMP"))
+      return first(LimitFieldText(kDCFieldRange1), sweepMethod[0] == kSweepList);
+    if (sweepMethod[1] != kSweepNone &&
+        str_equal_nocase(str_trim_blanks(LimitFieldText(kDCFieldName2)), "TEMP"))
+      return first(LimitFieldText(kDCFieldRange2), sweepMethod[1] == kSweepList);
+  }
+  return first(GetTempText(analysisKind), temperatures.mode != 0 && temperatures.mode != 2);
 }
 
 int CG2DDoc::ParseTempList(CThread* context, int field) {

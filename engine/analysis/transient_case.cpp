@@ -579,6 +579,7 @@ int TransientThread(CThread& t) {
   int code = 0;
   try {
     MathGuardScope guard(&t.threadRecord);
+    GradualUnderflowScope gradualUnderflow;
     s.opPhaseFlag = 0;
     s.failureMark = 0;
     s.caseFailed = 0;
@@ -627,6 +628,13 @@ int TransientThread(CThread& t) {
       t.time = t.caseStartTime;
       if (!((mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t)))
         ResetCurveStates(t);
+      // The stimuli are played for the start of the case, in its
+      // operating-point phase: a stimulus value at the start time is the
+      // node's starting state. Generation leaves the flag on for a
+      // context's first case; a later case on the same context found it
+      // off (the last case's time loop) and started its stimuli 100 steps
+      // late, so its cases differed from those of a fresh context.
+      t.operatingPoint = 1;
       if ((code = t.SetupBreakpoints()) != 0) {
         s.caseFailed = 1;
         return t.resultCode = code;

@@ -672,6 +672,11 @@ class CG2DDoc : public CAPDoc,
   // ---- temperature list (engine/analysis/temperature_list.cpp)
   TemperatureList temperatures;
   int ParseTempList(CThread* context, int field);
+  // The temperature the run's first case takes, read from the limits
+  // without a report (a DC sweep of TEMP: its first value; otherwise the
+  // first of the temperature field), and whether the run takes others.
+  // False when the limits give none.
+  bool FirstTemperature(CThread* context, double* value, bool* several);
   bool HasMoreTemperatures() const;
   void NextTemperature();
   void ResetTemperatureIndex();

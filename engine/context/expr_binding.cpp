@@ -137,6 +137,11 @@ void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) 
     case V::kThermalVoltage:
       real = &t.thermalVoltage;
       break;
+    case V::kTemperature:
+      // TEMP and TEMPER: the run temperature in degrees Celsius, the one the
+      // model check and temperature update of the case take.
+      real = &t.caseTemperature;
+      break;
     case V::kTimePoint:
       real = &t.time;
       break;
@@ -424,9 +429,13 @@ int CThreadExprCircuit::FindNodeNumber(std::string_view name, bool digital, int 
   // A name the circuit knows as a node of the other class is not an analog
   // node: the name tries number the generated table, not the analog nodes.
   if (thread_.FindNodeNumber(text.c_str(), macroIndex, kNodeClassDigital) >= 0) return -1;
-  // The nodes of a circuit read from SPICE text are in the name tries.
+  // The nodes of a circuit read from SPICE text are in the name tries; a
+  // name numbered onto ground (a subcircuit pin grounded at its call) is
+  // ground, not the index of its entry.
   try {
-    return thread_.nameTries.FindNode(MakeScopedName(&thread_, text, macroIndex));
+    const int entry = thread_.nameTries.FindNode(MakeScopedName(&thread_, text, macroIndex));
+    if (GroundTiedEntryNumber(thread_.generatedNodes, entry) == 0) return 0;
+    return entry;
   } catch (const std::bad_alloc&) {
     return -1;
   }

@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+class CThread;
+
 // One node: its scoped name (the plain upper-case name of a global node),
 // the net group it belongs to, its macro instance and the link the node
 // mapping uses (-1 when made).
@@ -65,5 +67,15 @@ struct GeneratedNodeTable {
   int Capacity() const { return static_cast<int>(entries.size()); }
   void Clear();
 };
+
+// The analog node `name` names in `scope` once the nodes are numbered: the
+// node-name table's number, or 0 for a name whose net is tied to ground (a
+// subcircuit pin its call connects to ground is ground, though the table
+// lists only the name "0" for it). -1 when the circuit has no such node.
+int FindNumberedAnalogNode(const CThread& context, const char* name, int scope);
+
+// The number ground-tied names take: 0 when the generated entry of the trie
+// index `entry` was numbered onto ground, else -1.
+int GroundTiedEntryNumber(const GeneratedNodeTable& table, int entry);
 
 }  // namespace orvx

@@ -49,6 +49,10 @@ struct GenerationState {
   double smoothingFraction = 0.1;
   double couplingLeakResistance = 0;
   int inertialCancellation = 0;
+  // The run the circuit is generated for takes more than one temperature
+  // (a list, or a DC sweep of TEMP): values read once at generation do not
+  // follow it.
+  int severalTemperatures = 0;
   int triggerSources = 0;
   int macroWarningShown = 0;  // warning 10876 of macro expansion, once per generation
   std::vector<std::string> duplicateNameLines;

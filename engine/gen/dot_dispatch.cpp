@@ -153,8 +153,9 @@ int DispatchDotLine(CThread& context, std::string_view line, const SourcePos& pl
   if (const std::size_t n = MatchDotKeyword(line, kDotLibrary)) {
     if (depth == 0) {
       const std::string name = LibraryName(context, std::string(line), n, textLine);
-      code = RefuseLibraryDevice(context, name);
-      if (code == 0) code = AddLibrary(context, name, 0, 1);
+      std::string path;
+      code = FindLineLibrary(context, name, path);
+      if (code == 0) code = AddLibrary(context, path, 0, 1);
     }
     return done(code);
   }

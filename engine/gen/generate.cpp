@@ -23,9 +23,11 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/array_statement.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/name_tries.h"
 #include "engine/context/option_table.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
@@ -233,6 +235,10 @@ int generate2(CThread& context, int flags) {
     if (context.contextIndex == 0) {
       services.ClearGivenOptionMarks();
       ResetOptionLocks();
+      // The substitution reads the preference through the process-wide flag:
+      // a run's definitions take the setting at the time its first context
+      // is generated.
+      SetAddParenthesesToDefine(services.AddParenthesesToDefine());
     }
     g.lastFailed = 0;
     g.variationCase = services.HasVariedParameters(context) ? 1 : 0;
@@ -291,6 +297,17 @@ int generate2(CThread& context, int flags) {
       if (!textFailed) {
         result = services.ApplyOptionLines(context, 1);
         if (ok() && IsTextContext(context)) RunPass(context, GenPass::kApplyTextTemperature);
+        // Values read once here that name TEMP take the temperature of the
+        // run's first case; a case generated again keeps its own.
+        if (ok() && context.runPlotDocument && !RunFlags().runActive.load()) {
+          g.severalTemperatures = 0;
+          double first = 0;
+          bool several = false;
+          if (context.runPlotDocument->FirstTemperature(&context, &first, &several)) {
+            context.caseTemperature = first;
+            g.severalTemperatures = several ? 1 : 0;
+          }
+        }
         g.couplingLeakResistance = context.options.GMIN != 0 ? 1.0 / context.options.GMIN : 0;
         ShowPrompt(kPromptExpandMacros);
         if (ok()) result = services.ExpandMacros(context, flags | kGenMacroFlag, nullptr);

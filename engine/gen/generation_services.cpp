@@ -58,6 +58,9 @@ int IGenerationServices::ReadDefinitionLine(CThread& context, std::string_view l
 int IGenerationServices::FinishDefinitions(CThread&, int, int) { return 0; }
 
 int IGenerationServices::InertialCancellation() { return Services::RunPreferences().InertialCancellation(); }
+int IGenerationServices::AddParenthesesToDefine() {
+  return Services::RunPreferences().AddParenthesesToDefine();
+}
 
 void IGenerationServices::ClearDefinitions(CThread& context) {
   context.ClearSectionDefinitions(context.generation.currentSection);

@@ -199,6 +199,9 @@ class IGenerationServices {
   // The "Inertial Cancellation" preference, copied into the run (the
   // registered run preferences; 1 without them).
   virtual int InertialCancellation();
+  // The "Add Parentheses To Define" preference (1 without registered run
+  // preferences).
+  virtual int AddParenthesesToDefine();
   virtual bool RunInProgress() { return false; }
   // The component attribute dialog is running (process-wide): by default
   // the flag its opening sets (SetAttributeDialogOpen).

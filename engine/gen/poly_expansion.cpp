@@ -200,7 +200,7 @@ int GenerateDependentSource(CThread& context, ComponentItem& part) {
         SkipSeparators(&p);
         std::string name;
         if (!*p || !ReadName(&p, &name) || name.empty()) return Refuse(context, &part, kMsgPolyNodeMissing);
-        const int node = context.FindNodeNumber(name.c_str(), part.place.macroInstance, kNodeClassAnalog);
+        const int node = FindNumberedAnalogNode(context, name.c_str(), part.place.macroInstance);
         if (node < 0) return Refuse(context, &part, kMsgPolyNodeUnknown, name);
         (pin == 0 ? input.nodePlus : input.nodeMinus) = node;
       }

@@ -96,7 +96,7 @@ Record* NewRecord(CThread& context, int family) {
 // circuit has no node of that name.
 int NodeOfName(CThread& context, DrawingItem* part, const std::string& name) {
   if (name == "0") return 0;
-  return context.FindNodeNumber(name.c_str(), part ? part->place.macroInstance : 1, kNodeClassAnalog);
+  return FindNumberedAnalogNode(context, name.c_str(), part ? part->place.macroInstance : 1);
 }
 
 std::string NameOfNode(CThread& context, DrawingItem* part, int node) {

@@ -172,7 +172,8 @@ int ReadSectionTextPages(CThread& context, int level, int definitionsOnly) {
 
 int ReadIncludedDefinitions(CThread& context, const std::string& name, int level, int definitionsOnly) {
   std::string found = name;
-  FindFileInPaths(found, kLibraryPathKind);
+  const std::string folder = SourceFolder(context, nullptr);
+  FindFileInPaths(found, kLibraryPathKind, folder.empty() ? nullptr : folder.c_str());
   CTextFile file;
   if (const int code = file.OpenSourceDefault(ResolveInputPath(found.c_str()).c_str(), 0)) {
     ReportMessage(&context, 0, "fE", found.c_str(), code, found.c_str());

@@ -36,7 +36,7 @@ namespace {
 
 std::mutex g_hookLock;
 DefineTableHooks g_hooks;
-std::atomic<int> g_addParentheses{0};
+std::atomic<int> g_addParentheses{1};  // the preference's default
 
 DefineTableHooks Hooks() {
   std::lock_guard<std::mutex> guard(g_hookLock);

@@ -63,7 +63,10 @@ int ConditionValue(IfBlockState& state, std::string_view text, std::string* erro
     // generates it.
     const int exportMark = marks ? marks->netlistExport : 0;
     if (marks) marks->netlistExport = 0;
-    value = EvaluateTextInContext(condition.c_str(), &message, state.context, state.section, state.level, 0);
+    // A condition is an expression as a whole: the .PARAM assignments read
+    // before it are seen in it, as in braces.
+    value = EvaluateExpressionInContext(condition.c_str(), &message, state.context, state.section,
+                                        state.level, 0);
     if (marks) marks->netlistExport = exportMark;
   }
   if (message.empty()) return value != 0 ? 1 : 0;

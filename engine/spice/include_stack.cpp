@@ -14,7 +14,11 @@
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generation_services.h"
+#include "engine/spice/library_documents.h"
+#include "engine/spice/library_index.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
 
@@ -32,18 +36,17 @@ void CloseEntry(CTextSource& stack, int level) {
   stack.includeOwned[level] = false;
 }
 
-// The folder of the file the source reads, so a relative include is found
-// beside the text that names it first.
-std::string SourceFolder(const CTextFile* source) {
-  if (!source || source->document) return {};
-  const char* name = GetSourceName(source->sourceIndex);
-  if (!name) return {};
-  const std::string path = name;
+}  // namespace
+
+std::string SourceFolder(CThread& context, const CTextFile* source) {
+  const int index = source ? source->sourceIndex : context.fileNameIndex;
+  const char* name = index >= 0 ? GetSourceName(index) : nullptr;
+  std::string path = name ? name : "";
+  // The document's own text, not yet entered under its file's name.
+  if (path.empty() && (!source || source->document)) path = GenerationServices().DocumentPath(context);
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
-
-}  // namespace
 
 CTextSource::~CTextSource() {
   for (int level = 0; level < kIncludeDepth; ++level) CloseEntry(*this, level);
@@ -57,7 +60,7 @@ int PushIncludeFile(CThread& context, std::string_view path) {
   }
   std::string found = name;
   std::vector<std::string> tried;
-  const std::string folder = SourceFolder(context.CurrentSource());
+  const std::string folder = SourceFolder(context, context.CurrentSource());
   FindFileInPaths(found, kPathLibrary, folder.empty() ? nullptr : folder.c_str(), &tried);
 
   const int level = ++context.includeDepth;
@@ -83,13 +86,29 @@ int PushIncludeFile(CThread& context, std::string_view path) {
   return kErrAlreadyReported;
 }
 
-int RefuseLibraryDevice(CThread& context, std::string_view path) {
-  const std::string name(path);
-  std::string found = name;
-  const std::string folder = SourceFolder(context.CurrentSource());
-  FindFileInPaths(found, kPathLibrary, folder.empty() ? nullptr : folder.c_str(), nullptr);
-  if (name.empty() || RegularFileError(ResolveInputPath(found.c_str())) != kErrNotRegularFile) return 0;
-  ReportAtTextLine(&context, context.CurrentSource(), kErrNotRegularFile, name, {name});
+int FindLineLibrary(CThread& context, std::string_view path, std::string& found) {
+  const std::string name = StripLibraryQuotes(path);
+  found = name;
+  // The default master library keeps its own rule: missing, it is a warning
+  // given when the libraries are first searched.
+  if (name.empty() || str_equal_nocase(name, kDefaultMasterLibrary)) return 0;
+  std::vector<std::string> tried;
+  const std::string folder = SourceFolder(context, context.CurrentSource());
+  const int rc = FindFileInPaths(found, kPathLibrary, folder.empty() ? nullptr : folder.c_str(), &tried);
+  // A library open as a document counts as found, saved or not.
+  if (rc != 0 && LibraryDocuments().IsOpen(name)) {
+    found = name;
+    return 0;
+  }
+  if (rc == 0) {
+    // One that is a device or a pipe could never be read to its end.
+    if (RegularFileError(ResolveInputPath(found.c_str())) != kErrNotRegularFile) return 0;
+    ReportAtTextLine(&context, context.CurrentSource(), kErrNotRegularFile, name, {name});
+    return kErrAlreadyReported;
+  }
+  std::string triedText;
+  if (rc == kErrNoSuchFile) AppendTriedPaths(triedText, tried);
+  ReportAtTextLine(&context, context.CurrentSource(), rc, name, {name}, nullptr, triedText);
   return kErrAlreadyReported;
 }
 

@@ -3,6 +3,7 @@
 // by subcircuit searches, innermost last.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace orvx {
@@ -18,11 +19,17 @@ inline constexpr int kMsgIncludeTooDeep = 10907;
 // (and, for a file not found, the folders tried) otherwise. A failed open
 // keeps its level until the processing closes every entry.
 int PushIncludeFile(CThread& context, std::string_view path);
-// A library named by a .LIB line is searched only when a model is missing,
-// and a missing one is no error then; but one that is a device or a pipe
-// could never be read to its end: refused at once, at the line that names
-// it. 0, or 15055 after the report.
-int RefuseLibraryDevice(CThread& context, std::string_view path);
+// The library a .LIB line names, found as an included file is: beside the
+// text that names it, then in the library folders. 0 with its full path in
+// found; 15055 after a report at the line when it is missing (with the
+// folders tried) or is a device or a pipe. The default master library (an
+// empty name or "NOM.LIB") is passed on unsearched.
+int FindLineLibrary(CThread& context, std::string_view path, std::string& found);
+
+// The folder of the file a source reads (the context's own document when
+// source is null), where a relative name it gives is looked for first; ""
+// for a text with no folder (a document never saved).
+std::string SourceFolder(CThread& context, const CTextFile* source);
 
 // While the given source has no lines left and the depth is above 0, closes
 // the innermost entry and tests the next one; whether a source with lines was

@@ -16,6 +16,8 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
+#include "core/services/expression_service.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
@@ -395,6 +397,23 @@ double ModelReferenceValue(const ModelRecord& model, int index) {
   return slot < model.ModelValues.size() ? model.ModelValues[slot] : 0;
 }
 
+namespace {
+// A model value that reads the run temperature (TEMP, TEMPER) and no
+// quantity of the solution: its value at the context's temperature, on the
+// working values. One that also reads time, a node or a random draw keeps
+// the value its statement gave.
+void EvaluateTemperatureValues(CThread& context, ModelRecord& model) {
+  for (const auto& [index, text] : model.runTimeValues) {
+    if (index < 0 || static_cast<std::size_t>(index) >= model.ModelValues.size()) continue;
+    const ExpressionOutcome out =
+        Services::Expressions().Evaluate(&context, text, kExprMaskRun, kExprMaskCommon, 0);
+    if (out.code == 0 && (out.dependencies & kExprTemperatureBit) &&
+        !(out.dependencies & kExprNonConstantBits))
+      model.ModelValues[static_cast<std::size_t>(index)] = out.value[0];
+  }
+}
+}  // namespace
+
 void RestoreModelReferenceValues(CThread& context) {
   for (int type = 0; type < kModelTypeCount; ++type) {
     // The type's parameter records, looked up once for all its models.
@@ -408,6 +427,7 @@ void RestoreModelReferenceValues(CThread& context) {
       for (std::size_t i = 0; i < count; ++i)
         // Text parameters' slots refer to their texts: left alone.
         if (records[i].ValueType == kValueNumber) model->ModelValues[i] = reference[i];
+      if (!model->runTimeValues.empty()) EvaluateTemperatureValues(context, *model);
     }
   }
 }
@@ -665,6 +685,16 @@ int BindModelParameters(CThread& context, ModelRecord& model, DrawingItem* part)
       if (expression.size() >= 2 && expression.front() == '"' && expression.back() == '"')
         expression = expression.substr(1, expression.size() - 2);
       CalculatedValue result = CalculateText(expression);
+      // The temperature is the context's: its value is checked and kept as
+      // at the run temperature, not as the calculator's 0 (the model check
+      // takes it again at each temperature).
+      if (result.code == 0 && result.runTime &&
+          (result.runTimeOperand == "TEMP" || result.runTimeOperand == "TEMPER")) {
+        double v = 0;
+        int runDependent = 0;
+        if (EvaluateTextForRun(&context, expression.c_str(), &v, &runDependent, nullptr) == 0)
+          result.value.re = v;
+      }
       if (result.code != 0) {
         // Quantities of the circuit (node voltages, part currents) are known
         // only to the circuit's evaluator; what it can evaluate is kept for

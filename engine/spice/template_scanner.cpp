@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/result_codes.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
@@ -123,6 +124,31 @@ const TemplateTokens& TemplateTokenCache::Get(std::string_view pattern) {
   slot.Cut(cut);
   return slot;
 }
+
+namespace {
+
+bool IsTemperatureOperand(const CalculatedValue& result) {
+  return result.runTime && (result.runTimeOperand == "TEMP" || result.runTimeOperand == "TEMPER");
+}
+
+// An instance value that reads TEMP is taken once, at the temperature the
+// circuit is generated for; the report says so, as the run's other
+// temperatures leave it as it is.
+double TemperatureReadOnce(CThread& context, DrawingItem* part, const std::string& field,
+                           const std::string& value) {
+  double number = 0;
+  int runDependent = 0;
+  if (EvaluateTextForRun(&context, value.c_str(), &number, &runDependent, nullptr) != 0) return 0;
+  if (context.generation.severalTemperatures && context.contextIndex == 0)
+    ReportMessage(
+        &context, 0, "NF", part,
+        "#WThe instance value %s reads TEMP once, when the circuit is generated, at %g degrees; the "
+        "run's other temperatures do not change it.",
+        field.c_str(), context.caseTemperature);
+  return number;
+}
+
+}  // namespace
 
 int ScanByTemplate(CThread* context, const char* text, const char* pattern, DrawingItem* part,
                    std::span<void* const> outputs) {
@@ -242,7 +268,9 @@ int ScanByTemplate(CThread* context, const char* text, const char* pattern, Draw
         nextTemplate();
         continue;
       }
-      const CalculatedValue result = CalculateText(value);
+      CalculatedValue result = CalculateText(value);
+      if (result.code == 0 && context && IsTemperatureOperand(result))
+        result.value.re = TemperatureReadOnce(*context, part, field, value);
       const double number = result.value.re;
       if (result.code != 0 && t != "%s") {
         ReportMessage(context, 0, "FN", "%s", part, result.error.c_str());

@@ -815,10 +815,16 @@ TEST_F(GenFixture, DotDispatchModes) {
   SourcePos place;
   InitTextPlace(&place, kPlaceTextLine, 1, 3, 0, 1, -1);
   int result = -1;
-  // A library name quoted and followed by a comment registers the name alone.
+  // A library name quoted and followed by a comment registers the name alone,
+  // found beside the deck; one found nowhere fails the line.
+  std::ofstream(folder.Path("my parts.lib")) << ".MODEL DX D\r\n";
+  services.documentPath = folder.Path("deck.cir");
   EXPECT_EQ(DispatchDotLine(*context, ".LIB \"my parts.lib\" ; local ; parts", place, 0, 0, &result), 1);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(context->generation.libraries.back().path, "my parts.lib");
+  EXPECT_EQ(context->generation.libraries.back().path, folder.Path("my parts.lib"));
+  EXPECT_EQ(DispatchDotLine(*context, ".LIB \"no parts.lib\"", place, 0, 0, &result), 1);
+  EXPECT_EQ(result, kErrAlreadyReported);
+  EXPECT_EQ(context->generation.libraries.back().path, folder.Path("my parts.lib"));
   // Definitions inside a subcircuit are not the section's.
   EXPECT_EQ(DispatchDotLine(*context, ".DEFINE A 1", place, 1, 0, &result), 1);
   EXPECT_EQ(services.Find("define .DEFINE A 1"), -1);

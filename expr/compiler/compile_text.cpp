@@ -18,7 +18,9 @@ const RPNNode* FindRunTimeOperand(const CRPNHeader& header) {
   for (const RPNNode* n = header.first; n; n = n->next) {
     if (n->op == kOpNodeByIndex) return n;
     if (n->op != kOpRealAddress) continue;
-    if (n->text == "T" || n->text == "F" || n->text == "TEMP" || n->text.rfind("V(", 0) == 0) return n;
+    if (n->text == "T" || n->text == "F" || n->text == "TEMP" || n->text == "TEMPER" ||
+        n->text.rfind("V(", 0) == 0)
+      return n;
   }
   return nullptr;
 }

@@ -241,6 +241,7 @@ class LiveRunPreferences final : public IRunPreferences {
  public:
   int InertialCancellation() override { return Preferences().inertialCancellation != 0 ? 1 : 0; }
   FormatSpec WatchFormat() override { return Defaults().watch; }
+  int AddParenthesesToDefine() override { return Preferences().parenthesesToDefine != 0 ? 1 : 0; }
   int NodeSnap() override { return Preferences().cirNodeSnap != 0 ? 1 : 0; }
   int NodeHighlight() override { return Preferences().cirNodeHighlight != 0 ? 1 : 0; }
 };

@@ -89,10 +89,17 @@ StartupResult StartupLoad(CommandArgs& args, const StartupSteps& steps) {
       name.clear();
     }
     // A name that exists from the working folder is taken from there; else
-    // it is placed like the program's own files.
-    if (!name.empty() && name[0] != '/' && FileAccessError(name) == 0) {
+    // it is placed like the program's own files. A name found in neither
+    // place is the one typed, from the working folder: the error names it.
+    if (!name.empty() && name[0] != '/') {
       std::error_code ignored;
-      name = std::filesystem::absolute(name, ignored).lexically_normal().string();
+      const std::string typed = std::filesystem::absolute(name, ignored).lexically_normal().string();
+      if (FileAccessError(name) == 0) {
+        name = typed;
+      } else {
+        MakeFullPath(name, kPathKindProgram);
+        if (FileAccessError(name) != 0) name = typed;
+      }
     } else if (!name.empty()) {
       MakeFullPath(name, kPathKindProgram);
     }

@@ -5,7 +5,9 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -242,6 +244,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("InitImages\n");
   // Pictures decode through Qt's image readers, the splash picture first.
   InstallPictureDecoder();
+  // Every window of the program carries its icon, as the desktop entry does.
+  const QString icon = QString::fromStdString(ProgramFolderPath("orvx.png"));
+  if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
   SetNoLogo(noLogo_);
   ShowSplash(nullptr, kSplashLoading, 0);
   if (!ChooseCatalogue(libraryLang_)) {

@@ -483,7 +483,10 @@ int CThread::ACThread() {
     ac.noise = doc.runNoiseFlag;
     ac.frequency = doc.lower;
 
-    code = ACOperatingPoint(doc);
+    {
+      GradualUnderflowScope gradualUnderflow;  // a DC solution as any other
+      code = ACOperatingPoint(doc);
+    }
     if (code) {
       const bool cases = std::max(1, doc.stepCases) > 1 || (doc.monteCarloActive && doc.monteCarloRuns > 1);
       if (NotConverged(code) && cases) {

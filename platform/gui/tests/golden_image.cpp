@@ -13,7 +13,9 @@
 namespace orvx {
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The project's own copy (tests/fonts beside this file): the machine's fonts
+// play no part.
+QString FontFile() { return QString::fromUtf8(ORVX_TEST_FONT_DIR "/DejaVuSans.ttf"); }
 // Per channel: a difference up to this counts as the same colour.
 constexpr int kChannelTolerance = 32;
 // Pixels beyond it that may differ: one in 1000, at least 4.
@@ -40,7 +42,7 @@ std::string KeepActual(const QImage& image, const std::string& name) {
 
 QString GoldenFontFamily() {
   static const QString family = [] {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile));
+    const int id = QFontDatabase::addApplicationFont(FontFile());
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     return families.isEmpty() ? QString() : families.front();
   }();

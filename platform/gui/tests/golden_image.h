@@ -1,6 +1,6 @@
 // What a user sees, checked against images kept in tests/data/golden.
-// Widgets are drawn in a fixed test font (DejaVu Sans from Debian's
-// fonts-dejavu-core, loaded from its file) without antialiasing or hinting,
+// Widgets are drawn in a fixed test font (DejaVu Sans, the copy in
+// tests/fonts, loaded from its file) without antialiasing or hinting,
 // so that text metrics stay the same from machine to machine; a small
 // tolerance absorbs what the rasteriser still changes.
 //

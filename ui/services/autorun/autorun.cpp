@@ -372,6 +372,9 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
     }
     BeginRunMessages();
     batch.deckFailed = false;
+    batch.deckErrorReason.clear();
+    batch.deckErrorFile.clear();
+    batch.deckErrorLine.clear();
 
     // A relative name is taken from the command file's folder when the
     // file is there (the batch then runs from any working folder).
@@ -423,6 +426,7 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
       if (batch.runningPass && !doc && !ibis) {
         // The opener reported why; a deck that cannot be read failed.
         ++batch.decksFailed;
+        TellDeckError(false);
         if (batch.stop) {
           EndAutoRun();
           break;
@@ -467,6 +471,10 @@ void RunAutoRunFile(int* widestFileName, int* widestRunLabel, int* totalRuns) {
 
     const int simulationsBefore = batch.totalSimulations;
     RunLineRuns(doc, kind, ibis, textLeft);
+    if (textLeft)
+      TellDeckError(true);
+    else if (batch.deckFailed)
+      TellDeckError(false);
     if (batch.deckFailed)
       ++batch.decksFailed;
     else if (batch.totalSimulations > simulationsBefore || modelProgram)

@@ -77,6 +77,10 @@ struct AutoRunBatch {
   std::set<std::string> runMessages;
   bool runErrorWritten = false, runWarningWritten = false;
   bool deckFailed = false;  // a run of the current deck failed
+  // The first error the report got for the current deck: its reason and,
+  // when the message named them, its file and line (told on stderr when
+  // the deck fails).
+  std::string deckErrorReason, deckErrorFile, deckErrorLine;
   bool reportOpened = false;
   int runNumber = 0, totalRuns = 0, widestFileName = 0, widestRunLabel = 0;
   double batchStart = 0, runStart = 0, runEnd = 0, runTimeSum = 0;
@@ -123,6 +127,11 @@ void RunLineRuns(CDoc* doc, int kind, bool ibis, bool textLeft);
 void ExportCircuitPictures(CDoc* doc);
 // Starts what the report notes of one run: its messages and their kinds.
 void BeginRunMessages();
+// A deck of a command-line batch that failed (or whose line could not be
+// run) is also one line on stderr: "FILE:LINE: error: REASON", the place
+// being the message's, else the deck's (commandLine: the command file's
+// line).
+void TellDeckError(bool commandLine);
 // Counts an error of the command file's own lines (running pass only).
 void CountCommandFileError();
 // Writes a message of the program into the report while it is open.

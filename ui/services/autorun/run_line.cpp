@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 
 #include "core/errors/error_texts.h"
 #include "core/files/replace_file.h"
@@ -768,6 +769,47 @@ std::mutex& BatchMessageLock() {
 
 }  // namespace
 
+namespace {
+
+// The message's first line is its reason; "File:" and "Line:" lines name
+// its place.
+void KeepDeckError(AutoRunBatch& batch, const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  bool first = true;
+  while (std::getline(lines, line)) {
+    const std::string trimmed(str_trim_blanks(line));
+    if (first) {
+      batch.deckErrorReason = trimmed;
+      first = false;
+    } else if (str_starts_nocase(trimmed, "File:")) {
+      batch.deckErrorFile = std::string(str_trim_blanks(std::string_view(trimmed).substr(5)));
+    } else if (str_starts_nocase(trimmed, "Line:")) {
+      batch.deckErrorLine = std::string(str_trim_blanks(std::string_view(trimmed).substr(5)));
+    }
+  }
+  if (batch.deckErrorReason.empty()) batch.deckErrorReason = "(no reason given)";
+}
+
+}  // namespace
+
+void TellDeckError(bool commandLine) {
+  AutoRunBatch& batch = AutoRunState();
+  std::lock_guard<std::mutex> hold(BatchMessageLock());
+  if (batch.menuStarted) return;
+  std::string place;
+  if (commandLine)
+    place = batch.commandFile + ':' + std::to_string(batch.lineNumber);
+  else if (!batch.deckErrorFile.empty())
+    place = batch.deckErrorFile + (batch.deckErrorLine.empty() ? "" : ':' + batch.deckErrorLine);
+  else
+    place = batch.fileName;
+  const std::string reason = batch.deckErrorReason.empty()
+                                 ? "the run failed (the report " + batch.reportPath + " says more)"
+                                 : batch.deckErrorReason;
+  std::fprintf(stderr, "%s: error: %s\n", place.c_str(), reason.c_str());
+}
+
 void BeginRunMessages() {
   AutoRunBatch& batch = AutoRunState();
   std::lock_guard<std::mutex> hold(BatchMessageLock());
@@ -795,7 +837,10 @@ void WriteBatchMessage(CWnd* owner, const std::string& caption, const std::strin
   // A cause met again in the same run (a circuit generated once per sweep
   // point or branch, a model read once per case) is written once.
   if (!batch.runMessages.insert(prefix + '\x01' + shortCaption + '\x01' + copy).second) return;
-  if (shortCaption == ErrorWord()) batch.runErrorWritten = true;
+  if (shortCaption == ErrorWord()) {
+    batch.runErrorWritten = true;
+    if (batch.deckErrorReason.empty()) KeepDeckError(batch, copy);
+  }
   if (shortCaption == WarningWord()) batch.runWarningWritten = true;
   bool manyLines = copy.find('\n') != std::string::npos;
   if (prefix.empty())
