@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/services/services.h"
+#include "platform/gui/dialog_host.h"
 #include "ui/documents/document_windows.h"
 
 namespace orvx {
@@ -18,10 +20,11 @@ QPointer<QWidget>& Window() {
 }
 
 QTextBrowser* MakeWindow() {
-  // A window of its own, not one the main frame owns: asked from a modal
-  // dialog (the welcome's What's New) it still comes up on top.
-  auto* window = new QWidget(nullptr, Qt::Window);
+  // A window of its own over the main frame, which takes it down when the
+  // program ends: it never keeps the program running by itself.
+  auto* window = new QWidget(WidgetOf(Services::ReportHost().MainWindow()), Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setAttribute(Qt::WA_QuitOnClose, false);
   window->setWindowTitle("Help");
   auto* browser = new QTextBrowser(window);
   browser->setObjectName("help");
