@@ -182,6 +182,7 @@ int RunFilterPlotTransient(CCTDoc& circuit) {
   prompt.Save();
   // The plot window is the run's only output: no numeric output file.
   limits->numericOut.settings.write = 0;
+  limits->numericOut.quietRun = 1;
   // A circuit without a window numbers its drawing's nodes itself, and the
   // design has just drawn it again.
   zero->numbering.batchMode |= 1;

@@ -7,12 +7,15 @@
 #include "core/errors/error_texts.h"
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/worst_case_driver.h"
 #include "engine/context/documents.h"
 #include "engine/context/measure_statement.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generate.h"
 #include "engine/spice/subckt_reader.h"
 #include "ui/shell/sanity_limits.h"
 
@@ -127,6 +130,20 @@ void ProgramReportHost::AddErrorMessage(const std::string& text, CThread* contex
   if (start == word.size() || start >= line.size()) return;
   ReportMessage(context, kReportNeverDialog | kReportNoErrorWindow, "W%SZ", place,
                 ("%W" + line.substr(start)).c_str());
+}
+
+bool ProgramReportHost::AnalysisRunActive() {
+  if (RunFlags().runActive.load() != 0) return true;
+  // An analysis start generating its circuit is part of its run.
+  CThread* circuit = CurrentAnalysis().currentKind >= 0 ? CurrentCircuitContext() : nullptr;
+  return circuit && circuit->generation.generating != 0;
+}
+
+bool ProgramReportHost::GeneratingCircuit(CThread* context) {
+  // The first message of a generation may come in a box, which tells the
+  // user the run failed; the rest go to the error window only, not one
+  // box per bad line.
+  return context && context->generation.generating != 0 && GenerationMessageCount() > 0;
 }
 
 bool ProgramReportHost::SanityReportWriting() { return SanityReport() != nullptr; }

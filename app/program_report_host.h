@@ -29,6 +29,12 @@ class ProgramReportHost : public BatchReportHost {
   // conditions) go into the batch report, where they count.
   void AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                        const GridTextItem* grid, const SourcePos* place, bool raise, bool blankLine) override;
+  // An analysis is being started or run.
+  bool AnalysisRunActive() override;
+  // The context is generating its circuit (reading its text or drawing)
+  // and has reported something already: while the error window is shown
+  // the later messages of the generation go there without a dialog.
+  bool GeneratingCircuit(CThread* context) override;
   // While a Sanity Check runs its messages go into its report.
   bool SanityReportWriting() override;
   void WriteSanityMessage(const std::string& text) override;

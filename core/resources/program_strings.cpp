@@ -45,7 +45,7 @@ constexpr StringEntry kProgramStrings[] = {
     {858, "Objects"},
     // The popups of an analysis window in the main menu.
     {901, "&View"},
-    {902, "&Edit"},
+    {902, "P&lot"},
     // Probe mode's popups: the probe commands, its options, its quantities.
     {903, "&Probe"},
     {912, "Probe &Options"},

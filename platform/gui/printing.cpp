@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "core/demo/demo_state.h"
 #include "core/log/verbose_log.h"
@@ -55,6 +57,13 @@ PrintJobState& Job() {
 }
 
 bool InAutoRun() { return Services::DocumentFiles().AutoRunActive(); }
+
+// The printer or file the user just confirmed in a print dialog, for the
+// job that dialog opens: its device is made without a second dialog.
+std::optional<PrintDialogRequest>& ChosenDestination() {
+  static std::optional<PrintDialogRequest> chosen;
+  return chosen;
+}
 
 // Reads the printer's defaults into the request and pushes the stored
 // settings into its device mode.
@@ -288,11 +297,16 @@ int QtPrintHost::DoPrintDialog(PrintDialogRequest& request) {
   QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
   if (!(request.flags & kPdNoPageNums)) options |= QAbstractPrintDialog::PrintPageRange;
   if (!(request.flags & kPdNoSelection)) options |= QAbstractPrintDialog::PrintSelection;
-  if (!(request.flags & kPdHidePrintToFile)) options |= QAbstractPrintDialog::PrintToFile;
+  // Without a printer, printing to a PDF file is the one way to print.
+  if (!(request.flags & kPdHidePrintToFile) || QPrinterInfo::availablePrinterNames().isEmpty())
+    options |= QAbstractPrintDialog::PrintToFile;
   dialog.setOptions(options);
   if (dialog.exec() != QDialog::Accepted) return kIdCancel;
   ReadDevMode(printer, &request.devMode);
   request.deviceName = printer.printerName().toStdString();
+  request.outputFile = printer.outputFormat() == QPrinter::PdfFormat
+                           ? printer.outputFileName().toLocal8Bit().toStdString()
+                           : std::string();
   request.range = dialog.printRange() == QAbstractPrintDialog::PageRange   ? PrintDialogRequest::PageNumbers
                   : dialog.printRange() == QAbstractPrintDialog::Selection ? PrintDialogRequest::Selection
                                                                            : PrintDialogRequest::AllPages;
@@ -302,6 +316,21 @@ int QtPrintHost::DoPrintDialog(PrintDialogRequest& request) {
 }
 
 std::unique_ptr<CDC> QtPrintHost::CreatePrinterDC(const PrintDialogRequest& request) {
+  if (!request.outputFile.empty()) {
+    // The file is written beside its place and renamed over it at the end.
+    PendingFile output;
+    if (OpenPendingFile(request.outputFile, output) != 0) return nullptr;
+    std::fclose(output.stream);
+    output.stream = nullptr;
+    const std::string& written = output.temporary.empty() ? output.target : output.temporary;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromLocal8Bit(written.c_str()));
+    ApplyDevMode(*printer, request.devMode);
+    return CreateQPrinterDC(std::move(printer), &output);
+  }
+  // No printer named and none on the machine: nothing to print on.
+  if (request.deviceName.empty() && QPrinterInfo::availablePrinterNames().isEmpty()) return nullptr;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (!request.deviceName.empty()) printer->setPrinterName(QString::fromStdString(request.deviceName));
   if (!printer->isValid()) return nullptr;
@@ -386,6 +415,17 @@ std::unique_ptr<CDC> PdfPrintHost::CreatePrinterDC(const PrintDialogRequest& req
   return CreateQPrinterDC(std::move(printer), &output);
 }
 
+std::unique_ptr<CDC> CreatePreviewPageDC() {
+  DevMode mode;
+  SyncDevModeFromSettings(&mode);
+  if (mode.paperSize <= 0) mode.paperSize = 9;  // A4
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setResolution(300);
+  ApplyDevMode(*printer, mode);
+  return CreateQPrinterDC(std::move(printer));
+}
+
 std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer, PendingFile* output) {
   if (!printer) return nullptr;
   return std::make_unique<CPrinterDC>(std::move(printer), output);
@@ -399,7 +439,11 @@ int PrintDialogNoPages() {
   VerboseLog("did dlgPrint\n");
   PrepareRequest(request);
   VerboseLog("call DoPrintDialog\n");
-  if (!InAutoRun() && PrintHost().DoPrintDialog(request) != kIdOk) return 0;
+  ChosenDestination().reset();
+  if (!InAutoRun()) {
+    if (PrintHost().DoPrintDialog(request) != kIdOk) return 0;
+    ChosenDestination() = request;
+  }
   ReadSettingsFromDevMode(request.devMode);
   VerboseLog("did DoPrintDialog\n");
   VerboseLog("did GetOrientation\n");
@@ -413,7 +457,11 @@ int PrintDialogWithPages(int* firstPage, int* lastPage, int pageCount, unsigned 
   request.fromPage = request.minPage = 1;
   request.toPage = request.maxPage = pageCount;
   PrepareRequest(request);
-  if (!skip && !InAutoRun() && PrintHost().DoPrintDialog(request) != kIdOk) return 0;
+  ChosenDestination().reset();
+  if (!skip && !InAutoRun()) {
+    if (PrintHost().DoPrintDialog(request) != kIdOk) return 0;
+    ChosenDestination() = request;
+  }
   ReadSettingsFromDevMode(request.devMode);
   switch (request.range) {
     case PrintDialogRequest::PageNumbers:
@@ -451,11 +499,19 @@ int GetPrinterDC(std::unique_ptr<CDC>* dc) {
   PrintDialogRequest request;
   request.flags = kPrintDialogNoPagesFlags;
   request.owner = PrintHost().ActiveWindow();
-  const bool found = PrintHost().GetPrinterDeviceDefaults(request);
-  if (VerboseLevel() == 1) DumpDevMode(request.devMode);
-  if (!found && (InAutoRun() || PrintHost().DoPrintDialog(request) != kIdOk)) return 0;
+  if (std::optional<PrintDialogRequest> chosen = std::exchange(ChosenDestination(), std::nullopt)) {
+    // The dialog of this job was confirmed: its printer, or its file. With
+    // neither there is no printer, and the caller says so.
+    request.devMode = chosen->devMode;
+    request.deviceName = chosen->deviceName;
+    request.outputFile = chosen->outputFile;
+  } else {
+    const bool found = PrintHost().GetPrinterDeviceDefaults(request);
+    if (VerboseLevel() == 1) DumpDevMode(request.devMode);
+    if (!found && (InAutoRun() || PrintHost().DoPrintDialog(request) != kIdOk)) return 0;
+  }
   SyncDevModeFromSettings(&request.devMode);
-  PrintSettings().printerName = request.deviceName;
+  PrintSettings().printerName = request.outputFile.empty() ? request.deviceName : request.outputFile;
   *dc = PrintHost().CreatePrinterDC(request);
   if (!*dc) {
     VerboseLog("CreatePrinterDC failed\n");

@@ -70,6 +70,8 @@ struct PrintDialogRequest {
   enum Range { AllPages, PageNumbers, Selection } range = AllPages;
   DevMode devMode;
   std::string deviceName;
+  // The PDF file chosen in the dialog's "print to file"; empty for a printer.
+  std::string outputFile;
   CWnd* owner = nullptr;
 };
 
@@ -152,8 +154,14 @@ inline constexpr int kCmdPrintSetup = 57606;
 int PrintDialogWithPages(int* firstPage, int* lastPage, int pageCount, unsigned flags, bool skip);
 void PrintSetupCommand(CWnd* owner);
 
-// 1 when a printer device was made.
+// 1 when a printer device was made. The printer (or PDF file) of the print
+// dialog just confirmed for the job is used without asking again; with no
+// printer and none chosen there, no device is made.
 int GetPrinterDC(std::unique_ptr<CDC>* dc);
+// A page of the stored paper and orientation (A4 while the paper is the
+// printer's own) for previews drawn with no printer: its metrics only,
+// nothing is printed on it.
+std::unique_ptr<CDC> CreatePreviewPageDC();
 
 class CPrintAbortDlg;
 // Starts a job on dc: the abort dialog up, the owner (null: the main frame)

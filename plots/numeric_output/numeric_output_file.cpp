@@ -15,6 +15,7 @@
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/replace_file.h"
+#include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -103,8 +104,16 @@ std::string DefaultPath(CG2DDoc& plot) {
   const std::string extension = NumericOutputExtension(plot.analysisKind, CurrentDynamicMode());
   const std::string& nof = OverridePath();
   if (!nof.empty()) return ExtensionOf(nof).empty() ? nof + "." + extension : nof;
-  const std::string circuit = plot.ownerDoc ? plot.ownerDoc->pathName : std::string();
-  return ReplaceExtension(circuit.empty() ? std::string("untitled") : circuit, extension);
+  std::string circuit = plot.ownerDoc ? plot.ownerDoc->pathName : std::string();
+  if (circuit.empty()) circuit = "untitled";
+  // A circuit named without a folder (a tool's circuit named after its
+  // window) has its file in the data folder, never where the program was
+  // started.
+  if (circuit.find_first_of("/\\") == std::string::npos) {
+    const std::string inRoot = RootFolderPath(circuit);
+    if (!inRoot.empty()) circuit = inRoot;
+  }
+  return ReplaceExtension(circuit, extension);
 }
 
 // Nothing is written for probe plots, the filter designer's and the
@@ -195,6 +204,9 @@ int OpenNumericOutput(CG2DDoc& plot, CThread& context, int useDocumentStream) {
   // The attribute dialog's trial runs of a component write no file.
   if (GenerationServices().AttributeDialogOpen()) return 0;
   NumericOutputState& state = plot.numericOut;
+  // A run whose every output is silenced has no file: none is made empty
+  // over a file of that name.
+  if (state.quietRun || state.hostToolLink) return 0;
   std::string path = GetNumericOutputPath(plot);
   if (!useDocumentStream && context.caseNumber > 0) path += std::to_string(context.caseNumber);
   // Reported once per run: the later cases go on without the file.

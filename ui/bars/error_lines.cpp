@@ -31,19 +31,51 @@ std::string NormaliseErrorMessage(const std::string& text, bool blankLine) {
   return s;
 }
 
+std::string OneLineErrorMessage(const std::string& text) {
+  std::string joined;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string row = text.substr(start, end - start);
+    start = end + 1;
+    for (char& c : row)
+      if (c == '\t' || c == '\r') c = ' ';
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    if (row.empty()) continue;
+    if (!joined.empty()) joined += "  ";
+    joined += row;
+  }
+  return joined;
+}
+
 MessageLocation LocationFromMessageLines(const std::string& text,
                                          const std::function<bool(int)>& isCircuitSource) {
   MessageLocation place;
   std::string file;
   long line = 0;
+  // A row "File:\tname", or a field "File: name" of a one-line message
+  // (fields are parted by two blanks).
+  const auto field = [](std::string_view row, std::string_view label, std::string* value) {
+    for (std::size_t at = 0; (at = row.find(label, at)) != std::string_view::npos; at += label.size()) {
+      if (at != 0 && (at < 2 || row.substr(at - 2, 2) != "  ")) continue;
+      const std::size_t from = at + label.size();
+      if (from >= row.size() || (row[from] != '\t' && row[from] != ' ')) continue;
+      const std::size_t to = row.find("  ", from + 1);
+      *value = std::string(row.substr(from + 1, to == std::string_view::npos ? std::string_view::npos : to - from - 1));
+      return true;
+    }
+    return false;
+  };
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string_view row(text.data() + start, end - start);
     if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
-    if (row.rfind("File:\t", 0) == 0) file = std::string(row.substr(6));
-    if (row.rfind("Line:\t", 0) == 0) line = std::strtol(std::string(row.substr(6)).c_str(), nullptr, 10);
+    std::string value;
+    if (field(row, "File:", &value)) file = value;
+    if (field(row, "Line:", &value)) line = std::strtol(value.c_str(), nullptr, 10);
     start = end + 1;
   }
   if (file.empty() || line < 1) return place;

@@ -38,12 +38,17 @@ struct MessageLocation {
 // end (two with `blankLine`).
 std::string NormaliseErrorMessage(const std::string& text, bool blankLine);
 
+// A reported message as one line of the window: its rows joined by two
+// blanks, each context row "Label:\tvalue" as "Label: value", empty rows
+// dropped. LocationFromMessageLines reads its File and Line as before.
+std::string OneLineErrorMessage(const std::string& text);
+
 // A place record from a source position: kinds 2 (a text line), 1 (a line
 // item) and 6 (the analysis limits) lead somewhere; `isCircuitSource` tells
 // whether a source index names a circuit.
 MessageLocation LocationFromSource(const SourcePos& position, const std::function<bool(int)>& isCircuitSource);
 // A message of a text line carries no place record, but names its place in
-// its own "File:" and "Line:" lines (counted from 1): a line of that source,
+// its own "File:" and "Line:" rows or fields (counted from 1): a line of that source,
 // when the file is in the source-name table; kind 0 otherwise.
 MessageLocation LocationFromMessageLines(const std::string& text, const std::function<bool(int)>& isCircuitSource);
 

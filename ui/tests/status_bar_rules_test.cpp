@@ -349,6 +349,15 @@ TEST(ErrorLines, AMessageOfATextLineLeadsToTheLineItNames) {
   // A file the program never read, or no line: no place.
   EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\t/nowhere.cir\nLine:\t3\n", {}).kind, 0);
   EXPECT_EQ(LocationFromMessageLines("Error: x\nFile:\tdecks/amp.cir\n", {}).kind, 0);
+  // The same message as the window's one line still leads there.
+  const std::string line = OneLineErrorMessage(text + "\n\n");
+  EXPECT_EQ(line, "Error: bad value  Text: R1 1 2 -5  File: decks/amp.cir  Line: 12");
+  place = LocationFromMessageLines(line, [deck](int index) { return index != deck; });
+  EXPECT_EQ(place.kind, 3);
+  EXPECT_EQ(place.sourceIndex, deck);
+  EXPECT_EQ(place.line, 11);
+  // "File:" inside the message's own text names no place.
+  EXPECT_EQ(LocationFromMessageLines("Error: no File: decks/amp.cir  Line: 12", {}).kind, 0);
 }
 
 TEST(ErrorLines, DoubleClickRules) {

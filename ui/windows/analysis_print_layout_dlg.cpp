@@ -49,7 +49,7 @@ bool CAnalysisPrintLayoutDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   CloseAnalysisLimitsDlg();
   entries_ = BuildPrintLayoutList(nullptr, true);
-  printer_ = DefaultPrinterForPreview();
+  printer_ = PreviewPageDevice();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect work = screen->availableGeometry();
     resize(std::max(width(), work.width() * 8 / 10), std::max(height(), work.height() * 8 / 10));
@@ -305,7 +305,7 @@ bool CAnalysisPrintLayoutDlg::OnCommand(int id) {
       break;
     case kCmdPrintSetup:
       PrintSetupCommand(WindowOf(this));
-      printer_ = DefaultPrinterForPreview();
+      printer_ = PreviewPageDevice();
       LayoutPageSample(true, printer_.get());
       break;
     case kCmdPrint:
@@ -319,10 +319,8 @@ bool CAnalysisPrintLayoutDlg::OnCommand(int id) {
 }
 
 void RunAnalysisPrintLayout() {
-  if (!DefaultPrinterForPreview()) {
-    ReportNoPrinter(PrintHost().ActiveWindow());
-    return;
-  }
+  // The layout is drawn on the preview page whatever the printer; Print
+  // from it tells when there is none.
   CAnalysisPrintLayoutDlg dialog;
   dialog.DoModal();
 }

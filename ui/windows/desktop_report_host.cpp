@@ -172,8 +172,9 @@ void DesktopReportHost::ClearErrorBarNaming(int sourceIndex) {
 void DesktopReportHost::AddErrorMessage(const std::string& text, CThread* context, const DrawingItem* part,
                                         const GridTextItem* grid, const SourcePos* place, bool raise,
                                         bool blankLine) {
-  // Off the window thread the message is only posted.
-  if (!AddErrorWindowMessage(text, context, part, place, raise, blankLine))
+  // Each reported message is one line of the window, with no blank line
+  // after it; off the window thread it is only posted.
+  if (!AddErrorWindowMessage(OneLineErrorMessage(text), context, part, place, raise, false))
     inner_->AddErrorMessage(text, context, part, grid, place, raise, blankLine);
 }
 

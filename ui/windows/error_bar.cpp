@@ -125,7 +125,8 @@ CErrorBar::~CErrorBar() {
 
 bool CErrorBar::CreateBar() {
   ClampToMinimum();
-  if (!Create("", frame_, kErrorBarId, Qt::BottomDockWidgetArea)) return false;
+  // Named as its command, which the bars' right-click menu lists it by.
+  if (!Create("Error Window", frame_, kErrorBarId, Qt::BottomDockWidgetArea)) return false;
   text_ = new CErrorBarText(this, nullptr);
   SetClient(text_);
   setVisible(ErrorWindowOptions().show);

@@ -73,6 +73,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/help_dialogs.h"
+#include "ui/windows/help_window.h"
 #include "ui/windows/live_plot_pictures.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
@@ -333,7 +334,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   frame_->CommandLine().analysis = loaded.analysisSwitch;
   CountCommandUse(13400);
   VerboseLog("SetMenuBitmaps\n");
-  help_ = std::make_unique<ProgramHelp>(OpenDesktopUrl);
+  // The help is shown in the program's own window: no browser is needed.
+  help_ = std::make_unique<ProgramHelp>(ShowHelpWindow);
   static HttpClient internet;
   SetInternet(&internet);
   // A missing help file is offered from the update server (help only).
@@ -477,6 +479,7 @@ int COrvaneApp::ExitInstance() {
   UninstallFileDocumentWindowHosts();
   RemoveHosts();
   if (help_) {
+    CloseHelpWindow();
     Services::SetHelp(nullptr);
     help_.reset();
   }

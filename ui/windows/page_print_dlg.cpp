@@ -89,7 +89,7 @@ bool CPagePrintDlg::ShownIsText() const {
 bool CPagePrintDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setupRan_ = 0;
-  printer_ = DefaultPrinterForPreview();
+  printer_ = PreviewPageDevice();
   // Most of the screen, never smaller than the template.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect work = screen->availableGeometry();
@@ -394,7 +394,7 @@ bool CPagePrintDlg::OnCommand(int id) {
     case kCmdPrintSetup:
       PrintSetupCommand(WindowOf(this));
       setupRan_ = 1;
-      printer_ = DefaultPrinterForPreview();
+      printer_ = PreviewPageDevice();
       LayoutPageSample(false, printer_.get());
       if (printer_) {
         CDrawContext printerCtx(printer_.get());

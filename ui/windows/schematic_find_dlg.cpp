@@ -17,6 +17,7 @@
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "schematic/ctwindow/schematic_find.h"
+#include "schematic/ctwindow/text_find.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
 
@@ -248,9 +249,9 @@ void CSchematicFindDlg::EnableFindControls() {
     w->setEnabled(replaces);
 }
 
-void CSchematicFindDlg::RunFind(bool takeReplacement, bool replaceAll, bool restart) {
+int CSchematicFindDlg::RunFind(bool takeReplacement, bool replaceAll, bool restart) {
   CCirDoc* doc = TopCircuit();
-  if (!doc) return;
+  if (!doc) return 0;
   const std::string replacement = replaceText_->currentText().toStdString();
   if (takeReplacement) {
     if (!replacement.empty()) ReplaceList().Add(replacement.c_str());
@@ -267,12 +268,13 @@ void CSchematicFindDlg::RunFind(bool takeReplacement, bool replaceAll, bool rest
   filling_ = false;
   // The search itself goes on from the cursors; restart only decides
   // whether finding nothing is said.
-  FindInSchematic(*doc, text.c_str(), kind, false, !restart, wholeWord_->isChecked(),
-                  replaceAll ? replacement.c_str() : nullptr);
+  const int found = FindInSchematic(*doc, text.c_str(), kind, false, !restart, wholeWord_->isChecked(),
+                                    replaceAll ? replacement.c_str() : nullptr);
   state.wholeWord = wholeWord_->isChecked();
   Repaint(replaceAll ? kReplaceAllHints : kHintRefreshAll);
   activateWindow();
   if (takeReplacement) UpdateMatchCount();
+  return replaceAll ? found : 0;
 }
 
 void CSchematicFindDlg::OnReplace() {
@@ -299,10 +301,15 @@ bool CSchematicFindDlg::OnCommand(int id) {
       return true;
     case kFindReplaceAll:
       if (!FindKindReplaces(Kind())) return true;
-      RunFind(true, true, true);
-      listKind_ = -1;
-      FillFindList();
-      UpdateMatchCount();
+      {
+        const int replaced = RunFind(true, true, true);
+        listKind_ = -1;
+        FillFindList();
+        UpdateMatchCount();
+        // What was changed, as the text window's Replace All says it: the
+        // find text's count is usually none now, which is no failure.
+        if (replaced > 0) count_->setText(QString::fromStdString(FormatReplaceCount(replaced)));
+      }
       return true;
     case kFindClose:
       Close();

@@ -71,7 +71,8 @@ class CSchematicFindDlg : public CDialog2 {
   void FillRecentLists();
   void RecentChosen(int index);
   void ListChosen();
-  void RunFind(bool takeReplacement, bool replaceAll, bool restart);
+  // The search (or Replace All); the number of matches replaced.
+  int RunFind(bool takeReplacement, bool replaceAll, bool restart);
   void OnReplace();
   void Repaint(int hints);
   void Close();

@@ -179,6 +179,11 @@ std::unique_ptr<CDC> DefaultPrinterForPreview() {
   return PrintHost().CreatePrinterDC(request);
 }
 
+std::unique_ptr<CDC> PreviewPageDevice() {
+  std::unique_ptr<CDC> printer = DefaultPrinterForPreview();
+  return printer ? std::move(printer) : CreatePreviewPageDC();
+}
+
 bool& PrintLiveItemsOnly() {
   static bool liveOnly = false;
   return liveOnly;

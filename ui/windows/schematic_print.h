@@ -75,8 +75,12 @@ bool GetPageSheetSize(CCirHostView& view, int section, int page, bool report, in
 void ClearPageSheetSizes(CCirDoc& document);
 
 // The default printer for a preview, asked without a dialog; null when the
-// machine has none (the preview then stays white).
+// machine has none.
 std::unique_ptr<CDC> DefaultPrinterForPreview();
+// The page a preview draws on: the default printer's, else a page of the
+// stored paper and orientation, so that a preview shows what would be
+// printed whatever the printer.
+std::unique_ptr<CDC> PreviewPageDevice();
 
 // The page print dialog's "print only live items" option (12537) and the
 // painter's print options as the main window keeps them.

@@ -122,6 +122,11 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   int passbandPoints = 0;
   double worstDb = 0;
   std::string macroName;
+  // The program started from a folder of its own: the response plots write
+  // nothing there (their runs have no numeric output).
+  ScratchFolder started;
+  const std::filesystem::path startFolder = std::filesystem::current_path();
+  std::filesystem::current_path(started.Path(""));
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     SheetDriver driver(
         {[&](QWidget* sheet) {
@@ -265,6 +270,11 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
     }
     for (const std::string& message : user.MessagesSeen()) ADD_FAILURE() << message;
   });
+  std::filesystem::current_path(startFolder);
+  for (const auto& written : std::filesystem::directory_iterator(started.Path("")))
+    ADD_FAILURE() << "written where the program started: " << written.path().filename();
+  for (const char* response : {"Step Response.TNO", "Impulse Response.TNO"})
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path(response))) << response;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(butterworth, "4");
   EXPECT_EQ(bessel, "2");

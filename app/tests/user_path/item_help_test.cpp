@@ -1,10 +1,11 @@
 // Help, Link and Info on a part as a user reaches them: the circuit
 // window's own tool-bar button puts the window in the mode, a click on R1
-// asks for its help topic or its web search, and the desktop is handed the
-// address; Info on a diode shows its .MODEL in the circuit's Text page.
+// asks for its help topic (shown in the program's own help window) or its
+// web search (handed to the desktop); Info on a diode shows its .MODEL in the circuit's Text page.
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/render/cir_tab_bar.h"
+#include "ui/windows/help_window.h"
 #include "ui/windows/lbr_view.h"
 #include "ui/windows/text_edit_view.h"
 
@@ -72,7 +74,11 @@ TEST_F(ItemHelpPath, HelpAndLinkModesOpenWhatAPartNames) {
     ASSERT_NE(help, nullptr) << "the Help tool is on the circuit window's bar and enabled";
     user.Click(help, help->rect().center());
     user.Click(view, at);
-    EXPECT_TRUE(user.WaitUntil([&] { return Opened(user, "ov11.html#topic-"); }));
+    // The part's topic in the program's own help window.
+    EXPECT_TRUE(user.WaitUntil([&] {
+      QTextBrowser* help = HelpWindowBrowser();
+      return help && help->isVisible() && help->source().toString().contains("ov11.html#topic-");
+    }));
 
     QToolButton* link = ToolButton(user, view, kLinkTool);
     ASSERT_NE(link, nullptr) << "the Link tool is on the circuit window's bar and enabled";

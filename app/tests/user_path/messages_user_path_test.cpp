@@ -1,5 +1,6 @@
 // What a user sees of the program's refusals and messages: a run refused at
-// its question, and a file named on the command line that is not there.
+// its question, a file named on the command line that is not there, and a
+// deck of many bad lines, whose messages go to the error window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -100,6 +101,45 @@ TEST_F(MessagesUserPathTest, ARefusedRunTellsWhyInTheErrorWindow) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(dir_.Path("refused.TNO")), "earlier\n");
+  }
+}
+
+// A file of random bytes opened as a deck and run: one box at most, every
+// bad line listed in the error window on one line with its file and line.
+TEST_F(MessagesUserPathTest, ADeckOfBadLinesShowsOneBoxAndListsTheRest) {
+  std::string noise = "noise\n";
+  std::uint32_t seed = 5;
+  for (int line = 0; line < 17; ++line) {
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const char c = static_cast<char>(0x80 + (seed >> 24) % 0x7F);  // never a line end or a '*'
+      noise += c;
+    }
+    noise += "\n";
+  }
+  dir_.Write("noise.cir", noise + ".TRAN 1u 1m\n.END\n");
+  int boxes = 0;
+  QString listed;
+  const int status = UserPath::Run(Arguments(dir_.Path("noise.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("noise") != nullptr; }));
+    const std::size_t before = user.MessagesSeen().size();
+    for (int i = 0; i < 20; ++i) user.AnswerDialog("Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    user.Pump(500);
+    boxes = static_cast<int>(user.MessagesSeen().size() - before);
+    for (QPlainTextEdit* text : user.MainWindow()->findChildren<QPlainTextEdit*>())
+      if (text->isVisible() && text->isReadOnly()) listed = text->toPlainText();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_LE(boxes, 1);
+  EXPECT_EQ(listed.count("Unknown statement"), 17) << listed.toStdString();
+  // One line each, naming the file and the line, and no blank lines.
+  int bad = 0;
+  for (const QString& line : listed.trimmed().split(QChar(0x0A))) {
+    EXPECT_FALSE(line.trimmed().isEmpty()) << listed.toStdString();
+    if (!line.contains("Unknown statement")) continue;
+    ++bad;
+    EXPECT_TRUE(line.contains("noise.cir") && line.contains("Line: " + QString::number(bad + 1))) << line.toStdString();
   }
 }
 

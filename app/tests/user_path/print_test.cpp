@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -547,6 +549,65 @@ TEST_F(PrintUserPathTest, AThreeDPlotPrintsThroughTheLayout) {
     EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos) << "the surface's picture is on the sheet";
   });
   EXPECT_EQ(status, 0);
+}
+
+// A machine without a printer: Print asks once (its dialog the one of this
+// job), then says there is no printer and writes nothing; the PDF file the
+// dialog offers instead is written; Print Preview still draws the page.
+class NoPrinterMachine : public QtPrintHost {
+ public:
+  bool GetPrinterDeviceDefaults(PrintDialogRequest&) override { return false; }
+  int DoPrintDialog(PrintDialogRequest& request) override {
+    ++dialogsShown;
+    request.deviceName.clear();
+    request.outputFile = toFile;
+    return kIdOk;
+  }
+  std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest& request) override {
+    return request.outputFile.empty() ? nullptr : QtPrintHost::CreatePrinterDC(request);
+  }
+  int dialogsShown = 0;
+  std::string toFile;  // the dialog's "print to file", empty: none chosen
+};
+
+TEST_F(PrintUserPathTest, WithoutAPrinterPrintTellsSoPrintsToAFileAndPreviews) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  NoPrinterMachine machine;
+  SetPrintHost(&machine);
+  int inked = 0;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print").enabled; }));
+    user.AnswerDialog("Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "Print"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(machine.dialogsShown, 1);
+    ASSERT_EQ(user.MessagesSeen().size(), 1u);
+    EXPECT_NE(user.MessagesSeen()[0].find("no printer"), std::string::npos) << user.MessagesSeen()[0];
+
+    machine.toFile = dir_.Path("to_file.pdf");
+    ASSERT_TRUE(user.ChooseMenu("File", "Print"));
+    EXPECT_EQ(machine.dialogsShown, 2);
+    EXPECT_EQ(user.MessagesSeen().size(), 1u);
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(machine.toFile)), 1);
+
+    const bool ran = WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CPagePrintDlg& dialog) {
+          dialog.UpdatePreview();
+          user.Pump(100);
+          const QImage shown = dialog.GetDlgItem(kPageSampleControl)->grab().toImage();
+          for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) inked += (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdCancel), Qt::LeftButton);
+        });
+    EXPECT_TRUE(ran);
+  });
+  SetPrintHost(&printer_);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists(pdfPath_));
+  // The page's parts and wires, not a white sample.
+  EXPECT_GT(inked, 200);
 }
 
 }  // namespace

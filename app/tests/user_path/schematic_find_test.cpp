@@ -99,12 +99,16 @@ TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
     user.Key(Qt::Key_F3);
     EXPECT_TRUE(user.MessagesSeen().empty());
 
-    TypeInto(user, replaceText, "VOUT");
-    user.Click(replaceAll, replaceAll->rect().center());
-    EXPECT_EQ(count->text(), "1 Match");  // VOUT holds OUT, not as a whole word
-    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Replace All").enabled);
     QCheckBox* whole = dialog->findChild<QCheckBox*>();
     ASSERT_NE(whole, nullptr);
+    TypeInto(user, replaceText, "VOUT");
+    user.Click(replaceAll, replaceAll->rect().center());
+    // Replace All says what it changed, as the text window's does.
+    EXPECT_EQ(count->text(), "1 occurrences changed.");
+    user.Click(whole, whole->rect().center());
+    user.Click(whole, whole->rect().center());
+    EXPECT_EQ(count->text(), "1 Match");  // VOUT holds OUT, not as a whole word
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Replace All").enabled);
     user.Click(whole, whole->rect().center());
     EXPECT_EQ(count->text(), "No Matches Found");
 

@@ -1,11 +1,16 @@
 // The start-up's own dialogs as a user meets them: the welcome of a first
 // start, the tip of the day (at start-up while it is on, and from the Help
-// menu), and the help topics they lead to, opened by the desktop.
+// menu), and the help topics they lead to, shown in the program's own
+// help window whether or not the desktop has a browser.
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/help_window.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx::testing {
 namespace {
@@ -16,10 +21,14 @@ class StartDialogsTest : public UserPathFixture {
   bool SettingsHold(const std::string& line) {
     return SettingsText().find(line + "\r\n") != std::string::npos;
   }
-  bool Opened(const UserPath& user, const std::string& part) {
-    for (const std::string& url : user.OpenedUrls())
-      if (url.find(part) != std::string::npos) return true;
-    return false;
+  // The help window is up on the help file's topic, the topic's heading
+  // the first line the user sees in it.
+  static bool HelpShows(const UserPath& user, const std::string& topic, const QString& heading) {
+    QWidget* window = user.FindWindow("ORVX 11 Help");
+    QTextBrowser* browser = HelpWindowBrowser();
+    if (!window || !browser || browser->window() != window) return false;
+    if (browser->source().toString().toStdString().find(topic.empty() ? "ov11.html" : "ov11.html#" + topic) == std::string::npos) return false;
+    return browser->cursorForPosition(QPoint(8, 8)).block().text() == heading;
   }
 };
 
@@ -45,7 +54,7 @@ TEST_F(StartDialogsTest, FirstStartWelcomesThenTheTipFollowsItsBox) {
                 Arguments(circuit), first,
                 [&](UserPath& user) {
                   ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-                  EXPECT_TRUE(Opened(user, "ov11.html#topic-17755"));
+                  EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "topic-17755", "What is new"); }));
                   ASSERT_EQ(user.MessagesSeen().size(), 1u);
                   EXPECT_NE(user.MessagesSeen()[0].find("Migrate.pdf could not be found"), std::string::npos)
                       << user.MessagesSeen()[0];
@@ -96,7 +105,7 @@ TEST_F(StartDialogsTest, HelpMenuShowsTheTipAndTheNewFeatures) {
                       ASSERT_TRUE(user.ChooseMenu("Help", "Tip of the Day"));
                       ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
                       ASSERT_TRUE(user.ChooseMenu("Help", "New Features"));
-                      EXPECT_TRUE(user.WaitUntil([&] { return Opened(user, "ov11.html#topic-17755"); }));
+                      EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "topic-17755", "What is new"); }));
                       EXPECT_TRUE(user.MessagesSeen().empty());
                     }),
       0);
@@ -104,6 +113,27 @@ TEST_F(StartDialogsTest, HelpMenuShowsTheTipAndTheNewFeatures) {
   // reading wraps it to 0).
   EXPECT_TRUE(SettingsHold("Index=10")) << SettingsText();
   EXPECT_TRUE(SettingsHold("Show=No")) << SettingsText();
+}
+
+// Help > Contents and Search Help on a desktop that has no browser: the
+// help opens in the program's own window at its contents, with no message.
+TEST_F(StartDialogsTest, HelpOpensInItsOwnWindowWithoutABrowser) {
+  const std::string circuit = Example("rc_lowpass_schematic.cir");
+  ASSERT_EQ(UserPath::Run(Arguments(circuit),
+                          [&](UserPath& user) {
+                            ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+                            // No program of the desktop opens anything.
+                            SetDesktopUrlOpener([](const std::string&) { return false; });
+                            ASSERT_TRUE(user.ChooseMenu("Help", "Contents"));
+                            EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "", "ORVX 11 Help"); }));
+                            CloseHelpWindow();
+                            ASSERT_TRUE(user.WaitUntil([&] { return !HelpWindowBrowser(); }));
+                            ASSERT_TRUE(user.ChooseMenu("Help", "Search Help..."));
+                            EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "", "ORVX 11 Help"); }));
+                            EXPECT_TRUE(user.MessagesSeen().empty())
+                                << (user.MessagesSeen().empty() ? "" : user.MessagesSeen()[0]);
+                          }),
+            0);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST_F(DesktopReportHostTest, ReportedErrorsAreListedInTheErrorWindow) {
   EXPECT_TRUE(host.IsErrorBarShown());
   EXPECT_TRUE(host.IsErrorWindowCollecting());
   ReportMessage(nullptr, 0, "%SZ", "#Ebroken");
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: broken", ""}));
+  // One line for the message, no blank line after it.
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: broken"}));
   EXPECT_TRUE(inner.errorWindow.empty());
   EXPECT_EQ(inner.dialogs.size(), 1u);  // the dialog is still the wrapped host's
 
@@ -72,7 +73,7 @@ TEST_F(DesktopReportHostTest, ReportedErrorsAreListedInTheErrorWindow) {
   EXPECT_FALSE(frame.Errors()->IsShown());
   host.AddErrorMessage("loud\n", nullptr, nullptr, nullptr, nullptr, true, false);
   EXPECT_TRUE(frame.Errors()->IsShown());
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: broken", "", "quiet", "loud"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: broken", "quiet", "loud"}));
 }
 
 // While a section holds message dialogs back (a title built for the
@@ -86,7 +87,7 @@ TEST_F(DesktopReportHostTest, AQuietSectionHoldsTheDialogBack) {
   }
   EXPECT_EQ(host.QuietCounter(0), 0);
   EXPECT_TRUE(inner.dialogs.empty());
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: hidden", ""}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: hidden"}));
   ReportMessage(nullptr, 0, "%SZ", "#Eshown");
   EXPECT_EQ(inner.dialogs.size(), 1u);
 }
@@ -100,7 +101,7 @@ TEST_F(DesktopReportHostTest, WorkerMessagesArePostedInOrderAndFreed) {
   worker.join();
   EXPECT_TRUE(Shown().empty());  // nothing changes the window off its thread
   Settle();
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: first", "", "Warning: second", ""}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Error: first", "Warning: second"}));
   EXPECT_EQ(LiveErrorBarPosts(), 0);
 }
 

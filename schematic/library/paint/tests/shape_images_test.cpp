@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <string>
 
 #include "platform/gui/painter_dc.h"
@@ -91,8 +92,11 @@ TEST_F(ShapeImages, EveryKindInEveryOrientationForReview) {
   GoldenStyleScope style;
   const QImage sheet = Draw(EveryKind(), 96, 0, true);
   ASSERT_FALSE(sheet.isNull());
-  // For a reader's eye, not compared: beside the test program.
-  const QString path = QDir::currentPath() + "/shape_kinds_sheet.png";
+  // For a reader's eye, not compared: written into the test's own scratch
+  // folder, which is kept (and named) only when the test fails.
+  QTemporaryDir scratch(QDir::tempPath() + "/orvx-shape-kinds-XXXXXX");
+  ASSERT_TRUE(scratch.isValid());
+  const QString path = scratch.filePath("shape_kinds_sheet.png");
   EXPECT_TRUE(sheet.save(path));
   // Every cell got ink.
   for (int i = 0; i < EveryKind().ObjectCount(); ++i) {
@@ -100,6 +104,10 @@ TEST_F(ShapeImages, EveryKindInEveryOrientationForReview) {
     for (int y = 0; y < 96; ++y)
       for (int x = i * 96; x < (i + 1) * 96; ++x) ink += (sheet.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_GT(ink, 10) << "object " << i;
+  }
+  if (HasFailure()) {
+    scratch.setAutoRemove(false);
+    ADD_FAILURE() << "the sheet is kept in " << path.toStdString();
   }
 }
 
