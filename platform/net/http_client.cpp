@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -230,7 +231,11 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
     errorText = "The address is not a usable http or https URL.";
     return nullptr;
   }
-  if (!parts.secure && !IsLoopbackHost(parts.host)) {
+  // Plain http only to this machine: every address the name resolves to is
+  // a loopback one, and the connection goes to those very addresses.
+  std::vector<std::string> loopbackAddresses;
+  const bool loopback = IsLoopbackHost(parts.host, &loopbackAddresses);
+  if (!parts.secure && !loopback) {
     failure = InternetFailure::kOpen;
     errorText = "Only https addresses are used, except for this machine's own server.";
     return nullptr;
@@ -251,14 +256,14 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
   // The system's proxy settings (http_proxy, https_proxy, no_proxy), never
   // for this machine's own server.
   QNetworkProxy proxy(QNetworkProxy::NoProxy);
-  if (!IsLoopbackHost(parts.host)) {
+  if (!loopback) {
     const QList<QNetworkProxy> proxies =
         QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QString::fromStdString(url))));
     if (!proxies.isEmpty()) proxy = proxies.front();
   }
   notify(InternetStatus::kResolving, parts.host);
-  // An address needs no lookup.
-  QHostAddress target(QString::fromStdString(parts.host));
+  // An address needs no lookup; this machine's names were looked up above.
+  QHostAddress target(QString::fromStdString(loopback ? loopbackAddresses.front() : parts.host));
   if (target.isNull()) {
     const QHostInfo info = QHostInfo::fromName(QString::fromStdString(parts.host));
     if (info.error() == QHostInfo::NoError && !info.addresses().isEmpty()) {
