@@ -292,17 +292,23 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
       return nullptr;
     }
   } else {
-    socket = std::make_unique<QTcpSocket>();
-    socket->setProxy(proxy);
-    if (target.isNull())
-      socket->connectToHost(QString::fromStdString(parts.host), static_cast<quint16>(parts.port));
-    else
-      socket->connectToHost(target, static_cast<quint16>(parts.port));
-    QTcpSocket* raw = socket.get();
-    if (!WaitFor(
-            *socket, options, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, errorText)) {
-      failure = InternetFailure::kConnect;
-      return nullptr;
+    // Plain http goes only to the loopback addresses checked, each in turn:
+    // a name of this machine may have an IPv6 and an IPv4 address while its
+    // server listens on one of them.
+    for (std::size_t i = 0; i < loopbackAddresses.size(); ++i) {
+      socket = std::make_unique<QTcpSocket>();
+      socket->setProxy(proxy);
+      socket->connectToHost(QHostAddress(QString::fromStdString(loopbackAddresses[i])),
+                            static_cast<quint16>(parts.port));
+      QTcpSocket* raw = socket.get();
+      errorText.clear();
+      if (WaitFor(
+              *socket, options, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, errorText))
+        break;
+      if (Aborted(options) || i + 1 == loopbackAddresses.size()) {
+        failure = InternetFailure::kConnect;
+        return nullptr;
+      }
     }
   }
   notify(InternetStatus::kConnected, address);

@@ -35,6 +35,7 @@ class HttpClientTest : public ::testing::Test {
   void SetUp() override {
     SetHostResolver([](const std::string& host, std::vector<std::string>& out) {
       if (host == "loop.test") out = {"127.0.0.1"};
+      if (host == "dual.test") out = {"::1", "127.0.0.1"};
       if (host == "127.attacker.test" || host == "example.com") out = {"192.0.2.7"};
       if (host == "mixed.test") out = {"127.0.0.1", "192.0.2.7"};
       return !out.empty();
@@ -106,6 +107,11 @@ TEST_F(HttpClientTest, StatusShortBodiesAndRefusedAddresses) {
   EXPECT_EQ(ReadAll(*named), "11.2");
   ASSERT_EQ(server.Requests().size(), before + 1);
   EXPECT_NE(server.Requests().back().find("Host: loop.test" + port + "\r\n"), std::string::npos);
+
+  // Each checked address in turn: the server listens on the IPv4 one only.
+  auto dual = Open("http://dual.test" + port + "/v");
+  ASSERT_TRUE(dual) << error;
+  EXPECT_EQ(ReadAll(*dual), "11.2");
 }
 
 // https means a verified TLS handshake: a server that does not speak TLS is
