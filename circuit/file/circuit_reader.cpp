@@ -1,6 +1,8 @@
 // Opening a circuit file: classification by the first line, the current
 // sectioned layout through the section table, completion of sections and
 // pages, and the reports of what was repaired or missing.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -363,17 +365,25 @@ std::string LostContentText(const CircuitFileContext& file) {
     const auto* text = static_cast<GridTextItem*>(n);
     if (text->place.macroInstance <= 1 && !(text->flags & 0x88)) ++texts;
   }
+  const std::string_view text(file.Buffer() ? file.Buffer() : "",
+                              static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)));
+  // The counts tell only of a file that ends before the [Schematic] section
+  // the writer puts after every item and text: where that section is there,
+  // a count short of the items is one a hand edit left, not a loss.
+  bool schematicSection = false;
+  for (std::size_t at = 0; !schematicSection && at < text.size(); at = text.find('\n', at)) {
+    if (text[at] == '\n') ++at;
+    schematicSection = text.size() - at >= 11 && strncasecmp(text.data() + at, "[Schematic]", 11) == 0;
+  }
   std::string lost;
   auto missing = [&](std::int32_t announced, int read, const char* kind) {
-    if (announced <= read) return;
+    if (schematicSection || announced <= read) return;
     if (!lost.empty()) lost += " and ";
     lost += std::to_string(announced - read) + " of its " + std::to_string(announced) + " " + kind;
   };
   missing(file.announcedItems, items, "drawing items");
   missing(file.announcedTexts, texts, "grid texts");
   if (!lost.empty()) lost += " are missing";
-  const std::string_view text(file.Buffer() ? file.Buffer() : "",
-                              static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)));
   if (EndsInsideLine(text)) {
     if (!lost.empty()) lost += ", and ";
     lost += "it ends inside a line (what followed is missing)";
