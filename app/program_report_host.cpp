@@ -34,17 +34,13 @@ bool ProgramReportHost::MacroInstance(CThread* context, int index, ReportMacroIn
   const bool listed = context->instances && index < context->instanceCount;
   if (!listed && index != 1) return false;
   *out = ReportMacroInstance{};
-  if (listed && index > 1 && context->IsMacroChainFlagged(index)) {
+  if (listed && index > 1) {
     // Inside a protected subcircuit the message describes the outermost
     // protected instance: the names within it are its text too.
-    for (int at = index, steps = 0; at > 1 && at < context->instanceCount && steps <= context->instanceCount;
-         ++steps) {
-      if (context->IsMacroChainFlagged(at, true)) index = at;
-      const DrawingItem* owner = context->instances[at].owner;
-      if (!owner) break;
-      at = owner->place.macroInstance;
+    if (const int outermost = context->OutermostProtectedInstance(index)) {
+      index = outermost;
+      out->protectedText = true;
     }
-    out->protectedText = true;
   }
   if (listed) {
     const orvx::MacroInstance& instance = context->instances[index];

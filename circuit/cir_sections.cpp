@@ -28,6 +28,17 @@ bool CCirThread::IsMacroChainFlagged(int instance, bool ownOnly) const {
   return false;
 }
 
+int CCirThread::OutermostProtectedInstance(int instance) const {
+  int outermost = 0;
+  for (int steps = 0; steps <= instanceCount && instance >= 2 && instance < instanceCount; ++steps) {
+    const MacroInstance& record = instances[instance];
+    if (IsMacroChainFlagged(instance, true)) outermost = instance;
+    if (!record.owner) break;
+    instance = record.owner->place.macroInstance;
+  }
+  return outermost;
+}
+
 CircuitSection* CCirThread::GetSectionsOf(int instance, int* count) const {
   if (instance != 1 && instanceCount > 0 && instance >= 0 && instance < instanceCount) {
     if (count) *count = instances[instance].sectionCount;

@@ -195,6 +195,10 @@ class CCirThread {
   // (its own mark, or the file it comes from was read as a protected file);
   // with ownOnly the instance alone is tested. Scopes 0 and 1 never are.
   bool IsMacroChainFlagged(int instance, bool ownOnly = false) const;
+  // The outermost password-protected instance of the chain from instance
+  // up to the circuit (what an output may name of anything inside it), or
+  // 0 when none of them is protected.
+  int OutermostProtectedInstance(int instance) const;
 
   int GetCurrentPane() const;
   int GetCurrentSectionOfView(int pane) const;

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""A batch run ended by SIGTERM or SIGINT while it writes its outputs removes
-the temporaries it was writing, leaves the earlier report and numeric output
+"""A batch run ended by a signal while it writes its outputs (SIGTERM, SIGINT,
+a closed terminal's SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM) removes the
+temporaries it was writing, leaves the earlier report and numeric output
 whole and ends by the signal."""
 import glob
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -32,8 +34,13 @@ with tempfile.TemporaryDirectory() as d:
     def temporaries():
         return [p for p in glob.glob(os.path.join(d, "*.??????")) if not p.endswith(".cir")]
 
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        run = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def no_core_file():
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGPIPE,
+                signal.SIGALRM):
+        run = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=no_core_file, cwd=d)
         # Both outputs are being written: interrupt now.
         deadline = time.monotonic() + 10
         while len(temporaries()) < 2 and time.monotonic() < deadline and run.poll() is None:

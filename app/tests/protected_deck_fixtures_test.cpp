@@ -27,7 +27,11 @@ constexpr char kWholeDeck[] =
 // The body names a parameter nobody defines: the error is inside the block.
 constexpr char kSecretBody[] = "RSECRET_NAME A B {SECRET_VALUE_TEXT}\n";
 
-std::string BlockDeck(const std::string& cipher) {
+// A working body: 1 V over 1k and 2k in series inside the block, and an
+// inductor of its own.
+constexpr char kWorkingBody[] = "RSECRET_NAME A M 1k\nRINNER2 M B 2k\nLHIDDEN M N 1m\nRLOAD_INNER N B 1MEG\n";
+
+std::string BlockDeck(const std::string& cipher, const char* analysis = ".TRAN 1u 10u\n") {
   std::string deck =
       "protected block\n"
       "V1 1 0 DC 1\n"
@@ -36,11 +40,9 @@ std::string BlockDeck(const std::string& cipher) {
       "$ENCRYPTED_START\n";
   for (std::size_t at = 0; at < cipher.size(); at += kCipherLineLength)
     deck += cipher.substr(at, kCipherLineLength) + "\n";
-  deck +=
-      "$ENCRYPTED_END\n"
-      ".ENDS\n"
-      ".TRAN 1u 10u\n"
-      ".END\n";
+  deck += "$ENCRYPTED_END\n.ENDS\n";
+  deck += analysis;
+  deck += ".END\n";
   return deck;
 }
 
@@ -62,6 +64,12 @@ TEST(ProtectedDeckFixtures, WritesTheBatchDecks) {
   EXPECT_EQ(plain, kSecretBody);
   std::ofstream(folder + "/block.cir", std::ios::binary) << BlockDeck(cipher);
   EXPECT_EQ(testing::ReadBytes(folder + "/block.cir").find("SECRET_NAME"), std::string::npos);
+
+  // A protected body that simulates, with every listing and print asked for.
+  const std::string working = EncipherTextBlock(kWorkingBody, "password");
+  ASSERT_FALSE(working.empty());
+  std::ofstream(folder + "/outputs.cir", std::ios::binary)
+      << BlockDeck(working, ".OP\n.TRAN 1u 10u\n.PRINT TRAN V(1) I(V1)\n");
 }
 
 }  // namespace

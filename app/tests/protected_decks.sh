@@ -36,4 +36,18 @@ grep -q "Part:${tab}X1\$" "$d/block.report" || fail "block: the calling part is 
 for secret in SECRET_NAME SECRET_VALUE_TEXT; do
   if grep -q "$secret" "$d/block.DOC" "$d/block.out"; then fail "block: the message shows $secret" "$d/block.DOC"; fi
 done
+# A protected body that simulates: the operating-point listings, the
+# inductor currents and the prints show what lies outside it, never a part
+# or node name of the body (by hand: V(1) = 1 V, I(V1) = -1 V / (1k + 2k || 1M)
+# = -3.33777E-04).
+echo 'outputs.cir /T' >"$d/outputs.txt"
+HOME="$d" timeout 60 "$program" @"$d/outputs.txt" >"$d/outputs.out" 2>&1 || fail "outputs: exit code $?" "$d/outputs.DOC"
+grep -q 'Total runs with Error/Warnings 0' "$d/outputs.DOC" || fail "outputs: the run has errors" "$d/outputs.DOC"
+tr -d '\r' <"$d/outputs.TNO" >"$d/outputs.values"
+grep -Eq '^Instance: +V1$' "$d/outputs.values" || fail "outputs: V1 is not listed" "$d/outputs.values"
+grep -Eq '^1 +1\.00000E\+000 *$' "$d/outputs.values" || fail "outputs: node 1 is not listed" "$d/outputs.values"
+grep -Eq '^ +1\.00000E-05 +1\.00000E00 +-3\.33777E-04$' "$d/outputs.values" || fail "outputs: the prints are wrong" "$d/outputs.values"
+for secret in SECRET_NAME INNER2 HIDDEN LOAD_INNER X1.M X1.N; do
+  if grep -q "$secret" "$d/outputs.values" "$d/outputs.DOC" "$d/outputs.out"; then fail "outputs: the output shows $secret" "$d/outputs.values"; fi
+done
 exit $failures

@@ -96,6 +96,10 @@ class CircuitFileContext : public SectionFileContext {
   // Filled by [Main].
   bool fileTypeAccepted = false;
   bool largerScreen = false;
+  // [Main]'s NLCnt and TXCnt: the drawing items and grid texts the file
+  // holds (-1: not given); what was read short of them was lost.
+  std::int32_t announcedItems = -1;
+  std::int32_t announcedTexts = -1;
   std::uint32_t componentVersion = 0;
   std::uint32_t shapeVersion = 0;
   // Notes of the load.

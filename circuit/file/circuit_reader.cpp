@@ -1,6 +1,8 @@
 // Opening a circuit file: classification by the first line, the current
 // sectioned layout through the section table, completion of sections and
 // pages, and the reports of what was repaired or missing.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "circuit/file/password_protection.h"
 #include "core/files/file_codes.h"
 #include "core/files/protected_file.h"
+#include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -348,6 +351,46 @@ void CompleteLoadedCircuit(CircuitFileContext& file, CCirDoc& document) {
   }
 }
 
+// What a file cut short lost: the drawing items and grid texts its [Main]
+// announced beyond those read, and whatever followed a last line without
+// its line end (the writer ends every line). "" when nothing is missing.
+std::string LostContentText(const CircuitFileContext& file) {
+  const CCirThread& cir = *file.circuit;
+  // Counted as the writer counts them; files before 9.0 count only one
+  // section, so they never fall short.
+  int items = 0, texts = 0;
+  for (CNode* n = cir.items.head; n; n = n->next)
+    if (static_cast<DrawingItem*>(n)->place.macroInstance <= 1) ++items;
+  for (CNode* n = cir.gridTexts.head; n; n = n->next) {
+    const auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.macroInstance <= 1 && !(text->flags & 0x88)) ++texts;
+  }
+  const std::string_view text(file.Buffer() ? file.Buffer() : "",
+                              static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)));
+  // The counts tell only of a file that ends before the [Schematic] section
+  // the writer puts after every item and text: where that section is there,
+  // a count short of the items is one a hand edit left, not a loss.
+  bool schematicSection = false;
+  for (std::size_t at = 0; !schematicSection && at < text.size(); at = text.find('\n', at)) {
+    if (text[at] == '\n') ++at;
+    schematicSection = text.size() - at >= 11 && strncasecmp(text.data() + at, "[Schematic]", 11) == 0;
+  }
+  std::string lost;
+  auto missing = [&](std::int32_t announced, int read, const char* kind) {
+    if (schematicSection || announced <= read) return;
+    if (!lost.empty()) lost += " and ";
+    lost += std::to_string(announced - read) + " of its " + std::to_string(announced) + " " + kind;
+  };
+  missing(file.announcedItems, items, "drawing items");
+  missing(file.announcedTexts, texts, "grid texts");
+  if (!lost.empty()) lost += " are missing";
+  if (EndsInsideLine(text)) {
+    if (!lost.empty()) lost += ", and ";
+    lost += "it ends inside a line (what followed is missing)";
+  }
+  return lost;
+}
+
 // The warning listing the definitions the file added to the import libraries.
 std::string ImportedDefinitionsText(const CircuitFileContext& file) {
   std::string text;
@@ -424,9 +467,14 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
     document->componentLibraryVersion = file.componentVersion;
     document->shapeLibraryVersion = file.shapeVersion;
   }
+  const std::string lost =
+      rc == 0 && !(openFlags & (kOpenQuiet | kOpenNoObjects)) ? LostContentText(file) : std::string();
   file.Close();
   document->loading = false;
   if (openFlags & kOpenHidden) document->hidden = true;
+  // A file cut short opens with what it holds, and says what it lost.
+  if (!lost.empty())
+    ReportText(nullptr, 0, "%%WThe circuit file %s is damaged or cut short: %s.", path, lost.c_str());
   // Positions repaired while reading are told also in a quiet load.
   if (file.positionsMoved && !(openFlags & kOpenRefuseProtected))
     ReportMessage(nullptr, 0, "E", kMsgPositionsMoved, path);

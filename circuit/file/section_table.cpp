@@ -1,5 +1,6 @@
 // The section table of circuit files and the [Main] header section.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,6 +328,7 @@ int ReadWriteMainSection(CircuitFileContext& file) {
   file.fileTypeAccepted = false;
   file.componentVersion = 0;
   file.shapeVersion = 0;
+  file.announcedItems = file.announcedTexts = -1;
   while (file.NextEntry()) {
     char* key = nullptr;
     char* value = nullptr;
@@ -340,6 +342,11 @@ int ReadWriteMainSection(CircuitFileContext& file) {
       file.componentVersion = ParseVersion(value);
     } else if (std::strcmp(key, "SHAPE VERSION") == 0) {
       file.shapeVersion = ParseVersion(value);
+    } else if (std::strcmp(key, "NLCNT") == 0 || std::strcmp(key, "TXCNT") == 0) {
+      char* end = nullptr;
+      const long count = std::strtol(value, &end, 10);
+      if (end != value && count >= 0 && count <= INT32_MAX)
+        (key[0] == 'N' ? file.announcedItems : file.announcedTexts) = static_cast<std::int32_t>(count);
     } else if (std::strcmp(key, "SCREEN") == 0) {
       std::int32_t pair[2] = {0, 0};
       ParseIntPair(value, pair);

@@ -1412,3 +1412,51 @@ TEST_F(CircuitFileTest, BusSectionRoundTripsAndRepairsItsValues) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A file cut short opens with what it holds and says what it lost: the
+// drawing items and grid texts its [Main] counts beyond those read, or a
+// last line without its line end.
+TEST_F(CircuitFileTest, FileCutShortSaysWhatItLost) {
+  DocPtr doc = NewCircuit();
+  for (int x : {16, 48, 80}) {
+    ComponentItem* part = doc->circuit.NewComponent();
+    part->definition = resistor_;
+    part->x = x;
+    part->y = 16;
+  }
+  const std::string whole = Save(doc.get(), kCircuitVersionCurrent);
+  ASSERT_NE(whole.find("NLCnt=3\r\n"), std::string::npos);
+  const std::size_t second = whole.find("[Comp]", whole.find("[Comp]") + 1);
+  ASSERT_NE(second, std::string::npos);
+  const struct {
+    std::size_t length;
+    std::uint32_t flags;
+    const char* said;  // null: nothing said
+  } kCases[] = {
+      {whole.size(), 0, nullptr},
+      {second, 0, "2 of its 3 drawing items are missing."},
+      {second + 3, 0,
+       "2 of its 3 drawing items are missing, and it ends inside a line (what followed is missing)."},
+      {whole.size() - 3, 0, "cut short: it ends inside a line (what followed is missing)."},
+      {second, kOpenQuiet, nullptr},
+  };
+  for (const auto& c : kCases) {
+    host_.dialogs.clear();
+    int rc = -1;
+    DocPtr read = Open(Write("cut.cir", whole.substr(0, c.length)), c.flags, &rc);
+    ASSERT_EQ(rc, 0) << c.length;
+    ASSERT_TRUE(read);
+    const bool said = MessageSaid("is damaged or cut short");
+    EXPECT_EQ(said, c.said != nullptr) << c.length;
+    if (c.said) {
+      EXPECT_TRUE(MessageSaid(c.said)) << c.said;
+      EXPECT_TRUE(MessageSaid(Path("cut.cir").c_str()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvx

@@ -102,6 +102,16 @@ void ForgetTemporary(const std::string& name) {
   }
 }
 
+// Every signal whose default action ends the process, other than the
+// faults the crash report takes: each of them ends a run half way (a
+// closed terminal sends SIGHUP, a closed pipe SIGPIPE).
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL};
+
+void AddEndingSignals(sigset_t& set) {
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+}
+
 // Async-signal-safe: unlink, sigaction and raise only.
 extern "C" void RemoveTemporariesOnSignal(int sig) {
   const int saved = errno;
@@ -125,8 +135,7 @@ int MakeTemporaryBeside(const std::string& path, std::string& temporary) {
   // leave it behind.
   sigset_t block, previous;
   sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
+  AddEndingSignals(block);
   ::pthread_sigmask(SIG_BLOCK, &block, &previous);
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) {
@@ -313,16 +322,15 @@ std::FILE* OpenFreshScratchFile(const std::string& path, int* code) {
 }
 
 void InstallTemporaryCleanup() {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : kEndingSignals) {
     struct sigaction old {};
     // A signal the program was started to ignore (a background job's
-    // SIGINT) stays ignored.
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    // SIGINT, nohup's SIGHUP) or that a library already handles stays so.
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesOnSignal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    AddEndingSignals(action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     ::sigaction(sig, &action, nullptr);
   }

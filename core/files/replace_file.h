@@ -53,9 +53,11 @@ void DiscardPendingFile(PendingFile& pending);
 // the new file is made exclusively. Null with *code set on failure.
 std::FILE* OpenFreshScratchFile(const std::string& path, int* code);
 
-// Removes, on SIGINT or SIGTERM, the temporaries the writers above hold
-// open, then ends the process by the signal: the files they were to
-// replace stay as they were and nothing is left beside them.
+// Removes, on any signal that ends the process (SIGHUP, SIGINT, SIGQUIT,
+// SIGTERM, SIGUSR1, SIGPIPE, SIGALRM and the others whose default is to
+// end it), the temporaries the writers above hold open, then ends the
+// process by the signal: the files they were to replace stay as they were
+// and nothing is left beside them.
 void InstallTemporaryCleanup();
 
 // Failures of the writers above since start-up: a batch compares the count

@@ -44,6 +44,27 @@ bool IsUtf16Text(std::string_view bytes) {
   return little || big;
 }
 
+bool EndsInsideLine(std::string_view text) {
+  while (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
+  return !text.empty() && text.back() != '\n' && text.back() != '\r';
+}
+
+bool FileEndsInsideLine(const char* path) {
+  std::FILE* stream = path ? std::fopen(path, "rb") : nullptr;
+  if (!stream) return false;
+  char tail[16];
+  std::size_t got = 0;
+  if (std::fseek(stream, 0, SEEK_END) == 0) {
+    const long size = std::ftell(stream);
+    const long from = size > static_cast<long>(sizeof tail) ? size - static_cast<long>(sizeof tail) : 0;
+    if (size > 0 && std::fseek(stream, from, SEEK_SET) == 0) got = std::fread(tail, 1, sizeof tail, stream);
+  }
+  std::fclose(stream);
+  // A tail of nothing but Ctrl-Z says nothing about the line before it.
+  const std::string_view bytes(tail, got);
+  return bytes.find_first_not_of('\x1a') != std::string_view::npos && EndsInsideLine(bytes);
+}
+
 bool TakeCrOnlyLineEnds(char* text, std::size_t length) {
   if (!text || std::memchr(text, '\n', length) || !std::memchr(text, '\r', length)) return false;
   std::replace(text, text + length, '\r', '\n');

@@ -32,6 +32,12 @@ bool IsUtf16Text(std::string_view bytes);
 // Lines that end in CR alone (no LF anywhere in the text) get LF ends in
 // place, as CR LF ends read; true when it changed the text.
 bool TakeCrOnlyLineEnds(char* text, std::size_t length);
+// Whether text ends inside a line: not empty and its last byte (a trailing
+// Ctrl-Z aside) is no line end. The program's writers end every line, so a
+// file of theirs that does was cut short. The second form reads the end of
+// a file; false when it cannot be read.
+bool EndsInsideLine(std::string_view text);
+bool FileEndsInsideLine(const char* path);
 
 class CTextFile : public CFileBase {
  public:

@@ -1217,7 +1217,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15208, "Could not reach the update server. Error %1"},
     {15209, "The update server's answer could not be read."},
     {15210, "The update server answered with status %1"},
-    {15211, "The download failed. Error %1"},
+    {15211, "The download failed: %1"},
     {15212, "%1% %2"},
     {15213, "Downloading %1"},
     {15214, "%1 of %2"},

@@ -1,7 +1,13 @@
 #include "core/services/internet.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <cctype>
 #include <charconv>
+#include <cstring>
+#include <mutex>
 
 namespace orvx {
 
@@ -85,8 +91,81 @@ bool SplitInternetUrl(std::string_view url, InternetUrl& out) {
   return true;
 }
 
-bool IsLoopbackHost(std::string_view host) {
-  return SameNoCase(host, "localhost") || host == "::1" || host.substr(0, 4) == "127.";
+namespace {
+
+std::mutex& ResolverLock() {
+  static std::mutex lock;
+  return lock;
+}
+HostResolver& InstalledResolver() {
+  static HostResolver resolver;
+  return resolver;
+}
+
+bool SystemResolve(const std::string& host, std::vector<std::string>& addresses) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* raw = nullptr;
+    if (a->ai_family == AF_INET)
+      raw = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+    else if (a->ai_family == AF_INET6)
+      raw = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+    if (raw && ::inet_ntop(a->ai_family, raw, text, sizeof text)) addresses.emplace_back(text);
+  }
+  ::freeaddrinfo(found);
+  return !addresses.empty();
+}
+
+// 1 for a loopback address, 0 for another address, -1 for no address text.
+int LoopbackAddressKind(std::string_view address) {
+  const std::string text(address);
+  in_addr v4{};
+  if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127 ? 1 : 0;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, text.c_str(), &v6) != 1) return -1;
+  static const unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  if (std::memcmp(v6.s6_addr, kLoopback, 16) == 0) return 1;
+  static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  return std::memcmp(v6.s6_addr, kMapped, 12) == 0 && v6.s6_addr[12] == 127 ? 1 : 0;
+}
+
+}  // namespace
+
+void SetHostResolver(HostResolver resolver) {
+  std::lock_guard guard(ResolverLock());
+  InstalledResolver() = std::move(resolver);
+}
+
+bool ResolveHost(const std::string& host, std::vector<std::string>& addresses) {
+  addresses.clear();
+  HostResolver resolver;
+  {
+    std::lock_guard guard(ResolverLock());
+    resolver = InstalledResolver();
+  }
+  const bool found = resolver ? resolver(host, addresses) : SystemResolve(host, addresses);
+  return found && !addresses.empty();
+}
+
+bool IsLoopbackAddress(std::string_view address) { return LoopbackAddressKind(address) == 1; }
+
+bool IsLoopbackHost(std::string_view host, std::vector<std::string>* addresses) {
+  std::vector<std::string> found;
+  const int literal = LoopbackAddressKind(host);
+  if (literal >= 0) {
+    found.emplace_back(host);
+  } else if (host.empty() || !ResolveHost(std::string(host), found)) {
+    return false;
+  }
+  for (const std::string& address : found)
+    if (!IsLoopbackAddress(address)) return false;
+  if (addresses) *addresses = std::move(found);
+  return true;
 }
 
 }  // namespace orvx

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -71,7 +72,20 @@ struct InternetUrl {
 // 65535 and no user name or password in it (credentials never travel in a
 // URL).
 bool SplitInternetUrl(std::string_view url, InternetUrl& out);
-// True for the host names of this machine's loopback interface.
-bool IsLoopbackHost(std::string_view host);
+// The addresses a host name resolves to, as numeric texts ("127.0.0.1",
+// "::1"); false when it resolves to none. The system's resolver unless a
+// test installs its own (an empty resolver puts the system's back), so that
+// tests never ask a name server.
+using HostResolver = std::function<bool(const std::string& host, std::vector<std::string>& addresses)>;
+void SetHostResolver(HostResolver resolver);
+bool ResolveHost(const std::string& host, std::vector<std::string>& addresses);
+// True for a numeric address of the loopback interface: 127.0.0.0/8, ::1
+// and the IPv4-mapped form of the former.
+bool IsLoopbackAddress(std::string_view address);
+// True when the host is this machine: a loopback address, or a name all of
+// whose resolved addresses are loopback ones (a name is never judged by its
+// spelling). The addresses checked go to *addresses, so that the caller
+// connects to those and not to what a second lookup might give.
+bool IsLoopbackHost(std::string_view host, std::vector<std::string>* addresses = nullptr);
 
 }  // namespace orvx

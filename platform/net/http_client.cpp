@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace orvx {
 
@@ -230,7 +231,11 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
     errorText = "The address is not a usable http or https URL.";
     return nullptr;
   }
-  if (!parts.secure && !IsLoopbackHost(parts.host)) {
+  // Plain http only to this machine: every address the name resolves to is
+  // a loopback one, and the connection goes to those very addresses.
+  std::vector<std::string> loopbackAddresses;
+  const bool loopback = IsLoopbackHost(parts.host, &loopbackAddresses);
+  if (!parts.secure && !loopback) {
     failure = InternetFailure::kOpen;
     errorText = "Only https addresses are used, except for this machine's own server.";
     return nullptr;
@@ -251,14 +256,14 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
   // The system's proxy settings (http_proxy, https_proxy, no_proxy), never
   // for this machine's own server.
   QNetworkProxy proxy(QNetworkProxy::NoProxy);
-  if (!IsLoopbackHost(parts.host)) {
+  if (!loopback) {
     const QList<QNetworkProxy> proxies =
         QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QString::fromStdString(url))));
     if (!proxies.isEmpty()) proxy = proxies.front();
   }
   notify(InternetStatus::kResolving, parts.host);
-  // An address needs no lookup.
-  QHostAddress target(QString::fromStdString(parts.host));
+  // An address needs no lookup; this machine's names were looked up above.
+  QHostAddress target(QString::fromStdString(loopback ? loopbackAddresses.front() : parts.host));
   if (target.isNull()) {
     const QHostInfo info = QHostInfo::fromName(QString::fromStdString(parts.host));
     if (info.error() == QHostInfo::NoError && !info.addresses().isEmpty()) {
@@ -287,17 +292,23 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
       return nullptr;
     }
   } else {
-    socket = std::make_unique<QTcpSocket>();
-    socket->setProxy(proxy);
-    if (target.isNull())
-      socket->connectToHost(QString::fromStdString(parts.host), static_cast<quint16>(parts.port));
-    else
-      socket->connectToHost(target, static_cast<quint16>(parts.port));
-    QTcpSocket* raw = socket.get();
-    if (!WaitFor(
-            *socket, options, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, errorText)) {
-      failure = InternetFailure::kConnect;
-      return nullptr;
+    // Plain http goes only to the loopback addresses checked, each in turn:
+    // a name of this machine may have an IPv6 and an IPv4 address while its
+    // server listens on one of them.
+    for (std::size_t i = 0; i < loopbackAddresses.size(); ++i) {
+      socket = std::make_unique<QTcpSocket>();
+      socket->setProxy(proxy);
+      socket->connectToHost(QHostAddress(QString::fromStdString(loopbackAddresses[i])),
+                            static_cast<quint16>(parts.port));
+      QTcpSocket* raw = socket.get();
+      errorText.clear();
+      if (WaitFor(
+              *socket, options, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, errorText))
+        break;
+      if (Aborted(options) || i + 1 == loopbackAddresses.size()) {
+        failure = InternetFailure::kConnect;
+        return nullptr;
+      }
     }
   }
   notify(InternetStatus::kConnected, address);

@@ -13,6 +13,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
+#include "engine/context/generated_nodes.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
@@ -114,6 +115,48 @@ std::string DeviceScopedName(CThread& context, CDevice* device) {
   return own;
 }
 
+int ProtectedInstanceOf(CThread& context, CDevice* device) {
+  // A generated device stands for its owner's part; the walk is bounded in
+  // case a damaged owner link makes a loop.
+  for (int steps = 0; device && steps < 64; ++steps) {
+    if (device->part) return context.OutermostProtectedInstance(device->part->place.macroInstance);
+    const CGeneratedFields* g = GeneratedFieldsOf(device);
+    if (!g || g->owner == device) return 0;
+    device = g->owner;
+  }
+  return 0;
+}
+
+int ProtectedInstanceOfNode(const CThread& context, const NodeNameEntry* entry) {
+  return entry ? context.OutermostProtectedInstance(entry->instance) : 0;
+}
+
+std::string ProtectedInstanceName(const CThread& context, int instance) {
+  const char* name = instance > 1 && instance < context.instanceCount && context.instances
+                         ? context.instances[instance].name
+                         : nullptr;
+  return name && *name ? name : "?";
+}
+
+std::string ShownDeviceName(CThread& context, CDevice* device) {
+  if (const int hidden = ProtectedInstanceOf(context, device)) return ProtectedInstanceName(context, hidden);
+  return DeviceScopedName(context, device);
+}
+
+std::string ShownNodeName(const CThread& context, int node, int nodeClass) {
+  // The entry the name is taken from: the circuit's own, else the first.
+  const NodeNameEntry* named = nullptr;
+  for (const NodeNameEntry& e : context.nodeNames.entries)
+    if (e.nodeClass == nodeClass && e.number == node && (!named || e.instance == 1)) {
+      named = &e;
+      if (e.instance == 1) break;
+    }
+  if (const int hidden = ProtectedInstanceOfNode(context, named))
+    return ProtectedInstanceName(context, hidden);
+  const char* name = context.GetNodeNameByNumber(node, 1, nodeClass, true);
+  return name ? name : "";
+}
+
 DeviceListing::DeviceListing(CG2DDoc* plot, char separatorChar)
     : plotDocument(plot), separator(separatorChar) {
   circuitDocument = plot ? plot->ownerDoc : nullptr;
@@ -130,6 +173,9 @@ bool DeviceListing::DynamicAC() const { return CurrentDynamicMode() == kDynamicA
 
 bool DeviceListing::Counts(CDevice* device, int type) const {
   if (!device) return false;
+  // A device inside a protected subcircuit is its text: never listed.
+  if (device->header && device->header->owner && ProtectedInstanceOf(*device->header->owner, device))
+    return false;
   if (singleDevice) return device == singleDevice;
   if (withModelOnly && !device->model) return false;
   if ((type == 12 || type == 14) && !device->part && OwnName(device).empty()) return false;
@@ -407,14 +453,25 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
     }
     return ValueText(NodeVoltage(context.loadContext, n));
   };
-  const std::vector<std::pair<CDevice*, int>> inductors = InductorBranches(context.families[kFamInductor]);
+  // Nodes and inductors inside a protected subcircuit are its text: left out.
+  std::vector<int> shownNodes;
+  {
+    const std::vector<const NodeNameEntry*> entries =
+        context.NodeEntriesByNumber(nodes + 1, 1, kNodeClassAnalog);
+    for (int n = 1; n <= nodes; ++n)
+      if (!ProtectedInstanceOfNode(context, entries[static_cast<std::size_t>(n)])) shownNodes.push_back(n);
+  }
+  std::vector<std::pair<CDevice*, int>> inductors = InductorBranches(context.families[kFamInductor]);
+  std::erase_if(inductors, [&](const std::pair<CDevice*, int>& l) {
+    return ProtectedInstanceOf(context, l.first) != 0;
+  });
   auto inductorCurrent = [&](const std::pair<CDevice*, int>& l) {
     const std::size_t b = static_cast<std::size_t>(l.second);
     return b > 0 && b < context.solution.size() ? context.solution[b] : 0.0;
   };
 
   std::size_t g = 11, m = 8;
-  for (int n = 1; n <= nodes; ++n) {
+  for (int n : shownNodes) {
     g = std::max(g, nodeValue(n).size());
     m = std::max(m, nodeName(n).size());
   }
@@ -426,24 +483,26 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
   const int N = std::max(lineWidth / (M + G + 3), 1);
   auto put = [&](const std::string& s) { std::fputs(s.c_str(), stream_); };
 
-  if (nodes > 0) {
+  const int listed = static_cast<int>(shownNodes.size());
+  if (listed > 0) {
     const std::string title =
         dynamic ? Printf(ResourceText(kStrDynamicNodeTableTitle).c_str(), context.ac.frequency,
                          DynamicFormatDescription(circuitDocument).c_str())
                 : ResourceText(kStrNodeTableTitle);
     put(SectionTitleText(title));
     const std::string volts = ResourceText(kStrVoltages);
-    for (int c = 0; c < std::min(nodes, N); ++c) {
+    for (int c = 0; c < std::min(listed, N); ++c) {
       if (c) put(std::string(1, separator));
       put(Printf("%-*.*s%c%*.*s ", M, M, "Node", separator, G, G, volts.c_str()));
     }
     put("\n");
-    for (int j = 1; j <= nodes; ++j) {
+    for (int j = 1; j <= listed; ++j) {
+      const int n = shownNodes[static_cast<std::size_t>(j - 1)];
       if ((j - 1) % N) put(std::string(1, separator));
-      put(Printf("%-*.*s%c%*s ", M, M, nodeName(j).c_str(), separator, G, nodeValue(j).c_str()));
+      put(Printf("%-*.*s%c%*s ", M, M, nodeName(n).c_str(), separator, G, nodeValue(n).c_str()));
       if (j % N == 0) put("\n");
     }
-    if (nodes % N) put("\n");
+    if (listed % N) put("\n");
     put("\n");
   }
 
@@ -475,24 +534,44 @@ void DeviceListing::ListOperatingPointTables(CThread& context) {
                  ? context.digitalNames[k]
                  : ResourceText(kStrUnnamedNode);
     };
+    // A digital node is named by the first generated entry of its number,
+    // as its name was given; one inside a protected subcircuit is left out.
+    std::vector<int> shownDigital;
+    {
+      std::vector<int> scope(static_cast<std::size_t>(digital) + 1, 0);
+      const GeneratedNodeTable& table = context.generatedNodes;
+      for (int i = 0; i < table.used; ++i) {
+        const GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
+        if (entry.kind == 1 && entry.number > 0 && entry.number <= digital &&
+            !scope[static_cast<std::size_t>(entry.number)])
+          scope[static_cast<std::size_t>(entry.number)] = entry.scope;
+      }
+      for (int i = 1; i <= digital; ++i)
+        if (!context.OutermostProtectedInstance(scope[static_cast<std::size_t>(i)]))
+          shownDigital.push_back(i);
+    }
+    const int shown = static_cast<int>(shownDigital.size());
     std::size_t d = 8;
-    for (int i = 1; i <= digital; ++i) d = std::max(d, digitalName(i).size());
+    for (int i : shownDigital) d = std::max(d, digitalName(i).size());
     const int D = static_cast<int>(d);
     const int ND = std::max(lineWidth / (D + 8), 1);
-    put(SectionTitleText("DC Operating Point Digital States"));
-    for (int c = 0; c < std::min(digital, ND); ++c) {
-      if (c) put(std::string(1, separator));
-      put(Printf("%-*.*s%c%*.*s", D, D, "Node", separator, 5, 5, "State"));
+    if (shown > 0) {
+      put(SectionTitleText("DC Operating Point Digital States"));
+      for (int c = 0; c < std::min(shown, ND); ++c) {
+        if (c) put(std::string(1, separator));
+        put(Printf("%-*.*s%c%*.*s", D, D, "Node", separator, 5, 5, "State"));
+      }
+      put("\n");
+      for (int k = 1; k <= shown; ++k) {
+        const int i = shownDigital[static_cast<std::size_t>(k - 1)];
+        if ((k - 1) % ND) put(std::string(1, separator));
+        const char state[2] = {DigitalStateChar(context.digitalNodeStates[static_cast<std::size_t>(i)]), 0};
+        put(Printf("%-*.*s%c%-*.*s", D, D, digitalName(i).c_str(), separator, 5, 5, state));
+        if (k % ND == 0) put("\n");
+      }
+      if (shown % ND) put("\n");
+      put("\n");
     }
-    put("\n");
-    for (int i = 1; i <= digital; ++i) {
-      if ((i - 1) % ND) put(std::string(1, separator));
-      const char state[2] = {DigitalStateChar(context.digitalNodeStates[static_cast<std::size_t>(i)]), 0};
-      put(Printf("%-*.*s%c%-*.*s", D, D, digitalName(i).c_str(), separator, 5, 5, state));
-      if (i % ND == 0) put("\n");
-    }
-    if (digital % ND) put("\n");
-    put("\n");
   }
   columnsPerBlock = N;
 }

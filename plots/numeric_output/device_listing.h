@@ -25,6 +25,7 @@ class CG2DDoc;
 class CCTDoc;
 class CThread;
 struct LoadContext;
+struct NodeNameEntry;
 
 // String ids of the listings' headings beyond the families' own.
 inline constexpr int kStrKitGroupS = 20912;
@@ -48,6 +49,18 @@ int CompareParamNamesWLLast(const char* a, const char* b);
 // The scoped name a device is listed under: its part's name, or its own
 // name under its owner's ("%s.%s").
 std::string DeviceScopedName(CThread& context, CDevice* device);
+// Protected models simulate while their text stays unreadable: the
+// outermost password-protected instance a device, or a node's name entry,
+// lies in (0 when none), and the name an output gives it then: that
+// instance's own name, never a name of the body.
+int ProtectedInstanceOf(CThread& context, CDevice* device);
+int ProtectedInstanceOfNode(const CThread& context, const NodeNameEntry* entry);
+std::string ProtectedInstanceName(const CThread& context, int instance);
+// The names outputs give a device and a node (of a class): the scoped name
+// or the node's name, the protected instance's name inside one, "" for a
+// node without a name.
+std::string ShownDeviceName(CThread& context, CDevice* device);
+std::string ShownNodeName(const CThread& context, int node, int nodeClass);
 
 // The dynamic-AC value of a row as text for the dynamic display (the
 // circuit window installs its own; the default writes the magnitude and

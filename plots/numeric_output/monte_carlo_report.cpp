@@ -1,5 +1,6 @@
 #include "plots/numeric_output/monte_carlo_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -126,8 +127,16 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
                                         model->scopedName, false, {}, {});
       const int scaleString = ScaleAttributeString(type);
       const std::string scaleAttribute = scaleString ? ResourceText(scaleString) : std::string();
+      // What lies inside a protected subcircuit is its text: its parts are
+      // not listed, nor a model only they use.
+      if (auto found = users.find(model);
+          found != users.end() && std::all_of(found->second.begin(), found->second.end(), [&](CDevice* d) {
+            return ProtectedInstanceOf(context, d) != 0;
+          }))
+        continue;
       if (auto found = users.find(model); found != users.end())
         for (CDevice* d : found->second) {
+          if (ProtectedInstanceOf(context, d)) continue;
           McCasePart part{DeviceScopedName(context, d), {}, 0, false, false};
           if (CPassiveValue* passive = PassiveOf(d); passive && !scaleAttribute.empty()) {
             part.scaleAttribute = scaleAttribute;
@@ -141,11 +150,12 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       CLotTolerance* tolerance = LotToleranceOf(d);
       CPassiveValue* passive = PassiveOf(d);
-      if (!tolerance || !passive || !tolerance->lotGiven) continue;
+      if (!tolerance || !passive || !tolerance->lotGiven || ProtectedInstanceOf(context, d)) continue;
       draw.parts.push_back({DeviceScopedName(context, d), tolerance->lotTolerance.lot, passive->value});
     }
   for (const TolerancedSourceValue& v : TolerancedSourceValues(context))
-    draw.parts.push_back({DeviceScopedName(context, v.source), v.tolerance, v.value});
+    if (!ProtectedInstanceOf(context, v.source))
+      draw.parts.push_back({DeviceScopedName(context, v.source), v.tolerance, v.value});
   if (s)
     for (const auto& define : s->defines) {
       McCaseDefine d;

@@ -398,15 +398,16 @@ void FinishCaseOutput(CG2DDoc& plot, CThread& context) {
 
 void InstallNumericOutputWriters() {
   // The convergence report names devices and nodes as the listings do.
+  // Inside a protected subcircuit they name its outermost protected instance.
   SetDevicePartNamer([](const CDevice* device) {
     CThread* context = device && device->header ? device->header->owner : nullptr;
-    return context ? DeviceScopedName(*context, const_cast<CDevice*>(device)) : std::string();
+    return context ? ShownDeviceName(*context, const_cast<CDevice*>(device)) : std::string();
   });
   SolveHooks().nodeName = [](CThread& context, int node) {
-    const char* name = node > 0 && node <= context.nodeCount
-                           ? context.GetNodeNameByNumber(node, 1, kNodeClassAnalog, true)
-                           : nullptr;
-    return name && *name ? std::string(name) : std::to_string(node);
+    const std::string name = node > 0 && node <= context.nodeCount
+                                 ? ShownNodeName(context, node, kNodeClassAnalog)
+                                 : std::string();
+    return !name.empty() ? name : std::to_string(node);
   };
   NumericOutputHooks hooks;
   hooks.open = OpenNumericOutput;

@@ -93,6 +93,8 @@ int LibraryTextReader::Main(bool (*readable)(std::uint32_t), std::uint32_t lineB
     } else if (std::strcmp(key, "VERSION") == 0) {
       file.version = ParseVersion(value);
       if (lineBreakByteBelow) file.encodeLineBreaks = file.version < lineBreakByteBelow ? 1 : 0;
+    } else if (std::strcmp(key, "COUNT") == 0) {
+      announcedCount = ParseInt32(value);
     }
   }
   readableVersion_ = readable(file.version);
@@ -132,6 +134,22 @@ int LibraryTextReader::Finish(int dispatchResult) {
   if (!readableVersion_) return ReportUnsupportedLibraryVersion(name_, report_);
   if (dispatchResult) return dispatchResult;
   return file.status == kEndOfData ? 0 : file.status;
+}
+
+void LibraryTextReader::ReportLostEntries(const char* kind, int read, const std::string& lastName,
+                                          bool lastCutShort) const {
+  if (!report_ || !HeaderAccepted()) return;
+  std::string lost;
+  if (announcedCount > read)
+    lost = std::to_string(announcedCount - read) + " of its " + std::to_string(announcedCount) + " " + kind +
+           " are missing";
+  if (lastCutShort && read > 0) {
+    if (!lost.empty()) lost += ", and ";
+    lost += "the last one read, \"" + lastName + "\", ends early";
+  }
+  if (lost.empty()) return;
+  ReportText(nullptr, 0, "%%WThe library %s is damaged or cut short: %s. What is missing was not loaded.",
+             name_.c_str(), lost.c_str());
 }
 
 int ReportUnsupportedLibraryVersion(const std::string& path, bool report) {

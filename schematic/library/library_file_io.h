@@ -39,9 +39,15 @@ class LibraryTextReader {
   // name and gives 15055; else the handlers' result or the read status.
   int Finish(int dispatchResult);
   bool HeaderAccepted() const { return typeMatched_ && readableVersion_; }
+  // Tells (when reporting) what a library cut short lost: the entries its
+  // "Count" announced beyond those read, and the last entry when the file
+  // ended inside it. `kind` names the entries ("shapes").
+  void ReportLostEntries(const char* kind, int read, const std::string& lastName, bool lastCutShort) const;
 
   CProfileFile& file;
   ComponentGroup* current;
+  // The "Count" of the "Main" section: the entries the file holds; -1 none.
+  std::int32_t announcedCount = -1;
 
  private:
   const char* fileType_;

@@ -149,6 +149,8 @@ class ShapeReader {
     }
     return 0;
   }
+  // The file ended inside a Block's or polygon's list of lines.
+  bool CutShort() const { return ended_; }
 
  private:
   ShapeObject* Current() {
@@ -426,13 +428,16 @@ struct LibraryReader : LibraryTextReader {
   int Shape() {
     ShapeDef* shape = library.AddShape();
     if (!shape) return kErrOutOfMemory;
-    const int rc = ReadShapeDef(file, *shape);
+    const int rc = ReadShapeDef(file, *shape, &lastCutShort);
+    lastName = shape->name;
     shape->boundsDirty = true;
     shape->groupId = current ? current->id : 0;
     return rc;
   }
 
   ShapeLibrary& library;
+  std::string lastName;
+  bool lastCutShort = false;
 };
 
 int WriteGroupShapes(CProfileFile& file, const ShapeLibrary& library, int id, bool orphansToo) {
@@ -488,7 +493,12 @@ bool IsReadableShapeTextVersion(std::uint32_t version) {
   return version == kVersion10 || version == kShapeLibraryVersion101 || version == kVersion11;
 }
 
-int ReadShapeDef(CProfileFile& file, ShapeDef& shape) { return ShapeReader(file, shape).Run(); }
+int ReadShapeDef(CProfileFile& file, ShapeDef& shape, bool* cutShort) {
+  ShapeReader reader(file, shape);
+  const int rc = reader.Run();
+  if (cutShort) *cutShort = reader.CutShort();
+  return rc;
+}
 
 int WriteShapeDef(CProfileFile& file, const ShapeDef& shape) {
   file.WriteValue("Name", shape.name.c_str());
@@ -521,6 +531,10 @@ int ReadShapeLibraryText(ShapeLibrary& library, CProfileFile& file, bool report,
   const int rc = file.DispatchSections(table, 3);
   library.header.version = file.version;
   if (reader.HeaderAccepted()) ResolveShapeReferences(library);
+  // A file read from disk that ends inside a line was cut inside its last shape.
+  const bool cutInLine = report && file.file && FileEndsInsideLine(name.c_str());
+  if (rc == 0)
+    reader.ReportLostEntries("shapes", library.Count(), reader.lastName, reader.lastCutShort || cutInLine);
   return reader.Finish(rc);
 }
 

@@ -22,8 +22,9 @@ bool IsReadableShapeTextVersion(std::uint32_t version);
 // Reads the key lines of one "shapedef" section into an empty shape, up to
 // the next section header. The file's version decides the older forms. 0,
 // 15002 when memory runs out, 15009 for a Block or polygon count outside
-// 0..32767 (the objects read so far stay in the shape).
-int ReadShapeDef(CProfileFile& file, ShapeDef& shape);
+// 0..32767 (the objects read so far stay in the shape). *cutShort tells
+// whether the file ended inside a Block's or polygon's lines.
+int ReadShapeDef(CProfileFile& file, ShapeDef& shape, bool* cutShort = nullptr);
 // Writes the shape record into the section the caller opened; the file's
 // version is the target. 0 or the file's error.
 int WriteShapeDef(CProfileFile& file, const ShapeDef& shape);

@@ -7,8 +7,13 @@
 #include "catalog/program_globals.h"
 #include "circuit/circuit_services.h"
 #include "engine/context/numeric_output.h"
+#include "core/files/spice_dialect.h"
+#include "core/profile/palette.h"
 #include "engine/context/run_host.h"
+#include "engine/spice/model_text.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/prefs/preferences_section.h"
+#include "ui/settings/settings_file.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"
 
@@ -592,6 +597,15 @@ void PublishFftDefaults() {
 
 void SetDefaultPreferences() {
   DefaultRecords& d = Defaults();
+  // Every key of the section takes its default: a refused settings file
+  // must not decide the update server, the update key or the update check.
+  MainWindowSettings() = MainWindowPreferences{};
+  d.g2d.format.options = PlotOptionFlags{};
+  ShowBinningSetting() = 0;
+  SetDefaultSpiceType(kSpiceTypeNotStated);
+  SetCustomColors({});
+  Settings().englishShortcutKeys = false;
+  Settings().statusBarShown = true;
   ResetRainbowColors();
   d.g2dSlopeMode = 0;
   SetFormat(d.optimize, "6");

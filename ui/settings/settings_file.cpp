@@ -559,16 +559,22 @@ int SettingsFile(SettingsFileContext& file) {
     str_ncpy(file.sectionLine, sizeof file.sectionLine, first);
   }
   std::vector<ProfileSectionHandler> table;
+  bool ownSection = false;
   for (const char* name : kSectionNames) {
     auto owner = Owners().find(name);
     SettingsSectionHandler handler =
         owner != Owners().end() && owner->second.handler ? owner->second.handler : nullptr;
-    table.push_back(
-        {name, [&file, handler, name] { return handler ? handler(file) : KeepSection(file, name); }});
+    table.push_back({name, [&file, &ownSection, handler, name] {
+                       ownSection = true;
+                       return handler ? handler(file) : KeepSection(file, name);
+                     }});
   }
   int rc = file.DispatchSections(table.data(), reading ? kSettingsSectionsRead : kSettingsSectionsWritten);
-  // A file without a valid [Main] is no settings file, wherever [Main] stood.
-  if (reading && rc == 0 && !file.validFileType) rc = kForeignSettingsFile;
+  // A [Main] without a valid file type has refused the file already. A
+  // readable file that lacks sections or keys keeps their defaults; one
+  // that holds none of the settings' sections is another program's file,
+  // kept and not written over.
+  if (reading && rc == 0 && !ownSection) rc = kForeignSettingsFile;
   if (reading && rc == 0 && file.screenChanged) ResetWindowPositions();
   const int closed = file.Close();
   return rc ? rc : (reading ? 0 : closed);

@@ -178,6 +178,9 @@ std::string ReadFile(const std::string& path) {
 TEST_F(PreferencesTest, WrittenSectionMatchesTheGoldenFileAndReadsBack) {
   Settings().englishShortcutKeys = false;
   ThreadSettings() = ThreadPreferences{3, 1, 1};  // not the machine's count
+  // The factory end mode is a command, named only once the command table
+  // is loaded: the current mode reads the same with or without it.
+  Defaults().g2d.format.options.endMode = -1;
   const std::string written = WriteSection();
   const std::string golden = ReadFile(std::string(ORVX_TEST_DATA) + "/preferences_section.txt");
   EXPECT_EQ(written, golden);
@@ -340,6 +343,66 @@ TEST_F(PreferencesTest, QuietBatchKeepsTheStatusBarOff) {
   ReadSection("Status Bar=Yes\r\n", kSettingsFileVersion);
   SetRunHost(nullptr);
   EXPECT_FALSE(Settings().statusBarShown);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Every value of the section changed where its type allows: the words of
+// the switches turned over, the first number of a value moved by one,
+// and any other text lengthened.
+std::string ChangedValues(const std::string& section) {
+  static const std::map<std::string, std::string> kOther = {{"True", "False"}, {"False", "True"}, {"Yes", "No"},
+                                                             {"No", "Yes"},     {"On", "Off"},     {"Off", "On"}};
+  std::istringstream lines(section);
+  std::string line, out;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      out += line + "\r\n";
+      continue;
+    }
+    std::string value = line.substr(eq + 1);
+    if (auto found = kOther.find(value); found != kOther.end()) {
+      value = found->second;
+    } else if (const std::size_t digit = value.find_first_of("0123456789"); digit != std::string::npos) {
+      value[digit] = value[digit] == '9' ? '8' : static_cast<char>(value[digit] + 1);
+    } else {
+      value += "x";
+    }
+    out += line.substr(0, eq + 1) + value + "\r\n";
+  }
+  return out;
+}
+
+std::string DifferentLines(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::string l, m, out;
+  while (std::getline(x, l) && std::getline(y, m))
+    if (l != m) out += l + "  /  " + m + "\n";
+  return out;
+}
+
+// The factory defaults are every key's default: after a file changed every
+// value it could, the defaults write the section exactly as a fresh start.
+TEST_F(PreferencesTest, DefaultsResetEveryKeyOfTheSection) {
+  MainWindowSettings().updateServer = "";
+  const std::string factory = WriteSection();
+  ASSERT_EQ(ReadSection(ChangedValues(factory) + "UpdateServer=https://updates.test\r\nUpdatePublicKey=ab\r\nSpiceType=PSPICE\r\n",
+                        kSettingsFileVersion),
+            0);
+  const std::string changed = WriteSection();
+  ASSERT_NE(changed, factory);
+  EXPECT_EQ(MainWindowSettings().updateServer, "https://updates.test");
+  SetDefaultPreferences();
+  EXPECT_EQ(DifferentLines(factory, WriteSection()), "");
+  EXPECT_EQ(MainWindowSettings().updateServer, "");
+  EXPECT_EQ(MainWindowSettings().updatePublicKey, "");
+  EXPECT_EQ(MainWindowSettings().autoCheckForUpdates, 1);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/services/test_doubles.h"
+#include "ui/prefs/preferences_section.h"
 #include "ui/tests/settings_test_util.h"
 
 namespace orvx {
@@ -133,7 +135,10 @@ TEST(SettingsFile, ReadsEverySectionAndWritesBackWhatItHasNoOwnerFor) {
 TEST(SettingsFile, ForeignOrDamagedFileIsKeptAndTheDefaultsApply) {
   const char* const cases[] = {
       "[Main]\r\nFileType=SOMETHING.ELSE\r\nORVXDATA=/mine\r\n[CirAttChange]\r\nShow=1\r\n",
-      "[CirAttChange]\r\nShow=1\r\n",                       // no [Main] at all
+      "[Foreign]\r\nShow=1\r\n",                            // no section of the settings
+      // A refused file decides nothing, neither before its [Main] ...
+      "[Preferences]\r\nUpdateServer=https://updates.test\r\nAutoCheckForUpdates=No\r\n"
+      "UpdatePublicKey=ab\r\n[Main]\r\nFileType=SOMETHING.ELSE\r\n[CirAttChange]\r\nShow=1\r\n",
       "MZ\x90\x00\x03 binary bytes\r\n[Main]\r\n",  // not a settings file
       "",                                           // empty
   };
@@ -146,6 +151,9 @@ TEST(SettingsFile, ForeignOrDamagedFileIsKeptAndTheDefaultsApply) {
     EXPECT_EQ(LoadSettings(&files), kForeignSettingsFile) << text;
     EXPECT_NE(PathSetting(kPathData), "/mine");
     EXPECT_EQ(KeptSettingsSection("CirAttChange"), nullptr);
+    EXPECT_EQ(MainWindowSettings().updateServer, "");
+    EXPECT_EQ(MainWindowSettings().updatePublicKey, "");
+    EXPECT_EQ(MainWindowSettings().autoCheckForUpdates, 1);
     // Kept byte for byte under a numbered name, said once.
     EXPECT_EQ(root.Read("orvx.dat0"), std::string(text));
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -154,6 +162,24 @@ TEST(SettingsFile, ForeignOrDamagedFileIsKeptAndTheDefaultsApply) {
     ASSERT_EQ(SaveSettings(), 0);
     EXPECT_NE(root.Read().find("FileType=ORVX.DAT"), std::string::npos);
     EXPECT_EQ(root.Read("orvx.dat0"), std::string(text));
+  }
+}
+
+// A readable file that lacks sections or keys is used: what it lacks keeps
+// its default, nothing is refused or copied.
+TEST(SettingsFile, FileLackingKeysTakesTheirDefaults) {
+  for (const char* text : {"[Preferences]\r\n", "[Preferences]\r\nAutoSaveMin=25\r\n"}) {
+    SettingsRoot root;
+    doubles::RecordingMessages messages;
+    Services::SetMessages(&messages);
+    MainWindowSettings().updateServer = "https://left.over";
+    root.Write(text);
+    EXPECT_EQ(LoadSettings(nullptr), 0) << text;
+    EXPECT_TRUE(messages.messages.empty()) << text;
+    EXPECT_FALSE(std::filesystem::exists(root.dir.Path("orvx.dat0")));
+    EXPECT_EQ(MainWindowSettings().autoSaveMinutes, std::strlen(text) > 20 ? 25 : 10) << text;
+    EXPECT_EQ(MainWindowSettings().updateServer, "");
+    EXPECT_EQ(Settings().path, root.dir.Path("orvx.dat"));
   }
 }
 

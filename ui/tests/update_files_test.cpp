@@ -358,6 +358,8 @@ class CannedInternet : public IInternet {
   int status = 200;
   std::string body;
   std::int64_t announced = -2;  // -2: the body's size; -1: none
+  bool endless = false;         // the body never ends
+  long long reads = 0;
   std::atomic<int>* cancelAfterFirstRead = nullptr;
   std::unique_ptr<IInternetRequest> OpenUrl(const std::string&, const InternetOptions& options,
                                             InternetFailure&, std::string&) override {
@@ -370,6 +372,11 @@ class CannedInternet : public IInternet {
         return owner->announced == -2 ? static_cast<std::int64_t>(owner->body.size()) : owner->announced;
       }
       long long Read(char* buffer, std::size_t size) override {
+        ++const_cast<CannedInternet*>(owner)->reads;
+        if (owner->endless) {
+          std::memset(buffer, 'e', size);
+          return static_cast<long long>(size);
+        }
         if (owner->cancelAfterFirstRead && at > 0) owner->cancelAfterFirstRead->store(1);
         const std::size_t n = std::min(size, owner->body.size() - at);
         std::memcpy(buffer, owner->body.data() + at, n);
@@ -431,13 +438,15 @@ class Transfer : public ::testing::Test {
  protected:
   void SetUp() override { SetInternet(&internet); }
   void TearDown() override { SetInternet(nullptr); }
-  TransferRecord Run(const std::atomic<int>* abort = nullptr) {
+  TransferRecord Run(const std::atomic<int>* abort = nullptr, std::int64_t maxBytes = kMaxUpdateFileBytes,
+                     std::FILE* into = nullptr) {
     TransferRecord record;
     TransferJob job;
     job.url = "http://127.0.0.1:1/update/ov11/help.tmp";
     job.localPath = dir / "Temp.xxx";
     job.label = "Help (Update Available)";
-    job.file = std::fopen(job.localPath.c_str(), "wb");
+    job.maxBytes = maxBytes;
+    job.file = into ? into : std::fopen(job.localPath.c_str(), "wb");
     job.abort = abort;
     std::int64_t clock = 0;
     job.clockMs = [&clock] { return clock += 700; };  // a rate update every other piece
@@ -477,8 +486,40 @@ TEST_F(Transfer, FailuresEndWithTheirErrorAndNoFile) {
   internet.announced = 4000;
   r = Run();
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.error, "The download failed. Error 0\nHelp");
+  EXPECT_EQ(r.error, "The download failed: the transfer ended after 3000 of its 4000 bytes\nHelp");
   EXPECT_FALSE(dir.Has("Temp.xxx"));
+}
+
+// An answer without a length is capped as one with a length: an endless
+// body stops at the cap, and the error says why in words.
+TEST_F(Transfer, SizeCapHoldsWithAndWithoutContentLength) {
+  constexpr std::int64_t kCap = 8 * 1024;
+  internet.endless = true;
+  internet.announced = -1;
+  TransferRecord r = Run(nullptr, kCap);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.error, "The download failed: the file is larger than 8.0 KB, the most an update file may be\nHelp");
+  EXPECT_FALSE(dir.Has("Temp.xxx"));
+  EXPECT_LE(internet.reads, kCap / static_cast<long long>(kDownloadPiece) + 1);
+
+  // An announced length beyond the cap is refused before any byte is read.
+  internet.endless = false;
+  internet.body = std::string(100, 'x');
+  internet.announced = kCap + 1;
+  internet.reads = 0;
+  r = Run(nullptr, kCap);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(internet.reads, 0);
+  EXPECT_FALSE(dir.Has("Temp.xxx"));
+}
+
+TEST_F(Transfer, FullDiskIsSaidInWords) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  internet.body = std::string(64 * 1024, 'x');
+  const TransferRecord r = Run(nullptr, kMaxUpdateFileBytes, full);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.error, "The download failed: No space left on device (error 28)\nHelp");
 }
 
 TEST_F(Transfer, NoLengthGivesRateOnlyAndCancelDeletesThePartialFile) {

@@ -83,6 +83,12 @@ void RunTransfer(const TransferJob& job, const TransferEvents& events) {
   auto fail = [&](int id, long long code) {
     finish(1, UpdateString(id, std::to_string(code) + "\n" + label));
   };
+  // A failed transfer says why in words: a bare number tells the user nothing.
+  auto failTransfer = [&](const std::string& reason) { finish(1, UpdateString(15211, reason + "\n" + label)); };
+  auto systemError = [](int error) {
+    return std::string(std::strerror(error ? error : EIO)) + " (error " + std::to_string(error ? error : EIO) + ")";
+  };
+  auto count = [](std::int64_t n) { return std::to_string(n); };
   auto status = [&](const std::string& text) {
     if (events.status) events.status(text);
   };
@@ -130,6 +136,15 @@ void RunTransfer(const TransferJob& job, const TransferEvents& events) {
   status(UpdateString(15206));
   const std::int64_t total = request->ContentLength();
   const bool lengthKnown = total >= 0;
+  // No update file is larger than an archive may uncompress to, whether
+  // the answer announces its length or not: a download never fills the disk.
+  const std::int64_t limit = job.maxBytes;
+  const std::string tooLarge = "the file is larger than " + [&] {
+    std::string size;
+    FormatByteSize(size, static_cast<std::uint64_t>(limit));
+    return size;
+  }() + ", the most an update file may be";
+  if (lengthKnown && total > limit) return failTransfer(tooLarge);
   if (lengthKnown && events.range) events.range(static_cast<int>((total + 512) / 1024));
   status(UpdateString(15213, label));
   std::vector<char> piece(kDownloadPiece);
@@ -141,16 +156,19 @@ void RunTransfer(const TransferJob& job, const TransferEvents& events) {
     const long long got = request->Read(piece.data(), piece.size());
     if (got < 0) {
       if (cancelled()) break;
-      return fail(15211, 0);
+      const std::string why = request->ErrorText();
+      return failTransfer(why.empty() ? std::string("the connection failed") : why);
     }
     if (got == 0) break;
+    if (got > limit - bytes) return failTransfer(tooLarge);
     for (long long i = 0; i < got; ++i)
       piece[static_cast<std::size_t>(i)] = static_cast<char>(
           UnscrambleUpdateByte(static_cast<unsigned char>(piece[static_cast<std::size_t>(i)])));
     if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), file) != static_cast<std::size_t>(got))
-      return fail(15211, errno);
+      return failTransfer(systemError(errno));
     bytes += got;
-    if (lengthKnown && bytes > total) return fail(15211, 0);
+    if (lengthKnown && bytes > total)
+      return failTransfer("the server sent more than the " + count(total) + " bytes it announced");
     if (lengthKnown && total > 0) {
       const int percent = static_cast<int>(bytes * 100 / total);
       if (percent != lastPercent) {
@@ -178,8 +196,9 @@ void RunTransfer(const TransferJob& job, const TransferEvents& events) {
   }
   if (cancelled()) return finish(0, {});
   // A transfer that ends before its announced length is cut short.
-  if (lengthKnown && bytes != total) return fail(15211, 0);
-  if (std::fflush(file) != 0) return fail(15211, errno);
+  if (lengthKnown && bytes != total)
+    return failTransfer("the transfer ended after " + count(bytes) + " of its " + count(total) + " bytes");
+  if (std::fflush(file) != 0) return failTransfer(systemError(errno));
   finish(0, {});
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/update/download_files.h"
+
 namespace orvx {
 
 inline constexpr std::size_t kDownloadPiece = 1024;
@@ -50,11 +52,15 @@ struct TransferJob {
   const std::atomic<int>* abort = nullptr;
   std::function<std::int64_t()> clockMs;  // milliseconds; a steady clock unless set
   int timeoutMs = 30000;
+  // The most bytes a transfer may bring (an update file's uncompressed cap).
+  std::int64_t maxBytes = kMaxUpdateFileBytes;
 };
 
 // Runs the transfer on the calling thread (the dialog's worker). The local
 // file is closed, and deleted on an error or a cancellation. A transfer
-// whose announced length is not reached is an error, never a complete file.
+// whose announced length is not reached, or that would bring more than
+// maxBytes (announced or not), is an error, never a complete file; the
+// error says why in words.
 void RunTransfer(const TransferJob& job, const TransferEvents& events);
 
 }  // namespace orvx

@@ -126,7 +126,7 @@ std::vector<std::string> CircuitStateVariables::BranchNames() {
     // A branch a device shares with another (a linked inductor) keeps the
     // name of its first owner.
     if (row >= names.size() || !names[row].empty()) return;
-    std::string name = DeviceScopedName(*context_, d);
+    std::string name = ShownDeviceName(*context_, d);
     if (second && !name.empty()) name += ".2";
     names[row] = name;
   });
@@ -141,8 +141,8 @@ std::string CircuitStateVariables::Value(double value) const {
 }
 
 std::string CircuitStateVariables::NodeName(int k, int nodeClass) const {
-  const char* name = context_->GetNodeNameByNumber(k, 1, nodeClass, true);
-  return name && *name ? std::string(name) : ResourceText(kStrUnnamedNode);
+  const std::string name = ShownNodeName(*context_, k, nodeClass);
+  return !name.empty() ? name : ResourceText(kStrUnnamedNode);
 }
 
 std::string CircuitStateVariables::Title() { return context_ ? StateVariablesTitle(*context_) : std::string(); }

@@ -27,7 +27,7 @@ Component Version=10.00
 Shape Version=11.00
 Screen=1920,1080
 ORVXVersion=11.2.0.3
-NLCnt=12
+NLCnt=8
 TXCnt=0
 
 [shapedef]

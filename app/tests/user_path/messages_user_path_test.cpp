@@ -67,6 +67,36 @@ TEST_F(MessagesUserPathTest, AMissingFileOnTheCommandLineIsToldOnScreenAndThePro
   EXPECT_EQ(status, 0);
 }
 
+// A schematic cut short opens with what it holds, and the user is told on
+// screen which file lost what.
+TEST_F(MessagesUserPathTest, ASchematicCutShortIsToldOnScreenAndOpens) {
+  const std::string whole = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  ASSERT_GT(whole.size(), 2000u);
+  dir_.Write("cut_lowpass.cir", whole.substr(0, whole.size() / 2 + 7));
+  std::string told;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !told.empty()) return;
+    told = box->text().toStdString();
+    for (QAbstractButton* button : box->buttons())
+      if (button->text().remove('&') == "OK") QTest::mouseClick(button, Qt::LeftButton);
+  });
+  watch.start(20);
+  bool opened = false, listed = false;
+  const int status = UserPath::Run(Arguments(dir_.Path("cut_lowpass.cir")), [&](UserPath& user) {
+    opened = user.WaitUntil([&] { return user.FindWindow("cut_lowpass") != nullptr; });
+    for (QPlainTextEdit* text : user.MainWindow()->findChildren<QPlainTextEdit*>())
+      if (text->isVisible() && text->toPlainText().contains("is damaged or cut short")) listed = true;
+  });
+  watch.stop();
+  EXPECT_NE(told.find(dir_.Path("cut_lowpass.cir") + " is damaged or cut short"), std::string::npos) << told;
+  EXPECT_NE(told.find("missing"), std::string::npos) << told;
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(status, 0);
+}
+
 // A model the deck never defines and a transient of negative length: the
 // run is refused, the error window names the reason and the deck's file,
 // and the earlier output stays as it was.

@@ -174,5 +174,39 @@ TEST_F(UpdateCheckPath, CleanupListsDeletesAndMarksKindsForTheEnd) {
   CleanupFlags() = CleanupFlagSet{};
 }
 
+// A settings file refused at start-up decides nothing: the server it names
+// is never asked, no updates dialog comes up, and the user is told the file
+// was kept aside while the defaults apply.
+TEST_F(UpdateCheckPath, ARefusedSettingsFileNamesNoUpdateServer) {
+  const std::string circuit = Example("rc_lowpass_schematic.cir");
+  LoopbackHttpServer server;
+  server.Set("/version.html", {200, "<html><body>\r\nLatest=99.0.0.1\r\nOV11=99.0.0.1\r\n</body></html>"});
+  const std::string refused = "[Preferences]\r\nAutoCheckForUpdates=Yes\r\nUpdateServer=" + server.Base() +
+                              "\r\n[Main]\r\nFileType=SOMETHING.ELSE\r\n[SHOW]\r\n";
+  dir_.Write("orvx.dat", refused);
+  UserPath::Start start;
+  start.answers = [](UserPath& user) {
+    user.AnswerDialog("Orvane", "OK");
+    user.AnswerDialog("Tip of the Day", "Close");
+  };
+  bool updatesShown = true;
+  std::vector<std::string> told;
+  const int status = UserPath::Run(Arguments(circuit), start, [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(500);
+    updatesShown = user.FindWindow("Check for Updates") != nullptr;
+    told = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(updatesShown);
+  EXPECT_TRUE(server.Requests().empty());
+  bool keptSaid = false;
+  for (const std::string& text : told)
+    keptSaid = keptSaid || text.find("kept as " + dir_.Path("orvx.dat0")) != std::string::npos;
+  EXPECT_TRUE(keptSaid);
+  EXPECT_EQ(ReadWholeFile(dir_.Path("orvx.dat0")), refused);
+}
+
 }  // namespace
 }  // namespace orvx::testing

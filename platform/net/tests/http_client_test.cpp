@@ -30,6 +30,18 @@ class HttpClientTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
   }
+  // Names resolve through the test's own table: no name server is asked.
+  // 192.0.2.x is a documentation network nothing answers on.
+  void SetUp() override {
+    SetHostResolver([](const std::string& host, std::vector<std::string>& out) {
+      if (host == "loop.test") out = {"127.0.0.1"};
+      if (host == "dual.test") out = {"::1", "127.0.0.1"};
+      if (host == "127.attacker.test" || host == "example.com") out = {"192.0.2.7"};
+      if (host == "mixed.test") out = {"127.0.0.1", "192.0.2.7"};
+      return !out.empty();
+    });
+  }
+  void TearDown() override { SetHostResolver({}); }
   std::unique_ptr<IInternetRequest> Open(const std::string& url) {
     InternetOptions options;
     options.agent = "VersionRequest";
@@ -75,11 +87,31 @@ TEST_F(HttpClientTest, StatusShortBodiesAndRefusedAddresses) {
   ASSERT_TRUE(shortAnswer);
   EXPECT_EQ(ReadAll(*shortAnswer), "abc");
 
-  for (const char* url : {"http://example.com/version.html", "ftp://127.0.0.1/x", "https://user:pw@host/x",
-                          "http://127.0.0.1:99999/x", "nonsense"}) {
+  // Plain http to anything but this machine is refused before a byte is
+  // sent: a name that only looks like a loopback address, or one that
+  // resolves to a loopback and another address, is not this machine.
+  const std::string port = server.Base().substr(server.Base().rfind(':'));
+  for (const std::string& url : std::vector<std::string>{
+           "http://example.com/version.html", "ftp://127.0.0.1/x", "https://user:pw@host/x",
+           "http://127.0.0.1:99999/x", "nonsense", "http://127.attacker.test" + port + "/version.html",
+           "http://mixed.test" + port + "/version.html", "http://nowhere.test/x"}) {
     EXPECT_EQ(Open(url), nullptr) << url;
     EXPECT_EQ(failure, InternetFailure::kOpen) << url;
   }
+  const std::size_t before = server.Requests().size();
+
+  // A name of this machine reaches its server at the address checked.
+  server.Set("/v", {200, "11.2"});
+  auto named = Open("http://loop.test" + port + "/v");
+  ASSERT_TRUE(named) << error;
+  EXPECT_EQ(ReadAll(*named), "11.2");
+  ASSERT_EQ(server.Requests().size(), before + 1);
+  EXPECT_NE(server.Requests().back().find("Host: loop.test" + port + "\r\n"), std::string::npos);
+
+  // Each checked address in turn: the server listens on the IPv4 one only.
+  auto dual = Open("http://dual.test" + port + "/v");
+  ASSERT_TRUE(dual) << error;
+  EXPECT_EQ(ReadAll(*dual), "11.2");
 }
 
 // https means a verified TLS handshake: a server that does not speak TLS is

@@ -318,3 +318,45 @@ TEST_F(ShapeFileTest, CircuitFilesCarryTheShapesTheirPartsUse) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A library cut short loads what it holds and says what it lost: the
+// shapes its Count announces beyond those read, and a last shape the file
+// ends inside (in a list of points, or inside a line).
+TEST_F(ShapeFileTest, LibraryCutShortSaysWhatItLost) {
+  const std::string whole =
+      Crlf(Header("shp", "11.00") +
+           "Count=3\n\n[shapedef]\nName=One\nLine=0,0,8,0\n\n[shapedef]\nName=Two\n"
+           "PolyOpen=3\nPolyLine=0,0\nPolyLine=4,4\nPolyLine=8,0\n\n[shapedef]\nName=Three\n"
+           "Rectangle=0,0,8,8\n");
+  const std::size_t two = whole.find("[shapedef]\r\nName=Two");
+  const std::size_t inList = whole.find("PolyLine=4,4");
+  const struct {
+    std::size_t length;
+    int shapes;
+    const char* said;  // null: nothing said
+  } kCases[] = {
+      {whole.size(), 3, nullptr},
+      {two, 1, "2 of its 3 shapes are missing."},
+      {inList, 2, "1 of its 3 shapes are missing, and the last one read, \"Two\", ends early."},
+      {whole.size() - 3, 3, "the last one read, \"Three\", ends early."},
+  };
+  for (const auto& c : kCases) {
+    messages_.messages.clear();
+    ShapeLibraries().Clear();
+    ShapeLibrary& library = Fresh("cut.shp");
+    dir_.Write("cut.shp", whole.substr(0, c.length));
+    ASSERT_EQ(LoadShapeLibrary(library, library.Path(), true), 0) << c.length;
+    EXPECT_EQ(library.Count(), c.shapes) << c.length;
+    ASSERT_EQ(messages_.messages.size(), c.said ? 1u : 0u) << c.length;
+    if (!c.said) continue;
+    const std::string& text = messages_.messages[0].text;
+    EXPECT_NE(text.find(library.Path() + " is damaged or cut short"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace orvx
