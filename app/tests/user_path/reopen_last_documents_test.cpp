@@ -64,5 +64,58 @@ TEST_F(ReopenLastDocumentsTest, TheLastSessionsWindowsReopenWithTheTopOneOnTop) 
             0);
 }
 
+// The circuit windows whose title names the file.
+int WindowsOf(UserPath& user, const QString& name) {
+  int count = 0;
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+    if (w->isVisible() && w->windowTitle().contains(name)) ++count;
+  return count;
+}
+
+// A file open already goes to its window, from File > Open and from the
+// command line of a start that reopens the last files; a save of the
+// unchanged circuit keeps every line of its component definitions.
+TEST_F(ReopenLastDocumentsTest, AnOpenFileOpenedAgainGoesToItsWindow) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  for (std::size_t at = text.find("[compdef]"); at != std::string::npos; at = text.find("[compdef]", at + 1)) {
+    const std::size_t mask = text.find("\r\nMask=", at);
+    ASSERT_NE(mask, std::string::npos);
+    text.insert(text.find("\r\n", mask + 2) + 2, "Used=3\r\n");
+  }
+  const std::string file = dir_.Write("used.cir", text);
+  const auto usedLines = [&] {
+    const std::string saved = ReadWholeFile(file);
+    int n = 0;
+    for (std::size_t at = saved.find("\nUsed=3\r\n"); at != std::string::npos; at = saved.find("\nUsed=3\r\n", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_EQ(usedLines(), 4);
+  EXPECT_EQ(UserPath::Run(Arguments(file),
+                          [&](UserPath& user) {
+                            ASSERT_TRUE(user.WaitUntil([&] { return WindowsOf(user, "used.cir") == 1; }));
+                            user.AnswerDialogWithText("Open", file, "Open");
+                            user.Key(Qt::Key_O, Qt::ControlModifier);
+                            ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+                            user.Pump(300);
+                            EXPECT_EQ(WindowsOf(user, "used.cir"), 1);
+                            user.Key(Qt::Key_S, Qt::ControlModifier);
+                            user.Pump(200);
+                            EXPECT_EQ(usedLines(), 4);
+                          }),
+            0);
+  // The file comes back as a last file and is on the command line too.
+  EXPECT_EQ(UserPath::Run(Arguments(file),
+                          [&](UserPath& user) {
+                            ASSERT_TRUE(user.WaitUntil([&] { return WindowsOf(user, "used.cir") >= 1; }));
+                            user.Pump(500);
+                            EXPECT_EQ(WindowsOf(user, "used.cir"), 1);
+                            user.Key(Qt::Key_S, Qt::ControlModifier);
+                            user.Pump(200);
+                            EXPECT_EQ(usedLines(), 4);
+                          }),
+            0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
