@@ -261,7 +261,8 @@ TEST_F(NumericOutputPageUserTest, F5AfterARunShowsItsNumericOutput) {
     PlotWindow w;
     ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return !ReadWholeFile(output).empty(); }));
     user.Click(w.plot, w.plot->rect().center());
-    EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Numeric Output").enabled; }, 3000));
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Numeric Output").enabled; }, 3000));
     w.plot->setFocus();
     user.Key(Qt::Key_F5);
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.TNO") != nullptr; }, 3000));

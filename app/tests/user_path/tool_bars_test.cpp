@@ -299,7 +299,8 @@ TEST_F(ToolBarsUserPathTest, EveryButtonOfTheDocumentWindowsBarsHasATip) {
       return ids;
     };
     QWidget* circuit = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (circuit = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (circuit = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     CWindowToolBar* circuitBar = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
       circuitBar = WindowToolBarOf(qobject_cast<QMdiSubWindow*>(circuit));
