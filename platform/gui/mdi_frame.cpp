@@ -15,6 +15,8 @@
 namespace orvx {
 
 CMDIFrame::CMDIFrame(QWidget* parent) : QMdiSubWindow(parent) {
+  // Hidden frames stay (a run hides the other windows); only a close takes
+  // a frame away.
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased
   // Keys are the program's commands (Ctrl+W shows the watch window or
@@ -90,7 +92,16 @@ void CMDIFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   ResetDocumentPanels();
+  // A window closed goes with its view (and the document the view owns):
+  // the area then brings the next window up as this one was shown
+  // (maximised when it was), and no hidden window of a closed file stays
+  // behind to be found or listed.
+  setAttribute(Qt::WA_DeleteOnClose, true);
   QMdiSubWindow::closeEvent(event);
+  if (!event->isAccepted())
+    setAttribute(Qt::WA_DeleteOnClose, false);
+  else
+    closed_ = true;
 }
 
 bool CMDIFrame::OnQueryEndSession() {

@@ -47,6 +47,9 @@ class CMDIFrame : public QMdiSubWindow {
   bool MayClose() const;
   // The end-of-session question: yes; the frame closes unless busy.
   bool OnQueryEndSession();
+  // The frame was closed and goes once the event loop gets to it: it is no
+  // window of its document any more.
+  bool Closed() const { return closed_; }
   // Lays the frame out; a running 2D plot's workers are paused at a safe
   // point around it.
   void RecalcLayout();
@@ -64,6 +67,7 @@ class CMDIFrame : public QMdiSubWindow {
  private:
   void ResetDocumentPanels();
   bool inLayout_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace orvx

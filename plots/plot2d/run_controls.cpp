@@ -185,6 +185,14 @@ CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
       return {doc && !doc->branches.empty(), false};
     case kCmdCurveLabels:
       return {true, doc && CurveLabelSwitch(*doc) != 0};
+    case kCmdNumericOutput: {
+      // The output of the analysis shown, between runs; a dynamic mode's
+      // output is its circuit's.
+      const CurrentAnalysisState& shown = CurrentAnalysis();
+      return {!active && !paused && doc && shown.currentKind >= 0 && shown.circuitDocument &&
+                  shown.dynamicMode < 0,
+              false};
+    }
     case kCmdMarginLine:
     case kCmdMarginArrow:
     case kCmdMarginText:
@@ -222,6 +230,7 @@ bool PlotCommandHasUpdateRule(int id) {
     case kCmdAddEnvelope:
     case kCmdClearAccumulated:
     case kCmdCurveLabels:
+    case kCmdNumericOutput:
     case kCmdMarginLine:
     case kCmdMarginArrow:
     case kCmdMarginText:

@@ -1,5 +1,6 @@
 #include "schematic/library/component_circuit_sections.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -116,6 +117,15 @@ int WriteUsedDefinitions(SectionFileContext& file) {
 
 }  // namespace
 
+namespace {
+// A circuit's definition taken as a library's keeps the larger of the two
+// use counts, so that the circuit saved again writes what it was read with.
+ComponentDef* KeepUseCount(ComponentDef& kept, const ComponentDef& incoming) {
+  kept.used = std::max(kept.used, incoming.used);
+  return &kept;
+}
+}  // namespace
+
 void LoadImportLibrary(SectionFileContext& file) {
   const std::string path = ProgramFolderPath("Import.cmp");
   if (FindLibraryByFileName(path.c_str()) >= 0) return;
@@ -138,10 +148,10 @@ ComponentDef* ImportComponentToImportLibrary(SectionFileContext& file, const Com
   std::string newName;
   if (found) {
     const int same = incoming.Compare(*found, 'e', 0);
-    if (same == 0) return found;
+    if (same == 0) return KeepUseCount(*found, incoming);
     if (same != 1) {
       MergeAliases(file, incoming, *found, contextName);
-      return found;
+      return KeepUseCount(*found, incoming);
     }
     if (file.componentImportIndex == -1) LoadImportLibrary(file);
     for (int n = 1; newName.empty(); ++n) {
@@ -155,7 +165,7 @@ ComponentDef* ImportComponentToImportLibrary(SectionFileContext& file, const Com
       if (again == 1) continue;
       if (again != 0) MergeAliases(file, incoming, *other, contextName);
       file.renames.push_back({incoming.name, {}, other, 1});
-      return other;
+      return KeepUseCount(*other, incoming);
     }
   }
   if (file.componentImportIndex == -1) {

@@ -469,8 +469,34 @@ bool AttributeEditSession::ApplyValue(int row, std::string_view typed, bool comm
         if (names.size() == 1 && SetValue(expression, names.front().c_str()) != 0)
           ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
       }
+    // A model name typed names the model the grid shows from now on.
+    if (store && !commit && changed && modelRow && node->identity == modelAttr_ && hasModel_)
+      FollowTypedModelName();
   }
   return changed;
+}
+
+void AttributeEditSession::FollowTypedModelName() {
+  // The model shown so far is not written: the name typed is that model's
+  // new name, or names another model. A name found nowhere keeps what the
+  // grid holds (the defaults of a new model, the parameters typed so far)
+  // for the statement the first write makes under that name.
+  const ModelGrid kept = grid_;
+  modelNameChanged_ = true;
+  LoadGrid();
+  if (!grid_.found && kept.Held() && !kept.isProtected && kept.modelType == grid_.modelType &&
+      kept.Count() == grid_.Count()) {
+    grid_.texts = kept.texts;
+    grid_.given = kept.given;
+    grid_.secondSet = kept.secondSet;
+    grid_.modified = kept.modified;
+  } else if (!grid_.found && kept.Held() && kept.Count() > 0 && kept.given.front() && grid_.Count() > 0 &&
+             ModelParamIsInteger(grid_.modelType, 0)) {
+    // Another type's grid (a LEVEL that chose a sibling type) keeps its LEVEL.
+    grid_.texts.front() = kept.texts.front();
+    grid_.given.front() = 1;
+  }
+  if (refreshDevicePlot) refreshDevicePlot(grid_);
 }
 
 void AttributeEditSession::DerivePackage(bool onlyWhenEmpty) {

@@ -303,6 +303,9 @@ class AttributeEditSession {
   // Loads the model the model attribute names into the grid (the grid
   // written first when its model was edited or newly named).
   void LoadGrid();
+  // A model name typed into the value box: the grid shows the model it
+  // names, or keeps its texts under the name when it names none.
+  void FollowTypedModelName();
   const ModelGrid& Grid() const { return grid_; }
   // The dialog's device plot draws the model again after a grid field or
   // the model name changed it; empty while the dialog shows no plot.

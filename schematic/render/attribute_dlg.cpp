@@ -604,6 +604,10 @@ void CGetParametersDlg::BuildControls() {
   connect(valueBox_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
     session_->ApplyValue(SelectedRow(), text.toStdString(), false);
     FillAttributeList(true);
+    // A model name typed brings the model it names into the grid.
+    if (const AttributeNode* node = session_->RowToNode(SelectedRow());
+        node && IsModelAttribute(node->identity) && session_->HasModel())
+      LayoutGrid();
   });
   connect(valueBox_, &QComboBox::activated, this, [this] { CommitValueBox(); });
   box->left = [this] { CommitValueBox(); };

@@ -1,6 +1,8 @@
 #include "ui/documents/document_windows.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/demo/demo_state.h"
 #include "core/files/document_files.h"
@@ -24,8 +26,31 @@ IDocumentWindowHost& Host() {
 
 void SetDocumentWindowHost(IDocumentWindowHost* host) { registeredHost = host; }
 
+namespace {
+// The open document with a window on the file the path names: paths are
+// compared as the file system resolves them, so a relative name, another
+// spelling of a folder or a link finds the window of the same file.
+CDoc* OpenWindowOfFile(IDocumentWindowHost& host, const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, error);
+  if (error) return nullptr;
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
+    if (!doc->view || doc->pathName.empty() || !host.HasLiveFrame(doc)) continue;
+    const std::filesystem::path own = std::filesystem::weakly_canonical(doc->pathName, error);
+    if (!error && own == wanted) return doc;
+  }
+  return nullptr;
+}
+}  // namespace
+
 CMDIView* OpenDocumentOfKind(const std::string& path, int kind) {
   IDocumentWindowHost& host = Host();
+  // A file open already goes to its window; nothing is read again.
+  if (CDoc* open = OpenWindowOfFile(host, path)) {
+    IODocumentHost().ShowAndActivate(open);
+    return open->view;
+  }
   if (kind == kDocKindCircuit || kind == kDocKindText) {
     CDoc* startup = GetStartupDoc();
     if (startup && IsDocumentOpen(startup) && host.IsEmptyStartupDocument(startup)) {

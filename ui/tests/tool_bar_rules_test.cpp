@@ -236,5 +236,17 @@ TEST_F(ToolBarPagesTest, GroupsWithoutImagesAreNotListed) {
       EXPECT_TRUE(page.EntriesOfGroup(g).empty()) << g;
 }
 
+// A button on a document window's default bar says what it does when the
+// pointer rests on it: the second line of its command's prompt.
+TEST(ToolBarRules, EveryDefaultWindowButtonHasATip) {
+  std::vector<int> tipless;
+  for (int kind = 0; kind <= 20; ++kind)
+    for (const std::int32_t id : DefaultToolBarIds(kind))
+      if (id != 0 && CommandTipText(id, false).empty() &&
+          std::find(tipless.begin(), tipless.end(), id) == tipless.end())
+        tipless.push_back(id);
+  EXPECT_EQ(tipless, std::vector<int>{});
+}
+
 }  // namespace
 }  // namespace orvx

@@ -1,12 +1,14 @@
 #include "ui/windows/document_tab_strip.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 
 #include "core/lists/doc_list.h"
@@ -202,6 +204,10 @@ bool DocumentTabStrip::event(QEvent* event) {
 
 DocumentTabHost::DocumentTabHost(CMDIClientArea* area) : QObject(area), area_(area) {
   area_->installEventFilter(this);
+  // The document windows live on the area's viewport: each is watched from
+  // the moment it is put there.
+  area_->viewport()->installEventFilter(this);
+  for (QObject* child : area_->viewport()->children()) child->installEventFilter(this);
   connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     auto* frame = dynamic_cast<CMDIFrame*>(window);
     if (strip_ && frame) strip_->SelectActive(frame->view);
@@ -239,8 +245,26 @@ void DocumentTabHost::Layout() {
   strip_->raise();
 }
 
+void DocumentTabHost::RefreshSoon() {
+  if (refreshQueued_) return;
+  refreshQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshQueued_ = false;
+    RefreshDocumentTabs(0);
+  });
+}
+
 bool DocumentTabHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == area_ && event->type() == QEvent::Resize) Layout();
+  if (watched == area_->viewport()) {
+    if (event->type() == QEvent::ChildAdded)
+      static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+    else if (event->type() == QEvent::ChildRemoved)
+      RefreshSoon();
+  } else if (qobject_cast<QMdiSubWindow*>(watched)) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowTitleChange || type == QEvent::Show || type == QEvent::Hide) RefreshSoon();
+  }
   return QObject::eventFilter(watched, event);
 }
 

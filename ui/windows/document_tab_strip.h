@@ -67,8 +67,12 @@ class DocumentTabHost : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A window closed, shown, hidden or renamed: the strip follows once the
+  // event that did it is over.
+  void RefreshSoon();
   CMDIClientArea* area_;
   DocumentTabStrip* strip_ = nullptr;
+  bool refreshQueued_ = false;
 };
 
 // The main window's host (null while there is none).

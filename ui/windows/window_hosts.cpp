@@ -73,7 +73,10 @@ void WindowIODocumentHost::ShowAndActivate(CDoc* doc) {
 
 void WindowIODocumentHost::RedrawMainWindow() { orvx::RedrawMainWindow(); }
 
-bool WindowDocumentWindowHost::HasLiveFrame(CDoc* doc) { return FrameOf(doc) != nullptr; }
+bool WindowDocumentWindowHost::HasLiveFrame(CDoc* doc) {
+  const CMDIFrame* frame = FrameOf(doc);
+  return frame && !frame->Closed();
+}
 
 bool WindowDocumentWindowHost::IsEmptyStartupDocument(CDoc* doc) {
   auto* host = doc ? dynamic_cast<CCirHostView*>(doc->view) : nullptr;

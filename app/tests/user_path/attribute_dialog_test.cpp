@@ -320,6 +320,44 @@ TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
   EXPECT_EQ(status, 0);
 }
 
+// "New", then a name typed over NewModel1 and Tab: the statement OK writes
+// is under the typed name, with the emission coefficient typed before the
+// name, and no statement under the name the button proposed.
+TEST_F(AttributeDialogPath, NewModelRenamedIsWrittenUnderTheTypedName) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int n = ModelParamIndexExact(kModelD, "N");
+  ASSERT_GE(n, 0);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      auto* value = window->findChild<QComboBox*>("3003");
+      ASSERT_TRUE(value && value->lineEdit());
+      QTest::mouseClick(Named<QPushButton>(window, "New"), Qt::LeftButton);
+      auto* field = window->findChild<QLineEdit*>(QString::number(2000 + n));
+      ASSERT_NE(field, nullptr);
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(field, "1.5");
+      QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
+      QTest::keyClick(value->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(value->lineEdit(), "DNEW");
+      QTest::keyClick(value->lineEdit(), Qt::Key_Tab);
+      // The grid still shows what was typed for the model.
+      EXPECT_EQ(field->text().toStdString(), "1.5");
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-14,MODEL\r\nV=DNEW\r\n"), std::string::npos);
+    EXPECT_NE(saved.find(".MODEL DNEW D (N=1.5)"), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+    EXPECT_EQ(saved.find("NewModel1"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A model name the model reader refuses: "PI" (a built-in constant)
 // typed as D1's model, OK shows the message and keeps the dialog up;
 // Cancel then leaves D1 with DRECT.

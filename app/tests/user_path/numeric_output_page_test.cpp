@@ -252,5 +252,23 @@ TEST_F(NumericOutputPageUserTest, TheFFTPageSetsTheIntervalFromATypedFrequencySt
   EXPECT_EQ(status, 0);
 }
 
+// After a finished run, with its plot on top, Transient > Numeric Output
+// is offered and F5 opens the run's numeric output in a text window.
+TEST_F(NumericOutputPageUserTest, F5AfterARunShowsItsNumericOutput) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return !ReadWholeFile(output).empty(); }));
+    user.Click(w.plot, w.plot->rect().center());
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Numeric Output").enabled; }, 3000));
+    w.plot->setFocus();
+    user.Key(Qt::Key_F5);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.TNO") != nullptr; }, 3000));
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing

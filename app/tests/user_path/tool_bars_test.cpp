@@ -287,6 +287,41 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
   EXPECT_EQ(status, 0);
 }
 
+// Every button shown on the circuit window's bar and on the plot window's
+// bar tells what it does when the pointer rests on it.
+TEST_F(ToolBarsUserPathTest, EveryButtonOfTheDocumentWindowsBarsHasATip) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    const auto tipless = [](CWindowToolBar* bar) {
+      std::vector<std::string> ids;
+      for (QToolButton* button : bar->ShownButtons())
+        if (button->toolTip().trimmed().isEmpty()) ids.push_back(button->objectName().toStdString());
+      return ids;
+    };
+    QWidget* circuit = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (circuit = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    CWindowToolBar* circuitBar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      circuitBar = WindowToolBarOf(qobject_cast<QMdiSubWindow*>(circuit));
+      return circuitBar && circuitBar->isVisible();
+    }));
+    EXPECT_FALSE(circuitBar->ShownButtons().empty());
+    EXPECT_EQ(tipless(circuitBar), std::vector<std::string>{});
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    QMdiSubWindow* plot = WaitForTransientWindow(user);
+    ASSERT_NE(plot, nullptr);
+    CWindowToolBar* plotBar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      plotBar = WindowToolBarOf(plot);
+      return plotBar && plotBar->isVisible();
+    }));
+    EXPECT_FALSE(plotBar->ShownButtons().empty());
+    EXPECT_EQ(tipless(plotBar), std::vector<std::string>{});
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARestart) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::vector<std::string> arguments = Arguments(file);
