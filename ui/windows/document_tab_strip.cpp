@@ -202,12 +202,13 @@ bool DocumentTabStrip::event(QEvent* event) {
   return QTabBar::event(event);
 }
 
-DocumentTabHost::DocumentTabHost(CMDIClientArea* area) : QObject(area), area_(area) {
+DocumentTabHost::DocumentTabHost(CMDIClientArea* area)
+    : QObject(area), area_(area), viewport_(area->viewport()) {
   area_->installEventFilter(this);
   // The document windows live on the area's viewport: each is watched from
   // the moment it is put there.
-  area_->viewport()->installEventFilter(this);
-  for (QObject* child : area_->viewport()->children()) child->installEventFilter(this);
+  viewport_->installEventFilter(this);
+  for (QObject* child : viewport_->children()) child->installEventFilter(this);
   connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     auto* frame = dynamic_cast<CMDIFrame*>(window);
     if (strip_ && frame) strip_->SelectActive(frame->view);
@@ -256,7 +257,7 @@ void DocumentTabHost::RefreshSoon() {
 
 bool DocumentTabHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == area_ && event->type() == QEvent::Resize) Layout();
-  if (watched == area_->viewport()) {
+  if (watched == viewport_) {
     if (event->type() == QEvent::ChildAdded)
       static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
     else if (event->type() == QEvent::ChildRemoved)

@@ -71,6 +71,9 @@ class DocumentTabHost : public QObject {
   // event that did it is over.
   void RefreshSoon();
   CMDIClientArea* area_;
+  // Kept from the start: while the area is being destroyed its children's
+  // last events still reach the filter, and the area can no longer be asked.
+  QObject* viewport_;
   DocumentTabStrip* strip_ = nullptr;
   bool refreshQueued_ = false;
 };
