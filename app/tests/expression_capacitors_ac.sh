@@ -1,13 +1,15 @@
 #!/bin/sh
-# Capacitors and inductors whose value is an expression take that value in
-# an AC sweep (a capacitor of TEMP or of a node voltage stamped 1 F, and the
-# RC corner fell from 5.9 kHz to 0.16 mHz). Each RC or RL low-pass is
+# Capacitors, inductors and resistors whose value is an expression take
+# that value in an AC sweep, a node voltage in it read at the operating
+# point (a capacitor of TEMP or of a node voltage stamped 1 F, and the RC
+# corner fell from 5.9 kHz to 0.16 mHz; V(1) read a part of another
+# unknown of the sweep's complex solution). Each RC, RL or divider is
 # compared with ngspice's sweep: the .PARAM deck as written; the others
 # against the deck that states the value the expression has here (TEMP is
-# 27 degrees; 0*V(1) is 0), since ngspice reads no TEMP and makes a
-# capacitance of a node voltage a behavioural charge that its AC sweep
-# leaves open. Exit 77 (skipped) without ngspice unless
-# ORVX_REQUIRE_NGSPICE is set.
+# 27 degrees; V(1) is 1 V at the operating point), since ngspice reads no
+# TEMP and makes a value of a node voltage a behavioural source that its
+# AC sweep linearises (a capacitor's charge it leaves open). Exit 77
+# (skipped) without ngspice unless ORVX_REQUIRE_NGSPICE is set.
 set -e
 program="$1"
 . "$(dirname "$0")/ngspice_env.sh"
@@ -19,14 +21,17 @@ deck() {
 cases='cparam C1 {2*cval} {2*cval}
 ctemp C1 {1n*TEMP} 27n
 cvolt C1 {27n+0*V(1)} 27n
-ltemp L1 {1m*TEMP/27} 1m'
+cbias C1 {18n*(1+0.5*V(1))} 27n
+ltemp L1 {1m*TEMP/27} 1m
+lbias L1 {0.5m*(1+V(1))} 1m
+rbias R2 {500*(1+V(1))} 1k'
 echo "$cases" | while read -r name part value stated; do
   deck "$name" "$part" "$value"
   deck "${name}_ng" "$part" "$stated"
   echo "$name.cir /A"
 done > "$d"/b.txt
 (cd "$d" && HOME="$d" XDG_DATA_HOME= "$program" @b.txt >/dev/null) || { cat "$d"/b.DOC; exit 1; }
-grep -q 'Decks run                      4' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
+grep -q 'Decks run                      7' "$d"/b.DOC || { cat "$d"/b.DOC; exit 1; }
 theirs() {
   awk -F'\t' '$1 ~ /^[0-9]+$/ && NF >= 3 {
       i = $1 + 0; if (!(i in row)) { row[i] = $2; if (i > n) n = i }
