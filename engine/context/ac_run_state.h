@@ -52,6 +52,10 @@ struct ACRunState {
   std::int32_t computingOperatingPoint = 0;
   std::int32_t operatingPointFlag = 0;  // the document's operating-point option for this solve
   std::vector<double> operatingPoint;   // the DC solution the small-signal system is built about
+  // While a sweep runs: the real solution vector's own block, holding the
+  // operating point, where compiled value expressions read node voltages
+  // (the sweep solves in another block); between sweeps the other block.
+  std::vector<double> heldSolution;
 
   // ---- noise input (resolved by the noise analysis; -2 after an abort)
   std::int32_t noiseInputNodes[2] = {0, 0};

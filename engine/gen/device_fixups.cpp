@@ -286,6 +286,9 @@ int ResolveCouplings(CThread& context) {
 }
 
 int ConvertExpressionCapacitors(CThread& context) {
+  // In AC-type analyses the capacitor keeps its expression and evaluates it
+  // at each frequency, as an expression inductor does.
+  if (IsAcType(context)) return 0;
   for (CDevice* d = context.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* c = static_cast<CCapacitorRecord*>(d);
     if (!c->part || c->companion || !c->instance.expressionValue || c->instance.valueText.empty()) continue;

@@ -42,7 +42,8 @@ int ConvertExpressionInductors(CThread& context);
 int ResolveCouplings(CThread& context);
 // A capacitor whose value is an expression: C(name) of a part and values
 // of time alone stay with the capacitor; any other becomes a function
-// current source "(C)*DDT(V(part))" across it.
+// current source "(C)*DDT(V(part))" across it. Not in AC-type analyses,
+// where every expression capacitance stays with its capacitor.
 int ConvertExpressionCapacitors(CThread& context);
 // Current-controlled switches read the inductor between their control
 // nodes (10865 when there is none).

@@ -209,8 +209,11 @@ int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading)
   capacitor->capacitance = capacitor->value = capacitor->nominalValue = value;
 
   // A CHARGE that is an expression of circuit quantities makes the current
-  // DDT(charge) flow through the part; otherwise, in transient and
-  // distortion analyses, an expression capacitance is evaluated in the run.
+  // DDT(charge) flow through the part; otherwise an expression capacitance
+  // is evaluated in the run: at each point of transient and distortion
+  // analyses, and at each frequency of AC-type ones (without the mark its
+  // value would stay the record's placeholder of 1 F). DC analyses keep the
+  // capacitor open and need no value.
   const bool valueExpression = capacitor->instance.expressionValue != 0;
   bool chargeExpression = false;
   int code = 0;
@@ -233,7 +236,8 @@ int ExpandCapacitor(CThread& context, ComponentItem& part, AttributeId* reading)
         return code;
     } else if (valueExpression &&
                (context.analysisKind == kAnalysisTransient || context.analysisKind == kAnalysisHmDistortion ||
-                context.analysisKind == kAnalysisImDistortion)) {
+                context.analysisKind == kAnalysisImDistortion || context.analysisKind == kAnalysisAC ||
+                context.analysisKind == kAnalysisStability)) {
       capacitor->instance.expressionValue = 1;
     }
   }

@@ -422,6 +422,13 @@ TEST_F(PostExpansion, CapacitorsOfTimeOrOtherPartsStayCapacitors) {
   EXPECT_EQ(nfi->typeNumber, kTypeNfi);
   EXPECT_EQ(nfi->owner, voltage);
   EXPECT_EQ(nfi->expression.text.rfind("(1p*(1+V(C4)))*V(", 0), 0u) << nfi->expression.text;
+
+  // AC-type analyses keep the capacitor, which evaluates its value at each
+  // frequency.
+  CCapacitorRecord* ac = Capacitor("C5", 1, 0, "1p*(1+V(C5))");
+  context.analysisKind = kAnalysisAC;
+  ASSERT_EQ(ConvertExpressionCapacitors(context), 0) << LastError();
+  EXPECT_EQ(ac->companion, nullptr);
 }
 
 // ---- magnetic cores ------------------------------------------------------

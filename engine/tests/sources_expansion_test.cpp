@@ -323,8 +323,9 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
   EXPECT_EQ(sources[0]->expression.text, "V(C1_Out)");
   EXPECT_EQ(sources[1]->expression.text, "1u*V(1)^2");
 
-  // A transient run evaluates an expression capacitance; an AC run keeps
-  // FREQ and FSV.
+  // Transient and AC runs evaluate an expression capacitance (an AC run
+  // without the mark stamped the record's placeholder of 1 F); with a FREQ
+  // value an AC run takes that one, with FSV.
   ASSERT_EQ(GenerateCapacitor(context, *Part("C2", kTypeCapacitor, {{kAttrIdCapacitance, "{V(1)}"}})), 0);
   EXPECT_EQ(Records<CCapacitorRecord>(context, kFamCapacitor).back()->instance.expressionValue, 1);
   context.analysisKind = kAnalysisAC;
@@ -335,6 +336,14 @@ TEST_F(SourceExpansion, CapacitorChargeAndFrequencyValues) {
       0);
   auto* c3 = Records<CCapacitorRecord>(context, kFamCapacitor).back();
   EXPECT_EQ(c3->instance.expressionValue, 0);
+  for (int kind : {kAnalysisAC, kAnalysisStability}) {
+    context.analysisKind = kind;
+    ASSERT_EQ(
+        GenerateCapacitor(context, *Part("C4", kTypeCapacitor, {{kAttrIdCapacitance, "{1p*(1+V(1))}"}})), 0)
+        << LastError();
+    EXPECT_EQ(Records<CCapacitorRecord>(context, kFamCapacitor).back()->instance.expressionValue, 1) << kind;
+  }
+  context.analysisKind = kAnalysisAC;
   EXPECT_EQ(c3->instance.FrequencyValue(), "1p*F");
   EXPECT_EQ(c3->instance.StandardValuesFile(), "(1,2)");
 }

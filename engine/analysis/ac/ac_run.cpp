@@ -512,6 +512,24 @@ int CThread::ACThread() {
     run.noiseNodesAtOperatingPoint[1] = run.noiseInputNodes[1];
     run.noiseFlagAtOperatingPoint = doc.runNoiseFlag;
     analysisMode = kModeAc;
+    // Value expressions of resistors, capacitors and inductors read node
+    // voltages at their places in the real solution vector: the sweep solves
+    // in a block of its own, so that they read the operating point at every
+    // frequency (in the complex layout V(n) would read a part of another
+    // unknown), and the block returns when the sweep ends.
+    std::swap(solution, run.heldSolution);
+    std::copy_n(run.operatingPoint.begin(), std::min(run.operatingPoint.size(), run.heldSolution.size()),
+                run.heldSolution.begin());
+    struct HeldSolution {
+      std::vector<double>& solution;
+      std::vector<double>& held;
+      ~HeldSolution() {
+        // The last point's values stay readable where they stood, when the
+        // block has the room (it never moves: expressions hold its address).
+        if (held.capacity() >= solution.size()) held.assign(solution.begin(), solution.end());
+        std::swap(solution, held);
+      }
+    } heldSolution{solution, run.heldSolution};
     SizeACVectors(*this);
     std::fill(solution.begin(), solution.end(), 0.0);
     SelectACSystem(*this);
