@@ -17,9 +17,8 @@ printf 'good\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.TRAN 1u 10u\n.END\n' > "$d"/go
 # runs: it is written once per run, in the report and in the numeric output.
 printf 'warning\nV1 1 0 DC 1\nR1 1 2 {RX}\n.PARAM RX=1k\nD1 2 0 DW\n.MODEL DW D(IS=1e-14 XYZ=1)\n.DC V1 0 1 0.1\n.TRAN 1u 10u\n.STEP PARAM RX LIST 1k 2k 3k\n.END\n' \
   > "$d"/warning.cir
-# A model statement without its type: the model is refused once, its part
-# not found.
-printf 'error\nV1 1 0 DC 1\nR1 1 2 1k\nD1 2 0 MOD\n.MODEL MOD (IS=1e-14)\n.DC V1 0 1 0.1\n.END\n' > "$d"/error.cir
+# A reserved model name: the model is refused once, its part not found.
+printf 'error\nV1 1 0 DC 1\nR1 1 2 1k\nD1 2 0 MOD\n.MODEL MOD D(IS=1e-14)\n.DC V1 0 1 0.1\n.END\n' > "$d"/error.cir
 # An unknown model type keyword: its own message, once, at its line.
 printf 'unknown model type\nV1 1 0 DC 1\nR1 1 2 1k\nM1 2 2 0 0 DMOD\n.MODEL DMOD NMF(VTO=1)\n.TRAN 1u 10u\n.END\n' \
   > "$d"/nmf.cir

@@ -21,7 +21,10 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/reader_switches.h"
 #include "engine/spice/spice_fields.h"
+#include "expr/analysis_type.h"
 #include "expr/eval/calculate_text.h"
+#include "expr/expr_symbol.h"
+#include "expr/symbol_index.h"
 
 namespace orvx {
 
@@ -246,10 +249,10 @@ int ReadModelStatement(CThread& context, int row, std::string_view text, const S
       ReportMessage(&context, 0, "EW", kMsgModelHeaderMissing, &place, statement.c_str());
       return kErrAlreadyReported;
     }
-    // A model name is looked up only in the model list, never by an
-    // expression, so it cannot clash with a built-in name of the
-    // expression language; refusing those (DT, say, in a transient only)
-    // made a deck's validity depend on the analysis it ran.
+    if (IsReservedSymbolName(str_upper_copy(name), false, AnalysisBit(CurrentAnalysisType()))) {
+      ReportMessage(&context, 0, "EW", kMsgReservedName, &place, name.c_str());
+      return kErrAlreadyReported;
+    }
     const int type = ModelTypeIndex(keyword);
     if (type < 0) {
       if (!Silent())

@@ -29,6 +29,7 @@ bool IsModelNameChar(char c, bool first);
 // Message numbers of model statements.
 inline constexpr int kMsgModelNotFound = 10834;
 inline constexpr int kMsgIoModelNotFound = 10852;
+inline constexpr int kMsgReservedName = 10889;
 inline constexpr int kMsgModelTwice = 10896;
 inline constexpr int kMsgUnknownModelType = 11855;
 inline constexpr int kMsgModelHeaderMissing = 11859;

@@ -21,7 +21,6 @@
 #include "engine/spice/model_text.h"
 #include "engine/spice/reader_switches.h"
 #include "engine/tests/text_contains.h"
-#include "expr/analysis_type.h"
 
 namespace orvx {
 namespace {
@@ -160,29 +159,15 @@ TEST_F(ModelStatements, CaseAndLineBreaksFollowTheSwitches) {
   EXPECT_EQ(Entry(i).parameterText, "is=1e-14   rs=2        ");
 }
 
-// A model name lives in the model list alone: names of the expression
-// language (an operator, DT of a transient) name models in any analysis.
-TEST_F(ModelStatements, BuiltInNamesNameModels) {
-  for (int analysis : {kAnalysisKindNone, kAnalysisTransient, kAnalysisDC}) {
-    SetCurrentAnalysisType(analysis);
-    for (const char* text : {".MODEL DT D(IS=1e-14)", ".MODEL OR D"}) {
-      const int i = Read(text);
-      EXPECT_EQ(last, 0) << text << " in analysis " << analysis << ": " << LastError();
-      ASSERT_GE(i, 0) << text;
-      EXPECT_NE(Bind(i), nullptr) << text << ": " << LastError();
-    }
-    FreeModelRecords(context);
-    CurrentModelList(context).FreeEntries();
-  }
-  SetCurrentAnalysisType(kAnalysisKindNone);
-}
-
 TEST_F(ModelStatements, BadStatementsAreRefusedAndNotKept) {
   const int before = CurrentModelList(context).Count();
   EXPECT_EQ(ReadModelStatement(context, 0, "R1 1 2 10", At(1), 0, nullptr), 0);
   Read(".MODEL");
   EXPECT_EQ(last, kErrAlreadyReported);
   EXPECT_TRUE(Contains(LastError(), "name or its type"));
+  Read(".MODEL OR D");
+  EXPECT_EQ(last, kErrAlreadyReported);
+  EXPECT_TRUE(Contains(LastError(), "built-in name"));
   Read(".MODEL X1 FOO(A=1)");
   EXPECT_TRUE(Contains(LastError(), "Unknown model type FOO"));
   const std::size_t shown = host.errorWindow.size();
