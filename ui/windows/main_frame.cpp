@@ -1797,6 +1797,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QTimer::singleShot(kClosePollMs, this, [this] { close(); });
     return;
   }
+  if (RunFlags().runCommandActive.load()) {
+    // The run has stopped but its end (a question, the plot's refresh) is
+    // still under way and uses its windows: the close waits for it.
+    event->ignore();
+    QTimer::singleShot(kClosePollMs, this, [this] { close(); });
+    return;
+  }
   BringMainWindowToFront();
   // The "Quit Warning" preference is the question's own don't-ask-again box.
   int& confirmExit = Preferences().warnings[kWarnQuit];
