@@ -17,7 +17,10 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
+#include <QApplication>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,35 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
   CMDLDoc saved;
   ASSERT_EQ(saved.ReadFile(path), 0);
   EXPECT_EQ(saved.Part(0)->values, fitted);
+}
+
+// The document's file changed on disk while the program was in the
+// background: coming back asks whether to reload it, naming the file.
+TEST_F(ModelProgramWindowTest, AFileChangedOnDiskAsksToReloadWithItsPath) {
+  PrepareModelTables();
+  ASSERT_EQ(AllocateLimitTables(dir_.Path("MDL.DAT")), 0);
+  const std::string path = WriteDiodeDocument();
+  FreeLimitTables();
+  std::vector<std::string> seen;
+  const int status = UserPath::Run(Arguments(path), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    user.Pump(200);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    user.AnswerDialog("", "No");
+    // The program comes back to the front.
+    user.MainWindow()->activateWindow();
+    QEvent back(QEvent::ActivationChange);
+    QApplication::sendEvent(user.MainWindow(), &back);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    seen = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  bool asked = false;
+  for (const std::string& m : seen) {
+    EXPECT_EQ(m.find("Unknown error"), std::string::npos) << m;
+    asked |= m.find(path) != std::string::npos && m.find("Reload") != std::string::npos;
+  }
+  EXPECT_TRUE(asked);
 }
 
 // A user part's parameter row: its "..." button opens the picker over the
