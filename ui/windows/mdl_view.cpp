@@ -1321,9 +1321,16 @@ void CMDLView::CommitFocusedDataCell() {
 void CMDLView::MoveDataCellFocus(bool forward) {
   // What the cell holds is taken before the grid moves: a scroll refills
   // the cells, which would drop a value typed into the last visible row.
-  CommitFocusedDataCell();
-  QWidget* focus = QApplication::focusWidget();
+  // A point the sort moved keeps the focus where it went.
   int column = -1, row = -1;
+  if (FocusedDataCell(&column, &row)) {
+    const int point = firstRow_ + row;
+    CommitFocusedDataCell();
+    int c = -1, r = -1;
+    if (FocusedDataCell(&c, &r) && firstRow_ + r != point) return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  column = row = -1;
   FocusedDataCell(&column, &row);
   if (column < 0) {
     if (qobject_cast<QLineEdit*>(focus)) focusNextPrevChild(forward);
