@@ -39,8 +39,8 @@ mode_t ProcessUmask() {
 }
 
 // A file that replaces an existing one takes over its mode. A new file stays
-// private unless it is written with a backup (libraries), which gets the
-// ordinary mode the umask leaves.
+// private unless it is written with a backup (libraries) or is a public
+// output, which get the ordinary mode the umask leaves.
 void TakeOverMode(int fd, const std::string& path, bool withBackup) {
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
@@ -192,11 +192,11 @@ int RenameOver(PendingFile& pending) {
 }  // namespace
 
 int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write,
-                    const char* openMode, const std::string* backup) {
+                    const char* openMode, const std::string* backup, bool publicOutput) {
   std::string temp;
   const int fd = MakeTemporaryBeside(path, temp);
   if (fd < 0) return Failed(FileErrorCode(errno));
-  TakeOverMode(fd, path, backup != nullptr);
+  TakeOverMode(fd, path, backup != nullptr || publicOutput);
   ::close(fd);
   int rc = file.OpenOutput(temp.c_str(), openMode);
   if (rc == 0) rc = write();

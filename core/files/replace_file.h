@@ -18,9 +18,12 @@ class CTextFile;
 // failure the temporary file is removed, path is untouched and the code is
 // returned (15950 plus the error number for file-system failures). With a
 // backup name the old file is kept under it (an older backup removed first)
-// and the new file takes over its mode.
+// and the new file takes over its mode. A new file is private to the user,
+// unless it is a program output meant for others to read as well
+// (publicOutput: the ordinary mode the umask leaves, as a run's output).
 int ReplaceFileWith(const std::string& path, CTextFile& file, const std::function<int()>& write,
-                    const char* openMode = "wtc+", const std::string* backup = nullptr);
+                    const char* openMode = "wtc+", const std::string* backup = nullptr,
+                    bool publicOutput = false);
 
 // A file written over a longer span (a run's output, a batch report): the
 // bytes go to a temporary file beside the target from the start, and the

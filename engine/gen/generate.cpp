@@ -320,7 +320,9 @@ int generate2(CThread& context, int flags) {
         if (ok()) result = ReadInitialConditionLines(context);
         if (IsTextContext(context) && !services.GeneratedByWorker(context))
           RunPass(context, GenPass::kApplyTextNumberFormat);
-        if (ok())
+        // A tool that only reads the parts (a parts list) runs no checks
+        // of the node graph: a free pin does not keep it from its work.
+        if (ok() && !g.skipChecks)
           result = RunPass(context, GenPass::kCheckNodeConnections,
                            services.AttributeDialogOpen() ? 0 : context.options.FLOATING_NODES_CHECK);
       }

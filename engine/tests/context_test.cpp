@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/utilities/random.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
+#include "engine/context/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
@@ -153,6 +155,33 @@ TEST(engine_context_documents, GetThreadMakesOnceAndDeleteRunThreadsKeepsContext
   EXPECT_EQ(doc->threadsInUse, 0);
   EXPECT_EQ(plot.preparedCount, 0);
   EXPECT_EQ(plot.startedCount, 0);
+  delete doc;
+}
+
+// After a run's contexts went (none in use, context 0 kept), a start opens
+// the document's numeric output for context 0; dropping or closing it must
+// detach context 0 too, or the next run writes to a closed file.
+TEST(engine_context_documents, DroppedNumericOutputDetachesContextZeroAfterARun) {
+  FourProcessors host;
+  HostScope scope(&host);
+  CCTDoc* doc = NewCTDocument(1);
+  ASSERT_NE(doc, nullptr);
+  CThread* zero = GetDocThread(doc);
+  CG2DDoc plot;
+  plot.ownerDoc = doc;
+  plot.DeleteRunThreads();
+  ASSERT_EQ(doc->threadsInUse, 0);
+  for (bool keep : {false, true}) {
+    plot.numericOut.documentStream = std::tmpfile();
+    ASSERT_NE(plot.numericOut.documentStream, nullptr);
+    zero->outputFile = plot.numericOut.documentStream;
+    if (keep)
+      CloseDocumentOutput(plot);
+    else
+      DiscardDocumentOutput(plot);
+    EXPECT_EQ(plot.numericOut.documentStream, nullptr) << keep;
+    EXPECT_EQ(zero->outputFile, nullptr) << keep;
+  }
   delete doc;
 }
 

@@ -25,6 +25,7 @@ const NewDocumentChoice* NewDocumentChoiceOfPicture(int picture);
 // The radio button chosen last (11401 at start-up) and the dialog's
 // position store ((-1, -1) at start-up).
 int& NewDocChoice();
+inline constexpr int kNewDocumentCircuitChoice = 11401;  // "Schematic circuit (.cir)"
 PointI& NewDocPosition();
 
 class CNewDocDialog : public CDialog2 {

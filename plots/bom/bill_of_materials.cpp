@@ -243,7 +243,10 @@ int BomPartsMatch(const BomSettings& s, CThread& /*context*/, BomPartList& list,
 void WriteBomTextCell(const BomSettings& s, std::string& out, int column, const std::string& text) {
   const BomColumn& c = s.columns[column];
   const int width = std::max(0, c.width);
-  const std::string cut = text.substr(0, static_cast<std::size_t>(width));
+  // A text longer than its column ends in "..." where it is cut, so a
+  // reader sees that the cell does not hold all of it.
+  std::string cut = text.substr(0, static_cast<std::size_t>(width));
+  if (text.size() > cut.size() && width > 3) cut.replace(cut.size() - 3, 3, "...");
   const std::size_t pad = static_cast<std::size_t>(width) - cut.size();
   if (c.alignment == kBomLeft) {
     out += cut + std::string(pad, ' ');
@@ -525,7 +528,9 @@ int BuildBillOfMaterials(CThread& context, BomSettings& s, BomPartList& list, co
 
   CTextFile file;
   file.Init();
-  const int code = ReplaceFileWith(list.outputPath, file, [&] { return file.WriteText(w.text.c_str()); });
+  // Readable as a run's numeric output is: the list is meant to be passed on.
+  const int code = ReplaceFileWith(
+      list.outputPath, file, [&] { return file.WriteText(w.text.c_str()); }, "wtc+", nullptr, true);
   if (code) {
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code, list.outputPath.c_str());
     return code;

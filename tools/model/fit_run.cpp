@@ -273,6 +273,10 @@ int MdlFitRunner::FitPass(MdlPart& part, MdlGraph& graph, int g, int method) {
     for (int j = 0; j < n; ++j)
       if (work[j] == 0) work[j] = GetParameterStart(part, g, j);
   }
+  // The fit starts inside the limits: from a start outside them every
+  // candidate is refused and the methods wander off (N 500 of a range
+  // 0.5 .. 5 ended at N = 117777).
+  if (n > 0) ClampToBounds(work);
   limitCheck = true;
   abort = 0;
   pointCount = graph.pointCount;
@@ -302,6 +306,8 @@ int MdlFitRunner::FitPass(MdlPart& part, MdlGraph& graph, int g, int method) {
     default:
       break;
   }
+  // Whatever a method ended on, the part keeps values inside the limits.
+  if (n > 0) ClampToBounds(work);
   if (abort && rc == 0) rc = kErrAlreadyReported;
   return rc;
 }

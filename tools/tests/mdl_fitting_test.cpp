@@ -223,6 +223,38 @@ TEST_F(MdlFittingTest, LeastSquaresOnAPerturbedCurve) {
   EXPECT_LT(doc.percentError[0], 0.4);
 }
 
+// Five points typed from a data sheet (IS=20f, N=1.6, RS=0.5, five
+// digits) fitted by every method from a start far outside the limits (as a
+// part of an old limits file had): the fit starts and ends inside the
+// limits and comes to the curve's parameters.
+TEST_F(MdlFittingTest, AStartOutsideTheLimitsIsFittedInsideThem) {
+  MdlPart& d = NewPart(kCmdMdlDiode, "DB");
+  const int type = ModelTypeOfPart(kMdlDiode, 1);
+  for (const char* name : {"IS", "N", "RS"})
+    EXPECT_EQ(Value(d, name), LimitEntry(type, ModelParamIndex(type, name))->start) << name;
+  const std::vector<std::vector<double>> points = {
+      {0.8289, 1e-5}, {0.92423, 1e-4}, {1.0200, 1e-3}, {1.1198, 1e-2}, {1.2600, 1e-1}};
+  SetData(d.graphs[0], points);
+  Value(d, "IS") = 5e-6;
+  Value(d, "N") = 500;
+  Value(d, "RS") = 0.75;
+  doc.currentGraph[kMdlDiode] = 0;
+  doc.shownFlags[kMdlDiode][0] = 1;
+  runner->SelectPart(&d);
+  runner->FitGraph(0);
+  for (const auto& row : points) std::printf("LIMITFIT point %.17g %.17g\n", row[0], row[1]);
+  std::printf("LIMITFIT fitted %.17g %.17g %.17g\n", Value(d, "IS"), Value(d, "N"), Value(d, "RS"));
+  for (const char* name : {"IS", "N", "RS"}) {
+    const ParameterLimit* l = LimitEntry(type, ModelParamIndex(type, name));
+    EXPECT_GE(Value(d, name), l->minimum) << name;
+    EXPECT_LE(Value(d, name), l->maximum) << name;
+  }
+  EXPECT_NEAR(Value(d, "N"), 1.6, 0.03);
+  EXPECT_NEAR(Value(d, "RS"), 0.5, 0.03);
+  EXPECT_NEAR(std::log10(Value(d, "IS") / 20e-15), 0, 0.15);
+  EXPECT_LT(doc.percentError[0], 1);
+}
+
 TEST_F(MdlFittingTest, ReportMatchesGoldenFileWithScriptedMethods) {
   ScriptedMethods methods;
   // Forward graph: every method lands on the true values. Recovery graph:

@@ -195,7 +195,9 @@ TEST_F(MdlOperationsTest, MergeAppendsPartsAndKeepsThemOnAFailedRead) {
   EXPECT_EQ(target.Part(1)->name, "Q1");
   EXPECT_TRUE(target.modified);
   ASSERT_FALSE(messages.messages.empty());
-  EXPECT_NE(messages.messages.back().text.find("15416"), std::string::npos);  // the merged message
+  // The merged message names both files.
+  EXPECT_NE(messages.messages.back().text.find(other), std::string::npos) << messages.messages.back().text;
+  EXPECT_NE(messages.messages.back().text.find(dir.Path("this.mdl")), std::string::npos);
 
   target.currentPart = target.Part(1);
   EXPECT_EQ(MergeMdlFile(target, other, dir.Path("this.mdl")), 0);

@@ -270,17 +270,20 @@ void CBillOfMaterialsDlg::LayoutColumns() {
     QWidget* label = GetDlgItem(kBomFirstNumberLabel + p);
     auto* header = Item<QPushButton>(kBomFirstHeader + p);
     if (!show || !label || !header) continue;
-    const int w = show->width();
-    show->move(left + a / 2, show->y());
-    label->setGeometry(left, label->y(), w + a, label->height());
-    const int hw = std::min(header->width(), w + a);
-    header->setGeometry(left + (w + a - hw) / 2, header->y(), hw, header->height());
     std::string title = BomColumnTitle(settings_, c);
     if (IsBomUserColumn(c)) {
       if (auto* combo = qobject_cast<QComboBox*>(show)) title = combo->currentText().toStdString();
       if (title.empty() || title == kBomNoAttribute) title = "User " + std::to_string(c - kBomUser1 + 1);
     }
     header->setText(Q(title));
+    // A slot is as wide as its heading needs, so no heading is clipped
+    // (a button's frame and margins beside the text).
+    const int textWidth = header->fontMetrics().horizontalAdvance(Q(title)) + UnitsToPixelsX(6);
+    const int w = std::max(show->width(), textWidth - a);
+    show->move(left + a / 2 + (w - show->width()) / 2, show->y());
+    label->setGeometry(left, label->y(), w + a, label->height());
+    const int hw = std::max(std::min(header->width(), w + a), std::min(textWidth, w + a));
+    header->setGeometry(left + (w + a - hw) / 2, header->y(), hw, header->height());
     if (c < kBomParts)
       if (QWidget* radio = GetDlgItem(kBomFirstSortRadio + c)) radio->move(show->x(), radio->y());
     left += w + a + a / 2;
@@ -749,6 +752,20 @@ int RunBillOfMaterialsDialog(CMDIView& view, CThread& context, BomSettings& sett
   return result;
 }
 
+// The active section generated for the list: the list needs the parts,
+// not a circuit that can run, so the checks of the node graph (single
+// connections, voltage loops, paths to ground) are left out.
+int GenerateForList(CThread& c) {
+  const int section = c.GetActiveSectionIndex();
+  GenerationServices().SetAnalysisTarget(c, section);
+  GenerationState& g = c.generation;
+  const int kept = g.skipChecks;
+  g.skipChecks = 1;
+  const int code = generate(c, section, kGenTool);
+  g.skipChecks = kept;
+  return code;
+}
+
 }  // namespace
 
 int RunBillOfMaterials(CCirHostView& view) {
@@ -761,9 +778,7 @@ int RunBillOfMaterials(CCirHostView& view) {
   // The run document's context reads the schematic as it is now.
   circuit.generate = [run](CThread& c) {
     if (const int code = run->TakeSchematic()) return code;
-    const int section = c.GetActiveSectionIndex();
-    GenerationServices().SetAnalysisTarget(c, section);
-    return generate(c, section, kGenTool);
+    return GenerateForList(c);
   };
   circuit.release = [run](CThread& c) {
     run->ForgetBorrowedLists();
@@ -781,11 +796,7 @@ int RunTextBillOfMaterials(CMDIView& view, CTxtDoc& text) {
   CThread* context = GetDocThread(&text);
   if (!context) return 0;
   BomCircuit circuit;
-  circuit.generate = [](CThread& c) {
-    const int section = c.GetActiveSectionIndex();
-    GenerationServices().SetAnalysisTarget(c, section);
-    return generate(c, section, kGenTool);
-  };
+  circuit.generate = GenerateForList;
   circuit.release = [](CThread& c) {
     ResetGenerated(c, 0);
     GenerationServices().SetAnalysisTarget(c, -1);

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "catalog/program_globals.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
@@ -50,6 +51,7 @@
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/new_document_dialog.h"
 #include "platform/gui/property_sheet2.h"
 #include "platform/gui/virtual_keys.h"
 #include "schematic/ctwindow/text_document.h"
@@ -1387,10 +1389,47 @@ struct FactoryState {
   bool libraryAdded = false;
   std::string libraryPath;
   int partNodeWarning = 1;
+  int newDocumentChoice = 0;
   bool alignmentRemembered = false;
   Qt::LayoutDirection menuDirection = Qt::LeftToRight;
 };
 FactoryState g_factory;
+
+// The recent-files list as it was before the demonstration: the documents
+// it puts aside and opens again, and its own, never join it.
+struct RecentFileEntry {
+  std::string text, companionText;
+  std::uint32_t companionInteger = 0;
+};
+struct RecentFilesCopy {
+  bool taken = false;
+  int size = 0;
+  std::vector<RecentFileEntry> entries;
+};
+RecentFilesCopy g_recentFiles;
+
+void KeepRecentFiles() {
+  const CRecentList& list = GetProgramGlobals().RecentList(kRecentFiles);
+  g_recentFiles = RecentFilesCopy{true, list.size, {}};
+  for (int i = 0; i < list.size && i < kRecentListSlots; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    g_recentFiles.entries.push_back({list.entries[slot] ? list.entries[slot] : "",
+                                     list.companionTexts[slot] ? list.companionTexts[slot] : "",
+                                     list.companionIntegers[slot]});
+  }
+}
+
+void GiveBackRecentFiles() {
+  if (!g_recentFiles.taken) return;
+  CRecentList& list = GetProgramGlobals().RecentList(kRecentFiles);
+  list.Clear();
+  list.SetSize(g_recentFiles.size);
+  // Add puts an entry at the head: the last one goes in first.
+  for (auto it = g_recentFiles.entries.rbegin(); it != g_recentFiles.entries.rend(); ++it)
+    if (!it->text.empty())
+      list.Add(it->text.c_str(), it->companionInteger, it->companionText.empty() ? nullptr : it->companionText.c_str());
+  g_recentFiles = RecentFilesCopy{};
+}
 
 // The shortcuts, the menus' shortcut texts, the tool bars and the status
 // bar as the settings now say.
@@ -1426,12 +1465,17 @@ void SelectStandardLibrary() {
 // (a second instance, no settings file) are left as they are, so that
 // nothing the user set is lost.
 void EnterFactoryState(CMainFrame* frame) {
-  SelectStandardLibrary();
+  // The user's settings are written before the tour's library joins the
+  // loaded ones, so that reading them back at the end leaves it out.
   g_factory.settingsReset = SaveSettings() == 0;
   if (g_factory.settingsReset) {
     SetDefaultSettings(true);
     ApplySettingsToDesk(frame);
   }
+  SelectStandardLibrary();
+  // The tour's File > New makes a circuit, whatever the user chose last.
+  g_factory.newDocumentChoice = NewDocChoice();
+  NewDocChoice() = kNewDocumentCircuitChoice;
   SetNewDocumentNumbering(1);
   g_factory.countersSwapped = true;
   g_factory.partNodeWarning = Preferences().warnings[kWarnPartNodeSame];
@@ -1440,6 +1484,8 @@ void EnterFactoryState(CMainFrame* frame) {
 }
 
 void LeaveFactoryState(CMainFrame* frame) {
+  if (g_factory.newDocumentChoice) NewDocChoice() = g_factory.newDocumentChoice;
+  g_factory.newDocumentChoice = 0;
   if (g_factory.countersSwapped) SetNewDocumentNumbering(0);
   g_factory.countersSwapped = false;
   if (g_factory.libraryAdded) {
@@ -1521,6 +1567,7 @@ void StartDemo(int topic) {
   p.ended = false;
   p.state.restart = false;
   g_keepOpenWindows = false;
+  if (!wasRunning) KeepRecentFiles();
   if (!wasRunning && !SaveOpenDocuments()) {
     g_keepOpenWindows = true;
     EndDemo(true);
@@ -1613,6 +1660,7 @@ void OnDemoFinished() {
   if (!p.restore) return;  // a restart: the next start plays with them still aside
   LeaveFactoryState(MainFrame());
   RestoreOpenDocuments();
+  GiveBackRecentFiles();
   RestorePaletteBars(kHideForDemo);
   DemoPlayer().running = 0;
   DemoPlayer().keyFlags = 0;

@@ -1302,12 +1302,36 @@ void CMDLView::SetTestCircuitFile(const std::string& path) {
   SetTextIfChanged(circuit_, graph->circuitFile);
 }
 
-void CMDLView::MoveDataCellFocus(bool forward) {
+bool CMDLView::FocusedDataCell(int* column, int* row) const {
   QWidget* focus = QApplication::focusWidget();
-  int column = -1, row = -1;
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < kMdlRows; ++r)
-      if (Cell(c, r) == focus) column = c, row = r;
+      if (focus && Cell(c, r) == focus) {
+        *column = c, *row = r;
+        return true;
+      }
+  return false;
+}
+
+void CMDLView::CommitFocusedDataCell() {
+  int column = -1, row = -1;
+  if (FocusedDataCell(&column, &row)) CommitCell(kMdlCell + kMdlRows * column + row);
+}
+
+void CMDLView::MoveDataCellFocus(bool forward) {
+  // What the cell holds is taken before the grid moves: a scroll refills
+  // the cells, which would drop a value typed into the last visible row.
+  // A point the sort moved keeps the focus where it went.
+  int column = -1, row = -1;
+  if (FocusedDataCell(&column, &row)) {
+    const int point = firstRow_ + row;
+    CommitFocusedDataCell();
+    int c = -1, r = -1;
+    if (FocusedDataCell(&c, &r) && firstRow_ + r != point) return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  column = row = -1;
+  FocusedDataCell(&column, &row);
   if (column < 0) {
     if (qobject_cast<QLineEdit*>(focus)) focusNextPrevChild(forward);
     return;
@@ -1337,6 +1361,38 @@ void CMDLView::MoveDataCellFocus(bool forward) {
   } else {
     FocusCell(column, std::max(0, V - 1));
   }
+}
+
+bool CMDLView::MoveAlongDataRow(bool forward) {
+  MdlGraph* graph = CurrentGraph();
+  const int columns = graph ? std::clamp(graph->columnKind, 0, 3) : 0;
+  const int V = Model().visibleRows;
+  if (!graph || columns == 0 || V <= 1) return false;  // a single row: plain tab order
+  CommitFocusedDataCell();
+  int c = -1, r = -1;
+  if (!FocusedDataCell(&c, &r)) return false;
+  if (forward) {
+    if (c + 1 < columns) {
+      FocusCell(c + 1, r);
+    } else if (r + 1 < V) {
+      FocusCell(0, r + 1);
+    } else if (firstRow_ + r < graph->pointCount) {
+      ScrollData(firstRow_ + 1);
+      FocusCell(0, r);
+    } else {
+      return false;
+    }
+  } else if (c > 0) {
+    FocusCell(c - 1, r);
+  } else if (r > 0) {
+    FocusCell(columns - 1, r - 1);
+  } else if (firstRow_ > 0) {
+    ScrollData(firstRow_ - 1);
+    FocusCell(columns - 1, 0);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
@@ -1388,25 +1444,11 @@ bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
         OnCommand(kCmdMdlEnter);
         return true;
       case Qt::Key_Tab:
-        if (isCell) {
-          const int r = (id - kMdlCell) % kMdlRows, c = (id - kMdlCell) / kMdlRows;
-          MdlGraph* graph = CurrentGraph();
-          const int columns = graph ? graph->columnKind : 0;
-          const int V = Model().visibleRows;
-          if (graph && c == columns - 1 && r == V - 1 && firstRow_ + r < graph->pointCount) {
-            ScrollData(firstRow_ + 1);
-            FocusCell(0, r);
-            return true;
-          }
-        }
-        break;
       case Qt::Key_Backtab:
-        if (isCell && id == kMdlCell && firstRow_ > 0) {
-          MdlGraph* graph = CurrentGraph();
-          ScrollData(firstRow_ - 1);
-          FocusCell(std::max(0, (graph ? graph->columnKind : 1) - 1), 0);
-          return true;
-        }
+        // Tab goes through a point's values, then to the next point (Vf,
+        // If, the next Vf ...), as a user types a table row by row;
+        // Shift+Tab goes back the same way. The typed value is taken first.
+        if (isCell && MoveAlongDataRow(key->key() == Qt::Key_Tab)) return true;
         break;
       default:
         break;

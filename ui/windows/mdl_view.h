@@ -234,6 +234,11 @@ class CMDLView : public CIOView {
   void SetTestCircuitFile(const std::string& path);
   void ScrollData(int first);
   void FocusCell(int column, int row);
+  // The data cell with the focus (false when none), its value committed.
+  bool FocusedDataCell(int* column, int* row) const;
+  void CommitFocusedDataCell();
+  // Tab and Shift+Tab in the data grid; false leaves the plain tab order.
+  bool MoveAlongDataRow(bool forward);
   void RunFit(int id);
   bool PartFileCommandEnabled();
   void CreatePartFilesCommand(int id);

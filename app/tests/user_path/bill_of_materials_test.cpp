@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "ui/windows/bill_of_materials_dlg.h"
@@ -112,6 +114,55 @@ TEST_F(BillOfMaterialsUserPathTest, ATypedOrderAndADraggedLabelOrderTheWrittenCo
     EXPECT_EQ(heading.find("Value"), std::string::npos) << heading;
   });
   EXPECT_EQ(status, 0);
+}
+
+// A part with free pins (R9, joined to nothing) has no DC path to ground:
+// that keeps a run from starting, not a list of the parts. Ctrl+Shift+B and
+// OK write the list with R9 in it and no message; V1's source text, longer
+// than the Value column, ends in "..." where it is cut; the dialog's column
+// headings are whole; and the file is as readable as the run's outputs.
+TEST_F(BillOfMaterialsUserPathTest, AFreePinListsThePartsAndCutTextsShowTheCut) {
+  std::string source = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t wires = source.find("[Wire]");
+  ASSERT_NE(wires, std::string::npos);
+  source.insert(wires,
+                "[Comp]\r\nName=Resistor\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=R9\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=4,-14,RESISTANCE\r\nV=10k\r\nStyle=8192\r\n\r\n");
+  const std::string file = dir_.Write("free_pin.cir", source);
+  const std::string list = dir_.Path("free_pin.bom");
+  std::vector<std::string> clipped;
+  std::vector<std::string> seen;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("free_pin") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CBillOfMaterialsDlg*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = true;
+      for (int p = 0; p < kBomColumnCount; ++p)
+        if (auto* header = dialog->Item<QPushButton>(kBomFirstHeader + p))
+          if (header->fontMetrics().horizontalAdvance(header->text()) + 4 > header->width())
+            clipped.push_back(header->text().toStdString());
+      QTimer::singleShot(0, dialog,
+                         [dialog] { QTest::mouseClick(dialog->Item<QPushButton>(1), Qt::LeftButton); });
+    });
+    poll.start(20);
+    user.Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }));
+    poll.stop();
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("free_pin.bom") != nullptr; }));
+    seen = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(clipped, std::vector<std::string>{});
+  const std::string text = ReadWholeFile(list);
+  EXPECT_NE(text.find("R9"), std::string::npos) << text;
+  EXPECT_NE(text.find("PULSE(1 2 0...."), std::string::npos) << text;
+  const auto perms = std::filesystem::status(list).permissions();
+  EXPECT_EQ(perms, std::filesystem::status(file).permissions());
 }
 
 TEST_F(BillOfMaterialsUserPathTest, OfferedInASpiceTextWindow) {

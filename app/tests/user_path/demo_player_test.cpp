@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/program_globals.h"
+#include "circuit/component_library.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "ui/windows/component_palette_bar.h"
@@ -27,6 +29,7 @@
 #include "circuit/component_def.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/new_document_dialog.h"
 #include "platform/gui/document_frames.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/ctwindow/text_document.h"
@@ -530,6 +533,64 @@ TEST_F(DemoPlayerPath, TheTourPlaysWithFactorySettingsAndGivesTheUsersBack) {
     EXPECT_EQ(ReadWholeFile(deck), "* my deck\r\nR1 1 0 1k\r\n");  // the user's file itself untouched
   });
   EXPECT_EQ(status, 0);
+}
+
+// The tour after File > New... was last used for a model program: its own
+// File > New still makes a schematic. At its end the user's choice, the
+// recent-files list, the loaded component libraries and the user's one
+// window are as they were: nothing put aside or opened by the tour joins the
+// list, and no window comes back twice.
+TEST_F(DemoPlayerPath, TheTourStartsAfterAModelProgramWasLastNewAndLeavesNoTrace) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 11400);  // File > New: a schematic
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string deck = dir_.Path("deck.txt");
+  dir_.Write("deck.txt", "* my deck\r\nR1 1 0 1k\r\n");
+  const std::string standard = MakeComponentFileName("standard.cmp");
+  std::vector<std::string> recentBefore, recentAfter;
+  int windowsAfter = 0;
+  bool standardBefore = false, standardAfter = false;
+  int choiceAfter = 0;
+  std::vector<std::string> seen;
+  const int status = UserPath::Run(Arguments(deck), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("deck") != nullptr; }));
+    NewDocChoice() = 11407;  // "Model program file (.mdl)" chosen last
+    const CRecentList& recent = GetProgramGlobals().RecentList(kRecentFiles);
+    auto entries = [&recent] {
+      std::vector<std::string> list;
+      for (int i = 0; i < recent.size; ++i) list.push_back(recent.entries[i] ? recent.entries[i] : "");
+      return list;
+    };
+    recentBefore = entries();
+    standardBefore = FindLibraryByFileName(standard.c_str()) >= 0;
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(DemoRunning());
+    // A schematic, not a model program's "New Part" dialog and an error.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("deck") != nullptr; }));
+    user.Pump(200);
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (w->isVisible() && w->windowTitle().contains("deck")) ++windowsAfter;
+    recentAfter = entries();
+    standardAfter = FindLibraryByFileName(standard.c_str()) >= 0;
+    choiceAfter = NewDocChoice();
+    seen = user.MessagesSeen();
+  });
+  NewDocChoice() = 11401;
+  EXPECT_EQ(status, 0);
+  for (const std::string& m : seen) EXPECT_EQ(m.find("error in the Demo"), std::string::npos) << m;
+  EXPECT_EQ(windowsAfter, 1);
+  EXPECT_EQ(recentAfter, recentBefore);
+  EXPECT_EQ(standardAfter, standardBefore);
+  EXPECT_EQ(choiceAfter, 11407);
 }
 
 // Without its watch on the input the tour does not start: the message

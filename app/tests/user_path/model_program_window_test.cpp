@@ -13,11 +13,16 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QApplication>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +146,35 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
   EXPECT_EQ(saved.Part(0)->values, fitted);
 }
 
+// The document's file changed on disk while the program was in the
+// background: coming back asks whether to reload it, naming the file.
+TEST_F(ModelProgramWindowTest, AFileChangedOnDiskAsksToReloadWithItsPath) {
+  PrepareModelTables();
+  ASSERT_EQ(AllocateLimitTables(dir_.Path("MDL.DAT")), 0);
+  const std::string path = WriteDiodeDocument();
+  FreeLimitTables();
+  std::vector<std::string> seen;
+  const int status = UserPath::Run(Arguments(path), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    user.Pump(200);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    user.AnswerDialog("", "No");
+    // The program comes back to the front.
+    user.MainWindow()->activateWindow();
+    QEvent back(QEvent::ActivationChange);
+    QApplication::sendEvent(user.MainWindow(), &back);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    seen = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  bool asked = false;
+  for (const std::string& m : seen) {
+    EXPECT_EQ(m.find("Unknown error"), std::string::npos) << m;
+    asked |= m.find(path) != std::string::npos && m.find("Reload") != std::string::npos;
+  }
+  EXPECT_TRUE(asked);
+}
+
 // A user part's parameter row: its "..." button opens the picker over the
 // test circuit's parts, OK puts the chosen part into the row, and Save
 // writes it. An empty row opens on the reference entered last (none yet:
@@ -222,6 +256,74 @@ TEST_F(ModelProgramWindowTest, FileMenuMakesANewModelProgramDocument) {
     EXPECT_TRUE(view->FileDocument()->IsModified());
   });
   EXPECT_EQ(status, 0);
+}
+
+// The data table of a new diode as a user types a data sheet's points:
+// value, Tab, value, Tab goes along each point (Vf, then If, then the next
+// point's Vf); a value typed into the last visible row is kept when Enter
+// moves on; a click in the graph adds a point and shows it in the table,
+// its cell focused.
+TEST_F(ModelProgramWindowTest, TypingPointsIntoTheDataTable) {
+  const std::string first = Example("rc_lowpass.cir");
+  std::vector<std::vector<double>> typed;
+  std::string lastRowVf, addedVf;
+  int pointsBeforeClick = 0, pointsAfterClick = 0;
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    WhenShown newPart("New Part", [](QWidget* dialog) {
+      auto* types = dialog->findChild<QListWidget*>("15495");
+      ASSERT_NE(types, nullptr);
+      types->setCurrentItem(types->findItems("DIODE", Qt::MatchExactly).value(0));
+      if (auto* ok = Named<QPushButton>(dialog, "OK")) ok->click();
+    });
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    CMDLView* view = ModelView(user);
+    user.Pump(100);
+    QLineEdit* cell = view->Cell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    view->activateWindow();
+    user.Click(cell, cell->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return QApplication::focusWidget() == cell; }, 3000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    const char* keys[] = {"0.8289", "1e-5", "0.92423", "1e-4", "1.0200", "1e-3"};
+    for (const char* k : keys) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      QTest::keyClicks(QApplication::focusWidget(), k);
+      user.Key(Qt::Key_Tab);
+    }
+    user.Pump(50);
+    const MdlGraph& g = view->Model().currentPart->graphs[0];
+    for (int i = 0; i < g.pointCount; ++i) typed.push_back({g.x[i], g.y[i]});
+
+    // The last visible row: typed, then Enter.
+    const int rows = view->Model().visibleRows;
+    QLineEdit* last = view->Cell(0, rows - 1);
+    ASSERT_NE(last, nullptr);
+    user.Click(last, last->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return QApplication::focusWidget() == last; }, 3000));
+    QTest::keyClicks(last, "2.5");
+    user.Key(Qt::Key_Return);
+    user.Pump(50);
+    const MdlGraph& after = view->Model().currentPart->graphs[0];
+    for (int i = 0; i < after.pointCount; ++i)
+      if (after.x[i] == 2.5) lastRowVf = "2.5";
+
+    // A click inside the forward graph's pane, away from the points.
+    pointsBeforeClick = after.pointCount;
+    const MdlRect pane = view->PaneRect(0);
+    user.Click(view, QPoint(pane.left + (pane.right - pane.left) / 3, pane.top + (pane.bottom - pane.top) / 3));
+    user.Pump(50);
+    pointsAfterClick = view->Model().currentPart->graphs[0].pointCount;
+    if (auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget())) addedVf = focused->text().toStdString();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(typed, (std::vector<std::vector<double>>{{0.8289, 1e-5}, {0.92423, 1e-4}, {1.02, 1e-3}}));
+  EXPECT_EQ(lastRowVf, "2.5");
+  EXPECT_EQ(pointsAfterClick, pointsBeforeClick + 1);
+  EXPECT_FALSE(addedVf.empty());
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "engine/context/run_flags.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/schematic_sliders.h"
 #include "ui/sliders/slider_record.h"
@@ -506,6 +507,46 @@ TEST_F(SlidersPath, DynamicDCFollowsPartSliders) {
     EXPECT_TRUE(user.DialogsAnswered());
   });
   ResetSliderDefaults();
+  EXPECT_EQ(status, 0);
+}
+
+// A slider added in a transient (Transient > Add Slider proposes C1) and
+// kept after File > Exit Analysis: Analysis > Dynamic DC... then builds the
+// schematic's value labels with the slider's part in the circuit, and
+// shows OUT = 3k / (1k + 3k) of the 1 V source without damaging the heap.
+TEST_F(SlidersPath, DynamicDCAfterATransientsSlider) {
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir",
+                                      ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir"));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    user.AnswerDialog("Slider", "OK");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Slider").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Slider"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CSliderFloats* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (bar = ShownBar()) != nullptr; }));
+    EXPECT_EQ(bar->Record().Link, "C1");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Exit Analysis").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }))
+        << NodeValue(view, "OUT");
+    // The start closed the numeric output it opened: the circuit's context
+    // no longer writes to that stream.
+    const CThread* zero = GetDocThread(SchematicRunDocumentOf(*view->Document()));
+    ASSERT_NE(zero, nullptr);
+    const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    EXPECT_TRUE(!zero->outputFile || (plot && zero->outputFile == plot->numericOut.documentStream));
+    user.Pump(200);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+  });
   EXPECT_EQ(status, 0);
 }
 

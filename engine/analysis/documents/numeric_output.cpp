@@ -160,11 +160,14 @@ void MergeCaseOutputs(CG2DDoc& plot, const std::vector<CThread*>& contexts) {
 namespace {
 
 // Detaches every context from the document's stream and hands the stream
-// over: the document no longer has one.
+// over: the document no longer has one. Every context the circuit holds is
+// looked at, not only those of the last run: context 0 stays when a run's
+// others go (the count in use is then 0) and still writes to the stream
+// a new start opened, which would be a closed file afterwards.
 PendingFile TakeDocumentStream(CG2DDoc& plot) {
   NumericOutputState& state = plot.numericOut;
   CCTDoc* circuit = plot.ownerDoc;
-  for (int i = 0; circuit && i < circuit->threadsInUse; ++i)
+  for (int i = 0; circuit && i < std::max(circuit->threadCapacity, circuit->threadsInUse); ++i)
     if (CThread* context = circuit->threads ? circuit->threads[i] : nullptr;
         context && context->outputFile == state.documentStream)
       context->outputFile = nullptr;
