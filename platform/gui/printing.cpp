@@ -315,20 +315,28 @@ int QtPrintHost::DoPrintDialog(PrintDialogRequest& request) {
   return kIdOk;
 }
 
+namespace {
+
+// A PDF file as the printer: written beside its place and renamed over it
+// at the end (dpi 0: the printer's own resolution).
+std::unique_ptr<CDC> CreatePdfFileDC(const std::string& path, const DevMode& mode, int dpi) {
+  PendingFile output;
+  if (OpenPendingFile(path, output) != 0) return nullptr;
+  std::fclose(output.stream);
+  output.stream = nullptr;
+  const std::string& written = output.temporary.empty() ? output.target : output.temporary;
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(QString::fromLocal8Bit(written.c_str()));
+  if (dpi > 0) printer->setResolution(dpi);
+  ApplyDevMode(*printer, mode);
+  return CreateQPrinterDC(std::move(printer), &output);
+}
+
+}  // namespace
+
 std::unique_ptr<CDC> QtPrintHost::CreatePrinterDC(const PrintDialogRequest& request) {
-  if (!request.outputFile.empty()) {
-    // The file is written beside its place and renamed over it at the end.
-    PendingFile output;
-    if (OpenPendingFile(request.outputFile, output) != 0) return nullptr;
-    std::fclose(output.stream);
-    output.stream = nullptr;
-    const std::string& written = output.temporary.empty() ? output.target : output.temporary;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromLocal8Bit(written.c_str()));
-    ApplyDevMode(*printer, request.devMode);
-    return CreateQPrinterDC(std::move(printer), &output);
-  }
+  if (!request.outputFile.empty()) return CreatePdfFileDC(request.outputFile, request.devMode, 0);
   // No printer named and none on the machine: nothing to print on.
   if (request.deviceName.empty() && QPrinterInfo::availablePrinterNames().isEmpty()) return nullptr;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -401,18 +409,7 @@ int PdfPrintHost::DoPrintDialog(PrintDialogRequest& /*request*/) {
 }
 
 std::unique_ptr<CDC> PdfPrintHost::CreatePrinterDC(const PrintDialogRequest& request) {
-  // The file is written beside its place and renamed over it at the end.
-  PendingFile output;
-  if (OpenPendingFile(path_, output) != 0) return nullptr;
-  std::fclose(output.stream);
-  output.stream = nullptr;
-  const std::string& written = output.temporary.empty() ? output.target : output.temporary;
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  printer->setOutputFormat(QPrinter::PdfFormat);
-  printer->setOutputFileName(QString::fromLocal8Bit(written.c_str()));
-  printer->setResolution(dpi_);
-  ApplyDevMode(*printer, request.devMode);
-  return CreateQPrinterDC(std::move(printer), &output);
+  return CreatePdfFileDC(path_, request.devMode, dpi_);
 }
 
 std::unique_ptr<CDC> CreatePreviewPageDC() {
