@@ -53,6 +53,13 @@ TEST_F(WireToPin, AWireDrawnPinToPinLooksConnectedAtOnce) {
     const QPoint r0 = PartPinPoint(view, "R1", 0);
     ASSERT_EQ(rPin.x(), r0.x()) << "R1 is upright";
     if (rPin.y() < r0.y()) rPin = r0;
+    // The turned part's open-pin marks sit on its pins, where the wire will
+    // start, not where the pins were before the turn.
+    user.Pump(100);
+    const QImage turned = view->grab().toImage();
+    for (const QPoint pin : {r0, PartPinPoint(view, "R1", 1)})
+      EXPECT_GT(CountAround(turned, DrawingPointOnScreen(view, pin.x(), pin.y()), 5, Yellow), 4)
+          << pin.x() << "," << pin.y();
     gPin = QPoint(rPin.x(), rPin.y() + 64);
     PlacePartByKey(user, view, Qt::Key_G, gPin.x(), gPin.y());
     const QImage before = view->grab().toImage();
