@@ -5,9 +5,9 @@
 #include "plots/probe/probe_mode.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <cstdio>
 
 #include "catalog/analysis_kinds.h"
 #include "core/demo/demo_state.h"

@@ -214,7 +214,8 @@ TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
     // connects to it.
     const auto wire = [&](QPoint from, QPoint corner, QPoint to) {
       const auto screen = [&](QPoint p) { return DrawingPointOnScreen(circuit, p.x(), p.y()); };
-      return DrawWire(user, circuit, screen(from), screen(corner)) && DrawWire(user, circuit, screen(corner), screen(to));
+      return DrawWire(user, circuit, screen(from), screen(corner)) &&
+             DrawWire(user, circuit, screen(corner), screen(to));
     };
     const QPoint v0 = PartPinPoint(circuit, "V1", 0), v1 = PartPinPoint(circuit, "V1", 1);
     const QPoint r0 = PartPinPoint(circuit, "R1", 0), r1 = PartPinPoint(circuit, "R1", 1);
