@@ -232,7 +232,9 @@ void CircuitViewInput::AddWireSegment(int pane, GridPoint a, GridPoint b, int /*
 void CircuitViewInput::WiresAdded(int /*pane*/) {
   Circuit().RequestWireCleanUp();
   document->DocumentChanged();
-  Host().Refresh(kHintRepaintEdit);
+  // The refresh numbers the nodes again, so that the pins a new wire ends on
+  // lose their open-pin marks and its junctions get their dots at once.
+  Host().Refresh(kHintWiresAdded);
 }
 
 int CircuitViewInput::AddDrawnObject(int /*style*/, int type, const Rect& rect, int /*plot*/) {

@@ -116,6 +116,8 @@ inline constexpr int kHintResizeFrameHidden = 0x100008;
 inline constexpr int kHintRepaintItems = 4104;
 inline constexpr int kHintRepaintDrag = 8216;
 inline constexpr int kHintRepaintEdit = 66616;
+// After a wire is drawn: nodes numbered again, ranges cached, panes painted.
+inline constexpr int kHintWiresAdded = 0x102618;
 
 // The buttons and keys held with a mouse event.
 struct MouseKeys {

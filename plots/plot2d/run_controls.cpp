@@ -1,10 +1,13 @@
 #include "plots/plot2d/run_controls.h"
 
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/numeric_output_file.h"
 #include "plots/probe/probe_mode.h"
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "catalog/analysis_kinds.h"
 #include "core/demo/demo_state.h"
@@ -186,12 +189,15 @@ CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
     case kCmdCurveLabels:
       return {true, doc && CurveLabelSwitch(*doc) != 0};
     case kCmdNumericOutput: {
-      // The output of the analysis shown, between runs; a dynamic mode's
-      // output is its circuit's.
       const CurrentAnalysisState& shown = CurrentAnalysis();
-      return {!active && !paused && doc && shown.currentKind >= 0 && shown.circuitDocument &&
-                  shown.dynamicMode < 0,
-              false};
+      NumericOutputCommandState state;
+      state.runBusy = active || paused;
+      state.analysisShown = doc && shown.currentKind >= 0 && shown.circuitDocument;
+      state.dynamicMode = shown.dynamicMode >= 0;
+      state.activeIsSchematic = state.dynamicMode && host.ActiveDocumentIsSchematic();
+      state.plottedCurves = doc && doc->HasPlottableCurves();
+      state.outputWritten = doc && !state.plottedCurves && host.NumericOutputWritten(*doc);
+      return {NumericOutputCommandEnabled(state), false};
     }
     case kCmdMarginLine:
     case kCmdMarginArrow:
@@ -203,6 +209,18 @@ CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id) {
     default:
       return {};
   }
+}
+
+bool NumericOutputCommandEnabled(const NumericOutputCommandState& s) {
+  if (s.runBusy) return false;
+  const bool source = s.dynamicMode ? s.activeIsSchematic : s.analysisShown;
+  return source && (s.plottedCurves || s.outputWritten);
+}
+
+bool PlotRunHost::NumericOutputWritten(CG2DDoc& doc) {
+  const std::string path = GetNumericOutputPath(doc);
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 bool IsPanelGridCommand(int id) {

@@ -74,6 +74,10 @@ class PlotRunHost {
   virtual void ResyncCurveDrawPositions(CG2DDoc& /*doc*/) {}
   // The text of a string id.
   virtual std::string StringText(int id);
+  // The document the user works in is a schematic.
+  virtual bool ActiveDocumentIsSchematic() { return false; }
+  // The numeric-output file of the document exists.
+  virtual bool NumericOutputWritten(CG2DDoc& doc);
 };
 
 // Command 16068: runs the current analysis unless a run is paused or this
@@ -97,6 +101,20 @@ struct CommandUpdate {
 // The enable (and check) rule of the run and window commands above; the
 // rule of any other id is {false, false}.
 CommandUpdate PlotCommandUpdate(PlotRunHost& host, int id);
+
+// What the enable rule of the numeric output (17291) looks at.
+struct NumericOutputCommandState {
+  bool runBusy = false;            // a run is active or paused
+  bool analysisShown = false;      // an analysis is current, with its circuit and plot
+  bool dynamicMode = false;        // dynamic AC or DC is on
+  bool activeIsSchematic = false;  // the document worked in is a schematic
+  bool plottedCurves = false;      // the plot document has curves with points
+  bool outputWritten = false;      // its numeric-output file exists
+};
+// Between runs only: the shown analysis's output outside dynamic mode, or in
+// dynamic mode over a schematic. A plot with no curves drawn is offered only
+// when its output was written, so that the command never opens nothing.
+bool NumericOutputCommandEnabled(const NumericOutputCommandState& state);
 // Whether PlotCommandUpdate has a rule of its own for the id.
 bool PlotCommandHasUpdateRule(int id);
 

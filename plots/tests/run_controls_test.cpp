@@ -15,6 +15,8 @@
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "plots/plot2d/envelope.h"
@@ -50,6 +52,10 @@ struct FakeHost : PlotFrameHost {
   void ResetRunStateOnClose(CG2DDoc&) override { calls.push_back("reset"); }
   void DestroyFrame(CG2DDoc&) override { calls.push_back("destroy"); }
   std::string StringText(int id) override { return "A" + std::to_string(id); }
+  bool schematicActive = false;
+  bool outputWritten = false;
+  bool ActiveDocumentIsSchematic() override { return schematicActive; }
+  bool NumericOutputWritten(CG2DDoc&) override { return outputWritten; }
 };
 
 class RunControlsTest : public ::testing::Test {
@@ -119,6 +125,52 @@ TEST_F(RunControlsTest, EnableRulesFollowTheRunState) {
   Clear();
   host.doc = nullptr;
   EXPECT_FALSE(PlotCommandUpdate(host, kCmdRunPlot).enabled);  // no current plot document
+}
+
+TEST(NumericOutputCommandTest, EnabledBetweenRunsForTheShownOutput) {
+  struct Case {
+    bool busy, shown, dynamic, schematic, curves, written, enabled;
+  } cases[] = {
+      {false, true, false, false, true, false, true},    // a plot with curves, after its run
+      {true, true, false, false, true, true, false},     // a run active or paused
+      {false, false, false, false, true, true, false},   // no analysis shown
+      {false, true, true, false, true, true, false},     // dynamic mode over the plot
+      {false, false, true, true, true, false, true},     // dynamic mode over a schematic
+      {false, true, false, false, false, false, false},  // no curves and nothing written
+      {false, true, false, false, false, true, true},    // no curves, but its output written
+      {false, false, true, true, false, false, false},   // dynamic, no curves, nothing written
+  };
+  for (const Case& c : cases) {
+    NumericOutputCommandState s;
+    s.runBusy = c.busy, s.analysisShown = c.shown, s.dynamicMode = c.dynamic;
+    s.activeIsSchematic = c.schematic, s.plottedCurves = c.curves, s.outputWritten = c.written;
+    EXPECT_EQ(NumericOutputCommandEnabled(s), c.enabled)
+        << c.busy << c.shown << c.dynamic << c.schematic << c.curves << c.written;
+  }
+}
+
+// The plot window's update of 17291 asks the rule with the window's state:
+// a plot with no curves drawn is offered once its output file exists, and
+// in dynamic mode only while a schematic is worked in.
+TEST_F(RunControlsTest, NumericOutputFollowsTheShownAnalysisAndItsFile) {
+  CurrentAnalysisState& current = CurrentAnalysis();
+  const CurrentAnalysisState saved = current;
+  CCTDoc circuit(2);
+  current.currentKind = kAnalysisTransient;
+  current.dynamicMode = -1;
+  current.circuitDocument = &circuit;
+  ASSERT_FALSE(doc.HasPlottableCurves());
+  EXPECT_FALSE(PlotCommandUpdate(host, kCmdNumericOutput).enabled);
+  host.outputWritten = true;
+  EXPECT_TRUE(PlotCommandUpdate(host, kCmdNumericOutput).enabled);
+  RunFlags().runPaused.store(1);
+  EXPECT_FALSE(PlotCommandUpdate(host, kCmdNumericOutput).enabled);
+  RunFlags().runPaused.store(0);
+  current.dynamicMode = 6;
+  EXPECT_FALSE(PlotCommandUpdate(host, kCmdNumericOutput).enabled);
+  host.schematicActive = true;
+  EXPECT_TRUE(PlotCommandUpdate(host, kCmdNumericOutput).enabled);
+  current = saved;
 }
 
 TEST_F(RunControlsTest, RunRunsOnceAndPostsTheNextQueuedCommand) {

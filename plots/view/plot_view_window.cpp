@@ -22,6 +22,7 @@
 #include <optional>
 #include <utility>
 
+#include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
@@ -37,6 +38,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"
 #include "platform/gui/view_host.h"
+#include "platform/gui/window_management.h"
 #include "plots/plot2d/data_point_labels.h"
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/frame_rules.h"
@@ -337,6 +339,7 @@ namespace {
 // events are served (Run, Pause, Stop and Close arrive nested).
 class WindowRunHost : public PlotRunHost {
  public:
+  bool ActiveDocumentIsSchematic() override { return dynamic_cast<CCirDoc*>(GetActiveDoc()) != nullptr; }
   bool PumpEvents() override {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(5);

@@ -704,7 +704,18 @@ void CCirWindowView::StepRestored() {
 
 void CCirWindowView::RefreshView(int hints) {
   lastRefreshHints = hints;
-  const RefreshPlan plan = PlanRefresh(hints, RefreshState{});
+  CCirThread& c = document_->circuit;
+  RefreshState state;
+  state.nodesNeedUpdate = c.renumberFlag != 0 || c.wireCleanUpRequest != 0;
+  const RefreshPlan plan = PlanRefresh(hints, state);
+  const auto has = [&](RefreshStep step) {
+    return std::find(plan.steps.begin(), plan.steps.end(), step) != plan.steps.end();
+  };
+  if (has(RefreshStep::RequestWireCleanUp)) c.RequestWireCleanUp();
+  // What is painted next shows the nodes as drawn: pins a wire now ends on
+  // are connected. A run keeps the numbers it was generated with.
+  if (has(RefreshStep::UpdateNodes) && model_.level == 1 && !RunInProgress())
+    c.UpDateTheNodes(false, false, 1, -1);
   const bool paints = plan.fullPanePaint || std::find(plan.steps.begin(), plan.steps.end(),
                                                       RefreshStep::PaintPanes) != plan.steps.end();
   if (!paints) return;

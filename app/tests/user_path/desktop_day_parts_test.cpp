@@ -210,10 +210,18 @@ TEST_F(DesktopDayParts, ToolsMakeAComponentWithANewShapeAndPlaceIt) {
       user.DoubleClick(circuit, PartMiddleOnScreen(circuit, part));
       ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); })) << part;
     }
-    const QPoint groundOnScreen = DrawingPointOnScreen(circuit, ground.x(), ground.y());
-    ASSERT_TRUE(DrawWire(user, circuit, PartPinOnScreen(circuit, "V1", 0), PartPinOnScreen(circuit, "R1", 0)));
-    ASSERT_TRUE(DrawWire(user, circuit, PartPinOnScreen(circuit, "R1", 1), groundOnScreen));
-    ASSERT_TRUE(DrawWire(user, circuit, PartPinOnScreen(circuit, "V1", 1), groundOnScreen));
+    // Each wire runs clear of the other pins: a wire drawn across a pin
+    // connects to it.
+    const auto wire = [&](QPoint from, QPoint corner, QPoint to) {
+      const auto screen = [&](QPoint p) { return DrawingPointOnScreen(circuit, p.x(), p.y()); };
+      return DrawWire(user, circuit, screen(from), screen(corner)) &&
+             DrawWire(user, circuit, screen(corner), screen(to));
+    };
+    const QPoint v0 = PartPinPoint(circuit, "V1", 0), v1 = PartPinPoint(circuit, "V1", 1);
+    const QPoint r0 = PartPinPoint(circuit, "R1", 0), r1 = PartPinPoint(circuit, "R1", 1);
+    ASSERT_TRUE(wire(v0, QPoint(v0.x(), r0.y()), r0));
+    ASSERT_TRUE(wire(r1, QPoint(r1.x(), ground.y()), ground));
+    ASSERT_TRUE(wire(v1, QPoint(v1.x(), ground.y()), QPoint(r1.x(), ground.y())));
     Picture(user, pictures, "07_component_wired");
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
