@@ -248,7 +248,14 @@ void CANDoc::SetCursorPoint(int record, int cursor, int point, double* value) {
   if (record < 0 || record >= recordCount || cursor < 0 || cursor > 1) return;
   plotRecords[record].cursorPoint[cursor] = point;
   lastCursor = cursor;
+  NoteCursorBranch(BranchOfPoint(plotRecords[record], point));
   if (value) *value = *GetPointValue(nullptr, record, point);
+}
+
+bool CANDoc::NoteCursorBranch(int branch) {
+  if (branch < 0 || branch == displayBranch) return false;
+  displayBranch = branch;
+  return true;
 }
 
 void CANDoc::MoveCursor(int record, int cursor, int point, int /*moveFlags*/) {

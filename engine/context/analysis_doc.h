@@ -130,6 +130,9 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   std::int32_t cursorMode = kCmdCursorNext;
   std::int32_t cursorStep = kCursorStepRight;
   std::int32_t lastCursor = 0;  // 0 left, 1 right
+  // The run branch of the cursor recorded last: the measurements bar shows
+  // this branch's values.
+  std::int32_t displayBranch = 0;
   std::int32_t lastMousePoint[2] = {0, 0};
   // Where Edit > Paste puts the object clipboard next (device units); each
   // paste steps it right by the pasted width, row by row down the window.
@@ -305,6 +308,9 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   virtual void RecomputeStabilityMargins(int /*record*/, int /*branch*/) {}
   // Places cursor 0 (left) or 1 (right) of a record at a point index.
   virtual void SetCursorPoint(int record, int cursor, int point, double* value);
+  // A cursor now in that branch makes it the display branch (a cursor in no
+  // branch, -1, changes nothing); true when the display branch changed.
+  bool NoteCursorBranch(int branch);
   // Drawing brackets of the 2D plot document around cursor moves.
   virtual void BeginViewDrawing() {}
   virtual void EndViewDrawing() {}

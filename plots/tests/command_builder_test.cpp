@@ -91,6 +91,28 @@ TEST(CommandBuilder, RefusedStartTextsCancel) {
   }
 }
 
+// Only a whole analysis name, in any case, is the analysis: a measurement
+// named like the start of one ("T", "D") keeps its name.
+TEST(CommandBuilder, MeasureAnalysisIsAWholeEntry) {
+  struct Case {
+    const char* in;
+    const char* analysis;
+    const char* name;
+  };
+  const Case cases[] = {
+      {".MEASURE tran m1 AVG v(1)", "tran", "m1"},
+      {".MEASURE T AVG v(1)", "", "T"},
+      {".MEASURE D MAX v(1)", "", "D"},
+      {".MEASURE ACX MAX v(1)", "", "ACX"},
+  };
+  for (const Case& c : cases) {
+    CommandBuilder b(nullptr);
+    ASSERT_TRUE(b.ParseInitialText(c.in)) << c.in;
+    EXPECT_EQ(b.Measure().analysis.text, c.analysis) << c.in;
+    EXPECT_EQ(b.Measure().name.text, c.name) << c.in;
+  }
+}
+
 TEST(CommandBuilder, EmptyStartOpensTheMeasurePageAndFieldsBuildTheShape) {
   CommandBuilder named(nullptr);
   ASSERT_TRUE(named.ParseInitialText("<NAME>"));  // a placeholder is an empty word

@@ -7,6 +7,7 @@
 
 #include "core/str/str.h"
 #include "engine/analysis/documents/plot_mapping.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/plot_graphic_object.h"
 #include "platform/gui/view_gestures.h"
 #include "plots/curvefit/curve_fit.h"
@@ -77,6 +78,10 @@ void CPlotViewWnd::MoveCursorTo(int curve, int cursor, const CursorCrossing& pla
   // What the plot's texts show follows the cursor: the live values when it
   // changed branch, the text objects' formulas on every move.
   const int branchAfter = CursorBranchOfPoint(data, placed.point);
+  // The measurements bar shows the values of the branch the cursor is in.
+  if (doc->NoteCursorBranch(branchAfter))
+    if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && LifecycleHooks().refreshMeasurementsBar)
+      LifecycleHooks().refreshMeasurementsBar(*plot);
   if (branchAfter != branchBefore) {
     UpdateAllLiveValueTexts(*doc, false, false);
     // The fits show the branch the cursor is in.

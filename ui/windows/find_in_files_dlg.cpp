@@ -203,7 +203,7 @@ void CFindInFilesDlg::ShowSelected() {
   const std::string entryName = line.substr(line.find('\t') + 1);
   const auto goToResult = [&](CMDIView* view) {
     if (entry && data >= 0)
-      ShowFindInFilesEntry(view, static_cast<int>(data), entryName);
+      ShowFindInFilesEntry(view, static_cast<int>(data), entryName, searchText_);
     else if (hasPlace)
       ShowFindInFilesPlace(view, place);
   };
@@ -373,6 +373,7 @@ void CFindInFilesDlg::RunSearch() {
     request.text = TextOf(text_);
     Remember(text_, kRecentFindInFilesTexts, request.text);
   }
+  searchText_ = request.text;
   request.folders = TextOf(folders_);
   Remember(folders_, kRecentFindInFilesPaths, request.folders);
   request.subfolders = subfolders_->isChecked();

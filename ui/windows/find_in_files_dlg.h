@@ -85,6 +85,7 @@ class CFindInFilesDlg : public CDialog2 {
   QPushButton* open_ = nullptr;
   QPushButton* close_ = nullptr;
   FindInFilesResult last_;
+  std::string searchText_;  // the text last_ was searched for
   std::vector<FindInFilesPlace> openList_;
   // The window opened to show a line, its file, and whether it is a circuit.
   QPointer<CMDIView> temporary_;

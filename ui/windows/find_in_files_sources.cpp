@@ -82,10 +82,10 @@ bool SearchModelProgramFile(const std::string& path, const std::string& text, Fi
   return true;
 }
 
-void ShowFindInFilesEntry(CMDIView* view, int index, const std::string& name) {
-  if (auto* library = dynamic_cast<CLBRView*>(view))
-    library->FindAndShowModel(name);
-  else if (auto* program = dynamic_cast<CMDLView*>(view))
+void ShowFindInFilesEntry(CMDIView* view, int index, const std::string& name, const std::string& text) {
+  if (auto* library = dynamic_cast<CLBRView*>(view)) {
+    if (library->ShowModelAt(index, name)) library->MarkText(text);
+  } else if (auto* program = dynamic_cast<CMDLView*>(view))
     program->SelectPartAt(index);
 }
 

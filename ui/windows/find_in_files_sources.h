@@ -20,7 +20,8 @@ bool SearchModelLibraryFile(const std::string& path, const std::string& text, Fi
 bool SearchModelProgramFile(const std::string& path, const std::string& text, FindInFilesEntryHit* hit);
 
 // A model library's or model program's result line shown in its window: the
-// model by name, the part by index.
-void ShowFindInFilesEntry(CMDIView* view, int index, const std::string& name);
+// model at its index (by name when the list has changed), with the search
+// text marked in it; the part by index.
+void ShowFindInFilesEntry(CMDIView* view, int index, const std::string& name, const std::string& text);
 
 }  // namespace orvx

@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -320,6 +322,7 @@ void CLBRView::SelectModel(int index) {
 }
 
 void CLBRView::ShowCurrentModel() {
+  markField_ = nullptr;
   const LibraryModel* m = CurrentModel();
   filling_ = true;
   name_->setText(m ? QString::fromLatin1(m->name) : QString());
@@ -446,6 +449,56 @@ bool CLBRView::FindAndShowModel(const std::string& name) {
     return SelectModelInList(name, true);
   }
   return false;
+}
+
+bool CLBRView::ShowModelAt(int index, const std::string& name) {
+  LibraryModel* m = index >= 0 ? doc_->library.First() : nullptr;
+  for (int i = 0; m && i < index; ++i) m = CLBRDoc::Next(m);
+  if (!m || !str_equal_nocase(m->name, name) || !IsLibraryModelType(m->type)) return FindAndShowModel(name);
+  ShowModel(m->type, m);
+  return CurrentModel() == m;
+}
+
+void CLBRView::MarkText(const std::string& text) {
+  markField_ = nullptr;
+  if (text.empty()) return;
+  const QString needle = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  for (QLineEdit* field : {memo_, name_}) {
+    const qsizetype at = field->text().indexOf(needle, 0, Qt::CaseInsensitive);
+    if (at < 0) continue;
+    // The field becomes the window's focus control; the caller keeps the
+    // focus in its own window.
+    field->setFocus(Qt::OtherFocusReason);
+    field->setSelection(static_cast<int>(at), static_cast<int>(needle.size()));
+    markField_ = field;
+    markStart_ = static_cast<int>(at);
+    markText_ = field->selectedText();
+    return;
+  }
+}
+
+void CLBRView::KeepMark(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowDeactivate: {
+      // An edit clears its selection shortly after its window is activated
+      // unless it has the focus by then; a window activated and left again
+      // at once (the finder's window taking the focus back) would lose the
+      // mark. It is put back after that.
+      QPointer<QLineEdit> field = markField_;
+      QTimer::singleShot(0, this, [this, field] {
+        if (!field || field != markField_) return;
+        if (field->text().mid(markStart_, markText_.size()) == markText_)
+          field->setSelection(markStart_, static_cast<int>(markText_.size()));
+      });
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+      markField_ = nullptr;  // the user works in the field
+      break;
+    default:
+      break;
+  }
 }
 
 void CLBRView::ShowModel(int type, LibraryModel* model) {
@@ -763,6 +816,7 @@ std::string CLBRView::StatusHelp(int id) const {
 }
 
 bool CLBRView::eventFilter(QObject* watched, QEvent* event) {
+  if (markField_ && watched == markField_) KeepMark(event);
   auto* widget = qobject_cast<QWidget*>(watched);
   const int id = widget ? widget->objectName().toInt() : 0;
   if (event->type() == QEvent::Enter && id) {

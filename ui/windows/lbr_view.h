@@ -7,6 +7,8 @@
 // by File Open of a .lbr file and by File New.
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <string>
 
 #include "tools/models/library_find.h"
@@ -60,6 +62,13 @@ class CLBRView : public CIOView, public ILibraryFindView {
   bool SelectModelInList(const std::string& name, bool pattern);
   // The model in this type, else in the first library type that has it.
   bool FindAndShowModel(const std::string& name);
+  // The model at that place of the library's list, when it still has that
+  // name (the list may have been edited since it was searched); else the
+  // model found by name.
+  bool ShowModelAt(int index, const std::string& name);
+  // Selects the first place of the text, any case, in the memo, else in the
+  // name of the model shown.
+  void MarkText(const std::string& text);
   // Scrolls the parameter's cell into view and focuses it; true when show
   // binning hides the parameter.
   bool FocusParameter(int parameter);
@@ -93,6 +102,7 @@ class CLBRView : public CIOView, public ILibraryFindView {
   void FillList();
   void SelectModel(int index);
   void ShowCurrentModel();
+  void KeepMark(QEvent* event);
   void UpdateVisibility();
   void UpdateScrollRange();
   void ScrollTo(int row);
@@ -123,6 +133,11 @@ class CLBRView : public CIOView, public ILibraryFindView {
   int gridTop_ = 0;
   int laidOutType_ = -1;
   bool filling_ = false;
+  // The search text marked by MarkText, while the model stays and the user
+  // has not worked in its field.
+  QPointer<QLineEdit> markField_;
+  int markStart_ = 0;
+  QString markText_;
 
   QComboBox* types_ = nullptr;
   QPushButton* buttons_[6] = {};

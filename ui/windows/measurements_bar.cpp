@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdio>
@@ -49,8 +49,12 @@ constexpr int kCellTextLimit = 99;
 // A tip is cut to what the tool-tip buffer of 80 characters holds.
 constexpr std::size_t kTipLimit = 79;
 
-// The branch the tables show.
-int ShownBranch(const CG2DDoc&) { return 0; }
+// The branch the tables show: the branch of the cursor recorded last, held
+// to the branches the run stored.
+int ShownBranch(const CG2DDoc& document) {
+  const int branches = std::max(1, static_cast<int>(document.branches.size()));
+  return std::clamp(static_cast<int>(document.displayBranch), 0, branches - 1);
+}
 
 bool HasCurves(const CG2DDoc& document) { return !document.InUseRecords().empty(); }
 
@@ -101,10 +105,12 @@ CMeasurementsBar::CMeasurementsBar(QMainWindow* frame, CG2DDoc& document)
           grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
           grid->verticalHeader()->hide();
           grid->setItemDelegate(new GridDelegate(grid));
-          connect(grid, &QTableWidget::cellClicked, this,
-                  [this, table](int row, int column) { OnCellClicked(table, row, column); });
+          // The menu opens at the press of the left button on a cell.
+          grid->viewport()->installEventFilter(this);
+          connect(grid, &QTableWidget::cellPressed, this, [this, table](int row, int column) {
+            if (QApplication::mouseButtons() & Qt::LeftButton) OnCellClicked(table, row, column);
+          });
           connect(grid, &QTableWidget::cellDoubleClicked, this, [this, table](int row, int column) {
-            menuTimer_->stop();
             if (table == 0 && column >= 1) EditCell(row, column - 1);
           });
           grids_[table] = grid;
@@ -112,9 +118,6 @@ CMeasurementsBar::CMeasurementsBar(QMainWindow* frame, CG2DDoc& document)
         },
         t, 0);
   }
-  menuTimer_ = new QTimer(this);
-  menuTimer_->setSingleShot(true);
-  connect(menuTimer_, &QTimer::timeout, this, [this] { ShowCellMenu(); });
   tools_ = new QToolBar;
   tools_->setOrientation(Qt::Vertical);
   const struct {
@@ -397,17 +400,57 @@ std::vector<std::pair<int, std::string>> CMeasurementsBar::CellMenu(int row, int
   return items;
 }
 
-void CMeasurementsBar::OnCellClicked(int table, int row, int column) {
-  (void)table;
-  clickedRow = row;
-  clickedColumn = column;
-  // The menu waits for the double-click time, so that a double click
-  // edits the cell instead of opening the menu under the second click.
-  menuPoint_ = QCursor::pos();
-  menuTimer_->start(QApplication::doubleClickInterval());
+bool CMeasurementsBar::eventFilter(QObject* watched, QEvent* event) {
+  // Where the press that opens a cell menu was, for the menu's place and
+  // for telling a double click's second press.
+  const bool grid =
+      (grids_[0] && watched == grids_[0]->viewport()) || (grids_[1] && watched == grids_[1]->viewport());
+  if (grid && event->type() == QEvent::MouseButtonPress)
+    pressPoint_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+  return CSizingTabCtrlBar::eventFilter(watched, event);
 }
 
-void CMeasurementsBar::ShowCellMenu() {
+void CMeasurementsBar::OnCellClicked(int table, int row, int column) {
+  clickedRow = row;
+  clickedColumn = column;
+  ShowCellMenu(table);
+}
+
+namespace {
+
+// A press in the cell menu within the double-click time of the press that
+// opened it, and near it, is the second click of a double click: it closes
+// the menu and is remembered.
+class SecondClickFilter : public QObject {
+ public:
+  SecondClickFilter(QMenu* menu, QPoint first) : menu_(menu), first_(first) { since_.start(); }
+  bool secondClick = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != menu_ || event->type() != QEvent::MouseButtonPress) return false;
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton || since_.elapsed() > QApplication::doubleClickInterval())
+      return false;
+    // Near the first press, or near the menu's corner, which opened there.
+    const QPoint at = press->position().toPoint();
+    const int near = QApplication::startDragDistance();
+    if ((at - menu_->mapFromGlobal(first_)).manhattanLength() > near && at.manhattanLength() > near)
+      return false;
+    secondClick = true;
+    menu_->close();
+    return true;
+  }
+
+ private:
+  QMenu* menu_;
+  QPoint first_;
+  QElapsedTimer since_;
+};
+
+}  // namespace
+
+void CMeasurementsBar::ShowCellMenu(int table) {
   const auto items = CellMenu(clickedRow, clickedColumn);
   if (items.empty()) return;
   QMenu menu(this);
@@ -417,7 +460,12 @@ void CMeasurementsBar::ShowCellMenu() {
     const int command = id;
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
   }
-  menu.exec(menuPoint_);
+  SecondClickFilter second(&menu, pressPoint_);
+  menu.installEventFilter(&second);
+  menu.exec(pressPoint_);
+  // The menu takes the second click of a double click: that click edits
+  // the cell, as a double click on the grid does.
+  if (second.secondClick && table == 0 && clickedColumn >= 1) EditCell(clickedRow, clickedColumn - 1);
 }
 
 bool CMeasurementsBar::OnCommand(int id) {

@@ -14,7 +14,6 @@
 #include "ui/windows/sizing_tab_bar.h"
 
 class QTableWidget;
-class QTimer;
 class QToolBar;
 
 namespace orvx {
@@ -81,14 +80,14 @@ class CMeasurementsBar : public CSizingTabCtrlBar {
   int evaluations = 0;
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void OnCellClicked(int table, int row, int column);
-  void ShowCellMenu();
+  void ShowCellMenu(int table);
   void MarkModified();
   CG2DDoc& document_;
   QTableWidget* grids_[2] = {};
   QToolBar* tools_ = nullptr;
-  QTimer* menuTimer_ = nullptr;
-  QPoint menuPoint_;
+  QPoint pressPoint_;
 };
 
 // Command 24210 on the plot document: shows or hides its bar, made on

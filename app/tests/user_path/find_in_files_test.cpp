@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -256,7 +257,8 @@ TEST_F(FilesSearchPath, ModelLibraryAndProgramLinesShowTheirEntry) {
     second->author = "Needle Lab";
     ASSERT_EQ(program.WriteFile(dir_.Path("models/parts.mdl")), 0);
   }
-  std::string shownModel, shownPart;
+  std::string shownModel, shownPart, markedMemo;
+  bool memoShowsMark = false;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     WithFindInFiles(user, [&](QWidget* dialog, const SearchBoxes& boxes) {
@@ -275,6 +277,17 @@ TEST_F(FilesSearchPath, ModelLibraryAndProgramLinesShowTheirEntry) {
           if (!frame || !frame->isVisible()) continue;
           if (auto* view = dynamic_cast<CLBRView*>(frame->view); view && view->CurrentModel()) {
             shownModel = view->CurrentModel()->name;
+            // The memo field holding the text: its selection is on screen
+            // while the focus stays in the result list.
+            for (QLineEdit* edit : view->findChildren<QLineEdit*>()) {
+              if (edit->text() != "a bench needle part") continue;
+              markedMemo = edit->selectedText().toStdString();
+              const QImage picture = edit->grab().toImage();
+              const QColor highlight = edit->palette().color(QPalette::Inactive, QPalette::Highlight);
+              for (int y = 0; y < picture.height() && !memoShowsMark; ++y)
+                for (int x = 0; x < picture.width() && !memoShowsMark; ++x)
+                  memoShowsMark = picture.pixelColor(x, y) == highlight;
+            }
           }
           if (auto* view = dynamic_cast<CMDLView*>(frame->view); view && view->Engine().Part())
             shownPart = view->Engine().Part()->name;
@@ -287,6 +300,8 @@ TEST_F(FilesSearchPath, ModelLibraryAndProgramLinesShowTheirEntry) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(shownModel, "Q2N3904");
+  EXPECT_EQ(markedMemo, "needle");
+  EXPECT_TRUE(memoShowsMark);
   EXPECT_EQ(shownPart, "BJT1");
 }
 

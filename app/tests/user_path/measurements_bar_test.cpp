@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -43,10 +44,17 @@ class MeasurementsBarTest : public UserPathFixture {
   // the click opens; false when no such item was offered.
   static bool ChooseCellCommand(UserPath& user, QTableWidget* grid, int row, int column, int command) {
     bool chosen = false;
+    // The menu opens at the press, not after the double-click time: with
+    // that time long, it is up well before the time is over.
+    const int doubleClickTime = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(4000);
+    QElapsedTimer since;
+    qint64 openedAfter = -1;
     QTimer picker;
     QObject::connect(&picker, &QTimer::timeout, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
+      if (openedAfter < 0) openedAfter = since.elapsed();
       for (QAction* action : menu->actions())
         if (action->objectName() == QString::number(command)) {
           chosen = true;
@@ -55,11 +63,14 @@ class MeasurementsBarTest : public UserPathFixture {
       menu->close();
     });
     picker.start(20);
+    since.start();
     user.Click(grid->viewport(), grid->visualItemRect(grid->item(row, column)).center());
-    // The menu opens once the double-click time has passed.
-    user.WaitUntil([&] { return chosen; }, 3000);
+    user.WaitUntil([&] { return chosen; }, 6000);
     user.Pump(50);
     picker.stop();
+    QApplication::setDoubleClickInterval(doubleClickTime);
+    EXPECT_GE(openedAfter, 0);
+    EXPECT_LT(openedAfter, 2000);
     return chosen;
   }
   static int RowOf(QTableWidget* grid, const char* function) {
@@ -132,13 +143,26 @@ TEST_F(MeasurementsBarTest, TheMenuOpensTheDefaultTableAndItsCellMenuActs) {
     ASSERT_TRUE(ChooseCellCommand(user, grid, low, in, kCmdCopyMeasurementCell));
     EXPECT_EQ(QApplication::clipboard()->text(), grid->item(low, in)->text());
 
-    // A double click edits the cell in the picker; OK keeps its call.
+    // A double click edits the cell in the picker; OK keeps its call. Its
+    // first press opens the cell menu, so the second press reaches the
+    // menu, as the window system routes it to the open pop-up.
     user.AnswerDialog("Performance Functions", "OK");
-    // A double click: the press and release of its first click, then the second.
     const QPoint cell = grid->visualItemRect(grid->item(high, in)).center();
+    bool secondPressed = false;
+    QTimer second;
+    QObject::connect(&second, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || secondPressed) return;
+      secondPressed = true;
+      // The menu opened with its corner at the first press.
+      QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(1, 1));
+    });
+    second.start(20);
     user.Click(grid->viewport(), cell);
-    user.DoubleClick(grid->viewport(), cell);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 5000));
+    second.stop();
+    EXPECT_TRUE(secondPressed);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(grid->item(high, in)->text(), before);
 
     // Settings... on the bar's tool bar: High_Y removed with its button,

@@ -103,6 +103,32 @@ class MeasurementsBarTest : public CurrentPlotTest {
   Plot plot;
 };
 
+// A stepped run of two branches: the bar shows the branch the cursor was
+// put in last, and follows it to another branch.
+TEST_F(MeasurementsBarTest, TheBarShowsTheBranchOfTheCursor) {
+  // V(A): the triangle up to 10 V, then one up to 3 V.
+  PlotWaveform& a = plot.SetCurve(0, {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}, {0, 5, 10, 5, 0, 0, 1, 3, 1, 0}, "V(A)");
+  a.firstPoint = {0, 5};
+  a.lastPoint = {4, 9};
+  plot.branches.emplace_back();
+  CMeasurementsBar* bar = Open();
+  ASSERT_NE(bar, nullptr);
+  plot.measurementSet.AllocCaches(2);
+  QTableWidget* grid = bar->Grid(0);
+  const int high = Row("High_Y");
+  ASSERT_GE(high, 0);
+  bar->Refresh(true);
+  EXPECT_NEAR(Number(grid, high, 1), 10, 1e-9);
+  // A cursor placed in the second branch; the plot has the bar refreshed.
+  ASSERT_TRUE(plot.NoteCursorBranch(1));
+  InstallMeasurementsBar();
+  LifecycleHooks().refreshMeasurementsBar(plot);
+  EXPECT_NEAR(Number(grid, high, 1), 3, 1e-9);
+  // A cursor in no branch changes nothing.
+  EXPECT_FALSE(plot.NoteCursorBranch(-1));
+  EXPECT_EQ(plot.displayBranch, 1);
+}
+
 TEST_F(MeasurementsBarTest, FirstOpeningMakesTheDefaultTablesAndShowsTheHandValues) {
   CMeasurementsBar* bar = Open();
   ASSERT_NE(bar, nullptr);
