@@ -524,6 +524,35 @@ TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
   EXPECT_EQ(status, 0);
 }
 
+// The model grid shows each parameter's name whole, clear of its value
+// field, the long temperature names among them.
+TEST_F(AttributeDialogPath, GridNamesShowWhole) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    std::vector<std::string> cut;
+    QStringList names;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      for (int i = 0; i < 60; ++i) {
+        auto* name = window->findChild<QLabel*>(QString::number(1000 + i));
+        auto* value = window->findChild<QLineEdit*>(QString::number(2000 + i));
+        if (!name || !value || !name->isVisible() || name->text().isEmpty()) continue;
+        names << name->text();
+        const int needed = name->fontMetrics().horizontalAdvance(name->text());
+        if (name->width() < needed || name->geometry().right() >= value->geometry().left())
+          cut.push_back(name->text().toStdString());
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(names.contains("T_MEASURED"));
+    EXPECT_TRUE(names.contains("T_REL_GLOBAL"));
+    EXPECT_TRUE(cut.empty()) << cut.front();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A part placed with no model shows only its name; the model named later in
 // its dialog is shown on the next line under the name, above the part's
 // pins, not on the part's origin at its first pin.
