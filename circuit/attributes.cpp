@@ -440,7 +440,9 @@ bool LayoutTexts(DrawingItem* item, const DrawingItem* before) {
       continue;
     }
     AttributeNode* old = before ? FindAttribute(before, node->identity) : nullptr;
-    const bool place = !before || !old || ShownText(old).empty();
+    // An empty text the layout left at (0, 0) has no place yet; one read
+    // from a file with its own offset keeps it.
+    const bool place = !before || !old || (ShownText(old).empty() && old->offsetX == 0 && old->offsetY == 0);
     std::int32_t w = fonts.TextWidth(node->font, shown);
     std::int32_t h = fonts.LineHeight(node->font);
     GridPoint64 offset = TextOffset64(item->rotation, x1, x2, a, b, w, h);
