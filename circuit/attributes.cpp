@@ -399,13 +399,27 @@ GridPoint ComputeTextOffset(int r, std::int32_t x1, std::int32_t x2, std::int32_
   return GridPoint{SaturateToInt32(offset.x), SaturateToInt32(offset.y)};
 }
 
-void LayoutAttributeTexts(DrawingItem* item) {
-  if (!item || (item->kind != kItemComponent && item->kind != kItemBus)) return;
+namespace {
+
+// The text a node shows on the schematic (flags 0 show the value).
+std::string ShownText(AttributeNode* node) {
+  std::uint16_t flags = node->displayFlags ? node->displayFlags : kAttrShowValue;
+  int allocated = 0;
+  char* text = GetDisplayText(node, flags, &allocated, true);
+  std::string shown = text ? text : "";
+  if (allocated) str_free(&text);
+  return shown;
+}
+
+// The layout of the item's texts; with `before`, only the texts it did not
+// show get their places (the running offsets still count every text).
+bool LayoutTexts(DrawingItem* item, const DrawingItem* before) {
+  if (!item || (item->kind != kItemComponent && item->kind != kItemBus)) return false;
   const ComponentDef* def = nullptr;
   std::int64_t x1, x2, a, b;
   if (item->kind == kItemComponent) {
     def = static_cast<ComponentItem*>(item)->definition;
-    if (!def) return;
+    if (!def) return false;
     x1 = def->labelX1;
     a = def->labelY1;
     x2 = def->labelX2;
@@ -420,15 +434,15 @@ void LayoutAttributeTexts(DrawingItem* item) {
   bool clamp = !CircuitServices::Environment().componentEditorOpen;
   for (CNode* n = item->attributes.head; n; n = n->next) {
     auto* node = static_cast<AttributeNode*>(n);
-    std::uint16_t flags = node->displayFlags ? node->displayFlags : kAttrShowValue;
-    int allocated = 0;
-    char* text = GetDisplayText(node, flags, &allocated, true);
-    std::string shown = text ? text : "";
-    if (allocated) str_free(&text);
+    const std::string shown = ShownText(node);
     if (shown.empty()) {
-      node->offsetX = node->offsetY = 0;
+      if (!before) node->offsetX = node->offsetY = 0;
       continue;
     }
+    AttributeNode* old = before ? FindAttribute(before, node->identity) : nullptr;
+    // An empty text the layout left at (0, 0) has no place yet; one read
+    // from a file with its own offset keeps it.
+    const bool place = !before || !old || (ShownText(old).empty() && old->offsetX == 0 && old->offsetY == 0);
     std::int32_t w = fonts.TextWidth(node->font, shown);
     std::int32_t h = fonts.LineHeight(node->font);
     GridPoint64 offset = TextOffset64(item->rotation, x1, x2, a, b, w, h);
@@ -437,12 +451,25 @@ void LayoutAttributeTexts(DrawingItem* item) {
       offset.x = std::max(offset.x, -std::int64_t{item->x});
       offset.y = std::max(offset.y, -std::int64_t{item->y});
     }
-    node->offsetX = SaturateToInt32(offset.x);
-    node->offsetY = SaturateToInt32(offset.y);
+    if (place) {
+      node->offsetX = SaturateToInt32(offset.x);
+      node->offsetY = SaturateToInt32(offset.y);
+    }
     a += h;
     b += h;
   }
   item->attributesDirty = 1;
+  return true;
+}
+
+}  // namespace
+
+void LayoutTextsShownAnew(DrawingItem* item, const DrawingItem& before) { LayoutTexts(item, &before); }
+
+void LayoutAttributeTexts(DrawingItem* item) {
+  if (!LayoutTexts(item, nullptr)) return;
+  const ComponentDef* def =
+      item->kind == kItemComponent ? static_cast<ComponentItem*>(item)->definition : nullptr;
   // An animated meter shows its scale ends at the corners of its frame.
   if (def && def->type == 142) {
     const ComponentShape* shape = GetShape(static_cast<ComponentItem*>(item));

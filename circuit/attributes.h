@@ -118,6 +118,11 @@ std::string PathEllipsis(const std::string& path, const FontDesc& font, int widt
 // Recomputes the text offsets of a component's or bus connector's attributes
 // for its rotation.
 void LayoutAttributeTexts(DrawingItem* item);
+// The same for the texts `before` (the item as it was) did not show and had
+// no place for (offset (0, 0)): an attribute given its first value, or
+// added, gets its place in the layout, while the texts shown already keep
+// theirs (a user may have moved them).
+void LayoutTextsShownAnew(DrawingItem* item, const DrawingItem& before);
 // One step of the layout: the offset of a text of width w and line height h
 // at running offsets a (even column) and b (odd column).
 GridPoint ComputeTextOffset(int rotation, std::int32_t x1, std::int32_t x2, std::int32_t a, std::int32_t b,

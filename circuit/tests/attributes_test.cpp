@@ -305,6 +305,41 @@ TEST_F(AttributeTest, LayoutByRotation) {
   EXPECT_EQ(third->offsetY, -36);  // one line further
 }
 
+// Only texts the part did not show before are placed: the name the user
+// moved stays, the model given its first value takes its line.
+TEST_F(AttributeTest, LayoutOfTextsShownAnewKeepsTheOthers) {
+  auto doc = NewCircuit();
+  ComponentDef def;
+  def.labelX1 = 4;
+  def.labelY1 = -30;
+  ComponentItem* part = doc->circuit.NewComponent();
+  part->definition = &def;
+  part->x = part->y = 1000;
+  SetAttribute(part, kAttrIdPart, "D1");
+  SetAttribute(part, kAttrIdModel, "")->displayFlags = 0x2000;
+  LayoutAttributeTexts(part);
+  auto* name = static_cast<AttributeNode*>(part->attributes.head);
+  auto* model = static_cast<AttributeNode*>(name->next);
+  ASSERT_EQ(model->offsetY, 0);
+  name->offsetX = 40;  // moved by the user
+  ComponentItem before{};
+  before.kind = kItemComponent;
+  ASSERT_EQ(CopyAttributes(&before, part), 0);
+  SetAttribute(part, kAttrIdModel, "DMOD");
+  LayoutTextsShownAnew(part, before);
+  EXPECT_EQ(name->offsetX, 40);
+  EXPECT_EQ(model->offsetX, 4);
+  EXPECT_EQ(model->offsetY, -30 + CircuitServices::Fonts().LineHeight(model->font));
+  // Shown already: a changed model keeps its place.
+  model->offsetX = 70;
+  before.attributes.FreeAll();
+  ASSERT_EQ(CopyAttributes(&before, part), 0);
+  SetAttribute(part, kAttrIdModel, "DOTHER");
+  LayoutTextsShownAnew(part, before);
+  EXPECT_EQ(model->offsetX, 70);
+  before.attributes.FreeAll();
+}
+
 TEST_F(AttributeTest, LayoutClampsAtThePageOrigin) {
   auto doc = NewCircuit();
   ComponentDef def;

@@ -999,8 +999,11 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     return Applied::Blocked;
   }
   std::swap(item_->attributes, whole.attributes);
-  whole.attributes.FreeAll();
   item_->definition = copy_.definition;
+  // A text shown for the first time (a model named, a value given) takes
+  // its place beside the shape, not the part's origin on its first pin.
+  LayoutTextsShownAnew(item_, whole);
+  whole.attributes.FreeAll();
   item_->attributesDirty = 1;
   if (componentType_ == kTypeAnimatedMeter && meterWrittenBack) meterWrittenBack(*item_);
   // Selection is the schematic's (a go-to step moves it), not the dialog's.

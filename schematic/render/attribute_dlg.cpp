@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1274,7 +1275,15 @@ void CGetParametersDlg::LayoutGrid() {
   gridFields_ =
       GridFieldsInUse([&](int i) { return (i / 3) * rowHeight + fieldHeight; }, std::min(bottom, lowest));
   const int u = UnitsToPixelsX(4);
-  const int nameWidth = UnitsToPixelsX(34);
+  // The name column holds the longest parameter name of the type whole
+  // ("T_REL_GLOBAL", "T_MEASURED"), never less than its own width.
+  int nameWidth = UnitsToPixelsX(34);
+  const QFontMetrics names(gridNames_[0]->font());
+  for (const int index : gridLines_) {
+    char name[64] = "";
+    GetModelParamName(name, sizeof name, type, index);
+    nameWidth = std::max(nameWidth, names.horizontalAdvance(QString::fromLatin1(name)) + 2);
+  }
   const GridColumns columns = ComputeGridColumns(u, nameWidth, gridArea_->width());
   for (int i = 0; i < kAttrGridFields; ++i) {
     const bool shown = i < gridFields_;
@@ -1314,6 +1323,8 @@ void CGetParametersDlg::FillGridValues() {
     const bool live = index >= 0 && index < grid.Count();
     gridValues_[i]->blockSignals(true);
     gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
+    // A value wider than its field shows its start.
+    gridValues_[i]->setCursorPosition(0);
     gridValues_[i]->blockSignals(false);
     // A model from a protected source shows read-only.
     gridValues_[i]->setEnabled(live && s.GridFieldEnabled(index));

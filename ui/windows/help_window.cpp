@@ -1,5 +1,7 @@
 #include "ui/windows/help_window.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
@@ -19,10 +21,55 @@ QPointer<QWidget>& Window() {
   return window;
 }
 
+QWidget* MainFrameWidget() { return WidgetOf(Services::ReportHost().MainWindow()); }
+
+// Hands the help window back to the main frame when the modal dialog that
+// owned it for its time goes away, so the dialog does not take it down.
+class ModalOwnerWatch final : public QObject {
+ public:
+  ModalOwnerWatch(QWidget* owner, QWidget* window) : QObject(owner), window_(window) {
+    owner->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched == parent()) {
+      if (QWidget* window = window_; window && window->parentWidget() == watched) {
+        const QRect place = window->geometry();
+        window->setParent(MainFrameWidget(), Qt::Window);
+        window->setGeometry(place);
+        window->show();
+      }
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// The help window's owner: the modal dialog in front while one is up (a
+// window owned by the main frame would be shown behind the dialog, where
+// the desktop keeps it, and could take no input), else the main frame.
+void TakeOwner(QWidget* window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* owner = modal && modal != window ? modal : MainFrameWidget();
+  if (window->parentWidget() == owner) return;
+  const QRect place = window->geometry();
+  const bool shown = window->isVisible();
+  window->setParent(owner, Qt::Window);
+  if (shown) {
+    window->setGeometry(place);
+    window->show();
+  }
+  if (owner == modal) new ModalOwnerWatch(modal, window);
+}
+
 QTextBrowser* MakeWindow() {
   // A window of its own over the main frame, which takes it down when the
   // program ends: it never keeps the program running by itself.
-  auto* window = new QWidget(WidgetOf(Services::ReportHost().MainWindow()), Qt::Window);
+  auto* window = new QWidget(MainFrameWidget(), Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setAttribute(Qt::WA_QuitOnClose, false);
   window->setWindowTitle("Help");
@@ -60,6 +107,7 @@ bool ShowHelpWindow(const std::string& url) {
   if (!browser) browser = MakeWindow();
   browser->setSource(target);
   QWidget* window = Window();
+  TakeOwner(window);
   window->show();
   window->raise();
   window->activateWindow();

@@ -9,18 +9,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QPointer>
-#include <QTimer>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,19 +37,19 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
-#include "expr/analysis_type.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/model_statement.h"
+#include "expr/analysis_type.h"
+#include "platform/gui/painter_dc.h"
 #include "plots/limits/limits_doc.h"
-#include "plots/view/plot_view_window.h"
-#include "plots/plot2d/plot_coordinates.h"
 #include "plots/limits/plot_row.h"
+#include "plots/plot2d/plot_coordinates.h"
+#include "plots/view/plot_view_window.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
-#include "platform/gui/painter_dc.h"
 #include "schematic/render/device_plot_dlg.h"
 
 namespace orvx::testing {
@@ -559,6 +560,90 @@ TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
         << saved.substr(saved.find("[Text Area]"), 300);
   });
   EXPECT_EQ(status, 0);
+}
+
+// The model grid shows each parameter's name whole, clear of its value
+// field, the long temperature names among them.
+TEST_F(AttributeDialogPath, GridNamesShowWhole) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    std::vector<std::string> cut;
+    QStringList names;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      for (int i = 0; i < 60; ++i) {
+        auto* name = window->findChild<QLabel*>(QString::number(1000 + i));
+        auto* value = window->findChild<QLineEdit*>(QString::number(2000 + i));
+        if (!name || !value || !name->isVisible() || name->text().isEmpty()) continue;
+        names << name->text();
+        const int needed = name->fontMetrics().horizontalAdvance(name->text());
+        if (name->width() < needed || name->geometry().right() >= value->geometry().left())
+          cut.push_back(name->text().toStdString());
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(names.contains("T_MEASURED"));
+    EXPECT_TRUE(names.contains("T_REL_GLOBAL"));
+    EXPECT_TRUE(cut.empty()) << cut.front();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A part placed with no model shows only its name; the model named later in
+// its dialog is shown on the next line under the name, above the part's
+// pins, not on the part's origin at its first pin.
+TEST_F(AttributeDialogPath, ModelNamedLaterIsShownUnderThePartName) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    CCirWindowView* view = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    const QPoint drop(view->width() * 3 / 4, view->height() * 3 / 4);
+    view->setFocus();
+    QTest::mouseMove(view, drop);
+    user.Pump();
+    user.Key(Qt::Key_D);
+    user.Click(view, drop);
+    user.Key(Qt::Key_Escape);
+    CCirWindowView* shown = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "D1", &shown, &at));
+    ASSERT_TRUE(InDialogOf(user, shown, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("3007");
+      QListWidgetItem* item = list ? list->item(0) : nullptr;
+      if (item) QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+      QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+    }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  EXPECT_EQ(status, 0);
+  // D1's texts as saved: "ON=x,y,NAME" then its value.
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t part = saved.find("\nV=D1\r\n");
+  ASSERT_NE(part, std::string::npos);
+  auto offsetOf = [&](const std::string& name, std::size_t from) {
+    const std::size_t line = saved.rfind("ON=", from);
+    const std::size_t end = saved.find("," + name + "\r\n", line);
+    int x = 0, y = 0;
+    if (line == std::string::npos || end == std::string::npos ||
+        std::sscanf(saved.c_str() + line, "ON=%d,%d,", &x, &y) != 2)
+      return QPoint(-9999, -9999);
+    return QPoint(x, y);
+  };
+  const QPoint name = offsetOf("PART", part);
+  const std::size_t modelLine = saved.find(",MODEL\r\n", part);
+  ASSERT_NE(modelLine, std::string::npos);
+  const QPoint model = offsetOf("MODEL", modelLine);
+  EXPECT_EQ(model.x(), name.x());
+  const int line = model.y() - name.y();
+  EXPECT_GT(line, 0) << name.y() << " " << model.y();
+  EXPECT_LE(model.y() + line, 0) << "the model's text reaches the pins' line";
 }
 
 // OK on the LEVEL 3 op-amp U1 adds its supplies (after the message that

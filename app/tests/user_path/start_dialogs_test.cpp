@@ -4,8 +4,12 @@
 // help window whether or not the desktop has a browser.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -27,7 +31,9 @@ class StartDialogsTest : public UserPathFixture {
     QWidget* window = user.FindWindow("ORVX 11 Help");
     QTextBrowser* browser = HelpWindowBrowser();
     if (!window || !browser || browser->window() != window) return false;
-    if (browser->source().toString().toStdString().find(topic.empty() ? "ov11.html" : "ov11.html#" + topic) == std::string::npos) return false;
+    if (browser->source().toString().toStdString().find(topic.empty() ? "ov11.html" : "ov11.html#" + topic) ==
+        std::string::npos)
+      return false;
     return browser->cursorForPosition(QPoint(8, 8)).block().text() == heading;
   }
 };
@@ -37,9 +43,31 @@ class StartDialogsTest : public UserPathFixture {
 // the tip; unticking its box there keeps it away from the start after.
 TEST_F(StartDialogsTest, FirstStartWelcomesThenTheTipFollowsItsBox) {
   const std::string circuit = Example("rc_lowpass_schematic.cir");
+  // While the welcome is up, the help it opened stands in front of it (a
+  // window behind a modal dialog is one the desktop keeps out of sight,
+  // taking no input).
+  struct HelpWithWelcome {
+    bool seenWithWelcome = false, inFront = false;
+  };
+  auto help = std::make_shared<HelpWithWelcome>();
   UserPath::Start first;
   first.firstStart = true;
-  first.answers = [](UserPath& user) {
+  first.answers = [help](UserPath& user) {
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [help, watch] {
+      QWidget *welcome = nullptr, *helpWindow = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        if (w->windowTitle() == "Welcome") welcome = w;
+        if (w->windowTitle().contains("ORVX 11 Help")) helpWindow = w;
+      }
+      if (!welcome || !helpWindow) return;
+      help->seenWithWelcome = true;
+      help->inFront = helpWindow->windowHandle() &&
+                      helpWindow->windowHandle()->transientParent() == welcome->windowHandle();
+      watch->deleteLater();
+    });
+    watch->start(5);
     user.AnswerDialogStep("Welcome", "", "What's New");
     user.AnswerDialogStep("Welcome", "", "Migration Notes");
     user.AnswerDialog("", "OK");  // the migration notes are not installed
@@ -54,6 +82,9 @@ TEST_F(StartDialogsTest, FirstStartWelcomesThenTheTipFollowsItsBox) {
                 Arguments(circuit), first,
                 [&](UserPath& user) {
                   ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+                  EXPECT_TRUE(help->seenWithWelcome);
+                  EXPECT_TRUE(help->inFront);
+                  // It outlives the welcome.
                   EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "topic-17755", "What is new"); }));
                   ASSERT_EQ(user.MessagesSeen().size(), 1u);
                   EXPECT_NE(user.MessagesSeen()[0].find("Migrate.pdf could not be found"), std::string::npos)
@@ -93,22 +124,22 @@ TEST_F(StartDialogsTest, FirstStartWelcomesThenTheTipFollowsItsBox) {
 // tips, Close moves on), the new features' topic in the help.
 TEST_F(StartDialogsTest, HelpMenuShowsTheTipAndTheNewFeatures) {
   const std::string circuit = Example("rc_lowpass_schematic.cir");
-  ASSERT_EQ(
-      UserPath::Run(Arguments(circuit),
-                    [&](UserPath& user) {
-                      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
-                      ASSERT_TRUE(user.FindMenuItem("Help", "Tip of the Day").enabled);
-                      user.AnswerDialogStep("Tip of the Day", "", "< Previous");  // the last tip
-                      user.AnswerDialogStep("Tip of the Day", "", "< Previous");
-                      user.AnswerDialogStep("Tip of the Day", "", "Next >");
-                      user.AnswerDialog("Tip of the Day", "Close");
-                      ASSERT_TRUE(user.ChooseMenu("Help", "Tip of the Day"));
-                      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-                      ASSERT_TRUE(user.ChooseMenu("Help", "New Features"));
-                      EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "topic-17755", "What is new"); }));
-                      EXPECT_TRUE(user.MessagesSeen().empty());
-                    }),
-      0);
+  ASSERT_EQ(UserPath::Run(
+                Arguments(circuit),
+                [&](UserPath& user) {
+                  ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+                  ASSERT_TRUE(user.FindMenuItem("Help", "Tip of the Day").enabled);
+                  user.AnswerDialogStep("Tip of the Day", "", "< Previous");  // the last tip
+                  user.AnswerDialogStep("Tip of the Day", "", "< Previous");
+                  user.AnswerDialogStep("Tip of the Day", "", "Next >");
+                  user.AnswerDialog("Tip of the Day", "Close");
+                  ASSERT_TRUE(user.ChooseMenu("Help", "Tip of the Day"));
+                  ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+                  ASSERT_TRUE(user.ChooseMenu("Help", "New Features"));
+                  EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "topic-17755", "What is new"); }));
+                  EXPECT_TRUE(user.MessagesSeen().empty());
+                }),
+            0);
   // 0, back to 9 and 8, forward to 9, then on to the next one (the next
   // reading wraps it to 0).
   EXPECT_TRUE(SettingsHold("Index=10")) << SettingsText();
@@ -119,21 +150,22 @@ TEST_F(StartDialogsTest, HelpMenuShowsTheTipAndTheNewFeatures) {
 // help opens in the program's own window at its contents, with no message.
 TEST_F(StartDialogsTest, HelpOpensInItsOwnWindowWithoutABrowser) {
   const std::string circuit = Example("rc_lowpass_schematic.cir");
-  ASSERT_EQ(UserPath::Run(Arguments(circuit),
-                          [&](UserPath& user) {
-                            ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
-                            // No program of the desktop opens anything.
-                            SetDesktopUrlOpener([](const std::string&) { return false; });
-                            ASSERT_TRUE(user.ChooseMenu("Help", "Contents"));
-                            EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "", "ORVX 11 Help"); }));
-                            CloseHelpWindow();
-                            ASSERT_TRUE(user.WaitUntil([&] { return !HelpWindowBrowser(); }));
-                            ASSERT_TRUE(user.ChooseMenu("Help", "Search Help..."));
-                            EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "", "ORVX 11 Help"); }));
-                            EXPECT_TRUE(user.MessagesSeen().empty())
-                                << (user.MessagesSeen().empty() ? "" : user.MessagesSeen()[0]);
-                          }),
-            0);
+  ASSERT_EQ(
+      UserPath::Run(Arguments(circuit),
+                    [&](UserPath& user) {
+                      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+                      // No program of the desktop opens anything.
+                      SetDesktopUrlOpener([](const std::string&) { return false; });
+                      ASSERT_TRUE(user.ChooseMenu("Help", "Contents"));
+                      EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "", "ORVX 11 Help"); }));
+                      CloseHelpWindow();
+                      ASSERT_TRUE(user.WaitUntil([&] { return !HelpWindowBrowser(); }));
+                      ASSERT_TRUE(user.ChooseMenu("Help", "Search Help..."));
+                      EXPECT_TRUE(user.WaitUntil([&] { return HelpShows(user, "", "ORVX 11 Help"); }));
+                      EXPECT_TRUE(user.MessagesSeen().empty())
+                          << (user.MessagesSeen().empty() ? "" : user.MessagesSeen()[0]);
+                    }),
+      0);
 }
 
 }  // namespace
