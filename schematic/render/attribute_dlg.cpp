@@ -671,16 +671,49 @@ void CGetParametersDlg::KeepOnScreen() {
 void CGetParametersDlg::resizeEvent(QResizeEvent* event) {
   CDialog2::resizeEvent(event);
   if (!gridArea_) return;
+  FitGridToWidth();
+  LayoutGrid();
+  if (hintLine_ && hintLine_->isVisible())
+    hintLine_->setGeometry(0, height() - hintLine_->height(), width(), hintLine_->height());
+  if (ready_) g_width = width();
+}
+
+void CGetParametersDlg::FitGridToWidth() {
   // The grid takes the width the dialog gains; its scroll bar keeps its
   // distance from the right edge.
   const int right = UnitsToPixelsX(7);
   const int barWidth = gridScroll_->width();
   gridScroll_->move(width() - right - barWidth, gridScroll_->y());
   gridArea_->resize(std::max(10, gridScroll_->x() - 3 - gridArea_->x()), gridArea_->height());
-  LayoutGrid();
-  if (hintLine_ && hintLine_->isVisible())
-    hintLine_->setGeometry(0, height() - hintLine_->height(), width(), hintLine_->height());
-  if (ready_) g_width = width();
+}
+
+int CGetParametersDlg::MinimumWidth() const {
+  return std::max(UnitsToPixelsX(kAttrDialogWidth), namesMinimumWidth_);
+}
+
+void CGetParametersDlg::WidenForNames(int nameWidth) {
+  // Three name columns wider than the template's take three times the
+  // extra width from the value fields unless the dialog grows by as much.
+  const int extra = 3 * std::max(0, nameWidth - UnitsToPixelsX(kAttrGridNameWidth));
+  namesMinimumWidth_ = extra > 0 ? UnitsToPixelsX(kAttrDialogWidth) + extra : 0;
+  const QScreen* screen = this->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  if (screen)
+    namesMinimumWidth_ = std::min(namesMinimumWidth_, area.width() - (frameGeometry().width() - width()));
+  setMinimumWidth(MinimumWidth());
+  if (width() >= namesMinimumWidth_) return;
+  // The dialog grows to the left, keeping its right edge where it was
+  // (by default on the main window's right edge), but not past the work
+  // area's left.
+  const int grow = namesMinimumWidth_ - width();
+  const bool wasReady = ready_;
+  ready_ = false;
+  int left = x() - grow;
+  if (screen) left = std::max(left, area.left());
+  move(left, y());
+  resize(namesMinimumWidth_, height());
+  FitGridToWidth();
+  ready_ = wasReady;
 }
 
 bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -768,7 +801,7 @@ void CGetParametersDlg::SetHintBar(bool on) {
   }
   // Only the width follows the user's sizing, but for the parts with a
   // statement text.
-  setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
+  setMinimumSize(MinimumWidth(), height());
   const int type = session_->ComponentType();
   if (type != kRowSubckt && type != kRowStim) setMaximumHeight(height());
   ready_ = true;
@@ -1247,7 +1280,7 @@ void CGetParametersDlg::SetupForItem() {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
     resize(width(), wanted);
-    setMinimumSize(UnitsToPixelsX(kAttrDialogWidth), height());
+    setMinimumSize(MinimumWidth(), height());
     if (s.ComponentType() != kRowSubckt && s.ComponentType() != kRowStim) setMaximumHeight(height());
     KeepOnScreen();
     ready_ = wasReady;
@@ -1276,8 +1309,9 @@ void CGetParametersDlg::LayoutGrid() {
       GridFieldsInUse([&](int i) { return (i / 3) * rowHeight + fieldHeight; }, std::min(bottom, lowest));
   const int u = UnitsToPixelsX(4);
   // The name column holds the longest parameter name of the type whole
-  // ("T_REL_GLOBAL", "T_MEASURED"), never less than its own width.
-  int nameWidth = UnitsToPixelsX(34);
+  // ("T_REL_GLOBAL", "T_MEASURED"), never less than its own width; the
+  // dialog widens so that the value fields keep theirs ("undefined").
+  int nameWidth = UnitsToPixelsX(kAttrGridNameWidth);
   const QFontMetrics names(gridNames_[0]->font());
   for (const int index : gridLines_) {
     char name[64] = "";
@@ -1290,6 +1324,7 @@ void CGetParametersDlg::LayoutGrid() {
     gridNames_[i]->setVisible(shown);
     gridValues_[i]->setVisible(shown);
     if (!shown) continue;
+  WidenForNames(nameWidth);
     const int top = (i / 3) * rowHeight;
     gridNames_[i]->setGeometry(columns.NameLeft(i) - static_cast<int>(columns.nameLeftGap), top, nameWidth,
                                fieldHeight);

@@ -70,6 +70,8 @@ inline constexpr int kAttrDialogIcon = 378;
 // The dialog's size in dialog units: with the model area, and the height
 // without it.
 inline constexpr int kAttrDialogWidth = 370, kAttrDialogHeight = 292, kAttrDialogHeightNoModel = 170;
+// The template width of the model grid's name controls (dialog units).
+inline constexpr int kAttrGridNameWidth = 34;
 
 // ---- the colour button
 // What the swatch of a colour shows: a picture of the default-colour strip
@@ -303,6 +305,14 @@ class CGetParametersDlg : public CDialog2 {
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
+  // The grid's scroll bar at its distance from the right edge and the grid
+  // area up to it.
+  void FitGridToWidth();
+  // The dialog widened, its right edge kept, so that value fields keep the
+  // width they have beside the template's name column.
+  void WidenForNames(int nameWidth);
+  // The narrowest the dialog may be for the model shown.
+  int MinimumWidth() const;
   // Shows the grid's model texts in the fields from the scroll position.
   void FillGridValues();
   // A grid value field left: its text goes into the model.
@@ -373,6 +383,8 @@ class CGetParametersDlg : public CDialog2 {
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;
+  // The width the grid's names need beyond the template's (0 when none).
+  int namesMinimumWidth_ = 0;
   QWidget* gridArea_ = nullptr;
   QComboBox* plotKinds_ = nullptr;
   QPushButton* plotButton_ = nullptr;

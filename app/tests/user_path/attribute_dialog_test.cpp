@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -31,6 +32,7 @@
 
 #include "app/device_plot_runs.h"
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/text_fit.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -562,8 +564,9 @@ TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
   EXPECT_EQ(status, 0);
 }
 
-// The model grid shows each parameter's name whole, clear of its value
-// field, the long temperature names among them.
+// The model grid shows each parameter's name and value whole, the name
+// clear of its value field, the long temperature names and their
+// "undefined" values among them, and the dialog stays on the screen.
 TEST_F(AttributeDialogPath, GridNamesShowWhole) {
   const std::string file = Example("diode_rectifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -571,22 +574,33 @@ TEST_F(AttributeDialogPath, GridNamesShowWhole) {
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
     std::vector<std::string> cut;
-    QStringList names;
+    QStringList names, values;
+    QRect frame, screen;
+    int clientWidth = 0, mainRight = 0;
     ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      frame = window->frameGeometry();
+      clientWidth = window->width();
+      mainRight = user.MainWindow()->frameGeometry().right();
+      screen = window->screen()->availableGeometry();
       for (int i = 0; i < 60; ++i) {
         auto* name = window->findChild<QLabel*>(QString::number(1000 + i));
         auto* value = window->findChild<QLineEdit*>(QString::number(2000 + i));
         if (!name || !value || !name->isVisible() || name->text().isEmpty()) continue;
         names << name->text();
-        const int needed = name->fontMetrics().horizontalAdvance(name->text());
-        if (name->width() < needed || name->geometry().right() >= value->geometry().left())
-          cut.push_back(name->text().toStdString());
+        values << value->text();
+        if (!LabelShowsWhole(name) || !EndsBefore(name, value)) cut.push_back(name->text().toStdString());
+        if (!FieldShowsWhole(value)) cut.push_back(value->text().toStdString());
       }
       QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
     }));
     EXPECT_TRUE(names.contains("T_MEASURED"));
     EXPECT_TRUE(names.contains("T_REL_GLOBAL"));
+    EXPECT_TRUE(values.contains("undefined"));
     EXPECT_TRUE(cut.empty()) << cut.front();
+    // Widened to the left: its left edge on the screen, its right edge
+    // where the template width puts it, on the main window's right edge.
+    EXPECT_GE(frame.left(), screen.left());
+    EXPECT_LE(frame.right(), mainRight + frame.width() - clientWidth);
   });
   EXPECT_EQ(status, 0);
 }
