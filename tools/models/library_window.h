@@ -4,6 +4,7 @@
 // models and the status-line help of a cell.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -46,12 +47,15 @@ struct LibraryGridMetrics {
   int widest = 8;       // the widest character
   int lineHeight = 16;  // text height plus external leading
   int scrollBarWidth = 16;
+  // The widest parameter name of the type shown; a name wider than the
+  // labels' own width widens them and moves the value cells right.
+  int longestName = 0;
   int EditHeight() const { return lineHeight * 3 / 2; }
   int ButtonRowHeight() const { return lineHeight * 22 / 10; }
-  int ColumnPitch() const { return widest * 35 / 2; }
-  int LabelWidth() const { return widest * 17 / 2 - 8; }
-  int ValueOffset() const { return widest * 17 / 2; }
+  int LabelWidth() const { return std::max(widest * 17 / 2 - 8, longestName); }
+  int ValueOffset() const { return LabelWidth() + 8; }
   int ValueWidth() const { return widest * 7; }
+  int ColumnPitch() const { return ValueOffset() + ValueWidth() + 2 * widest; }
   int RowPitch() const { return EditHeight() + 4; }
 };
 // Columns for a grid starting at gridLeft in a client width: the largest of

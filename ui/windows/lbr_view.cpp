@@ -234,6 +234,16 @@ void CLBRView::Layout(int width) {
   listLabel_->setGeometry(listLeft, frameTop + 2, 9 * W, H);
   gridTop_ = frameTop + H + 6;
   const int gridLeft = listLeft + 9 * W + 2 * listLeft;
+  // The labels hold the longest name of the type whole (T_REL_GLOBAL,
+  // T_MEASURED).
+  const QFontMetrics names(labels_[0]->font());
+  metrics_.longestName = 0;
+  for (int position = 0, parameter; (parameter = ParameterAtPosition(position, type_)) >= 0; ++position) {
+    char name[64];
+    GetModelParamName(name, sizeof name, type_, parameter);
+    metrics_.longestName =
+        std::max(metrics_.longestName, names.horizontalAdvance(QString::fromLatin1(name)) + 2);
+  }
   columns_ = LibraryGridColumns(m, width, gridLeft);
   visible_ = LibraryVisibleCells(m, columns_, gridTop_, height() - 1, ShownCount());
   const int rows = columns_ > 0 ? (visible_ + columns_ - 1) / columns_ : 0;

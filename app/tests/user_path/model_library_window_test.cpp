@@ -10,8 +10,11 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <string>
+#include <vector>
 
+#include "app/tests/user_path/text_fit.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
@@ -146,6 +149,41 @@ TEST_F(ModelLibraryWindowTest, MergeReportsABadFileOnceAndTakesAGoodOne) {
     ASSERT_TRUE(user.WaitUntil([&] { return list->count() == 3; }));
     EXPECT_EQ(list->item(2)->text(), "QMERGED");
     EXPECT_TRUE(view->FileDocument()->IsModified());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Every parameter name of the grid shows whole and ends before its value
+// cell, the long temperature names (T_REL_GLOBAL, T_MEASURED) among them,
+// down to the end of the list.
+TEST_F(ModelLibraryWindowTest, GridNamesShowWhole) {
+  const std::string path = WriteLibrary();
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return LibraryView(user) != nullptr; }));
+    CLBRView* view = LibraryView(user);
+    user.Pump(100);
+    auto* bar = view->findChild<QScrollBar*>(QString::number(kLbrScrollBar));
+    ASSERT_NE(bar, nullptr);
+    QStringList seen;
+    std::vector<std::string> cut;
+    for (int scroll = 0;; ++scroll) {
+      bar->setValue(scroll);
+      user.Pump(20);
+      for (int i = 0; i < view->VisibleCells(); ++i) {
+        QLabel* name = view->NameCell(i);
+        if (!name->isVisible() || name->text().isEmpty()) continue;
+        seen << name->text();
+        if (!LabelShowsWhole(name) || !EndsBefore(name, view->ValueCell(i)))
+          cut.push_back(name->text().toStdString());
+      }
+      if (scroll >= bar->maximum()) break;
+    }
+    EXPECT_TRUE(seen.contains("T_REL_GLOBAL")) << seen.join(' ').toStdString();
+    EXPECT_TRUE(seen.contains("T_MEASURED"));
+    EXPECT_TRUE(cut.empty()) << cut.front();
   });
   EXPECT_EQ(status, 0);
 }
