@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -25,9 +26,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/tab_bar_clicks.h"
+#include "app/tests/user_path/text_fit.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
@@ -344,6 +347,41 @@ TEST_F(CommandBuilderPath, BuildCommandOnAGridTextSheet) {
   for (const char* keyword : {"\\b .MEASURE}", "\\b AVG}", "\\b FROM}", "\\b TO}"})
     EXPECT_NE(rtf.find(keyword), std::string::npos) << keyword << " in " << rtf;
   EXPECT_EQ(rtf.find("\\b V(OUT)"), std::string::npos) << rtf;
+}
+
+// Every page's labels show whole ("Number:", "Distribution:" and
+// "Tolerance:" of the .DEFINE page among them), each command chosen in the
+// command list as a user does.
+TEST_F(CommandBuilderPath, EveryPagesLabelsShowWhole) {
+  const std::string file = MeasuredExample();
+  QStringList seen;
+  std::vector<std::string> cut;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(CircuitView(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Build Command").enabled; }));
+    WithBuilder(user, "Edit", "Build Command", [&](CBuildCommandDlg& dialog) {
+      auto* commands = dialog.CurrentPage()->Item<QComboBox>(24401);
+      ASSERT_NE(commands, nullptr);
+      QStringList entries;
+      for (int i = 0; i < commands->count(); ++i) entries << commands->itemText(i);
+      for (const QString& entry : entries) {
+        Pick(dialog.CurrentPage(), 24401, entry);
+        QApplication::processEvents();
+        for (QLabel* label : dialog.CurrentPage()->findChildren<QLabel*>()) {
+          if (!label->isVisible() || label->text().isEmpty()) continue;
+          seen << label->text();
+          if (!LabelShowsWhole(label)) cut.push_back(entry.toStdString() + " " + label->text().toStdString());
+        }
+      }
+      ClickButton(&dialog, "Cancel");
+    });
+  });
+  EXPECT_EQ(status, 0);
+  for (const char* text : {"Number:", "Distribution:", "Tolerance:"})
+    EXPECT_TRUE(seen.contains(text)) << text;
+  std::string all;
+  for (const std::string& c : cut) all += c + "; ";
+  EXPECT_TRUE(cut.empty()) << all;
 }
 
 }  // namespace
