@@ -35,62 +35,71 @@ struct OptimizeDialogWatch : QObject {
   }
 };
 
+// Works the worst-case dialog as a user does: the output typed, EVAO alone
+// ticked, Calculate, then Cancel; the Optimize dialogs the searches open run
+// and close by themselves. After two minutes it gives up and closes what is
+// up.
+struct WorstCaseDialogDriver {
+  std::string output;
+  int step = 0, ticks = 0, closedByTest = 0;
+  bool calcDone = false;
+  void Tick() {
+    if (++ticks > 6000) {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++closedByTest;
+        modal->close();
+      }
+      return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (dynamic_cast<COptimizeDlg*>(modal)) return;  // it runs and closes by itself
+    auto* wc = dynamic_cast<CWorstCaseAnalysisDlg*>(modal);
+    if (!wc) return;
+    if (step == 0) {
+      step = 1;
+      wc->Outputs()->item(0)->setText(QString::fromStdString(output));
+      for (int box : {kWcDoMcaBox, kWcDoEvaoBox}) {
+        auto* b = wc->Item<QAbstractButton>(box);
+        if (b->isChecked() != (box == kWcDoEvaoBox)) b->click();
+      }
+      auto* calc = wc->Item<QPushButton>(kWcCalcButton);
+      QTimer::singleShot(0, calc, [calc, this] {
+        calc->click();  // returns when the calculation ends
+        calcDone = true;
+        step = 2;
+      });
+    } else if (step == 2) {
+      step = 3;
+      QTimer::singleShot(0, wc, [wc] { wc->reject(); });
+    }
+  }
+  bool Done() const { return step == 3 && !QApplication::activeModalWidget(); }
+};
+
 TEST_F(WorstCaseOptimizeTest, EvaoRunsTheOptimizeDialogWhichClosesByItself) {
   const std::string file = dir_.Write("wc.cir",
                                       "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n"
                                       ".TRAN 1u 2u\n.PRINT TRAN V(2)\n.END\n");
-  int closedByTest = 0;
-  bool calcDone = false;
+  WorstCaseDialogDriver driver{"Y_Level(V(2),1,1,2u)"};
   OptimizeDialogWatch watch;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     qApp->installEventFilter(&watch);
     user.LetRun("Optimize");
     // The transient run first; the worst case then works on its plot.
     ASSERT_NE(RunSchematicTransientFromLimits(user, "wc"), nullptr);
-    int step = 0, ticks = 0;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (++ticks > 6000) {  // two minutes: give up, close what is up
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-          ++closedByTest;
-          modal->close();
-        }
-        return;
-      }
-      QWidget* modal = QApplication::activeModalWidget();
-      if (dynamic_cast<COptimizeDlg*>(modal)) return;  // it runs and closes by itself
-      auto* wc = dynamic_cast<CWorstCaseAnalysisDlg*>(modal);
-      if (!wc) return;
-      if (step == 0) {
-        step = 1;
-        QListWidget* outputs = wc->Outputs();
-        outputs->item(0)->setText("Y_Level(V(2),1,1,2u)");
-        for (int box : {kWcDoMcaBox, kWcDoEvaoBox}) {
-          auto* b = wc->Item<QAbstractButton>(box);
-          if (b->isChecked() != (box == kWcDoEvaoBox)) b->click();
-        }
-        auto* calc = wc->Item<QPushButton>(kWcCalcButton);
-        QTimer::singleShot(0, calc, [calc, &step, &calcDone] {
-          calc->click();  // returns when the calculation ends
-          calcDone = true;
-          step = 2;
-        });
-      } else if (step == 2) {
-        step = 3;
-        QTimer::singleShot(0, wc, [wc] { wc->reject(); });
-      }
-    });
+    QObject::connect(&poll, &QTimer::timeout, [&] { driver.Tick(); });
     poll.start(20);
     // Alt+6, the worst case of the analysis shown.
     user.Key(Qt::Key_6, Qt::AltModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !QApplication::activeModalWidget(); }, 120000));
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }, 120000));
     poll.stop();
     qApp->removeEventFilter(&watch);
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
   });
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(calcDone);
-  EXPECT_EQ(closedByTest, 0);
+  EXPECT_TRUE(driver.calcDone);
+  EXPECT_EQ(driver.closedByTest, 0);
   EXPECT_EQ(watch.shown, 2);  // the low and the high search
   EXPECT_EQ(watch.codes, (std::vector<int>{0, 0}));
   const std::string report = ReadWholeFile(std::filesystem::path(file).replace_extension(".TWC").string());
@@ -108,56 +117,25 @@ TEST_F(WorstCaseOptimizeTest, EvaoAtTheOperatingPointRefinesTheOutputsValue) {
   const std::string file = dir_.Write("wcop.cir",
                                       "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n"
                                       ".TRAN 1u 2u\n.PRINT TRAN V(2)\n.END\n");
-  int closedByTest = 0;
-  bool calcDone = false;
+  WorstCaseDialogDriver driver{"V(2)"};
   OptimizeDialogWatch watch;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("wcop.cir") != nullptr; }));
     qApp->installEventFilter(&watch);
     user.LetRun("Optimize");
-    int step = 0, ticks = 0;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (++ticks > 6000) {  // two minutes: give up, close what is up
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-          ++closedByTest;
-          modal->close();
-        }
-        return;
-      }
-      QWidget* modal = QApplication::activeModalWidget();
-      if (dynamic_cast<COptimizeDlg*>(modal)) return;  // it runs and closes by itself
-      auto* wc = dynamic_cast<CWorstCaseAnalysisDlg*>(modal);
-      if (!wc) return;
-      if (step == 0) {
-        step = 1;
-        wc->Outputs()->item(0)->setText("V(2)");
-        for (int box : {kWcDoMcaBox, kWcDoEvaoBox}) {
-          auto* b = wc->Item<QAbstractButton>(box);
-          if (b->isChecked() != (box == kWcDoEvaoBox)) b->click();
-        }
-        auto* calc = wc->Item<QPushButton>(kWcCalcButton);
-        QTimer::singleShot(0, calc, [calc, &step, &calcDone] {
-          calc->click();  // returns when the calculation ends
-          calcDone = true;
-          step = 2;
-        });
-      } else if (step == 2) {
-        step = 3;
-        QTimer::singleShot(0, wc, [wc] { wc->reject(); });
-      }
-    });
+    QObject::connect(&poll, &QTimer::timeout, [&] { driver.Tick(); });
     poll.start(20);
     // Alt+6 with no analysis shown: the worst case at the operating point.
     user.Key(Qt::Key_6, Qt::AltModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !QApplication::activeModalWidget(); }, 120000));
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }, 120000));
     poll.stop();
     qApp->removeEventFilter(&watch);
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
   });
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(calcDone);
-  EXPECT_EQ(closedByTest, 0);
+  EXPECT_TRUE(driver.calcDone);
+  EXPECT_EQ(driver.closedByTest, 0);
   EXPECT_EQ(watch.shown, 2);  // the low and the high search
   EXPECT_EQ(watch.codes, (std::vector<int>{0, 0}));
   std::string report;
