@@ -228,9 +228,10 @@ TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
     user.AnswerDialogWithText("Open", file, "Open");
     user.AnswerDialog("Orvane", "OK");
     user.Key(Qt::Key_O, Qt::ControlModifier);
-    EXPECT_TRUE(user.DialogsAnswered());
     QWidget* window = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("hatched")) != nullptr; }));
+    // On a loaded machine the note may come after the window is up.
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     qobject_cast<QMdiSubWindow*>(window)->showMaximized();
     user.Pump();
     QWidget* drawing = DrawingOf(window);
