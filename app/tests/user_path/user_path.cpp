@@ -352,8 +352,12 @@ void UserPath::AnswerVisibleDialogs() {
       std::string buttons;
       for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
         if (b->isVisible()) buttons += " [" + Plain(b->text()) + "]";
+      std::string text = box ? box->text().toStdString() : std::string();
+      if (!box)  // the program's own message dialog: its labels say it
+        for (QLabel* label : top->findChildren<QLabel*>())
+          if (label->isVisible() && !label->text().isEmpty()) text += (text.empty() ? "" : " ") + Plain(label->text());
       ADD_FAILURE() << "no answer for the dialog \"" << title << "\""
-                    << (box ? ": " + box->text().toStdString() : std::string()) << buttons;
+                    << (text.empty() ? std::string() : ": " + text) << buttons;
       top->close();
       unanswered_ = nullptr;
       return;
