@@ -45,8 +45,6 @@ namespace detail {
 constinit thread_local int t_fault_flags = kTrappedFlags;
 }
 
-int FaultFlags() { return detail::t_fault_flags; }
-
 GradualUnderflowScope::GradualUnderflowScope()
     : savedFlags_(detail::t_fault_flags), underflowBefore_(std::fetestexcept(FE_UNDERFLOW) != 0) {
   detail::t_fault_flags &= ~FE_UNDERFLOW;

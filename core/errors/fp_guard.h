@@ -63,19 +63,18 @@ bool InMathGuard();  // the calling thread is inside a guard
 // the guard was entered or last checked.
 void CheckMathGuard();
 
+namespace detail {
+// The flags that are faults on the calling thread: divide-by-zero and
+// overflow, and underflow unless a GradualUnderflowScope is open.
+// constinit: read inline without a TLS wrapper call at every device.
+extern constinit thread_local int t_fault_flags;
+}  // namespace detail
+
 // Whether a division by zero, an overflow or an underflow is pending in the
 // status of the unit double arithmetic runs on (SSE on x86-64: one register
 // read, inline), for checkpoints as frequent as every device of a load.
 // The x87 unit's flags are not read: CheckMathGuard reads both, and a walk
 // of checkpoints ends with it.
-// The flags that are faults on the calling thread: divide-by-zero and
-// overflow, and underflow unless a GradualUnderflowScope is open.
-int FaultFlags();
-namespace detail {
-// constinit: read inline without a TLS wrapper call at every device.
-extern constinit thread_local int t_fault_flags;
-}
-
 inline bool TrappedFlagsPending() {
 #if defined(__x86_64__) && defined(__SSE2__)
   // The low bits of MXCSR are the status flags, laid out as <cfenv>'s.
