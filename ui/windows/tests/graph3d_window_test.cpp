@@ -104,7 +104,9 @@ TEST_F(Graph3DWindowTest, PaperAndMonochromePictures) {
     EXPECT_LE(colours.size(), 140u);
     EXPECT_EQ(grey, c.monochrome);
     EXPECT_EQ(view.LastPaint().box, shown.box);
-    if (c.monochrome) EXPECT_TRUE(MatchesGolden(paper, "graph3d_monochrome_print.png"));
+    if (c.monochrome) {
+      EXPECT_TRUE(MatchesGolden(paper, "graph3d_monochrome_print.png"));
+    }
   }
 }
 
