@@ -827,6 +827,19 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
     }
     EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs T vs RV : Temperature = 77"), nullptr) << doc->WindowTitle();
 
+    // The next temperature chosen in its case combo with the keyboard: the
+    // generated title names it at once; Cancel leaves the plot as it was.
+    std::string titleShown;
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      QComboBox* temperature = page->CaseCombo(kCaseKindTemperature);
+      if (!temperature) return;
+      temperature->setFocus();
+      QTest::keyClick(temperature, Qt::Key_Down);
+      titleShown = page->TitleEdit()->text().toStdString();
+    }, 2));
+    EXPECT_EQ(titleShown, "V(OUT) vs T vs RV : Temperature = 127");
+    EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs T vs RV : Temperature = 77"), nullptr) << doc->WindowTitle();
 
     // Cancel keeps the document's choices.
     ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
