@@ -23,6 +23,7 @@
 #include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/plot_view.h"
 #include "ui/documents/document_factory.h"
@@ -1190,6 +1191,8 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   w.window.selectColor = s.selectColor;
   w.window.anchorColor = s.anchorColor;
   w.window.selectBoxColor = s.selectBoxColor;
+  // The plot's graphic objects follow its section in the file.
+  GiveGraphicObjectsToFile(doc, w.objects);
 }
 
 // A record's settings over the defaults; colours the file did not give
@@ -1255,6 +1258,7 @@ void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   colour(w.window.selectColor, s.selectColor);
   colour(w.window.anchorColor, s.anchorColor);
   colour(w.window.selectBoxColor, s.selectBoxColor);
+  TakeGraphicObjectsFromFile(w.objects, doc);
 }
 
 }  // namespace

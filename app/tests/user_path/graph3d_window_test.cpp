@@ -310,6 +310,26 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
   EXPECT_EQ(status, 0);
 }
 
+// A magenta rectangle in the plot's lower left corner (a tenth of the
+// window in from the left, nine tenths down), where the surface never is.
+void AddMagentaBox(CG3DDoc& doc) {
+  PlotGraphicObject* object = doc.NewGraphicObject();
+  ASSERT_NE(object, nullptr);
+  object->objectKind = kObjRectangle;
+  PlotObjectStyle style;
+  style.fillColour = 0xFF00FF;
+  style.lineColour = 0xFF00FF;
+  StyleForKind(*object, kObjRectangle, style);
+  object->recordIndex = object->recordIndex2 = -1;
+  object->x1 = 500, object->y1 = 8500, object->x2 = 1500, object->y2 = 9500;
+}
+
+bool ShowsMagentaBox(CG3DView& view) {
+  const QImage shown = view.Canvas()->grab().toImage();
+  const QPoint centre(shown.width() / 10, shown.height() * 9 / 10);
+  return (shown.pixel(centre) & 0xFFFFFF) == (qRgb(255, 0, 255) & 0xFFFFFF);
+}
+
 // The example divider stepped over its load and its upper resistor.
 constexpr char kDividerDeck[] =
     "Stepped divider\n.PARAM RV=1k\nV1 IN 0 DC 2\nR1 IN OUT {RV}\nRL OUT 0 1k\nC1 OUT 0 1u\n.TRAN 20u 2m\n"
@@ -405,23 +425,12 @@ TEST_F(Graph3DWindowTest, LabelsStandApartAndAFrontWallAndAnObjectLieOverTheSurf
     }
     EXPECT_GT(overSurface, 0);
 
-    // A magenta rectangle in the window's lower left corner lies over the
-    // picture.
-    PlotGraphicObject* object = doc->NewGraphicObject();
-    ASSERT_NE(object, nullptr);
-    object->objectKind = kObjRectangle;
-    PlotObjectStyle style;
-    style.fillColour = 0xFF00FF;
-    style.lineColour = 0xFF00FF;
-    StyleForKind(*object, kObjRectangle, style);
-    object->recordIndex = object->recordIndex2 = -1;
-    object->x1 = 500, object->y1 = 8500, object->x2 = 1500, object->y2 = 9500;
+    // A graphic object of the plot lies over the picture.
+    ASSERT_NO_FATAL_FAILURE(AddMagentaBox(*doc));
     view->Canvas()->update();
     user.Pump(100);
-    shown = view->Canvas()->grab().toImage();
+    EXPECT_TRUE(ShowsMagentaBox(*view));
     EXPECT_EQ(view->LastPaint().objects, 1);
-    const QPoint centre(shown.width() / 10, shown.height() * 9 / 10);
-    EXPECT_EQ(shown.pixel(centre) & 0xFFFFFF, qRgb(255, 0, 255) & 0xFFFFFF);
   });
   EXPECT_EQ(status, 0);
 }
@@ -482,6 +491,8 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     expression = view->Graph()->settings.expression;
     ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp + 1));  // Y up
     EXPECT_EQ(view->Graph()->settings.yRot, 40);
+    // The plot's graphic object is saved with it.
+    ASSERT_NO_FATAL_FAILURE(AddMagentaBox(*view->Graph()));
     auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
     ASSERT_NE(circuit, nullptr);
     circuit->mdiArea()->setActiveSubWindow(circuit);
@@ -492,6 +503,7 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
   ASSERT_EQ(status, 0);
   const std::string saved = ReadWholeFile(file);
   ASSERT_NE(saved.find("[Graph 3D]"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[AObject]", saved.find("[Graph 3D]")), std::string::npos) << saved;
 
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
@@ -502,6 +514,9 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     EXPECT_EQ(doc->grid.rows, 41);
     EXPECT_EQ(doc->selection.secondVariable, kAxisCodeMonteCarlo);
     EXPECT_EQ(doc->settings.performance, 0);
+    // Its object came back and is drawn.
+    user.Pump(100);
+    EXPECT_TRUE(ShowsMagentaBox(*ShownGraph(user)));
   });
   EXPECT_EQ(status, 0);
 }
