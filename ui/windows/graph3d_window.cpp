@@ -252,7 +252,7 @@ void DrawGraph3DScales(CDC& dc, const Graph3DScaleInput& in, RectI* measure,
     const int w0 = dc.TabbedTextWidth("0"), w00 = dc.TabbedTextWidth("00");
     const bool linear = in.axes.linear[axis] != 0;
     int widest = 0;
-    for (double v : TickValues(in.bounds[axis][0], in.bounds[axis][1], linear, in.divisions, s, true)) {
+    for (double v : TickValues(in.bounds[axis][0], in.bounds[axis][1], linear, in.divisions[axis], s, true)) {
       const double at = AxisSpace(v, linear);
       const ScreenPoint tick = axis == 0   ? project(at, lo[1], hi[2])
                                : axis == 1 ? project(hi[0], at, lo[2])
@@ -512,6 +512,11 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
     scales.hi[a] = hi[a];
     scales.titles[a] = doc_->axisTitle[a];
   }
+  // X and the value step by the analysis plot's division counts, Z by five.
+  if (const auto* source = dynamic_cast<const CAPDoc*>(doc_->parentPlot)) {
+    scales.divisions[0] = std::max(1, source->axisOptions.xDivisions);
+    scales.divisions[1] = std::max(1, source->axisOptions.yDivisions);
+  }
   // The box's bounds, with the labels and titles when they are shown.
   auto bounds = [&](bool withScales) {
     QRect r;
@@ -598,8 +603,8 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
         const bool linear = axes.linear[dir] != 0;
         std::vector<double> positions;
         if (linear) {
-          for (int i = 0; i <= scales.divisions; ++i)
-            positions.push_back(lo[dir] + i * (hi[dir] - lo[dir]) / scales.divisions);
+          const int n = std::max(1, scales.divisions[dir]);
+          for (int i = 0; i <= n; ++i) positions.push_back(lo[dir] + i * (hi[dir] - lo[dir]) / n);
         } else {
           // The bounds and the marked positions between them; a bound that
           // falls on its neighbour's line is left out.

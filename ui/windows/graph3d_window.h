@@ -80,7 +80,7 @@ struct Graph3DScaleInput {
   double lo[3] = {}, hi[3] = {};
   Graph3DAxes axes;
   std::string titles[3];
-  int divisions = 4;  // of a linear axis
+  int divisions[3] = {5, 5, 5};  // of each linear axis
 };
 
 // The tick labels and axis titles of the box, each axis's labels turned to

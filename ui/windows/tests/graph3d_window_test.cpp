@@ -246,6 +246,8 @@ QPolygon BoxOf(const Graph3DLabelBox& label) {
 // along their edges. No two labels touch.
 TEST(Graph3DScales, LabelsAreTurnedByTheirAxisAndStandOutsideTheBox) {
   ScaleScene scene(30, 30);
+  scene.in.divisions[0] = 4;
+  scene.in.divisions[1] = 2;
   TurnedTextDC dc;
   std::vector<Graph3DLabelBox> boxes;
   DrawGraph3DScales(dc, scene.in, nullptr, &boxes);
@@ -253,24 +255,26 @@ TEST(Graph3DScales, LabelsAreTurnedByTheirAxisAndStandOutsideTheBox) {
   const QPoint p0 = scene.At(0, -1, 0);
   const int turn[3] = {angle(p0 - scene.At(0, -1, 2)), angle(scene.At(1, -1, 0) - p0),
                        angle(p0 - scene.At(0, 1, 0))};
-  const char* const texts[3][5] = {
-      {"0", "250m", "500m", "750m", "1"}, {"-1", "-500m", "0", "500m", "1"}, {"0", "500m", "1", "1.5", "2"}};
+  // Each linear axis in its own number of divisions.
+  const std::vector<std::string> texts[3] = {
+      {"0", "250m", "500m", "750m", "1"}, {"-1", "0", "1"}, {"0", "400m", "800m", "1.2", "1.6", "2"}};
   const QPolygon hull = scene.Hull();
   ASSERT_EQ(dc.texts.size(), boxes.size());
-  ASSERT_EQ(boxes.size(), 18u);
+  ASSERT_EQ(boxes.size(), 17u);
   int k = 0;
   for (int axis = 0; axis < 3; ++axis) {
-    for (int i = 0; i < 5; ++i, ++k) {
+    const int n = static_cast<int>(texts[axis].size());
+    for (int i = 0; i < n; ++i, ++k) {
       const Graph3DLabelBox& b = boxes[static_cast<std::size_t>(k)];
       EXPECT_EQ(b.axis, axis);
       EXPECT_FALSE(b.title);
-      EXPECT_EQ(dc.texts[static_cast<std::size_t>(k)].text, texts[axis][i]);
+      EXPECT_EQ(dc.texts[static_cast<std::size_t>(k)].text, texts[axis][static_cast<std::size_t>(i)]);
       EXPECT_EQ(dc.texts[static_cast<std::size_t>(k)].escapement, 10 * turn[axis]) << axis;
       EXPECT_EQ(QPoint(dc.texts[static_cast<std::size_t>(k)].x, dc.texts[static_cast<std::size_t>(k)].y),
                 QPoint(b.corner[0].x, b.corner[0].y));
       // The end of the text near its tick: a "0" (X, Z) or "00" (value)
       // away from it.
-      const double v = i / 4.0;
+      const double v = i / (n - 1.0);
       const QPoint tick = axis == 0   ? scene.At(v, -1, 2)
                           : axis == 1 ? scene.At(1, -1 + 2 * v, 0)
                                       : scene.At(0, 1, 2 * v);
@@ -282,8 +286,8 @@ TEST(Graph3DScales, LabelsAreTurnedByTheirAxisAndStandOutsideTheBox) {
                                                   : QPointF((b.corner[1].x + b.corner[2].x) / 2.0,
                                                             (b.corner[1].y + b.corner[2].y) / 2.0));
       EXPECT_NEAR(std::hypot(near.x() - tick.x(), near.y() - tick.y()), axis == 1 ? 12 : 6, 1.5)
-          << axis << " " << texts[axis][i];
-      EXPECT_FALSE(BoxOf(b).intersects(hull)) << texts[axis][i];
+          << axis << " " << texts[axis][static_cast<std::size_t>(i)];
+      EXPECT_FALSE(BoxOf(b).intersects(hull)) << texts[axis][static_cast<std::size_t>(i)];
     }
     // The title after the axis's labels, along its edge.
     const Graph3DLabelBox& title = boxes[static_cast<std::size_t>(k)];
@@ -320,12 +324,14 @@ TEST(Graph3DScales, LookingDownTheValueAxisHasNoLabels) {
       EXPECT_EQ(dc.texts[i].escapement, 0) << b.text;
       for (const PointI& p : b.corner) EXPECT_LE(p.x, xLow) << b.text;
     }
-    if (b.axis == 0 && !b.title)
+    if (b.axis == 0 && !b.title) {
       for (const PointI& p : b.corner) EXPECT_TRUE(zHigh > zLow ? p.y >= zHigh : p.y <= zHigh) << b.text;
+    }
   }
+  // Five divisions each and a title.
   EXPECT_EQ(counts[1], 0);
-  EXPECT_EQ(counts[0], 6);
-  EXPECT_EQ(counts[2], 6);
+  EXPECT_EQ(counts[0], 7);
+  EXPECT_EQ(counts[2], 7);
 }
 
 // Measuring draws nothing and widens the rectangle to take in every label.
