@@ -228,5 +228,44 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
   EXPECT_EQ(status, 0);
 }
 
+// A cursor moved in the main plot with the cursor tool repaints the open
+// thumbnail, which shows the main plot as it is now.
+TEST_F(ThumbnailWindowPath, ACursorMovedInTheMainPlotRepaintsTheThumbnail) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ThumbnailWindow* thumb = nullptr;
+    ASSERT_NE(RunAndOpenThumbnail(user, &thumb), nullptr);
+    CAPDoc* main = thumb->mainDocument;
+    ASSERT_TRUE(main && main->recordCount > 0);
+    CPlotViewWnd* plot = nullptr;
+    for (CPlotViewWnd* w : PlotViewWindows())
+      if (w->view.doc == main && w->isVisible()) plot = w;
+    ASSERT_NE(plot, nullptr);
+    plot->activateWindow();
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_F8);
+    ASSERT_EQ(main->tool, kToolCursor);
+    user.Pump(100);
+    struct PaintCount : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+      }
+    } count;
+    thumb->View()->installEventFilter(&count);
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const double before = main->plotRecords[curve].cursorLeft[0];
+    QTest::keyClick(plot, Qt::Key_Right);
+    user.Pump(100);
+    EXPECT_NE(main->plotRecords[curve].cursorLeft[0], before) << "the left cursor moved";
+    EXPECT_GT(count.paints, 0) << "the thumbnail was left as it was";
+    thumb->View()->removeEventFilter(&count);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
