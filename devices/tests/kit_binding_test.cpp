@@ -295,7 +295,9 @@ TEST_F(KitBindingTest, TypeTableRows) {
     std::vector<std::string> grouped;
     for (int k = 0; t[i].noiseSourceNames && t[i].noiseSourceNames[k]; ++k)
       if (t[i].noiseSourceNames[k][0] != '\0') grouped.emplace_back(t[i].noiseSourceNames[k]);
-    if (record) EXPECT_EQ(grouped, record->noiseSourceNames) << t[i].typeName;
+    if (record) {
+      EXPECT_EQ(grouped, record->noiseSourceNames) << t[i].typeName;
+    }
     for (int k = 0; k < i; ++k) {
       EXPECT_NE(t[i].typeId, t[k].typeId);
       EXPECT_STRNE(t[i].typeName, t[k].typeName);
