@@ -134,8 +134,8 @@ int SplittingQuantity(const CPDDoc& document, int curve, int* branches) {
   const CG2DDoc* analysis = document.AnalysisDocument();
   if (!analysis || curve < 0 || static_cast<std::size_t>(curve) >= document.rows.size()) return kQuantityNone;
   int quantity = kQuantityNone;
-  const int count = CountPlotBranches(*analysis, document.rows[static_cast<std::size_t>(curve)].selection, false,
-                                      &quantity);
+  const int count = CountPlotBranches(*analysis, document.rows[static_cast<std::size_t>(curve)].selection,
+                                      false, &quantity);
   if (branches) *branches = std::max(1, count);
   return quantity;
 }

@@ -291,7 +291,8 @@ void CG2DWaveformPage::OnListSelChange() {
         if (QComboBox* combo = CaseCombo(kind)) combo->setEnabled(kind == split);
         if (QLabel* label = CaseLabel(kind)) label->setEnabled(kind == split);
       };
-      for (int kind : {kCaseKindTemperature, kCaseKindMonteCarlo, kCaseKindRun, kCaseKindSecondSweep}) offer(kind);
+      for (int kind : {kCaseKindTemperature, kCaseKindMonteCarlo, kCaseKindRun, kCaseKindSecondSweep})
+        offer(kind);
       for (int row = 0; row < kCaseStepRows; ++row) offer(kCaseKindStepRow + row);
     }
     const QSignalBlocker block(Box(kWaveAllPoints));
@@ -317,7 +318,8 @@ void CG2DWaveformPage::UpdatePointCount() {
   PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(curve)];
   c.saveStoredPoints = all->isChecked() ? 1 : 0;
   if (selection == &c.rowExtra && document && !document->branches.empty()) ReadSelection(c.rowExtra);
-  const int branch = dynamic_cast<CPDDoc*>(doc_) ? ExportBranchOf(*doc_, curve, c.rowExtra) : doc_->FindBranch(c.rowExtra);
+  const int branch =
+      dynamic_cast<CPDDoc*>(doc_) ? ExportBranchOf(*doc_, curve, c.rowExtra) : doc_->FindBranch(c.rowExtra);
   if (branch < 0) return;
   // The run's points of that branch are the document's.
   const int stored = StoredPointCount(curve, branch);

@@ -189,8 +189,8 @@ CAnalysisTextSheet::CAnalysisTextSheet(CANDoc& document, PlotGraphicObject* obje
       object_(object),
       isNew_(false) {
   LoadFields(*object);
-  if (CopyGraphicObject(&document, &backup_, *object, 0, 0, object->recordIndex, object->plotGroup, object->panel,
-                        0) != 0)
+  if (CopyGraphicObject(&document, &backup_, *object, 0, 0, object->recordIndex, object->plotGroup,
+                        object->panel, 0) != 0)
     backup_ = PlotGraphicObject{};
 }
 
@@ -294,12 +294,16 @@ int RunAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool i
   return sheet.DoModal() == 1 ? kIdOk : kIdCancel;
 }
 
-int RunAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner, std::function<void()> refresh) {
+int RunAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                         std::function<void()> refresh) {
   if (!object || IsMarginText(*object)) return kIdCancel;
   CAnalysisTextSheet sheet(document, object, owner, std::move(refresh));
   return sheet.DoModal() == 1 ? kIdOk : kIdCancel;
 }
 
-void InstallAnalysisTextSheet() { CPlotViewWnd::SetTextSheetRunner(static_cast<int (*)(CPlotViewWnd&, PlotGraphicObject*, bool)>(&RunAnalysisTextSheet)); }
+void InstallAnalysisTextSheet() {
+  CPlotViewWnd::SetTextSheetRunner(
+      static_cast<int (*)(CPlotViewWnd&, PlotGraphicObject*, bool)>(&RunAnalysisTextSheet));
+}
 
 }  // namespace orvx

@@ -52,7 +52,8 @@ class CAnalysisTextSheet : public CTextSheet {
   CAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew);
   // Over a text of a window without curves (a histogram): the text stays
   // in plot-area units; refresh repaints the window.
-  CAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner, std::function<void()> refresh);
+  CAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                     std::function<void()> refresh);
   ~CAnalysisTextSheet() override;
 
   // The plot window (null over a window without curves).
@@ -82,7 +83,8 @@ class CAnalysisTextSheet : public CTextSheet {
 // The sheet over the object: 1 (OK) or 2 (Cancel). The stability margin
 // texts the program keeps are not edited (2 at once).
 int RunAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew);
-int RunAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner, std::function<void()> refresh);
+int RunAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                         std::function<void()> refresh);
 
 // The plot windows' texts open in the sheet.
 void InstallAnalysisTextSheet();

@@ -444,8 +444,8 @@ int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureA
   return EditPlotPicture(*doc, object, access, &view, [&view] { view.RefreshView(kHintRefreshAll); });
 }
 
-int EditPlotPicture(CANDoc& document, PlotGraphicObject& object, const PlotPictureAccess& access, QWidget* parent,
-                    const std::function<void()>& refresh) {
+int EditPlotPicture(CANDoc& document, PlotGraphicObject& object, const PlotPictureAccess& access,
+                    QWidget* parent, const std::function<void()>& refresh) {
   CANDoc* doc = &document;
   std::string folder;
   if (doc->ownerDoc) {

@@ -674,7 +674,8 @@ TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicDCCaseOnTheSchematic) 
 }
 
 TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicACCaseOnTheSchematic) {
-  StepR1ThroughTheSteppingDialog({"Dynamic AC", "1000", 0.155688, 0.0527555, 0.0317169, "R1=3K Frequency=1000"});
+  StepR1ThroughTheSteppingDialog(
+      {"Dynamic AC", "1000", 0.155688, 0.0527555, 0.0317169, "R1=3K Frequency=1000"});
 }
 
 // The limits dialog's "Show Information Text" switch is kept with the

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -641,13 +640,15 @@ TEST_F(McHistogramWindowTest, ThePolygonAndPictureToolsDrawOverTheHistogram) {
     // Its bottom edge from p0 to p1 is drawn.
     const QImage after = canvas->grab().toImage();
     int changed = 0;
-    for (int x = p0.x() + 5; x < p1.x() - 5; ++x) changed += before.pixel(x, p0.y()) != after.pixel(x, p0.y());
+    for (int x = p0.x() + 5; x < p1.x() - 5; ++x)
+      changed += before.pixel(x, p0.y()) != after.pixel(x, p0.y());
     EXPECT_GT(changed, (p1.x() - p0.x()) / 2);
 
     // The picture's frame dragged out; a double click on it opens the
     // picture's dialog.
     ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolMeta));
-    const QPoint from(canvas->width() * 5 / 8, canvas->height() / 8), to(canvas->width() * 7 / 8, canvas->height() / 3);
+    const QPoint from(canvas->width() * 5 / 8, canvas->height() / 8),
+        to(canvas->width() * 7 / 8, canvas->height() / 3);
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);
     QTest::mouseMove(canvas, to);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
