@@ -11,6 +11,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/measure_statement.h"
 #include "engine/context/plot_waveform.h"
+#include "engine/context/run_branches.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/measure_values.h"
@@ -56,6 +58,22 @@ int EvaluateCell(CG2DDoc& plot, int row, int column, int branch, double* value, 
   std::string callText;
   BuildCellExpression(plot, callText, row, column, false, false);
   CThread* context = plot.ownerDoc ? GetDocThread(plot.ownerDoc) : nullptr;
+  // A finished (or paused) run's branch is measured over its own range:
+  // TSTART, TMAX and the stepped .define values are the branch's while the
+  // call is compiled and evaluated, the context's own afterwards. A run
+  // going on keeps the values of the case it runs.
+  struct RunValuesScope {
+    CThread* context = nullptr;
+    SavedRunValues saved;
+    ~RunValuesScope() {
+      if (context) RestoreRunValues(*context, saved);
+    }
+  } runValues;
+  if (context && (RunFlags().runActive.load() == 0 || RunFlags().runPaused.load() != 0)) {
+    SaveRunValues(*context, runValues.saved);
+    runValues.context = context;
+    SelectRunValues(*context, runValues.saved, plot, branch);
+  }
   CRPNHeader compiled;
   std::string error;
   if (const int rc = CompileOnAnalysisCurves(context, plot.ownerDoc, &plot, plot.analysisKind, callText, compiled,

@@ -129,6 +129,26 @@ void CPDDoc::OnCloseDocument() {
 
 CG2DDoc* CPDDoc::AnalysisDocument() const { return dynamic_cast<CG2DDoc*>(parentPlot); }
 
+int SplittingQuantity(const CPDDoc& document, int curve, int* branches) {
+  if (branches) *branches = 1;
+  const CG2DDoc* analysis = document.AnalysisDocument();
+  if (!analysis || curve < 0 || static_cast<std::size_t>(curve) >= document.rows.size()) return kQuantityNone;
+  int quantity = kQuantityNone;
+  const int count = CountPlotBranches(*analysis, document.rows[static_cast<std::size_t>(curve)].selection,
+                                      false, &quantity);
+  if (branches) *branches = std::max(1, count);
+  return quantity;
+}
+
+int ExportedPlotBranch(const CPDDoc& document, int curve, const PlotRowExtra& selection) {
+  int branches = 1;
+  const int quantity = SplittingQuantity(document, curve, &branches);
+  PerformanceSelection chosen;
+  static_cast<PlotRowExtra&>(chosen) = selection;
+  const std::int32_t* value = chosen.IndexOf(quantity);
+  return value && *value >= 0 && *value < branches ? *value : 0;
+}
+
 int CPDDoc::AddRow(int analysisType) {
   try {
     rows.emplace_back();

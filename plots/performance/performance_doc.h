@@ -156,6 +156,15 @@ void SetDistortionLabelsHook(void (*labels)(CPMDoc& document));
 // window layer registers it; its pages are laid out as it paints).
 void SetPerformanceViewStepsHook(void (*steps)(CPMDoc& document));
 
+// The quantity whose values split the curve of a row into plot branches,
+// one branch per value (kQuantityNone when the curve is not split or has
+// no row or analysis), with the number of branches.
+int SplittingQuantity(const CPDDoc& document, int curve, int* branches = nullptr);
+// The plot branch of the curve an export's case selection picks: the value
+// it gives the splitting quantity (0 without one, or for a value outside
+// the branches).
+int ExportedPlotBranch(const CPDDoc& document, int curve, const PlotRowExtra& selection);
+
 class CPMDoc : public CPDDoc {
  public:
   CPMDoc();

@@ -11,6 +11,9 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/stepping/plot_stepping.h"
+#include "engine/context/documents.h"
+#include "plots/curves/branch_titles.h"
 
 namespace orvx {
 namespace {
@@ -184,6 +187,18 @@ GridTextItem* FindDynamicInfoText(CCirThread& circuit) {
     if (IsLiveValueItemOnPage(circuit, *text, -1)) return text;
   }
   return nullptr;
+}
+
+std::string DynamicCaseTitle(CG2DDoc& plot, CThread* context) {
+  BranchTitleState state;
+  FillTitleStateFromRun(plot, state, context);
+  std::string title = OutputBranchTitle(plot, state, context, 0, TitleExpansion{}).value_or(std::string());
+  // The branch titles leave stepped values to the run's own case line.
+  if (plot.stepping) {
+    const std::string steps = SteppingCaseTitle(*plot.stepping);
+    if (!steps.empty()) title += (title.empty() ? "" : " ") + steps;
+  }
+  return title;
 }
 
 GridTextItem* PlaceDynamicInfoText(CCirThread& circuit, int mode, const std::string& text, bool remove,

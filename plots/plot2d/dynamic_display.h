@@ -17,6 +17,8 @@
 namespace orvx {
 
 class CCirThread;
+class CG2DDoc;
+class CThread;
 struct DrawingItem;
 struct GridTextItem;
 
@@ -110,6 +112,11 @@ void DynamicInfoTextPosition(const std::int32_t remembered[2], int textHeight, s
 // The first visible information text of the circuit (not hidden, not
 // deleted, its page shown and a schematic page); null when none.
 GridTextItem* FindDynamicInfoText(CCirThread& circuit);
+// The title of the case a mode's run has just solved: the plot's branch
+// title (its temperature, Monte Carlo case) and, while the stepping
+// dialog's rows step it, the case's stepped values ("R1=3000"). Empty for
+// a run of no varied quantity.
+std::string DynamicCaseTitle(CG2DDoc& plot, CThread* context);
 // Writes, makes or (remove) deletes the circuit's information text of the
 // mode. A new text goes onto the current page at the remembered position.
 // measureHeight gives the text's height in drawing units (0 when unset).

@@ -501,6 +501,31 @@ TEST_F(MeasurementOutputTest, TextTablesAreAlignedOneBlockPerBranch) {
             "\n");
 }
 
+// A cell over a finished run measures each branch over that branch's own
+// range: the ramp's average over TSTART..TMAX is 1 over the first run's
+// 0..2 s and 1.5 over the second run's 1..2 s (its output started at 1 s);
+// the context keeps its own range.
+TEST_F(MeasurementOutputTest, TStartAndTMaxAreEachBranchsOwnRange) {
+  plot.AddCurve("v(ramp)", {0, 1, 2, 0, 1, 2}, {0, 1, 2, 0, 1, 2}, 2);
+  plot.branches[0].runRange[0] = 0;
+  plot.branches[0].runRange[1] = plot.branches[0].runRange[2] = 2;
+  plot.branches[1].runRange[0] = 1;
+  plot.branches[1].runRange[1] = 2;
+  plot.branches[1].runRange[2] = 1;
+  MeasurementSet& set = plot.measurementSet;
+  set.columns = {{"v(ramp)", 100}};
+  set.cells.SetSize(1, 1);
+  set.cells.At(0, 0).parameters = "1,TSTART,TMAX";
+  std::string text;
+  int flag = 1;
+  EXPECT_NEAR(GetPerformanceCellText(plot, text, 0, 0, 0, &flag), 1, 1e-9) << text;
+  EXPECT_EQ(flag, 0);
+  EXPECT_NEAR(GetPerformanceCellText(plot, text, 1, 0, 0, &flag), 1.5, 1e-9) << text;
+  const CThread* context = CCTDoc::GetThread(circuit.get(), 0);
+  EXPECT_EQ(context->startTime, 0);
+  EXPECT_EQ(context->stopTime, 2);
+}
+
 TEST_F(MeasurementOutputTest, EndOfRunWritesBothTextFilesBesideTheCircuit) {
   InstallMeasurementOutputs();
   MeasurementSet& set = plot.measurementSet;

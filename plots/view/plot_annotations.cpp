@@ -471,12 +471,14 @@ void DrawCurveFitObject(CDrawContext& ctx, const AnnotationContext& c, const Plo
   ctx.dc->SelectPen(oldPen);
 }
 
-void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object) {
+void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object,
+                     const RectI* area) {
   if (!c.doc || !ctx.dc || object.objectKind != kObjPicture) return;
-  PlotWaveform* curve = AnnotationCurve(*c.doc, object);
-  if (!curve) return;
-  const PointI p0 = ToDevice(*curve, c.panel, object.x1, object.y1);
-  const PointI p1 = ToDevice(*curve, c.panel, object.x2, object.y2);
+  PlotWaveform* curve = area ? nullptr : AnnotationCurve(*c.doc, object);
+  if (!curve && !area) return;
+  const PointI p0 = curve ? ToDevice(*curve, c.panel, object.x1, object.y1) : PointI{area->left, area->top};
+  const PointI p1 =
+      curve ? ToDevice(*curve, c.panel, object.x2, object.y2) : PointI{area->right, area->bottom};
   const RectI n{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
   if (n.right <= n.left || n.bottom <= n.top) return;
   auto box = [&ctx](const RectI& r, ColorValue line, ColorValue fill) {

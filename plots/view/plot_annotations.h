@@ -100,7 +100,10 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
 // (loaded on first use from the circuit's folder) and the border, or a
 // white framed box naming what is missing; the corner marks when selected.
 // Feedback draws only the outline, erasing covers it with the paper.
-void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object);
+// A window without curves (area given) places the picture on that device
+// rectangle; on a plot it follows its curve.
+void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object,
+                     const RectI* area = nullptr);
 
 // A curve fit's line or polyline in the fitted curve's values, in its line
 // colour and pattern, clipped to the curve's plot; or a fit's label: its

@@ -311,7 +311,14 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
   }
   const int kind = object.objectKind;
   if (kind == kObjPicture) {
-    DrawPlotPicture(ctx, c, object);
+    if (doc && doc->recordCount == 0) {
+      // Over a window without curves (a histogram) a picture lies in
+      // plot-area units, as its other objects do.
+      const RectI r = GraphicObjectRect(&ctx, object);
+      DrawPlotPicture(ctx, c, object, &r);
+    } else {
+      DrawPlotPicture(ctx, c, object);
+    }
     return;
   }
   if (kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure || kind == kObjPointTag) {

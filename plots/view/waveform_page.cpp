@@ -21,6 +21,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/waveforms/user_file_writer.h"
 #include "plots/waveforms/wav_writer.h"
@@ -173,8 +174,11 @@ bool CG2DWaveformPage::OnInitDialog() {
   auto* formatLabel = new QLabel(this);
   formatLabel->setObjectName(Id(kWaveFormatLabel));
   grid->addWidget(formatLabel, 11, 4);
-  // The run's cases, one row of combos under the file.
-  document = doc_;
+  // The run's cases, one row of combos under the file. A performance
+  // plot's curve is split into one plot branch per value of a quantity its
+  // analysis varies: the combos offer the analysis's values.
+  auto* performance = dynamic_cast<CPDDoc*>(doc_);
+  document = performance && performance->AnalysisDocument() ? performance->AnalysisDocument() : doc_;
   alwaysRead = true;
   cases_ = new QWidget(this);
   cases_->setObjectName(QStringLiteral("cases"));
@@ -280,6 +284,17 @@ void CG2DWaveformPage::OnListSelChange() {
     selection = &c.rowExtra;
     FillCombos(c.rowExtra);
     UpdateControls(false, false, false);
+    if (auto* performance = dynamic_cast<CPDDoc*>(doc_); performance && document != doc_) {
+      // Only the quantity that splits the curve picks one of its branches.
+      const int split = SplittingQuantity(*performance, curve);
+      const auto offer = [&](int kind) {
+        if (QComboBox* combo = CaseCombo(kind)) combo->setEnabled(kind == split);
+        if (QLabel* label = CaseLabel(kind)) label->setEnabled(kind == split);
+      };
+      for (int kind : {kCaseKindTemperature, kCaseKindMonteCarlo, kCaseKindRun, kCaseKindSecondSweep})
+        offer(kind);
+      for (int row = 0; row < kCaseStepRows; ++row) offer(kCaseKindStepRow + row);
+    }
     const QSignalBlocker block(Box(kWaveAllPoints));
     Box(kWaveAllPoints)->setChecked(c.saveStoredPoints != 0);
     Edit(kWaveExportName)->setText(QString::fromStdString(c.saveName));
@@ -302,8 +317,9 @@ void CG2DWaveformPage::UpdatePointCount() {
   }
   PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(curve)];
   c.saveStoredPoints = all->isChecked() ? 1 : 0;
-  if (selection == &c.rowExtra && !doc_->branches.empty()) ReadSelection(c.rowExtra);
-  const int branch = doc_->FindBranch(c.rowExtra);
+  if (selection == &c.rowExtra && document && !document->branches.empty()) ReadSelection(c.rowExtra);
+  const int branch =
+      dynamic_cast<CPDDoc*>(doc_) ? ExportBranchOf(*doc_, curve, c.rowExtra) : doc_->FindBranch(c.rowExtra);
   if (branch < 0) return;
   // The run's points of that branch are the document's.
   const int stored = StoredPointCount(curve, branch);

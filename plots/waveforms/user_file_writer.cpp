@@ -25,6 +25,7 @@
 #include "engine/context/thread.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "plots/numeric_output/waveform_values.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/waveforms/curve_sampling.h"
 #include "plots/waveforms/wav_writer.h"
 
@@ -434,6 +435,12 @@ int SaveUserWaveforms(CG2DDoc& document, CThread* context, const std::string& pa
   return 0;
 }
 
+int ExportBranchOf(const CG2DDoc& document, int curve, const PlotRowExtra& selection) {
+  if (const auto* performance = dynamic_cast<const CPDDoc*>(&document))
+    return ExportedPlotBranch(*performance, curve, selection);
+  return std::max(0, document.FindBranch(selection));
+}
+
 bool SaveMarkedWaveforms(CG2DDoc& document, CThread* context, const std::string& path, bool* zeroPoints) {
   bool any = false;
   const int n = document.plotRecords ? std::min(document.recordCount, document.recordTotal) : 0;
@@ -447,7 +454,7 @@ bool SaveMarkedWaveforms(CG2DDoc& document, CThread* context, const std::string&
     }
     const int kind = AnalysisKind(document, context);
     const bool stored = curve.saveStoredPoints || IsTransformed(curve, kind);
-    const int branch = std::max(0, document.FindBranch(curve.rowExtra));
+    const int branch = ExportBranchOf(document, i, curve.rowExtra);
     SaveUserWaveforms(document, context, path, branch, i, Trim(curve.saveName), curve.savePoints, stored);
   }
   return any;

@@ -16,6 +16,7 @@ namespace orvx {
 
 class CG2DDoc;
 class CThread;
+struct PlotRowExtra;
 struct PlotWaveform;
 
 // A popup menu as the lists build it: items with their command ids,
@@ -78,6 +79,11 @@ int SaveUserWaveforms(CG2DDoc& document, CThread* context, const std::string& pa
 // Every marked curve that is not digital; true when any was handled.
 // *zeroPoints is set when a marked curve asks for no points.
 bool SaveMarkedWaveforms(CG2DDoc& document, CThread* context, const std::string& path, bool* zeroPoints);
+// The branch an export of the curve writes for its case selection (0 when
+// none matches): in a performance document the plot branch of the value
+// the selection gives the quantity that splits the curve, else the run
+// branch the selection names.
+int ExportBranchOf(const CG2DDoc& document, int curve, const PlotRowExtra& selection);
 
 // The names of a user file's waveforms: the "WaveformMenu" entries of a
 // ".USR" file, the "Label" lines (quotes stripped) of a ".CSV" file.

@@ -198,7 +198,7 @@ int SaveMarkedWaveformsAsWav(CG2DDoc& document, CThread* context, const std::str
     if (!c.digital && c.saveMark) curves.push_back(i);
   }
   if (curves.empty()) return 0;
-  const int branch = std::max(0, document.FindBranch(document.plotRecords[curves[0]].rowExtra));
+  const int branch = ExportBranchOf(document, curves[0], document.plotRecords[curves[0]].rowExtra);
   return SaveCurveAsWav(document, context, curves.data(), static_cast<int>(curves.size()), branch,
                         mode == kWavWrite ? path : std::string(), mode, played);
 }

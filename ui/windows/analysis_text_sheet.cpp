@@ -63,8 +63,17 @@ bool CAnalysisTextPage::OnInitDialog() {
 }
 
 void CAnalysisTextPage::InitCurveControls() {
-  CPlotViewWnd& window = analysisSheet_->Window();
   PlotGraphicObject& object = *analysisSheet_->Object();
+  if (!analysisSheet_->Window()) {
+    // No curves to put the text on: it stays in plot-area units.
+    area_->setChecked(true);
+    curveControls_ = false;
+    area_->setEnabled(false);
+    curve_->setEnabled(false);
+    combo_->setEnabled(false);
+    return;
+  }
+  CPlotViewWnd& window = *analysisSheet_->Window();
   CAPDoc* doc = window.view.doc;
   const bool attached = doc && object.recordIndex >= 0 && object.recordIndex < doc->recordCount;
   (attached ? curve_ : area_)->setChecked(true);
@@ -104,7 +113,8 @@ void CAnalysisTextPage::OnPlotArea() {
 }
 
 void CAnalysisTextPage::OnCurve() {
-  CAPDoc* doc = analysisSheet_->Window().view.doc;
+  if (!analysisSheet_->Window()) return;
+  CAPDoc* doc = analysisSheet_->Window()->view.doc;
   if (!doc || !doc->HasPointData()) return;
   combo_->setEnabled(true);
   PlotGraphicObject& object = *analysisSheet_->Object();
@@ -126,7 +136,7 @@ void CAnalysisTextPage::OnCurve() {
 
 void CAnalysisTextPage::ApplyCurveChoice() {
   PlotGraphicObject& object = *analysisSheet_->Object();
-  CAPDoc* doc = analysisSheet_->Window().view.doc;
+  CAPDoc* doc = analysisSheet_->Window() ? analysisSheet_->Window()->view.doc : nullptr;
   if (area_->isChecked()) {
     object.recordIndex = object.recordIndex2 = -1;
     object.curveId = object.curveId2 = -1;
@@ -142,8 +152,9 @@ void CAnalysisTextPage::OnOK() {
   CTextPage::OnOK();
   ApplyCurveChoice();
   // The text stays where it was on the screen, in its new curve's units.
+  if (!analysisSheet_->Window()) return;
   PlotGraphicObject& object = *analysisSheet_->Object();
-  analysisSheet_->Window().view.DeviceToObject(object.recordIndex, pixel_, &object.x1, &object.y1);
+  analysisSheet_->Window()->view.DeviceToObject(object.recordIndex, pixel_, &object.x1, &object.y1);
   object.x2 = object.x1, object.y2 = object.y1;
 }
 
@@ -152,7 +163,9 @@ void CAnalysisTextPage::OnOK() {
 CAnalysisTextSheet::CAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew)
     : CTextSheet("Analysis Text", &g_analysisTextSheetPosition, &window,
                  [this](CTextSheet*) { return new CAnalysisTextPage(this); }),
-      window_(window),
+      window_(&window),
+      document_(window.view.doc),
+      refresh_([&window] { window.update(); }),
       object_(object),
       isNew_(isNew) {
   adding = isNew ? 1 : 0;
@@ -164,6 +177,29 @@ CAnalysisTextSheet::CAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* 
   // A new text has no Apply.
   if (isNew)
     if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
+}
+
+CAnalysisTextSheet::CAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                                       std::function<void()> refresh)
+    : CTextSheet("Analysis Text", &g_analysisTextSheetPosition, owner,
+                 [this](CTextSheet*) { return new CAnalysisTextPage(this); }),
+      window_(nullptr),
+      document_(&document),
+      refresh_(std::move(refresh)),
+      object_(object),
+      isNew_(false) {
+  LoadFields(*object);
+  if (CopyGraphicObject(&document, &backup_, *object, 0, 0, object->recordIndex, object->plotGroup,
+                        object->panel, 0) != 0)
+    backup_ = PlotGraphicObject{};
+}
+
+void CAnalysisTextSheet::Repaint() {
+  // A text's formulas are evaluated against the plot's run; elsewhere the
+  // text shows as typed.
+  if (window_ && window_->view.doc)
+    EvaluateTextObject(*window_->view.doc, *object_, std::max(0, window_->RunBranch()));
+  if (refresh_) refresh_();
 }
 
 CAnalysisTextSheet::~CAnalysisTextSheet() { FreePlotGraphicObject(&backup_); }
@@ -212,13 +248,15 @@ void CAnalysisTextSheet::OriginalTexts(std::string* text, std::string* rtf, bool
 }
 
 void CAnalysisTextSheet::ApplyToObject() {
-  CAPDoc* doc = window_.view.doc;
-  if (!doc) return;
-  if (firstApply_ && !isNew_) doc->SaveObjectUndo(object_, "Text change");
+  if (!document_) return;
+  if (firstApply_ && !isNew_) document_->SaveObjectUndo(object_, "Text change");
   firstApply_ = false;
   StoreFields(*object_);
-  if (!isNew_) EvaluateTextObject(*doc, *object_, std::max(0, window_.RunBranch()));
-  window_.update();
+  if (isNew_) {
+    if (refresh_) refresh_();
+  } else {
+    Repaint();
+  }
 }
 
 void CAnalysisTextSheet::OnApplyNow() {
@@ -232,7 +270,7 @@ void CAnalysisTextSheet::OnOK() {
   if (result() != 1) return;
   ApplyToObject();
   // The next text starts in this one's font.
-  if (CAPDoc* doc = window_.view.doc; doc && doc->ownerDoc) doc->ownerDoc->objectFont = object_->font;
+  if (document_ && document_->ownerDoc) document_->ownerDoc->objectFont = object_->font;
 }
 
 void CAnalysisTextSheet::OnCancel() {
@@ -247,9 +285,7 @@ void CAnalysisTextSheet::OnCancel() {
   object_->curveId = backup_.curveId;
   object_->curveId2 = backup_.curveId2;
   object_->x1 = backup_.x1, object_->y1 = backup_.y1, object_->x2 = backup_.x2, object_->y2 = backup_.y2;
-  if (CAPDoc* doc = window_.view.doc)
-    EvaluateTextObject(*doc, *object_, std::max(0, window_.RunBranch()));
-  window_.update();
+  Repaint();
 }
 
 int RunAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew) {
@@ -258,6 +294,16 @@ int RunAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool i
   return sheet.DoModal() == 1 ? kIdOk : kIdCancel;
 }
 
-void InstallAnalysisTextSheet() { CPlotViewWnd::SetTextSheetRunner(&RunAnalysisTextSheet); }
+int RunAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                         std::function<void()> refresh) {
+  if (!object || IsMarginText(*object)) return kIdCancel;
+  CAnalysisTextSheet sheet(document, object, owner, std::move(refresh));
+  return sheet.DoModal() == 1 ? kIdOk : kIdCancel;
+}
+
+void InstallAnalysisTextSheet() {
+  CPlotViewWnd::SetTextSheetRunner(
+      static_cast<int (*)(CPlotViewWnd&, PlotGraphicObject*, bool)>(&RunAnalysisTextSheet));
+}
 
 }  // namespace orvx

@@ -6,6 +6,8 @@
 // back as it was when the sheet opened.
 #pragma once
 
+#include <functional>
+
 #include "engine/context/plot_graphic_object.h"
 #include "schematic/render/grid_text_sheet.h"
 
@@ -14,6 +16,7 @@ class QRadioButton;
 
 namespace orvx {
 
+class CANDoc;
 class CPlotViewWnd;
 class CAnalysisTextSheet;
 
@@ -47,9 +50,14 @@ class CAnalysisTextPage : public CTextPage {
 class CAnalysisTextSheet : public CTextSheet {
  public:
   CAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew);
+  // Over a text of a window without curves (a histogram): the text stays
+  // in plot-area units; refresh repaints the window.
+  CAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                     std::function<void()> refresh);
   ~CAnalysisTextSheet() override;
 
-  CPlotViewWnd& Window() const { return window_; }
+  // The plot window (null over a window without curves).
+  CPlotViewWnd* Window() const { return window_; }
   PlotGraphicObject* Object() const { return object_; }
   // The object's fields into the sheet's settings, and back.
   void LoadFields(const PlotGraphicObject& object);
@@ -62,7 +70,10 @@ class CAnalysisTextSheet : public CTextSheet {
   void OnApplyNow() override;
 
  private:
-  CPlotViewWnd& window_;
+  void Repaint();
+  CPlotViewWnd* window_;
+  CANDoc* document_;
+  std::function<void()> refresh_;
   PlotGraphicObject* object_;
   PlotGraphicObject backup_{};  // the object as the sheet found it
   bool isNew_;
@@ -72,6 +83,8 @@ class CAnalysisTextSheet : public CTextSheet {
 // The sheet over the object: 1 (OK) or 2 (Cancel). The stability margin
 // texts the program keeps are not edited (2 at once).
 int RunAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew);
+int RunAnalysisTextSheet(CANDoc& document, PlotGraphicObject* object, QWidget* owner,
+                         std::function<void()> refresh);
 
 // The plot windows' texts open in the sheet.
 void InstallAnalysisTextSheet();

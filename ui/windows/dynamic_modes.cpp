@@ -498,15 +498,16 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw, bool stepped) {
     const bool steps = stepped;
     if (steps) code = current->SetupSteps(zero, 0);
     if (!code) code = ac ? current->ACAnalysis(kAnalysisAC) : Transient(*current);
+    // The case the solution is of (the last stepped one), for the text,
+    // before the steps give the parts their own values back.
+    const std::string caseTitle = code ? std::string() : DynamicCaseTitle(*current, zero);
     if (steps) current->RestoreSteps(zero);
     if (!code) {
       nodeValues = SolutionNodeValues(*zero, ac);
       doc->runValuesShown[0] = 1;
       values.serial = ++g_serial;
       view.Window()->TakeRunValueLabels(section, analysis.currentKind, values.serial);
-      // The branch the solution is of (a stepped case), for the text.
-      FillTitleStateFromRun(*plot, plot->titleState, zero);
-      values.branchTitle = OutputBranchTitle(*plot, plot->titleState, zero, 0, TitleExpansion{}).value_or("");
+      values.branchTitle = caseTitle;
       plot->dynamicInfoFrequency = zero->ac.frequency;
       plot->dynamicInfoTemperature = zero->temperature - 273.15;
     }
@@ -566,6 +567,14 @@ void ShowDynamicCaseValues(CG2DDoc& plot, const CThread& context) {
     doc->runValuesShown[0] = 1;
     values.serial = ++g_serial;
     view->Window()->TakeRunValueLabels(section, CurrentAnalysis().currentKind, values.serial);
+    // The information text names the case shown. Only the text the start
+    // made is written: a new one would go into the lists the run holds.
+    values.branchTitle = DynamicCaseTitle(plot, const_cast<CThread*>(&context));
+    if (CAnalysisLimitsDoc* limits = ModePlot(*view, mode)) {
+      limits->dynamicInfoFrequency = context.ac.frequency;
+      limits->dynamicInfoTemperature = context.temperature - 273.15;
+    }
+    if (FindDynamicInfoText(doc->circuit)) UpdateDynamicInfoText(*view, false, false);
     view->Window()->Painter().nodeValues = &g_nodeValues;
     view->Window()->update();
     return;

@@ -48,12 +48,15 @@
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/mc_plot_sheet.h"
+#include "plots/view/plot_element_dlg.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/analysis_text_sheet.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/picture_dlg.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
 
@@ -129,14 +132,27 @@ class HistogramCanvas : public QWidget {
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(QRect(from_, to_).normalized());
     }
+    if (const PlotGraphicObject* polygon = view_->DrawnPolygon(); polygon && polygon->pointCount > 0) {
+      // The next edge follows the mouse from the last vertex.
+      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      const int n = polygon->pointCount - 1;
+      painter.drawLine(view_->VertexOnCanvas(*polygon, n), to_);
+    }
   }
   // A shape tool drags out a new object over the histogram (no run going
   // on); the select tool leaves the mouse to the tips.
   void mousePressEvent(QMouseEvent* e) override {
     CMCDoc* doc = view_->HistogramDocument();
     ShapeToolStart start;
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolPolyClos) {
+      view_->AddPolygonPoint(e->position().toPoint());
+      to_ = e->position().toPoint();
+      update();
+      return;
+    }
     if (doc && e->button() == Qt::LeftButton && !RunActive() && ShapeToolStartOf(doc->tool, &start) &&
-        start.shapeKind > 0 && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture) {
+        start.shapeKind > 0) {
       shapeKind_ = start.shapeKind;
       from_ = to_ = e->position().toPoint();
       return;
@@ -172,11 +188,16 @@ class HistogramCanvas : public QWidget {
   // properties, unless a run goes on.
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     view_->EndObjectDrag();
+    if (view_->DrawnPolygon()) {
+      // The double click ends the polygon it added its last vertex to.
+      view_->FinishPolygon();
+      return;
+    }
     if (!view_->OpenObjectAt(e->position().toPoint())) view_->OnProperties();
   }
   // The bar under the mouse is named in the status bar too.
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (shapeKind_) {
+    if (shapeKind_ || view_->DrawnPolygon()) {
       to_ = e->position().toPoint();
       update();
       return;
@@ -620,7 +641,111 @@ bool CMCView::OpenObjectAt(const QPoint& point) {
   PlotGraphicObject* object = ObjectAt(point);
   if (!object) return false;
   SelectObjectAt(point);
+  if (!doc_ || RunActive()) return true;
+  const auto repaint = [this] { canvas_->update(); };
+  if (object->objectKind == kObjPicture) {
+    const PlotPictureAccess access{[this, object] {
+                                     const AreaMap area(canvas_);
+                                     return QRect(area.ToDevice(object->x1, object->y1),
+                                                  area.ToDevice(object->x2, object->y2))
+                                         .normalized();
+                                   },
+                                   [this, object](const QRect& rect) {
+                                     const AreaMap area(canvas_);
+                                     area.ToObject(rect.topLeft(), &object->x1, &object->y1);
+                                     area.ToObject(rect.bottomRight(), &object->x2, &object->y2);
+                                   }};
+    EditPlotPicture(*doc_, *object, access, this, repaint);
+  } else if (object->objectKind == kObjText && object->subKind != 5) {
+    if (RunAnalysisTextSheet(*doc_, object, this, repaint) == kIdOk) doc_->NotifyChanged();
+  } else if (PlotElementTemplate(object->objectKind)) {
+    if (EditPlotElement(*doc_, object, this, repaint)) doc_->NotifyChanged();
+  }
+  canvas_->update();
   return true;
+}
+
+QPoint CMCView::VertexOnCanvas(const PlotGraphicObject& polygon, int vertex) const {
+  if (!polygon.points || vertex < 0 || vertex >= polygon.pointCount) return {};
+  return AreaMap(canvas_).ToDevice(polygon.points[2 * vertex], polygon.points[2 * vertex + 1]);
+}
+
+PlotGraphicObject* CMCView::DrawnPolygon() const {
+  if (!doc_ || !polygonDrawing_) return nullptr;
+  auto* head = static_cast<PlotGraphicObject*>(doc_->graphicObjects.head);
+  return head && head->objectKind == kObjPolygon ? head : nullptr;
+}
+
+void CMCView::AddPolygonPoint(const QPoint& point) {
+  if (!doc_ || RunActive()) return;
+  PlotGraphicObject* polygon = DrawnPolygon();
+  if (polygon && polygon->pointCount > 0) {
+    // A click on the last vertex again ends the outline.
+    const QPoint last = VertexOnCanvas(*polygon, polygon->pointCount - 1);
+    if (std::abs(last.x() - point.x()) <= 3 && std::abs(last.y() - point.y()) <= 3) {
+      FinishPolygon();
+      return;
+    }
+  }
+  if (!polygon) {
+    polygonDrawing_ = false;
+    doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kObjPolygon)).c_str());
+    const std::int32_t mode = doc_->graphicObjects.insertMode;
+    doc_->graphicObjects.insertMode = 1;
+    polygon = doc_->NewGraphicObject();
+    doc_->graphicObjects.insertMode = mode;
+    if (!polygon) {
+      ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+      return;
+    }
+    polygon->objectKind = kObjPolygon;
+    polygon->flags2 = DefaultObjectFlags(kObjPolygon);
+    StyleForKind(*polygon, kObjPolygon, PlotObjectStyle{});
+    polygon->width = 1;
+    polygon->recordIndex = polygon->recordIndex2 = -1;
+    polygon->curveId = polygon->curveId2 = -1;
+    polygonDrawing_ = true;
+  }
+  const int n = polygon->pointCount;
+  if (EnsurePolygonCapacity(*polygon, n + 1) != 0) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    FinishPolygon();
+    return;
+  }
+  const AreaMap area(canvas_);
+  const QPoint on(std::clamp(point.x(), 0, std::max(0, canvas_->width() - 1)),
+                  std::clamp(point.y(), 0, std::max(0, canvas_->height() - 1)));
+  area.ToObject(on, &polygon->points[2 * n], &polygon->points[2 * n + 1]);
+  doc_->NotifyChanged();
+  canvas_->update();
+}
+
+void CMCView::FinishPolygon() {
+  PlotGraphicObject* polygon = DrawnPolygon();
+  polygonDrawing_ = false;
+  if (polygon) {
+    const int n = polygon->pointCount;
+    if (n <= 1) {
+      // One vertex or none is no outline: it goes (its step stays to undo).
+      doc_->graphicObjects.RemoveAndFree(polygon);
+    } else {
+      const double* p = polygon->points;
+      // Closed: the first vertex again at its end, unless it is there.
+      if ((p[0] != p[2 * n - 2] || p[1] != p[2 * n - 1]) && EnsurePolygonCapacity(*polygon, n + 1) == 0) {
+        polygon->points[2 * n] = polygon->points[0];
+        polygon->points[2 * n + 1] = polygon->points[1];
+      }
+    }
+    doc_->NotifyChanged();
+  }
+  if (doc_ && doc_->tool == kToolPolyClos) CMDIView::SetToolMode(kToolSelect);
+  canvas_->update();
+}
+
+void CMCView::SetToolMode(int tool) {
+  // Another tool ends the polygon being drawn.
+  if (DrawnPolygon() && tool != kToolPolyClos) FinishPolygon();
+  CMDIView::SetToolMode(tool);
 }
 
 bool CMCView::HasSelectedObject() const {
@@ -717,10 +842,11 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
   }
   ShapeToolStart start;
   if (ShapeToolStartOf(cmd.id, &start)) {
-    // The histogram holds no run points, but its objects lie over it: the
-    // shapes it can drag out are there whenever no run goes on.
+    // The histogram holds no run points, but its objects lie over it: every
+    // shape, polygon and picture included, is there whenever no run goes
+    // on.
     CMDIView::UpdateCommand(cmd);
-    cmd.enabled = doc_ && !RunActive() && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture;
+    cmd.enabled = doc_ && !RunActive();
     return true;
   }
   if (cmd.id == kCmdClear || cmd.id == kCmdCut) {

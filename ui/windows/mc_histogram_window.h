@@ -92,9 +92,20 @@ class CMCView : public CMDIView {
   void DragObjectsTo(const QPoint& point);
   void EndObjectDrag() { drag_ = {}; }
   bool ObjectDragging() const { return drag_.active; }
-  // A double click on an object: the object takes it (selected alone);
-  // false when none is there and the properties should open.
+  // A double click on an object: the object is selected alone and its
+  // editor opens (a picture's dialog, a text's sheet, else the element
+  // editor); false when none is there and the properties should open.
   bool OpenObjectAt(const QPoint& point);
+  // The polygon tool: the first click makes the polygon (one "Add Poly"
+  // step), every click after it adds a vertex; a click on the last vertex
+  // again, a double click or another tool ends it, closed.
+  void AddPolygonPoint(const QPoint& point);
+  void FinishPolygon();
+  // The polygon being drawn (null: none).
+  PlotGraphicObject* DrawnPolygon() const;
+  // A polygon's vertex on the canvas.
+  QPoint VertexOnCanvas(const PlotGraphicObject& polygon, int vertex) const;
+  void SetToolMode(int tool) override;
   // Clear (Delete): the selected objects go, as one undo step.
   void Clear() override;
   // The selected objects to the plot windows' object clipboard (Cut also
@@ -127,6 +138,7 @@ class CMCView : public CMDIView {
   std::map<int, QWidget*> controls_;
   McHistogramPaint paint_;
   bool filling_ = false;
+  bool polygonDrawing_ = false;
   struct ObjectDrag {
     bool active = false;
     bool undoSaved = false;

@@ -270,7 +270,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallDesktopWindowFacts();
   InstallPictureAnimation();
   InstallLivePlotPictures();
-  SetPlotPictureDialog(&EditPlotPicture);
+  SetPlotPictureDialog(
+      static_cast<int (*)(CANView&, PlotGraphicObject&, const PlotPictureAccess&)>(&EditPlotPicture));
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;

@@ -441,6 +441,12 @@ void CANMetaDlg::ApplyChanges() {
 int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureAccess& access) {
   CANDoc* doc = view.AnalysisDoc();
   if (!doc) return kIdCancel;
+  return EditPlotPicture(*doc, object, access, &view, [&view] { view.RefreshView(kHintRefreshAll); });
+}
+
+int EditPlotPicture(CANDoc& document, PlotGraphicObject& object, const PlotPictureAccess& access,
+                    QWidget* parent, const std::function<void()>& refresh) {
+  CANDoc* doc = &document;
   std::string folder;
   if (doc->ownerDoc) {
     const std::string& path = doc->ownerDoc->pathName;
@@ -455,8 +461,8 @@ int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureA
   PictureRecord saved;
   if (object.picture) CopyPictureFrom(saved, *object.picture);
   const void* before = doc->CurrentUndoRecord();
-  CANMetaDlg dialog(*doc, object, access, folder, &view);
-  dialog.refresh = [&view] { view.RefreshView(kHintRefreshAll); };
+  CANMetaDlg dialog(*doc, object, access, folder, parent);
+  dialog.refresh = refresh;
   const int result = dialog.DoModal();
   if (result == kIdOk) {
     if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
@@ -472,7 +478,7 @@ int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureA
     if (doc->CurrentUndoRecord() != before) doc->DropLastUndo(0);
   }
   ReleasePicture(saved);
-  if (result == kIdOk || dialog.Applied()) view.RefreshView(kHintRefreshAll);
+  if ((result == kIdOk || dialog.Applied()) && refresh) refresh();
   return result == kIdOk ? kIdOk : kIdCancel;
 }
 

@@ -121,6 +121,10 @@ class CANMetaDlg : public CMetaDlg {
 
 // Runs the plot picture's dialog: 1 OK, 2 Cancel (the object then as before).
 int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureAccess& access);
+// The same over any analysis document's object: the dialog's owner and
+// what repaints the window after OK or Apply.
+int EditPlotPicture(CANDoc& doc, PlotGraphicObject& object, const PlotPictureAccess& access, QWidget* parent,
+                    const std::function<void()>& refresh);
 
 // Runs the dialog on the item: 1 OK, 2 Cancel (the item then as before).
 int EditPicture(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent,

@@ -30,6 +30,7 @@
 #include "platform/gui/dialog_template.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/dynamic_modes.h"
@@ -159,11 +160,8 @@ CSteppingDlg::~CSteppingDlg() {
 
 bool CSteppingDlg::WaitForNextCase(CG2DDoc& plot, const std::string& suffix) {
   std::string caption;
-  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&plot)) {
-    CThread* context = limits->Context();
-    FillTitleStateFromRun(*limits, limits->titleState, context);
-    caption = OutputBranchTitle(*limits, limits->titleState, context, 0, TitleExpansion{}).value_or("");
-  }
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&plot))
+    caption = DynamicCaseTitle(*limits, limits->Context());
   return CaseWait(caption + suffix);
 }
 

@@ -40,6 +40,7 @@
 #include "ui/prefs/preference_options.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/dynamic_modes.h"
 #include "ui/windows/error_bar.h"
 #include "engine/context/run_flags.h"
@@ -454,7 +455,8 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
     CCirWindowView* view = nullptr;
     QPoint r1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
-    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    QPointer<QWidget> limits = RunSchematicTransientFromLimits(user);
+    ASSERT_NE(limits, nullptr);
     auto plot = [] { return CurrentAnalysis().plotDocument; };
     auto lastOut = [] { return LastOut(); };
     auto typeR1 = [&](const char* value) { return TypeR1(user, view, value); };
@@ -467,12 +469,23 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
     EXPECT_NEAR(lastOut(), 0.98094, 2e-3);
     EXPECT_EQ(CurrentAnalysis().currentKind, 0);
 
-    // Without Dynamic Auto Run the plot keeps the run it shows.
+    // Without Dynamic Auto Run the plot keeps the run it shows. The limits
+    // dialog still open shows its document's fields again after the edit:
+    // a time range its document took meanwhile is the one on screen.
     ASSERT_TRUE(user.ChooseMenu("Options", "Dynamic Auto Run"));
     ASSERT_EQ(Preferences().dynamicAutoRun, 0);
     runs = plot()->finishedRuns;
+    auto* dialog = dynamic_cast<CAnalysisLimitsDlg*>(limits.data());
+    ASSERT_NE(dialog, nullptr) << "the limits dialog stays open";
+    auto* timeRange = dialog->findChild<QLineEdit*>(QString::number(kLimFirstField));
+    ASSERT_NE(timeRange, nullptr);
+    const std::string range = dialog->Document().limitStrings[0];
+    dialog->Document().limitStrings[0] = "7.5m";
+    ASSERT_NE(timeRange->text().toStdString(), "7.5m");
     ASSERT_TRUE(typeR1("1k"));
     user.Pump(300);
+    EXPECT_EQ(timeRange->text().toStdString(), "7.5m");
+    dialog->Document().limitStrings[0] = range;
     EXPECT_EQ(plot()->finishedRuns, runs);
     EXPECT_NEAR(lastOut(), 0.98094, 2e-3);
     // A value the circuit cannot take: the errors, then the way back.
@@ -551,7 +564,8 @@ TEST_F(DynamicModesPath, UndoAndRedoWithAnAnalysisShownRunTheRestoredCircuit) {
 
 // The stepping dialog of a mode stepping R1 from 3k to 5k: while it waits
 // after the first case the schematic shows that case's OUT, not the value
-// of R1 1k the mode started with, and Next ends on the second. By hand: in
+// of R1 1k the mode started with, and its caption and the information text
+// name the case; Next ends on the second. By hand: in
 // Dynamic DC 1 V over R1 and 3k (0.75, 0.5, 0.375); in Dynamic AC at 1 kHz
 // with the 1 uF across the 3k (0.155688, 0.052756, 0.031717).
 void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
@@ -584,7 +598,7 @@ void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
     ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(magnitude() - c.before) < 1e-5; }));
 
     std::vector<double> shown;
-    std::string waitCaption;
+    std::string waitCaption, waitInfo;
     QPointer<QWidget> steppingDialog;
     QTimer waiting;
     QObject::connect(&waiting, &QTimer::timeout, [&] {
@@ -593,6 +607,7 @@ void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
       if (!dialog || dialog->windowTitle() == "Stepping") return;
       waiting.stop();
       waitCaption = dialog->windowTitle().toStdString();
+      if (const GridTextItem* info = InfoText(view); info && info->block.text) waitInfo = info->block.text;
       shown.push_back(magnitude());
       if (auto* next = dialog->findChild<QPushButton*>("18122")) user.Click(next, next->rect().center());
     });
@@ -639,6 +654,13 @@ void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
     ASSERT_TRUE(user.ChooseMenu(c.mode, "Stepping..."));
     ASSERT_TRUE(user.WaitUntil([&] { return !stepping.isActive() && !user.FindWindow("Stepping"); }, 10000));
     EXPECT_NE(waitCaption.find(c.caption), std::string::npos) << waitCaption;
+    // The schematic's information text names the case shown: the first
+    // while the dialog waits, the last once the run is over.
+    EXPECT_NE(waitInfo.find("R1=3K"), std::string::npos) << waitInfo;
+    const GridTextItem* info = InfoText(view);
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(std::string(info->block.text ? info->block.text : "").find("R1=5K"), std::string::npos)
+        << (info->block.text ? info->block.text : "");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NEAR(shown[0], c.first, 1e-5);
     EXPECT_NEAR(shown[1], c.second, 1e-5);
@@ -648,11 +670,12 @@ void DynamicModesPath::StepR1ThroughTheSteppingDialog(const SteppedCase& c) {
 }
 
 TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicDCCaseOnTheSchematic) {
-  StepR1ThroughTheSteppingDialog({"Dynamic DC", nullptr, 0.75, 0.5, 0.375, ""});
+  StepR1ThroughTheSteppingDialog({"Dynamic DC", nullptr, 0.75, 0.5, 0.375, "R1=3K"});
 }
 
 TEST_F(DynamicModesPath, TheSteppingDialogShowsEachDynamicACCaseOnTheSchematic) {
-  StepR1ThroughTheSteppingDialog({"Dynamic AC", "1000", 0.155688, 0.0527555, 0.0317169, "Frequency=1000"});
+  StepR1ThroughTheSteppingDialog(
+      {"Dynamic AC", "1000", 0.155688, 0.0527555, 0.0317169, "R1=3K Frequency=1000"});
 }
 
 // The limits dialog's "Show Information Text" switch is kept with the

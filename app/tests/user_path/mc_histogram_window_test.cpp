@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -46,6 +49,7 @@
 #include "platform/gui/text_measure.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/view/plot_pages.h"
+#include "ui/windows/analysis_text_sheet.h"
 
 namespace orvx::testing {
 namespace {
@@ -59,6 +63,9 @@ class McHistogramWindowTest : public UserPathFixture {
   // The histogram's Rectangle button (the windows widened until it shows)
   // and a drag from a quarter to half across the histogram.
   static void DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to);
+  // The window widened until its bar shows the tool's button, which is
+  // then clicked (fails when the button is greyed).
+  static void ChooseTool(UserPath& user, CMCView* view, int tool);
 };
 
 // A 1 V step into R1 = 1k +- 20 % and C1 = 1n: V(OUT) at 1 us, its
@@ -130,7 +137,7 @@ void McHistogramWindowTest::AddHistogram(UserPath& user, const std::string& file
   *view = ShownHistogram(user);
 }
 
-void McHistogramWindowTest::DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to) {
+void McHistogramWindowTest::ChooseTool(UserPath& user, CMCView* view, int tool) {
   // The bar's buttons past a narrow window's edge: the user widens it.
   user.MainWindow()->resize(1900, 1000);
   for (QWidget* w = view; w; w = w->parentWidget())
@@ -138,11 +145,15 @@ void McHistogramWindowTest::DragRectangle(UserPath& user, CMCView* view, QPoint*
   user.Pump(100);
   QToolButton* button = nullptr;
   ASSERT_TRUE(user.WaitUntil([&] {
-    button = WindowBarButton(view, kToolRect);
+    button = WindowBarButton(view, tool);
     return button && button->isEnabled();
-  }));
+  })) << tool;
   user.Click(button, button->rect().center());
-  EXPECT_EQ(view->HistogramDocument()->tool, kToolRect);
+  EXPECT_EQ(view->HistogramDocument()->tool, tool);
+}
+
+void McHistogramWindowTest::DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to) {
+  ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolRect));
   QWidget* canvas = view->Canvas();
   *from = QPoint(canvas->width() / 4, canvas->height() / 4);
   *to = QPoint(canvas->width() / 2, canvas->height() / 2);
@@ -542,8 +553,9 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     EXPECT_DOUBLE_EQ(restored->y2, y2);
 
     // Copy and Paste put a second box beside the first; Cut takes the
-    // pasted one away again. A double click on a box is the box's: the
-    // properties do not open.
+    // pasted one away again. A double click on a box opens the box's
+    // editor, not the histogram's properties: a width chosen there is the
+    // box's, one "Change Object" step.
     user.Click(canvas, edge);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
     ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
@@ -554,11 +566,25 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     EXPECT_TRUE(pasted->flags & kObjSelected);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Cut"));
     EXPECT_EQ(doc->graphicObjects.count, objects + 1);
-    const std::size_t windows = user.MainWindow()->findChildren<QDialog*>().size();
+    bool edited = false, propertiesShown = false;
+    WhenShown properties(QString::fromStdString("Properties - " + file), [&](QWidget* window) {
+      propertiesShown = true;
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    });
+    WhenShown editor("Rectangle", [&](QWidget* window) {
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(5));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      edited = true;
+    });
     user.DoubleClick(canvas, edge);
-    user.Pump(100);
-    EXPECT_EQ(user.FindWindow("Properties - " + file), nullptr);
-    EXPECT_EQ(user.MainWindow()->findChildren<QDialog*>().size(), windows);
+    ASSERT_TRUE(user.WaitUntil([&] { return edited && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(propertiesShown);
+    EXPECT_EQ(static_cast<const PlotGraphicObject*>(doc->graphicObjects.head)->width, 5);
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Change Object");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Object"));
+    EXPECT_EQ(static_cast<const PlotGraphicObject*>(doc->graphicObjects.head)->width, 1);
 
     // FONT with a box selected edits the box's font, not the window's.
     user.Click(canvas, edge);
@@ -583,6 +609,98 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     ASSERT_EQ(doc->graphicObjects.count, objects + 1);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Rectangle"));
     EXPECT_EQ(doc->graphicObjects.count, objects);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The polygon and picture tools work over the histogram as on a plot: the
+// polygon takes a vertex per click and closes on a second click on its
+// last one; the picture's frame is dragged out and a double click opens
+// its dialog; a text over the histogram opens its text sheet.
+TEST_F(McHistogramWindowTest, ThePolygonAndPictureToolsDrawOverTheHistogram) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
+    CMCDoc* doc = view->HistogramDocument();
+    QWidget* canvas = view->Canvas();
+    const int objects = doc->graphicObjects.count;
+    ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolPolyClos));
+    const QPoint p0(canvas->width() / 4, canvas->height() / 2), p1(canvas->width() / 2, canvas->height() / 2),
+        p2(canvas->width() * 3 / 8, canvas->height() / 4);
+    const QImage before = canvas->grab().toImage();
+    for (QPoint at : {p0, p1, p2, p2}) {
+      user.Click(canvas, at);
+      user.Pump(30);
+    }
+    ASSERT_EQ(doc->graphicObjects.count, objects + 1);
+    const auto* polygon = static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    ASSERT_EQ(polygon->objectKind, kObjPolygon);
+    ASSERT_EQ(polygon->pointCount, 4) << "three vertices, closed";
+    EXPECT_EQ(polygon->points[6], polygon->points[0]);
+    EXPECT_EQ(doc->tool, kToolSelect);
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Add Poly");
+    // Its bottom edge from p0 to p1 is drawn.
+    const QImage after = canvas->grab().toImage();
+    int changed = 0;
+    for (int x = p0.x() + 5; x < p1.x() - 5; ++x)
+      changed += before.pixel(x, p0.y()) != after.pixel(x, p0.y());
+    EXPECT_GT(changed, (p1.x() - p0.x()) / 2);
+
+    // The picture's frame dragged out; a double click on it opens the
+    // picture's dialog.
+    ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolMeta));
+    const QPoint from(canvas->width() * 5 / 8, canvas->height() / 8),
+        to(canvas->width() * 7 / 8, canvas->height() / 3);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    user.Pump(50);
+    ASSERT_EQ(doc->graphicObjects.count, objects + 2);
+    const auto* picture = static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_EQ(picture->objectKind, kObjPicture);
+    ASSERT_EQ(view->ObjectAt((from + to) / 2), picture) << "the frame is the picture's";
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Add Picture");
+    bool pictureDialog = false;
+    WhenShown dialog("Picture", [&](QWidget* window) {
+      pictureDialog = true;
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    });
+    user.DoubleClick(canvas, (from + to) / 2);
+    ASSERT_TRUE(user.WaitUntil([&] { return pictureDialog && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Add Picture") << "Cancel changes nothing";
+
+    // A text the circuit file put over the histogram opens its sheet.
+    PlotGraphicObject* text = doc->NewGraphicObject();
+    ASSERT_NE(text, nullptr);
+    text->objectKind = kObjText;
+    str_pcpy(&text->text, "before");
+    text->recordIndex = text->recordIndex2 = -1;
+    text->x1 = text->x2 = 2000;
+    text->y1 = text->y2 = 2000;
+    canvas->update();
+    user.Pump(50);
+    bool sheet = false;
+    WhenShown textSheet("Analysis Text", [&](QWidget* window) {
+      auto* edit = window->findChild<QPlainTextEdit*>();
+      ASSERT_NE(edit, nullptr);
+      edit->setPlainText("after");
+      EXPECT_FALSE(window->findChild<QWidget*>(QString::number(kTextOnCurve))->isEnabled());
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      sheet = true;
+    });
+    // Where the drawn text lies, near its point a fifth across and down.
+    QPoint textAt(-1, -1);
+    for (int dy = -20; dy <= 20 && textAt.x() < 0; ++dy)
+      for (int dx = -40; dx <= 40 && textAt.x() < 0; ++dx) {
+        const QPoint at(canvas->width() / 5 + dx, canvas->height() / 5 + dy);
+        if (view->ObjectAt(at) == text) textAt = at;
+      }
+    ASSERT_GE(textAt.x(), 0) << "the text lies there";
+    user.DoubleClick(canvas, textAt);
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet && !QApplication::activeModalWidget(); }));
+    EXPECT_STREQ(text->text, "after");
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Text change");
   });
   EXPECT_EQ(status, 0);
 }

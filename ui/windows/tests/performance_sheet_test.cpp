@@ -35,6 +35,7 @@
 #include "plots/tests/ramp_analysis.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/waveform_page.h"
+#include "plots/waveforms/user_file_writer.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/performance_window.h"
@@ -264,6 +265,65 @@ TEST_F(DistortionSheetTest, OKSplitsPlotsByXQuantity) {
   sheet.OnOK();
   EXPECT_EQ(doc.rows[0].plotGroup, 1);
   EXPECT_EQ(doc.rows[1].plotGroup, 2);
+}
+
+// A distortion run over three frequencies and two levels plots its curve
+// against the level, split into one plot branch per frequency: the
+// Waveforms page offers the frequencies (and not the level on X), and the
+// frequency chosen is the branch that is exported.
+TEST_F(DistortionSheetTest, TheWaveformsPageChoosesTheExportedFrequency) {
+  Make(kAnalysisHmDistortion);
+  analysis->stepping = std::make_shared<PlotStepping>();
+  analysis->stepping->records.resize(kCaseStepRows);
+  const auto steps = [&](int record, std::vector<double> values, std::vector<std::string> texts) {
+    CStepping& step = analysis->stepping->records[static_cast<std::size_t>(record)];
+    step.flags |= kStepOn;
+    step.bound = 1;
+    step.listValues = std::move(values);
+    step.listTexts = std::move(texts);
+  };
+  steps(50, {1e3, 2e3, 4e3}, {"1k", "2k", "4k"});
+  steps(51, {0.1, 0.2}, {"100m", "200m"});
+  for (int f = 0; f < 3; ++f)
+    for (int level = 0; level < 2; ++level) {
+      BranchRecord& b = analysis->branches.emplace_back();
+      b.steppedIndices[50] = f;
+      b.steppedIndices[51] = level;
+    }
+  PerformanceSelection& row = doc.rows[0].selection;
+  row.xVariable = kQuantityStep + 51;
+  row.steps[50] = kSelectEvery;
+  // The curve's plot branches hold 1, 2 and 3 points.
+  ASSERT_EQ(AllocPlotRecords(&doc.plotRecords, &doc.recordTotal, 1), 0);
+  doc.recordCount = 1;
+  PlotWaveform& curve = doc.plotRecords[0];
+  curve.expressionText[0] = "VIN";
+  curve.expressionText[1] = "THD";
+  curve.firstPoint = {0, 1, 3};
+  curve.lastPoint = {0, 2, 5};
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CG2DWaveformPage* page = sheet.ExportPage();
+  ASSERT_NE(page, nullptr);
+  for (int i = 0; i < sheet.PageCount(); ++i)
+    if (sheet.Page(i) == page) sheet.SetActivePage(i);
+  page->ExportList()->setCurrentRow(0);
+  page->Box(kWaveAllPoints)->click();
+  EXPECT_EQ(page->Edit(kWavePointCount)->text().toStdString(), "1");
+  QComboBox* frequency = page->CaseCombo(kCaseKindStepRow + 50);
+  ASSERT_NE(frequency, nullptr);
+  ASSERT_EQ(frequency->count(), 3);
+  EXPECT_EQ(frequency->itemText(2).toStdString(), "4k");
+  EXPECT_TRUE(frequency->isEnabled());
+  if (QComboBox* level = page->CaseCombo(kCaseKindStepRow + 51)) {
+    EXPECT_FALSE(level->isEnabled());
+  }
+  frequency->setCurrentIndex(2);
+  EXPECT_EQ(page->Edit(kWavePointCount)->text().toStdString(), "3");
+  const PlotWaveform& work = sheet.Copies().work[0];
+  EXPECT_EQ(work.rowExtra.steps[50], 2);
+  EXPECT_EQ(ExportBranchOf(doc, 0, work.rowExtra), 2) << "the branch the export writes";
+  sheet.reject();
 }
 
 TEST_F(DistortionSheetTest, HarmonicNumberIsAtLeastOne) {
