@@ -132,6 +132,7 @@
 #include "ui/windows/help_dialogs.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/main_bar_rows.h"
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/mdl_limits_dlg.h"
@@ -625,6 +626,8 @@ bool CMainFrame::CreateToolBars() {
   if (verbose) VerboseLog("CreateToolBars 4\n");
   if (!CreateComponentPalettes(this)) return false;
   FillComponentPalettes();
+  // A row of bars that the window's width cannot hold wraps onto the next.
+  InstallMainBarRows(*this);
   if (verbose) VerboseLog("CreateToolBars 5\n");
   return true;
 }

@@ -147,17 +147,19 @@ TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
 }
 
 // Narrowing the main window and widening it again puts every bar back at
-// its place: the bars keep their rows and order rather than being pushed
-// into new rows by the narrow width.
+// its place: the rows the narrow width made go again, and the bars keep
+// their rows and order.
 TEST_F(MainToolBarsTest, BarsComeBackToTheirPlacesWhenTheWindowWidensAgain) {
   CMainFrame frame(true);
   ShowWithBars(frame);
+  // The rows settle after the first layout.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   std::vector<QRect> before;
   for (QToolBar* bar : frame.ToolBars()) before.push_back(bar->isVisible() ? bar->geometry() : QRect());
   frame.resize(400, 600);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   frame.resize(1100, 600);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   for (std::size_t i = 0; i < before.size(); ++i) {
     QToolBar* bar = frame.ToolBars()[i];
     EXPECT_EQ(bar->isVisible() ? bar->geometry() : QRect(), before[i]) << bar->windowTitle().toStdString();
