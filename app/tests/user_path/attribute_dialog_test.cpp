@@ -976,6 +976,8 @@ TEST_F(AttributeDialogPath, AModelWrittenBeforeAnotherIsNamedIsListed) {
 
 // MP's model PCH is a BSIM3 PMOS: "Show all parameters" is shown and off,
 // and the grid leaves the rarely set parameters out until it is checked.
+// The box is the saved "Show Binning" preference: it is still checked after
+// a restart.
 TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
   std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/cmos_inverter_schematic.cir");
   const std::string plain = ".MODEL PCH PMOS(LEVEL=1 ";
@@ -983,12 +985,12 @@ TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, plain.size(), ".MODEL PCH PMOS(LEVEL=8 ");
   const std::string file = dir_.Write("bsim_inverter.cir", text);
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+  int fewer = 0, all = 0;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "bsim_inverter", "MP", &view, &at));
     bool shownOff = false;
-    int fewer = 0, all = 0;
     ASSERT_TRUE(InDialogOf(user, view, at, "PMOS", [&](QWidget* window) {
       auto* every = window->findChild<QCheckBox*>("3010");
       auto* scroll = window->findChild<QScrollBar*>("3020");
@@ -997,7 +999,6 @@ TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
       fewer = scroll->maximum();
       QTest::mouseClick(every, Qt::LeftButton);
       all = scroll->maximum();
-      QTest::mouseClick(every, Qt::LeftButton);  // the setting is the process's
       QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
     }));
     EXPECT_TRUE(shownOff);
@@ -1005,6 +1006,25 @@ TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
     // Three parameters a line: 421 of BSIM3's, 148 of them without the
     // rarely set ones.
     EXPECT_EQ(all - fewer, (421 + 2) / 3 - (148 + 2) / 3) << fewer << " " << all;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadWholeFile(dir_.Path("orvx.dat")).find("Show Binning=True"), std::string::npos);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "bsim_inverter", "MP", &view, &at));
+    bool shownOn = false;
+    int again = 0;
+    ASSERT_TRUE(InDialogOf(user, view, at, "PMOS", [&](QWidget* window) {
+      auto* every = window->findChild<QCheckBox*>("3010");
+      auto* scroll = window->findChild<QScrollBar*>("3020");
+      ASSERT_TRUE(every && scroll);
+      shownOn = every->isVisible() && every->isChecked();
+      again = scroll->maximum();
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(shownOn);
+    EXPECT_EQ(again, all);
   });
   EXPECT_EQ(status, 0);
 }
