@@ -1558,8 +1558,9 @@ void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
   CloseStateVariablesEditor();
   auto* circuit = dynamic_cast<CCirHostView*>(view);
   if (!circuit) {
-    // An edited deck is read again by the next run of its analysis.
-    if (auto* deck = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr) MarkAnalysedTextEdited(*deck);
+    // An edited deck is read again when its analysis runs next, at once
+    // with Dynamic Auto Run on.
+    if (auto* deck = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr) RefreshAnalysedTextAfterEdit(*deck);
     return;
   }
   if (DynamicModes().On())

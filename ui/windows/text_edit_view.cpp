@@ -223,7 +223,11 @@ void TextEditView::OnScrollCode(bool vertical, int code, int position) {
 }
 
 void TextEditView::NotifyCircuitEdited() {
-  if (Buffer().circuitEdited && circuitEdited) circuitEdited();
+  if (!Buffer().circuitEdited || !circuitEdited) return;
+  // Told once per edit: a later click in the unchanged text runs nothing
+  // again.
+  Buffer().circuitEdited = 0;
+  circuitEdited();
 }
 
 void TextEditView::InsertListText(const std::string& text) {
