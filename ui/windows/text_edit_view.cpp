@@ -223,11 +223,7 @@ void TextEditView::OnScrollCode(bool vertical, int code, int position) {
 }
 
 void TextEditView::NotifyCircuitEdited() {
-  if (!Buffer().circuitEdited || !circuitEdited) return;
-  // Told once per edit: a later click in the unchanged text runs nothing
-  // again.
-  Buffer().circuitEdited = 0;
-  circuitEdited();
+  if (Buffer().circuitEdited && circuitEdited) circuitEdited();
 }
 
 void TextEditView::InsertListText(const std::string& text) {
