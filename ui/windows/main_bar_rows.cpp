@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -79,20 +80,41 @@ MainBarRowWatch* WatchOf(CMainFrame& frame) {
   return frame.findChild<MainBarRowWatch*>(MainBarRowWatch::kName, Qt::FindDirectChildrenOnly);
 }
 
-// The bars docked in a row area in their rows (top to bottom), each row's
-// bars from left to right.
+bool Across(Qt::ToolBarArea area) { return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea; }
+
+// The bars docked in an area in their rows (top to bottom; on a side, the
+// columns from left to right), each row's bars in order along it.
 std::vector<std::vector<QToolBar*>> RowsOf(CMainFrame& frame, Qt::ToolBarArea area) {
-  std::map<int, std::vector<QToolBar*>> byTop;
+  const bool across = Across(area);
+  std::map<int, std::vector<QToolBar*>> byStart;
   for (QToolBar* bar : DockedBars(frame))
     if (!bar->isFloating() && bar->isVisibleTo(&frame) && frame.toolBarArea(bar) == area)
-      byTop[bar->geometry().top()].push_back(bar);
+      byStart[across ? bar->geometry().top() : bar->geometry().left()].push_back(bar);
   std::vector<std::vector<QToolBar*>> rows;
-  for (auto& [top, row] : byTop) {
-    std::sort(row.begin(), row.end(),
-              [](QToolBar* a, QToolBar* b) { return a->geometry().left() < b->geometry().left(); });
+  for (auto& [start, row] : byStart) {
+    std::sort(row.begin(), row.end(), [across](QToolBar* a, QToolBar* b) {
+      return across ? a->geometry().left() < b->geometry().left() : a->geometry().top() < b->geometry().top();
+    });
     rows.push_back(row);
   }
   return rows;
+}
+
+// The room along an area: the window's width across the top and bottom;
+// on a side, the height between the bars docked at the top and those at
+// the bottom (below the menu, above the status bar).
+int RoomAlong(CMainFrame& frame, Qt::ToolBarArea area) {
+  if (Across(area)) return frame.width();
+  int top =
+      frame.menuWidget() && frame.menuWidget()->isVisible() ? frame.menuWidget()->geometry().bottom() + 1 : 0;
+  int bottom = frame.statusBar() && frame.statusBar()->isVisible() ? frame.statusBar()->geometry().top()
+                                                                   : frame.height();
+  for (QToolBar* bar : DockedBars(frame)) {
+    if (bar->isFloating() || !bar->isVisibleTo(&frame)) continue;
+    if (frame.toolBarArea(bar) == Qt::TopToolBarArea) top = std::max(top, bar->geometry().bottom() + 1);
+    if (frame.toolBarArea(bar) == Qt::BottomToolBarArea) bottom = std::min(bottom, bar->geometry().top());
+  }
+  return std::max(0, bottom - top);
 }
 
 }  // namespace
@@ -110,9 +132,11 @@ bool WrapMainBarRows(CMainFrame& frame) {
     MarkWrapRow(bar, false);
     changed = true;
   }
-  const int width = frame.width();
-  for (Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::BottomToolBarArea}) {
-    // The user's rows: a wrap row goes on the row before it.
+  for (Qt::ToolBarArea area :
+       {Qt::TopToolBarArea, Qt::BottomToolBarArea, Qt::LeftToolBarArea, Qt::RightToolBarArea}) {
+    const int room = RoomAlong(frame, area);
+    // The user's rows (columns on a side): a wrap row goes on the row
+    // before it.
     std::vector<std::vector<QToolBar*>> userRows;
     for (std::vector<QToolBar*>& row : RowsOf(frame, area)) {
       if (!userRows.empty() && IsWrapRowStart(row.front()))
@@ -127,8 +151,9 @@ bool WrapMainBarRows(CMainFrame& frame) {
         changed = true;
       }
       std::vector<BarWrapItem> items(row.size());
-      for (std::size_t i = 0; i < row.size(); ++i) items[i].width = row[i]->sizeHint().width();
-      const std::vector<bool> wraps = WrapBarItems(items, width);
+      for (std::size_t i = 0; i < row.size(); ++i)
+        items[i].width = Across(area) ? row[i]->sizeHint().width() : row[i]->sizeHint().height();
+      const std::vector<bool> wraps = WrapBarItems(items, room);
       for (std::size_t i = 1; i < row.size(); ++i) {
         QToolBar* bar = row[i];
         const bool wanted = wraps[i - 1];

@@ -2,9 +2,10 @@
 // bottom that no longer fits the window's width wraps: the bar that would
 // overflow starts a new row below, so every bar keeps all its buttons in
 // sight (no bar is cut short behind a "»" menu while another row could
-// take it). Widening the window takes the rows back. The rows the user made
-// stay as made; only the wrap rows come and go, and the saved dock layout
-// records the user's rows.
+// take it). On the left or right a column too tall for the window wraps
+// into the next column the same way. Widening the window takes the rows
+// back. The rows the user made stay as made; only the wrap rows come and
+// go, and the saved dock layout records the user's rows.
 #pragma once
 
 class QToolBar;

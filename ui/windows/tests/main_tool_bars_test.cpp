@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <string>
+#include <map>
 #include <vector>
 
 #include "core/services/services.h"
@@ -164,6 +165,35 @@ TEST_F(MainToolBarsTest, BarsComeBackToTheirPlacesWhenTheWindowWidensAgain) {
     QToolBar* bar = frame.ToolBars()[i];
     EXPECT_EQ(bar->isVisible() ? bar->geometry() : QRect(), before[i]) << bar->windowTitle().toStdString();
   }
+}
+
+// Bars docked on the left of a window too short for one column of them
+// take more columns, each bar whole; a taller window takes them back.
+TEST_F(MainToolBarsTest, BarsOnASideWrapIntoColumnsThatFitTheWindowsHeight) {
+  CMainFrame frame(true);
+  ShowWithBars(frame);
+  for (QToolBar* bar : frame.ToolBars()) frame.addToolBar(Qt::LeftToolBarArea, bar);
+  auto columns = [&] {
+    std::map<int, int> lefts;
+    for (QToolBar* bar : frame.ToolBars())
+      if (bar->isVisible()) ++lefts[bar->geometry().left()];
+    return lefts.size();
+  };
+  frame.resize(1100, 1400);
+  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(columns(), 1u);
+  frame.resize(1100, 400);
+  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  EXPECT_GE(columns(), 2u);
+  for (QToolBar* bar : frame.ToolBars()) {
+    if (!bar->isVisible()) continue;
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    EXPECT_GE(bar->height(), bar->sizeHint().height()) << bar->windowTitle().toStdString();
+    EXPECT_LE(bar->geometry().bottom(), frame.height()) << bar->windowTitle().toStdString();
+  }
+  frame.resize(1100, 1400);
+  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(columns(), 1u);
 }
 
 TEST_F(MainToolBarsTest, TipsAreThePromptsSecondLineWithTheShortcut) {
