@@ -405,7 +405,8 @@ bool RefreshAnalysedTextAfterEdit(CCTDoc& document) {
   RunFlags().editReRun = 0;
   if (focus) focus->setFocus();
   LeaveDemoBusy();
-  FillLimitsDialog(true);
+  // The limits dialog keeps what the user gave it ("Auto" ranges stay
+  // "Auto"), as after a Run of its own.
   g_refreshingAnalysis = false;
   return true;
 }
