@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -520,6 +521,8 @@ TEST_F(SubcktPagePath, AnEditedDeckRunsAgainByItselfUnderDynamicAutoRun) {
     ASSERT_TRUE(firstRow(&in, &out));
     EXPECT_NEAR(in, 2.0, 1e-9);
     EXPECT_NEAR(out, 1.0, 1e-6);
+    // The limits dialog keeps the "Auto" ranges the user left it.
+    EXPECT_NE(ControlWithText<QLineEdit>(limits, "Auto"), nullptr);
     runs = plot()->finishedRuns;
     user.Click(editor, RowPoint(editor, 3 - editor->Editor()->view.topLine));
     user.Pump(500);
