@@ -1100,10 +1100,14 @@ constexpr unsigned kStyleYesNoQuestion = 36;
 constexpr int kAnswerYes = 6;
 }  // namespace
 
-int& AskBeforeModelTypeChange() {
-  static int ask = 1;
-  return ask;
-}
+namespace {
+int g_askBeforeModelTypeChange = 1;
+int* g_askBinding = &g_askBeforeModelTypeChange;
+}  // namespace
+
+int& AskBeforeModelTypeChange() { return *g_askBinding; }
+
+void BindAskBeforeModelTypeChange(int* flag) { g_askBinding = flag ? flag : &g_askBeforeModelTypeChange; }
 
 bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   if (!GridEditable()) return false;
@@ -1138,8 +1142,9 @@ void AttributeEditSession::ChangeGridLevel(const std::string& before) {
     restore();
     return;
   }
-  if (AskBeforeModelTypeChange() &&
-      ReportMessage(nullptr, 0, "SE", kStyleYesNoQuestion, kMsgModelTypeChange) != kAnswerYes) {
+  // The question's "don't ask again" box clears the preference.
+  int& ask = AskBeforeModelTypeChange();
+  if (ask && ReportMessage(nullptr, 0, "SCE", kStyleYesNoQuestion, &ask, kMsgModelTypeChange) != kAnswerYes) {
     restore();
     return;
   }

@@ -157,8 +157,11 @@ struct WaveformFileLookup {
   std::function<std::vector<std::string>(const std::string& file)> wavChannels;
 };
 
-// The program setting: ask before a LEVEL changes the model type (14064).
+// Ask before a LEVEL changes the model type (14064, whose "don't ask
+// again" box clears it). The program binds it to its preference "Warning
+// Level Changed" at start-up (null: a flag of its own, on).
 int& AskBeforeModelTypeChange();
+void BindAskBeforeModelTypeChange(int* flag);
 inline constexpr int kMsgModelTypeChange = 14064;
 
 // The IBIS buffer a Subckt definition marked as one (flag 0x10) stands

@@ -128,10 +128,7 @@ bool HasRarelySetParameters(int modelType) {
   return modelType == 36 || modelType == 37 || modelType == 39 || modelType == 40;
 }
 
-int& ShowEveryModelParameter() {
-  static int every = 0;
-  return every;
-}
+int& ShowEveryModelParameter() { return ShowBinningSetting(); }
 
 std::vector<int> GridParameterLines(int modelType, bool every) {
   std::vector<int> lines;

@@ -69,7 +69,8 @@ struct ModelGrid {
 
 // BSIM3 and BSIM4 models (types 36, 37, 39, 40) mark their rarely set
 // parameters; the grid leaves those out unless every parameter is shown
-// (the program setting, off at start).
+// (the saved "Show Binning" setting, which the model library window and
+// the limits dialog share).
 bool HasRarelySetParameters(int modelType);
 int& ShowEveryModelParameter();
 // The parameters the grid lines show, in the type's order.

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "circuit/item_bounds.h"
 #include "core/profile/font_faces.h"
 #include "core/str/str.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_window_view.h"
 
@@ -34,12 +37,15 @@ double ScreenDpi() {
   return dpi > 0 ? dpi : 96.0;
 }
 
-// A font's size in points: a positive stored height is in points, a
-// negative one a character height in pixels.
-double FontPoints(int height) {
-  if (height == 0) height = ProgramDefaultFontHeight();
-  if (height > 0) return height;
-  return -72.0 * height / ScreenDpi();
+// A stored font's size in points as the schematic draws it: the drawing
+// context takes a negative height as the characters' pixel height and a
+// positive one as the cell's (ascent plus descent), one pixel a drawing
+// unit at zoom 1. The box shows its text as large as the page does.
+double FontPoints(const FontDesc& desc) {
+  LogFont log;
+  desc.ToLogFont(&log);
+  const QFont drawn = ToQFont(log, static_cast<int>(ScreenDpi()));
+  return drawn.pixelSize() * 72.0 / ScreenDpi();
 }
 
 QFont FontOf(const FontDesc& desc, double points) {
@@ -110,7 +116,7 @@ QRect CInPlaceTextEdit::ComputeEditRect(const std::string& text) {
   const double zoom = Zoom();
   if (editText_) {
     // Measured horizontally, whatever the text's angle, with the new text.
-    const QFontMetricsF metrics(FontOf(editText_->font, FontPoints(editText_->font.height)));
+    const QFontMetricsF metrics(FontOf(editText_->font, FontPoints(editText_->font)));
     double width = 0;
     int lines = 0;
     for (const QString& line : ShownLines(text.c_str()).split('\n')) {
@@ -128,7 +134,7 @@ QRect CInPlaceTextEdit::ComputeEditRect(const std::string& text) {
   }
   if (!editItem_ || !editAttr_) return QRect();
   Rect r = GetAttributeTextRect(editItem_, editAttr_);
-  const QFont font = FontOf(editAttr_->font, FontPoints(editAttr_->font.height));
+  const QFont font = FontOf(editAttr_->font, FontPoints(editAttr_->font));
   const QFontMetricsF metrics(font);
   // Only the value is covered when the name shows before it.
   if (editAttr_->displayFlags & kAttrShowName) {
@@ -170,11 +176,19 @@ void CInPlaceTextEdit::BeginAttributeEdit(DrawingItem* item, AttributeNode* attr
   isMultiLine_ = multiLine ? 1 : 0;
   textColor_ = attribute->font.colour;
   backColor_ = kRichDefaultColour;
-  pointSize_ = FontPoints(attribute->font.height) / Zoom();
+  pointSize_ = FontPoints(attribute->font) / Zoom();
   Open(ComputeEditRect(attribute->value ? attribute->value : ""));
   SetTextQuiet(ShownLines(attribute->value), false);
   FontDesc font = attribute->font;
   SetFontDesc(font, textColor_, kRichDefaultColour, backColor_, true, std::max(1, static_cast<int>(pointSize_)));
+  // The height unrounded (to twentieths of a point), so the box's text is
+  // as large as the page's.
+  QTextCharFormat size;
+  size.setFontPointSize(std::max(1.0, std::trunc(pointSize_ * 20) / 20));
+  QTextCursor all(document());
+  all.select(QTextCursor::Document);
+  all.mergeCharFormat(size);
+  mergeCurrentCharFormat(size);
   moveCursor(QTextCursor::End);
 }
 
@@ -189,7 +203,7 @@ void CInPlaceTextEdit::BeginTextEdit(GridTextItem* text) {
   backColor_ = text->style.fillColour == ColorNone ? kRichDefaultColour : text->style.fillColour;
   isRichText_ = text->block.richText && *text->block.richText ? 1 : 0;
   // Whole points, rounded up from the zoomed size.
-  pointSize_ = std::trunc(FontPoints(text->font.height) / Zoom() + 0.99);
+  pointSize_ = std::trunc(FontPoints(text->font) / Zoom() + 0.99);
   Open(ComputeEditRect(text->block.text ? text->block.text : ""));
   if (isRichText_) {
     StreamInRTF(text->block.richText);

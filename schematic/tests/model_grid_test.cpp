@@ -227,10 +227,14 @@ TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
       bsim3 = bsim3 || item.level == 8;
     }
     EXPECT_TRUE(bsim3);
+    host.dialogs.clear();
     s.SetGridText(0, "8");
     if (ask) {
       EXPECT_EQ(s.Grid().modelType, kModelNmos);
       EXPECT_EQ(s.Grid().texts[0], "1");
+      // The question's "don't ask again" box is bound to the preference.
+      ASSERT_EQ(host.dialogs.size(), 1u);
+      EXPECT_EQ(host.dialogs[0].showAgain, &AskBeforeModelTypeChange());
       s.Cancel();
       continue;
     }

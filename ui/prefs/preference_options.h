@@ -95,6 +95,7 @@ enum PreferenceWarning : int {
   kWarnExcessiveDataPoints,
   kWarnRevert,
   kWarnAcSignal,
+  kWarnLevelChanged = 11,
   kWarnDupComponent = 18,
   kWarnNumericNodes = 20,
 };

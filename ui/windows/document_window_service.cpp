@@ -514,7 +514,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // otherwise start runs of a circuit half written back.
   // The analysis kind current at the opening comes back at the close, even
   // when the dialog's own runs made another one current; an analysis of
-  // this circuit gets the circuit and its plot document back as its target.
+  // this circuit gets the circuit and its plot document back as its target
+  // when no circuit's output is current any more (a part's plot in the
+  // dialog lets go of the target), never taking it from another circuit.
   struct HeldAnalysis {
     int plotDynamicMode = kNoDynamicMode;
     int dynamicMode = kNoDynamicMode;
@@ -539,7 +541,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     analysis.dynamicMode = held->dynamicMode;
     analysis.currentKind = held->kind;
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
-    if (held->kind != kAnalysisKindNone && analysis.dynamicMode < 0 && run && held->circuit == run)
+    if (held->kind != kAnalysisKindNone && analysis.dynamicMode < 0 && !analysis.circuitDocument && run &&
+        held->circuit == run)
       run->SetAnalysisTarget(held->section, held->kind);
     *held = HeldAnalysis{};
     ValidatePlacementComponent();

@@ -386,6 +386,31 @@ bool MarkAnalysedTextEdited(CCTDoc& document) {
   return true;
 }
 
+bool RefreshAnalysedTextAfterEdit(CCTDoc& document) {
+  if (g_refreshingAnalysis || g_recomputing) return false;
+  if (!MarkAnalysedTextEdited(document)) return false;
+  auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
+  // Only an analysis plot of its own runs again by itself (not the filter
+  // designer's, an attribute plot's, a probe's or one a tool drives).
+  if (!plot || Preferences().dynamicAutoRun == 0 || !plot->view || plot->kind != kKindPlot2D ||
+      plot->optimizerRun || plot->modelProgramDriver || plot->probeMode)
+    return true;
+  g_refreshingAnalysis = true;
+  EnterDemoBusy();
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  plot->ResetRunMarkers();
+  plot->GetLimitFields();
+  RunFlags().editReRun = 1;
+  RunPlotWindowCommand(kCmdRunPlot);
+  RunFlags().editReRun = 0;
+  if (focus) focus->setFocus();
+  LeaveDemoBusy();
+  // The limits dialog keeps what the user gave it ("Auto" ranges stay
+  // "Auto"), as after a Run of its own.
+  g_refreshingAnalysis = false;
+  return true;
+}
+
 bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   if (g_refreshingAnalysis || g_recomputing || g_host.RunInProgress()) return false;
   if (AnalysedCircuitView() != &view) return false;

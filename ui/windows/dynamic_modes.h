@@ -52,6 +52,10 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view);
 // again. Nothing while a run is in progress or for another document; true
 // when it marked them.
 bool MarkAnalysedTextEdited(CCTDoc& document);
+// The same, then, with Dynamic Auto Run on and the analysis shown in a plot
+// window of its own, the analysis runs again at once on the edited text, as
+// it does after a schematic edit. True when the deck was marked.
+bool RefreshAnalysedTextAfterEdit(CCTDoc& document);
 // The rule lines around the undo hint, and the hint with the Undo key.
 inline constexpr const char* kEditHintRule = "------------>>>>>";
 inline constexpr const char* kEditUndoHintFormat =

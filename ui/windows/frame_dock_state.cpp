@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/main_bar_rows.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_tool_bars.h"
 
@@ -38,6 +39,8 @@ DockState FrameDockState::GetDockState() {
   state.screen[0] = screen.width();
   state.screen[1] = screen.height();
   const std::vector<QToolBar*> bars = FrameBars(frame_);
+  std::map<std::uint32_t, QToolBar*> byId;
+  for (QToolBar* bar : bars) byId[BarIdOf(bar)] = bar;
   for (const Side& side : kSides) {
     // Rows by their offset across the side, bars in a row along it.
     const bool horizontal = side.area == Qt::TopToolBarArea || side.area == Qt::BottomToolBarArea;
@@ -53,6 +56,10 @@ DockState FrameDockState::GetDockState() {
     dock.bars.push_back(0);
     for (auto& [offset, row] : rows) {
       std::sort(row.begin(), row.end());
+      // A row that only wraps for the window's width goes on the user's
+      // row before it.
+      const bool wrapRow = IsWrapRowStart(byId[row.front().second]);
+      if (wrapRow && dock.bars.size() > 1) dock.bars.pop_back();
       for (const auto& [along, id] : row) dock.bars.push_back(id);
       dock.bars.push_back(0);
     }
@@ -76,6 +83,7 @@ DockState FrameDockState::GetDockState() {
 }
 
 void FrameDockState::SetDockState(const DockState& state) {
+  ClearWrapRows(frame_);
   std::map<std::uint32_t, QToolBar*> byId;
   for (QToolBar* bar : FrameBars(frame_)) byId[BarIdOf(bar)] = bar;
   std::map<std::uint32_t, const BarRecord*> records;

@@ -133,6 +133,7 @@
 #include "ui/windows/help_dialogs.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/main_bar_rows.h"
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/mdl_limits_dlg.h"
@@ -626,6 +627,8 @@ bool CMainFrame::CreateToolBars() {
   if (verbose) VerboseLog("CreateToolBars 4\n");
   if (!CreateComponentPalettes(this)) return false;
   FillComponentPalettes();
+  // A row of bars that the window's width cannot hold wraps onto the next.
+  InstallMainBarRows(*this);
   if (verbose) VerboseLog("CreateToolBars 5\n");
   return true;
 }
@@ -1577,8 +1580,9 @@ void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
   CloseStateVariablesEditor();
   auto* circuit = dynamic_cast<CCirHostView*>(view);
   if (!circuit) {
-    // An edited deck is read again by the next run of its analysis.
-    if (auto* deck = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr) MarkAnalysedTextEdited(*deck);
+    // An edited deck is read again when its analysis runs next, at once
+    // with Dynamic Auto Run on.
+    if (auto* deck = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr) RefreshAnalysedTextAfterEdit(*deck);
     return;
   }
   if (DynamicModes().On())

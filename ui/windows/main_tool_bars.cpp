@@ -36,6 +36,7 @@
 #include "ui/shell/language_catalogue.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/main_bar_rows.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
@@ -410,6 +411,7 @@ void ResetMainToolBars(CMainFrame& frame) {
                        ComponentButtonNames().data());
   ResolveComponentButtons();
   // Every bar shown again, docked in group order along the top.
+  ClearWrapRows(frame);
   for (QToolBar* bar : frame.ToolBars()) frame.addToolBar(Qt::TopToolBarArea, bar);
   std::array<int, 8> flags{};
   flags.fill(1);

@@ -43,12 +43,14 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_find.h"
 #include "schematic/library/library_startup.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/picture_animation.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/demo/demo_interpreter.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/generated_files.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/prefs/text_styles.h"
@@ -254,6 +256,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     return 0;
   }
   AllocEmergencyReserve();
+  // The attribute dialog's LEVEL question follows its preference.
+  BindAskBeforeModelTypeChange(&Preferences().warnings[kWarnLevelChanged]);
   VerboseLog("RegisterClasses\n");
   SetupToolBarIDS();
   VerboseLog("start Alloced Templates\n");

@@ -134,9 +134,13 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
       IViewHost& host = ViewHost();
       const bool analysed = CurrentAnalysis().currentKind >= 0 && CurrentAnalysis().circuitDocument &&
                             CurrentAnalysis().circuitDocument == TextDocument();
-      if (TellAnalysisOfEdit(host.RunBeingPrepared(), host.DynamicAnalysisMode(), false,
-                             analysed || host.CurrentAnalysisView() == this))
-        host.OnCircuitEdited(this, 1);
+      if (!TellAnalysisOfEdit(host.RunBeingPrepared(), host.DynamicAnalysisMode(), false,
+                              analysed || host.CurrentAnalysisView() == this))
+        return;
+      // Told once per edit: the analysis may run again on it, and a later
+      // click in the unchanged text must not run it once more.
+      editorWindow_->Buffer().circuitEdited = 0;
+      host.OnCircuitEdited(this, 1);
     };
     setFocusProxy(editorWindow_);
   }

@@ -53,6 +53,7 @@
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/device_plot_dlg.h"
+#include "ui/documents/schematic_run.h"
 
 namespace orvx::testing {
 namespace {
@@ -976,6 +977,8 @@ TEST_F(AttributeDialogPath, AModelWrittenBeforeAnotherIsNamedIsListed) {
 
 // MP's model PCH is a BSIM3 PMOS: "Show all parameters" is shown and off,
 // and the grid leaves the rarely set parameters out until it is checked.
+// The box is the saved "Show Binning" preference: it is still checked after
+// a restart.
 TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
   std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/cmos_inverter_schematic.cir");
   const std::string plain = ".MODEL PCH PMOS(LEVEL=1 ";
@@ -983,12 +986,12 @@ TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, plain.size(), ".MODEL PCH PMOS(LEVEL=8 ");
   const std::string file = dir_.Write("bsim_inverter.cir", text);
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+  int fewer = 0, all = 0;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "bsim_inverter", "MP", &view, &at));
     bool shownOff = false;
-    int fewer = 0, all = 0;
     ASSERT_TRUE(InDialogOf(user, view, at, "PMOS", [&](QWidget* window) {
       auto* every = window->findChild<QCheckBox*>("3010");
       auto* scroll = window->findChild<QScrollBar*>("3020");
@@ -997,7 +1000,6 @@ TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
       fewer = scroll->maximum();
       QTest::mouseClick(every, Qt::LeftButton);
       all = scroll->maximum();
-      QTest::mouseClick(every, Qt::LeftButton);  // the setting is the process's
       QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
     }));
     EXPECT_TRUE(shownOff);
@@ -1005,6 +1007,25 @@ TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
     // Three parameters a line: 421 of BSIM3's, 148 of them without the
     // rarely set ones.
     EXPECT_EQ(all - fewer, (421 + 2) / 3 - (148 + 2) / 3) << fewer << " " << all;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadWholeFile(dir_.Path("orvx.dat")).find("Show Binning=True"), std::string::npos);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "bsim_inverter", "MP", &view, &at));
+    bool shownOn = false;
+    int again = 0;
+    ASSERT_TRUE(InDialogOf(user, view, at, "PMOS", [&](QWidget* window) {
+      auto* every = window->findChild<QCheckBox*>("3010");
+      auto* scroll = window->findChild<QScrollBar*>("3020");
+      ASSERT_TRUE(every && scroll);
+      shownOn = every->isVisible() && every->isChecked();
+      again = scroll->maximum();
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(shownOn);
+    EXPECT_EQ(again, all);
   });
   EXPECT_EQ(status, 0);
 }
@@ -2339,6 +2360,61 @@ TEST_F(AttributeDialogPath, PlotSetUpSwitchesItsDocumentsOptions) {
   EXPECT_EQ(shown[0].dataPoints, 1);
   EXPECT_EQ(shown[1].title, "Plot:Transient Analysis");
   EXPECT_EQ(shown[1].dataPoints, 0);
+}
+
+// The attribute dialog of a part of the circuit whose transient is shown:
+// when the dialog closes and no circuit's output is current (as a part's
+// plot in the dialog leaves it), the circuit takes the analysis back; when
+// another circuit's output has become current meanwhile, it stays with
+// that circuit.
+TEST_F(AttributeDialogPath, ClosingGivesTheAnalysisBackOnlyWhenNoOtherOutputIsCurrent) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string other =
+      dir_.Write("other_lowpass.cir", ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir"));
+  std::vector<std::string> arguments = Arguments(file);
+  arguments.push_back(other);
+  const int status = UserPath::Run(arguments, [&](UserPath& user) {
+    CCirWindowView* otherView = nullptr;
+    QPoint otherAt;
+    ASSERT_TRUE(FindPartOnScreen(user, "other_lowpass", "R1", &otherView, &otherAt));
+    CSchematicRunDoc* otherRun = SchematicRunDocumentOf(*otherView->Document());
+    ASSERT_NE(otherRun, nullptr);
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns >= 1 &&
+                 !RunFlags().runActive.load();
+        },
+        30000));
+    CCTDoc* run = CurrentAnalysis().circuitDocument;
+    ASSERT_NE(run, nullptr);
+    // The circuit window brought back in front of the plot, where R1 is now.
+    std::string item;
+    for (const char* n : {"1 ", "2 ", "3 ", "4 "})
+      if (user.FindMenuItem("Windows", n + file).enabled) item = n + file;
+    ASSERT_TRUE(user.ChooseMenu("Windows", item)) << item;
+    user.Pump(300);
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    // The analysis target let go while the dialog is open: it comes back.
+    ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* window) {
+      CurrentAnalysis().circuitDocument = nullptr;
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(CurrentAnalysis().circuitDocument, run);
+    EXPECT_EQ(CurrentAnalysis().currentKind, 0);
+    // Another circuit's output current at the close: it keeps it.
+    ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* window) {
+      CurrentAnalysis().circuitDocument = otherRun;
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(CurrentAnalysis().circuitDocument, otherRun);
+    EXPECT_EQ(CurrentAnalysis().currentKind, 0);
+    CurrentAnalysis().circuitDocument = run;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace orvx::testing

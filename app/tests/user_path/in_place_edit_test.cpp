@@ -4,7 +4,10 @@
 // command from the tool bar writes what was typed before it runs.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -20,8 +23,9 @@ namespace {
 
 class InPlaceEditPath : public UserPathFixture {
  protected:
-  // The middle of R1's resistance text on screen.
-  static bool FindR1Value(UserPath& user, CCirWindowView** view, QPoint* at) {
+  // The middle of R1's resistance text on screen, and the text's height
+  // there.
+  static bool FindR1Value(UserPath& user, CCirWindowView** view, QPoint* at, int* shownHeight = nullptr) {
     QPoint part;
     if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, &part)) return false;
     CCirDoc* doc = (*view)->Document();
@@ -35,6 +39,9 @@ class InPlaceEditPath : public UserPathFixture {
         const GridPoint p = (*view)->Input().DrawingToPane((*view)->Model().currentPane,
                                                            {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
         *at = QPoint(p.x, p.y);
+        const GridPoint top = (*view)->Input().DrawingToPane((*view)->Model().currentPane, {r.left, r.top});
+        const GridPoint bottom = (*view)->Input().DrawingToPane((*view)->Model().currentPane, {r.left, r.bottom});
+        if (shownHeight) *shownHeight = bottom.y - top.y;
         return true;
       }
     }
@@ -47,11 +54,19 @@ TEST_F(InPlaceEditPath, ValueTypedOverItsTextIsWrittenAndEscLeavesIt) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
-    ASSERT_TRUE(FindR1Value(user, &view, &at));
+    int shownHeight = 0;
+    ASSERT_TRUE(FindR1Value(user, &view, &at, &shownHeight));
     user.DoubleClick(view, at);
     CInPlaceTextEdit* box = view->InPlaceEditor();
     ASSERT_TRUE(user.WaitUntil([&] { return box->isVisible(); }));
     EXPECT_EQ(box->toPlainText(), "1k");
+    // The box shows the value as large as the page draws it (the file's
+    // attribute font is 10 pixels high, not 10 points).
+    ASSERT_GT(shownHeight, 0);
+    QTextCursor first(box->document());
+    first.movePosition(QTextCursor::NextCharacter);
+    const QFont shown = first.charFormat().font();
+    EXPECT_NEAR(QFontMetrics(shown).height(), shownHeight, 2) << shownHeight;
     QTest::mouseClick(box->viewport(), Qt::LeftButton);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, "4k7");

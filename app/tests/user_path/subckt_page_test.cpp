@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/item_bounds.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
 #include "schematic/ctwindow/text_document.h"
@@ -34,6 +36,7 @@
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_tab_bar.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/text_edit_view.h"
@@ -460,6 +463,81 @@ TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
     ASSERT_TRUE(ChooseDeckWindow(user, file));
     EXPECT_TRUE(user.WaitUntil([&] { return !up->isEnabled(); })) << "Up Level has no level to leave";
   });
+  EXPECT_EQ(status, 0);
+}
+
+// With Dynamic Auto Run on, an edit of a deck whose transient is shown runs
+// the analysis again as soon as the user leaves the edit (a click in the
+// text), as a schematic edit does: no Run pressed. A second click in the
+// unchanged text runs nothing. Without Dynamic Auto Run the edit waits for
+// the next Run. By hand: V1 2 V over R1 into X1's 1k, so OUT is 1 V.
+TEST_F(SubcktPagePath, AnEditedDeckRunsAgainByItselfUnderDynamicAutoRun) {
+  const std::string file = WriteLevelsDeck(".TRAN 0.1 1 0 10u\n.PRINT TRAN V(IN) V(OUT)");
+  const int autoRun = Preferences().dynamicAutoRun;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    TextEditView* editor = InfoOnDeck(user, window);
+    ASSERT_NE(editor, nullptr);
+    QWidget* limits = RunSchematicTransientFromLimits(user, "deck");
+    ASSERT_NE(limits, nullptr);
+    auto plot = [] { return CurrentAnalysis().plotDocument; };
+    ASSERT_TRUE(user.WaitUntil([&] { return plot() && plot()->finishedRuns >= 1 && !RunFlags().runActive.load(); },
+                               30000));
+    // The first value row of the numeric output: V(IN) and V(OUT).
+    auto firstRow = [&](double* in, double* out) {
+      std::string output = ReadWholeFile(dir_.Path("deck.TNO"));
+      for (char& c : output) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::size_t head = output.find("V(OUT)", output.find("WAVEFORM VALUES"));
+      if (head == std::string::npos) return false;
+      std::istringstream row(output.substr(output.find('\n', head) + 1));
+      double t = -1;
+      return static_cast<bool>(row >> t >> *in >> *out);
+    };
+    double in = -1, out = -1;
+    ASSERT_TRUE(firstRow(&in, &out));
+    EXPECT_NEAR(in, 1.0, 1e-9);
+
+    // V1 1 V -> 2 V, typed in the deck with the select tool.
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
+    QToolButton* select = WindowBarButton(editor, kToolSelect);
+    ASSERT_NE(select, nullptr);
+    user.Click(select, select->rect().center());
+    auto typeV1 = [&](Qt::Key digit) {
+      user.Click(editor, RowPoint(editor, 0));
+      user.Key(Qt::Key_Home, Qt::ControlModifier);
+      user.Key(Qt::Key_Down);
+      user.Key(Qt::Key_End);
+      user.Key(Qt::Key_Backspace);
+      user.Key(digit);
+    };
+    Preferences().dynamicAutoRun = 1;
+    typeV1(Qt::Key_2);
+    ASSERT_NE(editor->Buffer().Text().find("V1 IN 0 2"), std::string_view::npos) << "the value was typed";
+    int runs = plot()->finishedRuns;
+    user.Click(editor, RowPoint(editor, 2 - editor->Editor()->view.topLine));
+    ASSERT_TRUE(user.WaitUntil([&] { return plot()->finishedRuns > runs && !RunFlags().runActive.load(); }, 30000))
+        << "the edited deck did not run again";
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+    ASSERT_TRUE(firstRow(&in, &out));
+    EXPECT_NEAR(in, 2.0, 1e-9);
+    EXPECT_NEAR(out, 1.0, 1e-6);
+    // The limits dialog keeps the "Auto" ranges the user left it.
+    EXPECT_NE(ControlWithText<QLineEdit>(limits, "Auto"), nullptr);
+    runs = plot()->finishedRuns;
+    user.Click(editor, RowPoint(editor, 3 - editor->Editor()->view.topLine));
+    user.Pump(500);
+    EXPECT_EQ(plot()->finishedRuns, runs) << "a click in unchanged text ran it again";
+
+    // Dynamic Auto Run off: the edit runs nothing by itself.
+    Preferences().dynamicAutoRun = 0;
+    ASSERT_TRUE(ChooseDeckWindow(user, file));
+    typeV1(Qt::Key_4);
+    user.Click(editor, RowPoint(editor, 2 - editor->Editor()->view.topLine));
+    user.Pump(500);
+    EXPECT_EQ(plot()->finishedRuns, runs);
+    EXPECT_FALSE(RunFlags().runActive.load());
+  });
+  Preferences().dynamicAutoRun = autoRun;
   EXPECT_EQ(status, 0);
 }
 

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <map>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/component_def.h"
@@ -29,6 +30,8 @@
 #include "ui/bars/toolbar_sections.h"
 #include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/frame_dock_state.h"
+#include "ui/windows/main_frame.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -531,6 +534,71 @@ TEST_F(ToolBarsUserPathTest, ANarrowCircuitWindowShowsItsBarInRowsThatWork) {
     EXPECT_LE(bar->height(), window->contentsRect().height());
     for (QToolButton* button : bar->ShownButtons())
       EXPECT_LE(button->geometry().right(), bar->rect().right()) << button->objectName().toStdString();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The main bars' rows by their tops, for the bars in sight.
+std::map<int, std::vector<QToolBar*>> MainBarRows(CMainFrame& frame) {
+  std::map<int, std::vector<QToolBar*>> rows;
+  for (QToolBar* bar : frame.ToolBars())
+    if (bar->isVisible()) rows[bar->geometry().top()].push_back(bar);
+  return rows;
+}
+
+// Narrowing the main window wraps its bars into more rows, each bar whole
+// (every button in sight and clickable, no bar cut short); widening it
+// takes the rows back. The rows only the width made are not saved.
+TEST_F(ToolBarsUserPathTest, ANarrowMainWindowWrapsItsBarsIntoRows) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    auto* frame = dynamic_cast<CMainFrame*>(user.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    frame->showNormal();
+    frame->resize(1500, 800);
+    ASSERT_TRUE(user.WaitUntil([&] { return MainBarRows(*frame).size() == 1; }, 2000));
+    const std::size_t shownBars = MainBarRows(*frame).begin()->second.size();
+    ASSERT_GE(shownBars, 6u);
+    const std::vector<std::uint32_t> savedRows = FrameDockState(*frame).GetDockState().bars.front().bars;
+
+    frame->resize(520, 700);
+    ASSERT_TRUE(user.WaitUntil([&] { return MainBarRows(*frame).size() >= 3; }, 2000))
+        << MainBarRows(*frame).size();
+    user.Pump(200);
+    std::size_t bars = 0;
+    for (auto& [top, row] : MainBarRows(*frame)) {
+      for (QToolBar* bar : row) {
+        ++bars;
+        // Whole: as wide as its buttons ask, inside the window.
+        EXPECT_GE(bar->width(), bar->sizeHint().width()) << bar->windowTitle().toStdString();
+        EXPECT_LE(bar->geometry().right(), frame->width()) << bar->windowTitle().toStdString();
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+          if (!button->isVisible() || button->objectName() == "qt_toolbar_ext_button") continue;
+          const QPoint centre = button->mapTo(frame, button->rect().center());
+          EXPECT_EQ(frame->childAt(centre), button) << button->toolTip().toStdString();
+        }
+        for (QToolButton* button : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
+          EXPECT_FALSE(button->isVisible()) << bar->windowTitle().toStdString();
+      }
+    }
+    EXPECT_EQ(bars, shownBars);
+    // A button of a lower row works: Panel puts the side panel away.
+    const int firstTop = MainBarRows(*frame).begin()->first;
+    QToolButton* panel = Button(user, "Options", "Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(panel->mapTo(frame, QPoint(0, 0)).y(), firstTop + panel->height() / 2);
+    const bool checked = panel->isChecked();
+    user.Click(panel, panel->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return panel->isChecked() != checked; }, 2000));
+    user.Click(panel, panel->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return panel->isChecked() == checked; }, 2000));
+    // The saved layout keeps the user's one row.
+    EXPECT_EQ(FrameDockState(*frame).GetDockState().bars.front().bars, savedRows);
+
+    frame->resize(1500, 800);
+    EXPECT_TRUE(user.WaitUntil([&] { return MainBarRows(*frame).size() == 1; }, 2000))
+        << MainBarRows(*frame).size();
   });
   EXPECT_EQ(status, 0);
 }

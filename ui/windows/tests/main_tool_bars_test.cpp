@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <string>
+#include <map>
 #include <vector>
 
 #include "core/services/services.h"
@@ -147,21 +148,52 @@ TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
 }
 
 // Narrowing the main window and widening it again puts every bar back at
-// its place: the bars keep their rows and order rather than being pushed
-// into new rows by the narrow width.
+// its place: the rows the narrow width made go again, and the bars keep
+// their rows and order.
 TEST_F(MainToolBarsTest, BarsComeBackToTheirPlacesWhenTheWindowWidensAgain) {
   CMainFrame frame(true);
   ShowWithBars(frame);
+  // The rows settle after the first layout.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   std::vector<QRect> before;
   for (QToolBar* bar : frame.ToolBars()) before.push_back(bar->isVisible() ? bar->geometry() : QRect());
   frame.resize(400, 600);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   frame.resize(1100, 600);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   for (std::size_t i = 0; i < before.size(); ++i) {
     QToolBar* bar = frame.ToolBars()[i];
     EXPECT_EQ(bar->isVisible() ? bar->geometry() : QRect(), before[i]) << bar->windowTitle().toStdString();
   }
+}
+
+// Bars docked on the left of a window too short for one column of them
+// take more columns, each bar whole; a taller window takes them back.
+TEST_F(MainToolBarsTest, BarsOnASideWrapIntoColumnsThatFitTheWindowsHeight) {
+  CMainFrame frame(true);
+  ShowWithBars(frame);
+  for (QToolBar* bar : frame.ToolBars()) frame.addToolBar(Qt::LeftToolBarArea, bar);
+  auto columns = [&] {
+    std::map<int, int> lefts;
+    for (QToolBar* bar : frame.ToolBars())
+      if (bar->isVisible()) ++lefts[bar->geometry().left()];
+    return lefts.size();
+  };
+  frame.resize(1100, 1400);
+  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(columns(), 1u);
+  frame.resize(1100, 400);
+  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  EXPECT_GE(columns(), 2u);
+  for (QToolBar* bar : frame.ToolBars()) {
+    if (!bar->isVisible()) continue;
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    EXPECT_GE(bar->height(), bar->sizeHint().height()) << bar->windowTitle().toStdString();
+    EXPECT_LE(bar->geometry().bottom(), frame.height()) << bar->windowTitle().toStdString();
+  }
+  frame.resize(1100, 1400);
+  for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(columns(), 1u);
 }
 
 TEST_F(MainToolBarsTest, TipsAreThePromptsSecondLineWithTheShortcut) {
