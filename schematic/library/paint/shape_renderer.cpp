@@ -331,7 +331,8 @@ void DrawPolyObject(ShapePainter& p, const ShapeObject& o, std::uint32_t fill, u
       minY = std::min(minY, points[i].y);
       maxY = std::max(maxY, points[i].y);
     }
-    dc.IntersectClipRect({minX, minY, maxX, maxY});
+    // The picture fills the polygon only, not its bounding box.
+    dc.IntersectClipPolygon(points, count);
     DrawPictureInto(p, fill, {minX, minY, maxX, maxY}, orientation, o.pictureRotation, g);
     dc.SelectClipRect(nullptr);
     dc.Polyline(points, total);
@@ -654,7 +655,7 @@ void DrawShapeAt(ShapePainter& p, const ShapeObject& o, unsigned orientation, in
                              {mid(drawRect.left, drawRect.right), drawRect.bottom},
                              {drawRect.left, mid(drawRect.top, drawRect.bottom)}};
         if (IsPictureFill(p.fillColor) && !mode2) {
-          dc.IntersectClipRect(Normalise(drawRect));
+          dc.IntersectClipPolygon(c, 4);
           DrawPictureInto(p, p.fillColor, drawRect, orientation, o.pictureRotation, g);
           dc.SelectClipRect(nullptr);
           ClosedOutline(dc, c, 4);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/fill_table.h"
+#include "core/services/test_doubles.h"
 #include "schematic/library/paint/tests/paint_fixture.h"
 #include "schematic/library/shape_geometry.h"
 
@@ -289,6 +291,43 @@ TEST(ShapeRenderer, LongPolygonsAreDrawnWhole) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(CountPrefix(calls, "Polygon 100,50"), 1);
   EXPECT_EQ(std::count(calls[0].begin(), calls[0].end(), ' '), 61);  // 60 points and the first again
+}
+
+// A picture fills a diamond or a polygon inside its outline: the clip is
+// the figure itself, not the box around it, so the corners stay clear.
+TEST(ShapeRenderer, PictureFillsClipToTheFigure) {
+  FreeFillPatterns();
+  doubles::AcceptingPictures pictures;
+  FillRecord record;
+  record.kind = kFillPicture;
+  record.pictureFile = "board.png";
+  const auto fill = static_cast<std::int32_t>(FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record)));
+  ShapeObject diamond = Object(kKindDiamond, {0, 0, 10, 10});
+  diamond.fColor = fill;
+  ShapeObject poly = Object(kKindPolyClosed, {});
+  poly.points = {{0, 0}, {8, 0}, {0, 8}};
+  poly.fColor = fill;
+  const struct {
+    const char* what;
+    const ShapeObject& object;
+    std::string clip;
+  } cases[] = {
+      {"diamond", diamond, "IntersectClipPolygon 105,50 110,55 105,60 100,55"},
+      {"polygon", poly, "IntersectClipPolygon 100,50 108,50 100,58"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> calls = Draw(c.object, 0, kComponentShapeFlags);
+    const auto clip = std::find(calls.begin(), calls.end(), c.clip);
+    ASSERT_NE(clip, calls.end());
+    EXPECT_EQ(CountPrefix(calls, "IntersectClip "), 0);
+    const auto picture = std::find_if(calls.begin(), calls.end(),
+                                      [](const std::string& call) { return call.rfind("DrawPictureOnto", 0) == 0; });
+    ASSERT_NE(picture, calls.end());
+    EXPECT_LT(clip, picture);
+    EXPECT_TRUE(Has(calls, "Clip none"));
+  }
+  FreeFillPatterns();
 }
 
 TEST(ShapeRenderer, RubberBandsOfTheResizeTracker) {
