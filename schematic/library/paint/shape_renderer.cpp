@@ -146,7 +146,9 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   }
   // At a zoom other than 1 without the document's scaling the text is
   // written in the shape's own units through a mapping that scales by
-  // the zoom, so that its font grows with the drawing.
+  // the zoom, so that its font grows with the drawing. There the text
+  // stands in its own rectangle; only a Root's objects are turned and
+  // moved to where the Root places them.
   const bool mapped = editorZoom && (g.zoom[0] != 1 || g.zoom[1] != 1) && g.zoom[0] > 0 && g.zoom[1] > 0;
   Geometry own = g;
   if (mapped) own.zoom[0] = own.zoom[1] = 1;
@@ -154,7 +156,8 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   FontDesc font = o.font;
   font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
   const bool upright = o.textUp != 0;
-  RectI r = Normalise(own.Turned(o.rect));
+  RectI r = mapped && !(flags & kDrawRootObjects) ? Normalise(RectI{o.rect.left, o.rect.top, o.rect.right, o.rect.bottom})
+                                                  : Normalise(own.Turned(o.rect));
   if (k == 1 || k == 7) font.style |= kFontRotated270;
   if (k == 3 || k == 5) font.style |= kFontRotated90;
   if ((k == 2 || k == 6) && !upright) font.style |= kFontRotated180;

@@ -239,6 +239,17 @@ TEST(ShapeRenderer, EditorTextIsMeasuredAndScaledThroughTheMapping) {
   EXPECT_TRUE(Has(calls, "SetViewportExt 96,96"));
   EXPECT_LT(at("TextOut 10,20 R1"), at("SetMapMode 1"));
   EXPECT_EQ(bench.dc.Mapping().mode, kMapText);
+  // Through the mapping the text stands in its own rectangle (written from
+  // its right edge, as a quarter turn writes); only a Root's objects
+  // (0x400) are turned and moved by the Root's placing.
+  const struct {
+    unsigned flags;
+    const char* call;
+  } placings[] = {{kDrawObject, "TextOut 22,20 R1"}, {kDrawObject | kDrawRootObjects, "TextOut -15,13 R1"}};
+  for (const auto& c : placings) {
+    DrawShape(bench.painter, text, 1, 5, 3, c.flags);
+    EXPECT_TRUE(Has(bench.Take(), c.call)) << c.call;
+  }
   // A turned text takes the extent turned.
   ShapeObject turned = Object(kKindText, {0, 0, 0, 0});
   turned.text = "R1";
