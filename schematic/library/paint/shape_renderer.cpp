@@ -13,6 +13,7 @@
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/paint/instrument_painters.h"
 #include "schematic/library/shape_geometry.h"
+#include "schematic/interaction_mode.h"
 
 namespace orvx {
 namespace {
@@ -805,14 +806,14 @@ int DrawComponentShape(ShapePainter& painter, ComponentItem& item) {
   }
   const auto* def = dynamic_cast<const ShapeDef*>(shape);
   if (!def || def->objects.empty()) return 0;
-  painter.selected = (item.style.flags & 0x1) ? 1 : 0;
+  painter.selected = (item.style.flags & 0x1) && SchematicShowsSelection() ? 1 : 0;
   for (const ShapeObject& o : def->objects)
     DrawShape(painter, o, static_cast<unsigned>(item.rotation), item.x, item.y, kComponentShapeFlags);
   return 1;
 }
 
 void DrawShapeObject(ShapePainter& painter, const ShapeObject& object, unsigned flags) {
-  painter.selected = object.Selected() ? 1 : 0;
+  painter.selected = object.Selected() && SchematicShowsSelection() ? 1 : 0;
   DrawShape(painter, object, 0, 0, 0, flags);
 }
 
@@ -824,7 +825,7 @@ void DrawShapeObjectRange(ShapePainter& painter, unsigned flags, bool forceSelec
     bool selected = forceSelect ? selectValue : o.Selected();
     if (flags & kDrawIgnoreSelected) selected = false;
     if ((flags & kDrawSkipSelected) && selected) continue;
-    painter.selected = (selected || (flags & kDrawAllSelected)) ? 1 : 0;
+    painter.selected = ((selected && SchematicShowsSelection()) || (flags & kDrawAllSelected)) ? 1 : 0;
     int* primary = painter.editorPrimary;
     if (primary && *primary < 0 && selected) *primary = i;
     const bool isPrimary = primary && *primary == i && painter.titleBlockEditor;

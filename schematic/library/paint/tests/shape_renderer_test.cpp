@@ -12,6 +12,7 @@
 #include "core/profile/fill_table.h"
 #include "core/services/test_doubles.h"
 #include "schematic/library/paint/tests/paint_fixture.h"
+#include "schematic/interaction_mode.h"
 #include "schematic/library/shape_geometry.h"
 
 namespace orvx::testing {
@@ -360,6 +361,30 @@ TEST(ShapeRenderer, RubberBandsOfTheResizeTracker) {
   const ShapePoint ends[2] = {{20, 10}, {10, 0}};
   DrawRubberBand(bench.ctx, Rect{0, 0, 20, 20}, kKindArc, ends, 1, 1, {0, 0, 100, 100});
   EXPECT_TRUE(Has(bench.Take(), "Arc 0,0-20,20 20,10 10,0"));
+}
+
+// In a special interaction mode a selected part shows its selection only
+// while the mode's attribute dialog is open.
+TEST(ShapeRenderer, InAnInteractionModeTheSelectionShowsOnlyWithItsDialog) {
+  PaintBench bench;
+  ComponentItem* part = bench.Part(1);
+  ShapeDef shape("Lead");
+  AddShapeObject(shape, kKindLine)->rect = {0, 0, 8, 0};
+  bench.definitions.back()->shape = &shape;
+  part->style.flags = 0x1;  // selected
+  const int dialog = 0;
+  const struct {
+    int mode;
+    const void* open;
+    bool shown;
+  } cases[] = {{-1, nullptr, true}, {3, nullptr, false}, {3, &dialog, true}};
+  for (const auto& c : cases) {
+    SchematicInteractionMode() = {c.mode, c.open};
+    ASSERT_EQ(DrawComponentShape(bench.painter, *part), 1);
+    // Selected parts take the page's pen; unselected ones their colour.
+    EXPECT_EQ(Has(bench.Take(), "SelectPen 800000"), !c.shown) << c.mode;
+  }
+  SchematicInteractionMode() = {};
 }
 
 TEST(ShapeRenderer, ComponentShapesAreDrawnAtThePart) {
