@@ -5,6 +5,7 @@
 // writes MDL.DAT.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/text_fit.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_parameter.h"
@@ -52,20 +54,20 @@ class ModelLibraryWindowTest : public UserPathFixture {
 
 TEST_F(ModelLibraryWindowTest, OpenEditAndSaveALibraryThenItsParameterLimits) {
   const std::string path = WriteLibrary();
-  // The first row of the op-amp's limits (the type the dialog starts on)
-  // whose start a user can type.
   int row = -1, parameter = -1;
-  for (int r = 0; r < 8 && row < 0; ++r) {
-    const int p = ParameterAtPosition(r, 0);
-    const ModelParameter* record = ModelParamRecord(0, p);
-    if (record && record->ValueType == kValueNumber && !(record->Flags & kParamLevel)) row = r, parameter = p;
-  }
-  ASSERT_GE(row, 0);
-  char name[64];
-  GetModelParamName(name, sizeof name, 0, parameter);
+  char name[64] = "";
   const std::string first = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    // The first row of the op-amp's limits (the type the dialog starts on)
+    // whose start a user can type, in the order the program lists them.
+    for (int r = 0; r < 8 && row < 0; ++r) {
+      const int p = ParameterAtPosition(r, 0);
+      const ModelParameter* record = ModelParamRecord(0, p);
+      if (record && record->ValueType == kValueNumber && !(record->Flags & kParamLevel)) row = r, parameter = p;
+    }
+    ASSERT_GE(row, 0);
+    GetModelParamName(name, sizeof name, 0, parameter);
     user.AnswerDialogWithText("Open", path, "Open");
     user.Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(user.DialogsAnswered());
@@ -114,6 +116,49 @@ TEST_F(ModelLibraryWindowTest, OpenEditAndSaveALibraryThenItsParameterLimits) {
   ASSERT_NE(at, std::string::npos) << limits.substr(0, 2000);
   const std::string entry = limits.substr(at + 1, limits.find('\n', at + 1) - at - 1);
   EXPECT_NE(entry.find(",7,"), std::string::npos) << entry;
+}
+
+// "Sort Model Parameters" turned off on the preferences' General page: the
+// open library's grid lists the parameters in the type's own order at once.
+TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGrid) {
+  const std::string path = WriteLibrary();
+  const std::string first = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return LibraryView(user) != nullptr; }));
+    CLBRView* view = LibraryView(user);
+    user.Pump(100);
+    const auto names = [&] {
+      std::vector<std::string> shown;
+      for (int i = 0; i < 4 && i < view->VisibleCells(); ++i) shown.push_back(view->NameCell(i)->text().toStdString());
+      return shown;
+    };
+    const std::vector<std::string> sorted = names();
+    bool wasOn = false;
+    WhenShown preferences("Preferences", [&](QWidget* sheet) {
+      auto* box = sheet->findChild<QCheckBox*>("19742");
+      ASSERT_NE(box, nullptr);
+      wasOn = box->isChecked();
+      user.Click(box, QPoint(6, box->height() / 2));
+      auto* ok = Named<QPushButton>(sheet, "OK");
+      user.Click(ok, ok->rect().center());
+    });
+    user.Key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Preferences") == nullptr; }));
+    user.Pump(100);
+    EXPECT_TRUE(wasOn);
+    std::vector<std::string> own;
+    for (int i = 0; i < 4; ++i) {
+      char name[64];
+      GetModelParamName(name, sizeof name, kNpn, i);
+      own.push_back(name);
+    }
+    EXPECT_NE(sorted, own);
+    EXPECT_EQ(names(), own);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // Merge with a file that is no library: one message naming it, the
