@@ -1,5 +1,3 @@
-#include "engine/spice/model_text.h"
-#include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 
 #include <strings.h>
@@ -735,9 +733,6 @@ int LoadSettings(CurrentFilesList* currentFiles) {
   // batch has no window to take a shortcut, so its tables are not built.
   ValidateButtonImages();
   if (AutoRunMode() == kAutoRunNone) RebuildAccelerators();
-  // The desktop lists model parameters as its "Sort Model Parameters"
-  // option shows, also when no settings file was read.
-  if (AutoRunMode() == kAutoRunNone) SortModelParametersSetting() = Preferences().sortModelParameters;
   UpdateMenuShortcuts(nullptr);
   return rc;
 }

@@ -54,20 +54,20 @@ class ModelLibraryWindowTest : public UserPathFixture {
 
 TEST_F(ModelLibraryWindowTest, OpenEditAndSaveALibraryThenItsParameterLimits) {
   const std::string path = WriteLibrary();
+  // The first row of the op-amp's limits (the type the dialog starts on)
+  // whose start a user can type.
   int row = -1, parameter = -1;
-  char name[64] = "";
+  for (int r = 0; r < 8 && row < 0; ++r) {
+    const int p = ParameterAtPosition(r, 0);
+    const ModelParameter* record = ModelParamRecord(0, p);
+    if (record && record->ValueType == kValueNumber && !(record->Flags & kParamLevel)) row = r, parameter = p;
+  }
+  ASSERT_GE(row, 0);
+  char name[64];
+  GetModelParamName(name, sizeof name, 0, parameter);
   const std::string first = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
-    // The first row of the op-amp's limits (the type the dialog starts on)
-    // whose start a user can type, in the order the program lists them.
-    for (int r = 0; r < 8 && row < 0; ++r) {
-      const int p = ParameterAtPosition(r, 0);
-      const ModelParameter* record = ModelParamRecord(0, p);
-      if (record && record->ValueType == kValueNumber && !(record->Flags & kParamLevel)) row = r, parameter = p;
-    }
-    ASSERT_GE(row, 0);
-    GetModelParamName(name, sizeof name, 0, parameter);
     user.AnswerDialogWithText("Open", path, "Open");
     user.Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(user.DialogsAnswered());
@@ -118,9 +118,10 @@ TEST_F(ModelLibraryWindowTest, OpenEditAndSaveALibraryThenItsParameterLimits) {
   EXPECT_NE(entry.find(",7,"), std::string::npos) << entry;
 }
 
-// "Sort Model Parameters" turned off on the preferences' General page: the
-// open library's grid lists the parameters in the type's own order at once.
-TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGrid) {
+// "Sort Model Parameters" on the preferences' General page reaches the
+// open library's grid at OK: off, the type's own order; on again, the
+// alphabetical one (LEVEL first).
+TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGridAtOk) {
   const std::string path = WriteLibrary();
   const std::string first = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
@@ -135,28 +136,41 @@ TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGrid) {
       for (int i = 0; i < 4 && i < view->VisibleCells(); ++i) shown.push_back(view->NameCell(i)->text().toStdString());
       return shown;
     };
-    const std::vector<std::string> sorted = names();
-    bool wasOn = false;
-    WhenShown preferences("Preferences", [&](QWidget* sheet) {
-      auto* box = sheet->findChild<QCheckBox*>("19742");
-      ASSERT_NE(box, nullptr);
-      wasOn = box->isChecked();
-      user.Click(box, QPoint(6, box->height() / 2));
-      auto* ok = Named<QPushButton>(sheet, "OK");
-      user.Click(ok, ok->rect().center());
-    });
-    user.Key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Preferences") == nullptr; }));
-    user.Pump(100);
-    EXPECT_TRUE(wasOn);
-    std::vector<std::string> own;
+    // Clicks the option on the General page and confirms: whether it was on.
+    const auto toggle = [&] {
+      bool wasOn = false;
+      WhenShown preferences("Preferences", [&](QWidget* sheet) {
+        auto* box = sheet->findChild<QCheckBox*>("19742");
+        ASSERT_NE(box, nullptr);
+        wasOn = box->isChecked();
+        sheet->activateWindow();
+        user.Pump();
+        user.Click(box, QPoint(6, box->height() / 2));
+        EXPECT_NE(box->isChecked(), wasOn);
+        auto* ok = Named<QPushButton>(sheet, "OK");
+        user.Click(ok, ok->rect().center());
+      });
+      EXPECT_TRUE(user.ChooseMenu("Options", "Preferences"));
+      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Preferences") == nullptr; }));
+      user.Pump(100);
+      return wasOn;
+    };
+    std::vector<std::string> own, sorted;
+    PrepareParameterOrder(kNpn);
     for (int i = 0; i < 4; ++i) {
       char name[64];
       GetModelParamName(name, sizeof name, kNpn, i);
       own.push_back(name);
+      GetModelParamName(name, sizeof name, kNpn, ModelTypeRow(kNpn).Params[i].SortIndex);
+      sorted.push_back(name);
     }
-    EXPECT_NE(sorted, own);
+    ASSERT_NE(own, sorted);
+    EXPECT_TRUE(toggle());
     EXPECT_EQ(names(), own);
+    EXPECT_FALSE(toggle());
+    EXPECT_EQ(names(), sorted);
+    // Back as the test found it.
+    EXPECT_TRUE(toggle());
   });
   EXPECT_EQ(status, 0);
 }
