@@ -2,13 +2,14 @@
 
 #include "catalog/model_value_check.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "catalog/model_types.h"
@@ -227,8 +228,8 @@ int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std
 
 namespace orvx {
 
-int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::string_view text, CThread* context,
-                            int section) {
+int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::string_view text,
+                            CThread* context, int section) {
   const ModelParameter* p = ModelParamRecord(row, index);
   if (!p || p->ValueType != kValueNumber) return 0;
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -239,7 +240,8 @@ int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::st
   const std::size_t open = text.find('{');
   if (open != std::string_view::npos) {
     const std::size_t close = text.find('}', open + 1);
-    field = std::string(text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    field = std::string(
+        text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
   } else {
     field = std::string(text.substr(0, std::min(text.size(), text.find_first_of(" \t"))));
   }

@@ -59,8 +59,8 @@ inline constexpr const char* kProtectedModelText = "Protected";
 // definitions and evaluated in the context. A field that cannot be
 // evaluated yet (a name only the run defines) may be stored as typed: the
 // run reports it.
-int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::string_view text, CThread* context,
-                            int section);
+int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::string_view text,
+                            CThread* context, int section);
 
 // Text of a MOSFET LEVEL that no model type has: the LEVEL list of every
 // MOSFET type (LevelChoicesText of 14076).

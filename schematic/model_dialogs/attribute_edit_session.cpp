@@ -1116,7 +1116,9 @@ namespace {
 // A refused grid value is reported as the library window reports it.
 class GridCheckOwner final : public IModelCheckOwner {
  public:
-  void ReportModelCheck(const ModelCheckReport& report) override { ReportText(nullptr, 0, "%s", report.text.c_str()); }
+  void ReportModelCheck(const ModelCheckReport& report) override {
+    ReportText(nullptr, 0, "%s", report.text.c_str());
+  }
 };
 }  // namespace
 
@@ -1126,7 +1128,8 @@ bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   const std::string typed = Trimmed(text);
   // The value is checked as the circuit would read it (its definitions
   // expanded); a refused one leaves the field as it was.
-  if (withModelContext && index >= 0 && index < grid_.Count() && typed != grid_.texts[static_cast<std::size_t>(index)]) {
+  if (withModelContext && index >= 0 && index < grid_.Count() &&
+      typed != grid_.texts[static_cast<std::size_t>(index)]) {
     int refused = 0;
     GridCheckOwner owner;
     withModelContext(copy_.place.section, [&](CThread& context) {

@@ -628,8 +628,8 @@ TEST_F(ModelGridTest, TypedValuesAreCheckedAsTheCircuitReadsThemAndProtectedMode
       bool stored;
       const char* shown;
     } cases[] = {
-        {"-1", false, "1N"},         {"{1-2}", false, "1N"},      {"2n", true, "2n"},
-        {"{2*3}n", true, "{2*3}n"},  {"{ISVAL}", true, "{ISVAL}"}, {"undefined", true, "undefined"},
+        {"-1", false, "1N"},        {"{1-2}", false, "1N"},       {"2n", true, "2n"},
+        {"{2*3}n", true, "{2*3}n"}, {"{ISVAL}", true, "{ISVAL}"}, {"undefined", true, "undefined"},
     };
     for (const auto& c : cases) {
       host.errorWindow.clear();

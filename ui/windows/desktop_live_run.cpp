@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <string>
 
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
-#include "circuit/attributes.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/context/documents.h"

@@ -54,7 +54,8 @@ TEST_F(ModelGridValuesPath, ARefusedValueIsToldAndTheFieldShowsTheStoredOne) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     bool told = false;
-    for (const std::string& m : user.MessagesSeen()) told = told || m.find("IS must be 0 or greater") != std::string::npos;
+    for (const std::string& m : user.MessagesSeen())
+      told = told || m.find("IS must be 0 or greater") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_EQ(shownAfter, "2.5N");
     EXPECT_EQ(acceptedShows, "{2*2}n");  // the keys type small letters

@@ -133,7 +133,8 @@ TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGridAtOk) {
     user.Pump(100);
     const auto names = [&] {
       std::vector<std::string> shown;
-      for (int i = 0; i < 4 && i < view->VisibleCells(); ++i) shown.push_back(view->NameCell(i)->text().toStdString());
+      for (int i = 0; i < 4 && i < view->VisibleCells(); ++i)
+        shown.push_back(view->NameCell(i)->text().toStdString());
       return shown;
     };
     // Clicks the option on the General page and confirms: whether it was on.
@@ -151,7 +152,8 @@ TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGridAtOk) {
         user.Click(ok, ok->rect().center());
       });
       EXPECT_TRUE(user.ChooseMenu("Options", "Preferences"));
-      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && user.FindWindow("Preferences") == nullptr; }));
+      EXPECT_TRUE(user.WaitUntil(
+          [&] { return user.DialogsAnswered() && user.FindWindow("Preferences") == nullptr; }));
       user.Pump(100);
       return wasOn;
     };

@@ -7,10 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -358,7 +358,8 @@ TEST_F(ShapeEditingPath, ObjectListRowsShowPinStylePictures) {
     ShapeDef* gate = ShapeLibraries().At(0)->AddShape("Gate");
     ShapeObject* block = AddShapeObject(*gate, kKindBlock);
     block->rect = {0, 0, 16, 32};
-    block->pins = {{kPinStyleClock, -8, 8}, {kPinStyleInv, -8, 24}, {kPinStyleLine, 24, 8}, {kPinStyleLine, 24, 24}};
+    block->pins = {
+        {kPinStyleClock, -8, 8}, {kPinStyleInv, -8, 24}, {kPinStyleLine, 24, 8}, {kPinStyleLine, 24, 24}};
     ShapeLibraries().At(0)->BuildNameIndex();
     std::vector<QImage> rows;
     std::vector<std::string> texts;
@@ -378,7 +379,8 @@ TEST_F(ShapeEditingPath, ObjectListRowsShowPinStylePictures) {
       user.Pump();
       user.AnswerDialog("Orvane", "OK");
       user.AnswerDialog("Shape Editor", "Don't Save");
-      user.Click(editor.Item<QPushButton>(kShapeCloseButton), editor.Item<QPushButton>(kShapeCloseButton)->rect().center());
+      user.Click(editor.Item<QPushButton>(kShapeCloseButton),
+                 editor.Item<QPushButton>(kShapeCloseButton)->rect().center());
     });
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "circuit/analog_led_type.h"
 #include "catalog/component_type.h"
+#include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"

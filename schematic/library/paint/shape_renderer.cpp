@@ -10,10 +10,10 @@
 #include "platform/gui/draw_support.h"
 #include "platform/gui/line_ends.h"
 #include "platform/gui/view_host.h"
+#include "schematic/interaction_mode.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/paint/instrument_painters.h"
 #include "schematic/library/shape_geometry.h"
-#include "schematic/interaction_mode.h"
 
 namespace orvx {
 namespace {
@@ -157,8 +157,9 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   FontDesc font = o.font;
   font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
   const bool upright = o.textUp != 0;
-  RectI r = mapped && !(flags & kDrawRootObjects) ? Normalise(RectI{o.rect.left, o.rect.top, o.rect.right, o.rect.bottom})
-                                                  : Normalise(own.Turned(o.rect));
+  RectI r = mapped && !(flags & kDrawRootObjects)
+                ? Normalise(RectI{o.rect.left, o.rect.top, o.rect.right, o.rect.bottom})
+                : Normalise(own.Turned(o.rect));
   if (k == 1 || k == 7) font.style |= kFontRotated270;
   if (k == 3 || k == 5) font.style |= kFontRotated90;
   if ((k == 2 || k == 6) && !upright) font.style |= kFontRotated180;

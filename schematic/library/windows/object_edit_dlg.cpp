@@ -2,11 +2,11 @@
 
 #include <QCloseEvent>
 #include <QImage>
-#include <QPixmap>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "catalog/program_globals.h"
+#include "engine/spice/model_text.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/prefs/default_records.h"
 #include "ui/windows/default_properties_sheet.h"
-#include "engine/spice/model_text.h"
 #include "ui/windows/pref_language_thread_pages.h"
 #include "ui/windows/pref_option_pages.h"
 

@@ -11,8 +11,8 @@
 
 #include "core/profile/fill_table.h"
 #include "core/services/test_doubles.h"
-#include "schematic/library/paint/tests/paint_fixture.h"
 #include "schematic/interaction_mode.h"
+#include "schematic/library/paint/tests/paint_fixture.h"
 #include "schematic/library/shape_geometry.h"
 
 namespace orvx::testing {
@@ -313,7 +313,8 @@ TEST(ShapeRenderer, PictureFillsClipToTheFigure) {
   FillRecord record;
   record.kind = kFillPicture;
   record.pictureFile = "board.png";
-  const auto fill = static_cast<std::int32_t>(FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record)));
+  const auto fill =
+      static_cast<std::int32_t>(FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record)));
   ShapeObject diamond = Object(kKindDiamond, {0, 0, 10, 10});
   diamond.fColor = fill;
   ShapeObject poly = Object(kKindPolyClosed, {});
@@ -333,8 +334,9 @@ TEST(ShapeRenderer, PictureFillsClipToTheFigure) {
     const auto clip = std::find(calls.begin(), calls.end(), c.clip);
     ASSERT_NE(clip, calls.end());
     EXPECT_EQ(CountPrefix(calls, "IntersectClip "), 0);
-    const auto picture = std::find_if(calls.begin(), calls.end(),
-                                      [](const std::string& call) { return call.rfind("DrawPictureOnto", 0) == 0; });
+    const auto picture = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.rfind("DrawPictureOnto", 0) == 0;
+    });
     ASSERT_NE(picture, calls.end());
     EXPECT_LT(clip, picture);
     EXPECT_TRUE(Has(calls, "Clip none"));

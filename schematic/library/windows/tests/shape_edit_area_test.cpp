@@ -92,7 +92,8 @@ TEST_F(ShapeEditAreaTest, ObjectListRowsShowThePinStylePictures) {
   ShapeDef shape("Part");
   ShapeObject* block = AddShapeObject(shape, kKindBlock);
   block->rect = {0, 0, 16, 32};
-  block->pins = {{kPinStyleClock, -8, 8}, {kPinStyleInv, -8, 24}, {kPinStyleLine, 24, 8}, {kPinStyleInvClock, 24, 24}};
+  block->pins = {
+      {kPinStyleClock, -8, 8}, {kPinStyleInv, -8, 24}, {kPinStyleLine, 24, 8}, {kPinStyleInvClock, 24, 24}};
   ShapeObject* poly = AddShapeObject(shape, kKindPolyClosed);
   poly->points = {{0, 0}, {8, 0}, {0, 8}};
   CObjectEditDlg dialog(shape, &shape.objects[0], false, nullptr, nullptr);
