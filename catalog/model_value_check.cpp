@@ -2,15 +2,19 @@
 
 #include "catalog/model_value_check.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "catalog/model_types.h"
 #include "catalog/model_value_texts.h"
+#include "core/numbers/evaluate_text.h"
 #include "core/services/services.h"
 
 namespace orvx {
@@ -218,6 +222,33 @@ int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std
     owner->ReportModelCheck(report);
   }
   return kModelValueRejected;
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::string_view text,
+                            CThread* context, int section) {
+  const ModelParameter* p = ModelParamRecord(row, index);
+  if (!p || p->ValueType != kValueNumber) return 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty() || (text.size() == 9 && strncasecmp(text.data(), "undefined", 9) == 0)) return 0;
+  std::string field;
+  const std::size_t open = text.find('{');
+  if (open != std::string_view::npos) {
+    const std::size_t close = text.find('}', open + 1);
+    field = std::string(
+        text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+  } else {
+    field = std::string(text.substr(0, std::min(text.size(), text.find_first_of(" \t"))));
+  }
+  std::string error;
+  const double value = EvaluateTextInContext(field.c_str(), &error, context, section, 1, 0);
+  if (!error.empty() || !std::isfinite(value)) return 0;
+  return CheckModelParameterValue(owner, "", "", "", index, row, value, -1, false);
 }
 
 }  // namespace orvx

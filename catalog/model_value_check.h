@@ -8,6 +8,8 @@
 
 namespace orvx {
 
+class CThread;
+
 // Result of a rejected value.
 inline constexpr int kModelValueRejected = 15055;
 
@@ -43,6 +45,22 @@ class IModelCheckOwner {
 int CheckModelParameterValue(IModelCheckOwner* owner, std::string_view part, std::string_view file,
                              std::string_view context, int index, int row, double value, int exemptIndex,
                              bool fullLevelCheck = true);
+
+// What every value field of a model grid shows for a model from a
+// protected source.
+inline constexpr const char* kProtectedModelText = "Protected";
+
+// A text typed into a model grid that keeps one text per parameter (the
+// attribute dialog's): 0 when it may be stored, else 15055 after the value
+// check reported to owner (LEVEL held only to its family). Text and
+// state-character parameters, "undefined" and an empty text always may; a
+// numeric parameter's value is the text's first field (the part inside
+// braces, else up to the first blank) expanded through the section's
+// definitions and evaluated in the context. A field that cannot be
+// evaluated yet (a name only the run defines) may be stored as typed: the
+// run reports it.
+int CheckModelParameterText(IModelCheckOwner* owner, int row, int index, std::string_view text,
+                            CThread* context, int section);
 
 // Text of a MOSFET LEVEL that no model type has: the LEVEL list of every
 // MOSFET type (LevelChoicesText of 14076).

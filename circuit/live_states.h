@@ -152,6 +152,11 @@ class ILiveRun {
   virtual bool Fill(const ComponentItem&, LiveState&) const { return false; }
   // The present value of a node; false when the run has none.
   virtual bool NodeValue(int /*node*/, double* /*value*/) const { return false; }
+  // The present value of a part's pin current by the run's name for it (I,
+  // IB, IC ...); false while the run has no value of it to show.
+  virtual bool PinCurrentValue(const ComponentItem&, const char* /*name*/, double* /*value*/) const {
+    return false;
+  }
 };
 
 }  // namespace orvx

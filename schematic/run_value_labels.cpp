@@ -81,6 +81,19 @@ TypeLabels LabelsOf(int type, int analysisKind) {
   return t;
 }
 
+}  // namespace
+
+std::vector<CurrentReferencePin> CurrentReferencePins(int type, int analysisKind) {
+  const TypeLabels t = LabelsOf(type, analysisKind);
+  if (t.none || t.windings) return {};
+  if (t.twoPinCurrent) return {{"I", 0}};
+  std::vector<CurrentReferencePin> pins;
+  for (const PinCurrent& p : t.pins) pins.push_back({p.name, p.pin});
+  return pins;
+}
+
+namespace {
+
 int PinCount(const ComponentItem* part) { return part->definition ? part->definition->PinCount() : 0; }
 
 // The node of a pin, or -1 when the pin has none the counters cover.

@@ -47,6 +47,16 @@ struct RunValueBlock {
 // for 1 to 10; "" for any other index.
 const char* ConditionName(int index);
 
+// The pins of a component type whose currents are labelled, by the name
+// the run gives each current ("I" at the first pin of a two-pin part; IB,
+// IC ... of the pins that carry them): the current-reference pins a current
+// arrow follows. None for types without pin currents.
+struct CurrentReferencePin {
+  const char* name;
+  int pin;
+};
+std::vector<CurrentReferencePin> CurrentReferencePins(int type, int analysisKind);
+
 // What the run left for a part: its powers and condition, and the current
 // of a named pin (IB, IC ... or I for a two-pin part); false when the part
 // has no run values.

@@ -270,6 +270,10 @@ class CDC {
   // Narrows the clip in force to its part inside `rect` (logical
   // coordinates); with no clip in force, the clip becomes the rectangle.
   virtual void IntersectClipRect(const RectI& /*rect*/) {}
+  // Narrows the clip in force to its part inside the polygon of `count`
+  // points (logical coordinates, winding fill); with no clip in force, the
+  // clip becomes the polygon.
+  virtual void IntersectClipPolygon(const PointI* /*points*/, int /*count*/) {}
 
   // Mapping. The state is kept here so every device reports it alike;
   // drawing devices apply it. Extents of 0 are taken as 1. Each setter

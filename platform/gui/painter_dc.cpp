@@ -252,6 +252,15 @@ void CPainterDC::IntersectClipRect(const RectI& rect) {
   painter_->setClipRect(r, painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
+void CPainterDC::IntersectClipPolygon(const PointI* points, int count) {
+  if (!painter_ || !painter_->isActive() || !points || count < 3) return;
+  QPolygon polygon;
+  polygon.reserve(count);
+  for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+  painter_->setClipRegion(QRegion(polygon, Qt::WindingFill),
+                          painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
 std::unique_ptr<CDC> CPainterDC::CreateCompatible(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   auto memory = std::make_unique<CImageDC>(width, height);

@@ -87,6 +87,7 @@ class CPainterDC : public CDC {
   void Arc(const RectI& rect, int x1, int y1, int x2, int y2) override;
   void SelectClipEllipse(const RectI& ellipse, const RectI* outside) override;
   void IntersectClipRect(const RectI& rect) override;
+  void IntersectClipPolygon(const PointI* points, int count) override;
   void DrawPushButtonFrame(const RectI& rect, bool pushed) override;
   void Draw3dRect(const RectI& rect, ColorValue topLeft, ColorValue bottomRight) override;
   void DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) override;

@@ -142,6 +142,11 @@ class CRecordingDC : public CDC {
     return CDC::SetTextColor(c);
   }
   void IntersectClipRect(const RectI& r) override { Log("IntersectClip " + Rect(r)); }
+  void IntersectClipPolygon(const PointI* points, int count) override {
+    std::string line = "IntersectClipPolygon";
+    for (int i = 0; i < count; ++i) line += " " + Xy(points[i].x, points[i].y);
+    Log(line);
+  }
   void SelectClipRect(const RectI* r) override { Log("Clip " + (r ? Rect(*r) : std::string("none"))); }
   void SetMetafileClip(const RectI& r) override { Log("MetafileClip " + Rect(r)); }
   int SetMapMode(int mode) override {

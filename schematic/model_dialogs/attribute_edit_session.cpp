@@ -12,6 +12,7 @@
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
+#include "catalog/model_value_check.h"
 #include "catalog/model_value_texts.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_mark.h"
@@ -1109,10 +1110,38 @@ int& AskBeforeModelTypeChange() { return *g_askBinding; }
 
 void BindAskBeforeModelTypeChange(int* flag) { g_askBinding = flag ? flag : &g_askBeforeModelTypeChange; }
 
+std::string AttributeEditSession::GridText(int index) const {
+  if (index < 0 || index >= grid_.Count()) return {};
+  // A protected model keeps its values to itself.
+  return grid_.isProtected ? std::string(kProtectedModelText) : grid_.texts[static_cast<std::size_t>(index)];
+}
+
+namespace {
+// A refused grid value is reported as the library window reports it.
+class GridCheckOwner final : public IModelCheckOwner {
+ public:
+  void ReportModelCheck(const ModelCheckReport& report) override {
+    ReportText(nullptr, 0, "%s", report.text.c_str());
+  }
+};
+}  // namespace
+
 bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   if (!GridEditable()) return false;
   const std::string before = grid_.Count() > 0 ? grid_.texts.front() : std::string();
-  if (!grid_.SetText(index, Trimmed(text))) return false;
+  const std::string typed = Trimmed(text);
+  // The value is checked as the circuit would read it (its definitions
+  // expanded); a refused one leaves the field as it was.
+  if (withModelContext && index >= 0 && index < grid_.Count() &&
+      typed != grid_.texts[static_cast<std::size_t>(index)]) {
+    int refused = 0;
+    GridCheckOwner owner;
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      refused = CheckModelParameterText(&owner, grid_.modelType, index, typed, &context, copy_.place.section);
+    });
+    if (refused) return false;
+  }
+  if (!grid_.SetText(index, typed)) return false;
   if (index == 0) ChangeGridLevel(before);
   if (refreshDevicePlot) refreshDevicePlot(grid_);
   return true;
@@ -1348,7 +1377,7 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
   if (found) {
     statementSource_ = SourceLineText(file, pageName, circuitPath, isProtected);
     // A library's text is shown expanded, whatever its line ends.
-    statementText_ = isProtected ? std::string("Protected") : AsShownText(*found);
+    statementText_ = isProtected ? std::string(kProtectedModelText) : AsShownText(*found);
     return;
   }
   statementSource_ = SourceLineText("", page, circuitPath, false);
@@ -1462,7 +1491,7 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
     statementSource_ = SourceLineText(inFile.file, PageNameFor("Models"), circuitPath, inFile.isProtected);
     // A file that changed since a run read it may no longer hold the
     // statement there: the plain .define stands in for it.
-    statementText_ = inFile.isProtected    ? std::string("Protected")
+    statementText_ = inFile.isProtected    ? std::string(kProtectedModelText)
                      : inFile.text.empty() ? (".define " + name).substr(0, 200)
                                            : inFile.text;
     return;

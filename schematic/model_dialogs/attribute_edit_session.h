@@ -315,6 +315,9 @@ class AttributeEditSession {
   std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The grid can be edited: it holds a model that is not protected.
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
+  // What grid field `index` shows: its text, or "Protected" for every field
+  // of a model from a protected source.
+  std::string GridText(int index) const;
   // A grid field takes typing: the grid is editable and the field's
   // parameter belongs to the parameter set in use (lines and switches).
   bool GridFieldEnabled(int index) const;

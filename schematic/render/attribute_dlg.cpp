@@ -1357,7 +1357,7 @@ void CGetParametersDlg::FillGridValues() {
     gridNames_[i]->setText(name);
     const bool live = index >= 0 && index < grid.Count();
     gridValues_[i]->blockSignals(true);
-    gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
+    gridValues_[i]->setText(live ? Q(s.GridText(index)) : QString());
     // A value wider than its field shows its start.
     gridValues_[i]->setCursorPosition(0);
     gridValues_[i]->blockSignals(false);
@@ -1376,10 +1376,11 @@ void CGetParametersDlg::OnGridFieldLeft(int field) {
   if (index < 0) return;
   const int type = session_->Grid().modelType;
   const bool changed = session_->SetGridText(index, gridValues_[field]->text().toStdString());
-  // A LEVEL that chose another model type brings that type's parameters.
+  // A LEVEL that chose another model type brings that type's parameters; a
+  // refused value shows the stored one again.
   if (session_->Grid().modelType != type)
     SetupForItem();
-  else if (changed || field == 0)
+  else if (changed || field == 0 || gridValues_[field]->text().toStdString() != session_->GridText(index))
     FillGridValues();
 }
 

@@ -609,6 +609,55 @@ TEST_F(ModelGridTest, OkRefusesModelNamesTheReaderRefuses) {
   doc->circuit.FreeAllObjects();
 }
 
+// A value typed into the grid is read as the circuit reads it: the part in
+// braces (else the first field) expanded and evaluated, then checked; a
+// refused value is reported and the field keeps what it had. A name only
+// the run can give a value stays as typed. A model from a protected source
+// shows "Protected" in every field and takes nothing.
+TEST_F(ModelGridTest, TypedValuesAreCheckedAsTheCircuitReadsThemAndProtectedModelsShowNone) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  const int library = AddSourceName("secret.lib");
+  Read(".MODEL DSECRET D(IS=2.52n RS=0.568)", kModelPlaceLibrary, 4, library);
+  Read(".MODEL DOPEN D(IS=1n)", kModelPlaceText, 0, context.fileNameIndex);
+  const int is = Param(kModelD, "IS"), rs = Param(kModelD, "RS");
+  host.mainWindow = true;
+  {
+    ComponentItem* d1 = Part(doc->circuit, kTypeDiode, "D1", "DOPEN");
+    AttributeEditSession s(doc.get(), d1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadGrid();
+    ASSERT_TRUE(s.Grid().found);
+    const struct {
+      const char* typed;
+      bool stored;
+      const char* shown;
+    } cases[] = {
+        {"-1", false, "1N"},        {"{1-2}", false, "1N"},       {"2n", true, "2n"},
+        {"{2*3}n", true, "{2*3}n"}, {"{ISVAL}", true, "{ISVAL}"}, {"undefined", true, "undefined"},
+    };
+    for (const auto& c : cases) {
+      host.errorWindow.clear();
+      host.dialogs.clear();
+      EXPECT_EQ(s.SetGridText(is, c.typed), c.stored) << c.typed;
+      EXPECT_EQ(s.GridText(is), c.shown) << c.typed;
+      EXPECT_EQ(host.errorWindow.size() + host.dialogs.size() > 0, !c.stored) << c.typed;
+    }
+    s.Cancel();
+  }
+  SetSourceFlag(library, 1);
+  ComponentItem* d2 = Part(doc->circuit, kTypeDiode, "D2", "DSECRET");
+  AttributeEditSession s(doc.get(), d2);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadGrid();
+  ASSERT_TRUE(s.Grid().isProtected);
+  EXPECT_EQ(s.GridText(is), "Protected");
+  EXPECT_EQ(s.GridText(rs), "Protected");
+  EXPECT_FALSE(s.SetGridText(rs, "1"));
+  s.Cancel();
+  SetSourceFlag(library, 0);
+  doc->circuit.FreeAllObjects();
+}
+
 // An LPNP statement whose LEVEL made it a PNP type stays LPNP when LEVEL 1
 // comes back, and LEVEL 500 makes it the Modella LPNP.
 TEST_F(ModelGridTest, AModelReadAsLpnpKeepsItsKindThroughLevels) {

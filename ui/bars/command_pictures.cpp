@@ -1785,6 +1785,23 @@ bool ProgramBitmapWords(int resourceId, ButtonBitmap& words) {
       if (cell == 7) c.Fill(4, 3, 11, 8, kPaper);
       bar(c, cell == 4);
     }
+  } else if (resourceId == kPinStylesBitmap) {
+    // The block's edge on the right, the pin coming in from the left at
+    // mid height: a bubble before the edge for Inv, a wedge inside for
+    // Clock; None shows the edge alone.
+    cells.resize(5);
+    for (int style = 0; style < 5; ++style) {
+      Cell& c = cells[static_cast<std::size_t>(style)];
+      c.VLine(11, 1, 13, kInk);
+      if (style == 0) continue;
+      const bool bubble = style == 2 || style == 3, clock = style == 1 || style == 3;
+      c.HLine(1, bubble ? 6 : 10, 7, kInk);
+      if (bubble) {
+        c.HLine(8, 9, 5, kInk), c.HLine(8, 9, 9, kInk);
+        c.VLine(7, 6, 8, kInk), c.VLine(10, 6, 8, kInk);
+      }
+      if (clock) c.Line(11, 4, 14, 7, kInk), c.Line(14, 7, 11, 10, kInk);
+    }
   } else if (resourceId == kTabBarImagesId) {
     // The side panel's tab images: a part for the component lists, the
     // magnifier for the search.

@@ -19,6 +19,9 @@ void InstallProgramStrips();
 inline constexpr int kPathsButtonBitmap = 633;
 // The line and fill buttons' pictures for a default or no colour.
 inline constexpr int kLineFillStatesBitmap = 626;
+// The five pin-style pictures of a block's pins (None, Clock, Inv,
+// InvClock, Line), one cell each: a pin drawn to the block's edge.
+inline constexpr int kPinStylesBitmap = 604;
 // The words of a bitmap of the program's own by resource id, in the same
 // fixed colours as the strips; false for an id it does not draw.
 bool ProgramBitmapWords(int resourceId, ButtonBitmap& words);

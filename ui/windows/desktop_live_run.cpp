@@ -1,10 +1,13 @@
 #include "ui/windows/desktop_live_run.h"
 
 #include <QApplication>
+#include <string>
 
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/run/live_state_fills.h"
 #include "platform/gui/view_host.h"
@@ -37,6 +40,27 @@ class DesktopLiveRun final : public ILiveRun {
     return published ? PublishedLiveRun(run).Fill(item, state) : ContextLiveRun(run).Fill(item, state);
   }
   bool NodeValue(int, double*) const override { return false; }
+  // The shown analysis's last value of the current, when the part belongs
+  // to the schematic that ran it; none while the run's thread owns its
+  // arrays (an unpaused run) or before its first run has ended.
+  bool PinCurrentValue(const ComponentItem& item, const char* name, double* value) const override {
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    if (analysis.currentKind < 0 || !analysis.circuitDocument || !analysis.plotDocument) return false;
+    if (ViewHost().RunInProgress() ? !ViewHost().RunPaused() : analysis.plotDocument->finishedRuns <= 0)
+      return false;
+    const std::string part = GetAttributeText(&item, kAttrIdPart);
+    if (part.empty()) return false;
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
+      auto* schematic = dynamic_cast<CCirDoc*>(doc);
+      if (!schematic || ExistingSchematicRunDocument(*schematic) != analysis.circuitDocument) continue;
+      bool holds = false;
+      for (CNode* n = schematic->circuit.items.head; n && !holds; n = n->next) holds = n == &item;
+      double im = 0;
+      return holds && EvaluateRunValue(analysis.circuitDocument, analysis.currentKind,
+                                       std::string(name) + "(" + part + ")", value, &im);
+    }
+    return false;
+  }
 
  private:
   // The context whose run made a display device of the part. While a run

@@ -17,6 +17,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/gen/generate.h"
+#include "engine/spice/model_text.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
@@ -392,6 +393,12 @@ void ApplyGeneralOptions() {
   globals.RecentList(kRecentFiles).SetSize(Preferences().recentFilesSize);
   globals.RecentList(kRecentComponents).SetSize(Preferences().recentComponentsSize);
   ApplyBoldGroupNames();
+  // "Sort Model Parameters" reorders the model writers and the open
+  // model-library windows' grids at once, not only at the next start.
+  SortModelParametersSetting() = Preferences().sortModelParameters;
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc->kind == kKindModelLibrary && doc->view)
+      if (CLBRView* library = LibraryViewOf(doc->view)) library->RefreshValues(true);
   // "Show Full Paths Title" reaches the open windows at once; documents that
   // keep a title of their own (flag 2) are left alone.
   for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
@@ -406,10 +413,6 @@ void ApplyGeneralOptions() {
 CPrefOptionsGeneralPage::CPrefOptionsGeneralPage() : CPrefOptionsPage(kPrefGroupGeneral, "General") {}
 void CPrefOptionsGeneralPage::OnOK() {
   CPrefOptionsPage::OnOK();
-  // Model-library windows list their rows again (sorting, parameters).
-  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
-    if (doc->kind == kKindModelLibrary && doc->view)
-      if (CLBRView* library = LibraryViewOf(doc->view)) library->RefreshValues(true);
   ApplyGeneralOptions();
 }
 void CPrefOptionsGeneralPage::OnCancel() {

@@ -5,6 +5,7 @@
 // writes MDL.DAT.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/text_fit.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_parameter.h"
@@ -114,6 +116,65 @@ TEST_F(ModelLibraryWindowTest, OpenEditAndSaveALibraryThenItsParameterLimits) {
   ASSERT_NE(at, std::string::npos) << limits.substr(0, 2000);
   const std::string entry = limits.substr(at + 1, limits.find('\n', at + 1) - at - 1);
   EXPECT_NE(entry.find(",7,"), std::string::npos) << entry;
+}
+
+// "Sort Model Parameters" on the preferences' General page reaches the
+// open library's grid at OK: off, the type's own order; on again, the
+// alphabetical one (LEVEL first).
+TEST_F(ModelLibraryWindowTest, SortModelParametersReordersTheOpenGridAtOk) {
+  const std::string path = WriteLibrary();
+  const std::string first = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return LibraryView(user) != nullptr; }));
+    CLBRView* view = LibraryView(user);
+    user.Pump(100);
+    const auto names = [&] {
+      std::vector<std::string> shown;
+      for (int i = 0; i < 4 && i < view->VisibleCells(); ++i)
+        shown.push_back(view->NameCell(i)->text().toStdString());
+      return shown;
+    };
+    // Clicks the option on the General page and confirms: whether it was on.
+    const auto toggle = [&] {
+      bool wasOn = false;
+      WhenShown preferences("Preferences", [&](QWidget* sheet) {
+        auto* box = sheet->findChild<QCheckBox*>("19742");
+        ASSERT_NE(box, nullptr);
+        wasOn = box->isChecked();
+        sheet->activateWindow();
+        user.Pump();
+        user.Click(box, QPoint(6, box->height() / 2));
+        EXPECT_NE(box->isChecked(), wasOn);
+        auto* ok = Named<QPushButton>(sheet, "OK");
+        user.Click(ok, ok->rect().center());
+      });
+      EXPECT_TRUE(user.ChooseMenu("Options", "Preferences"));
+      EXPECT_TRUE(user.WaitUntil(
+          [&] { return user.DialogsAnswered() && user.FindWindow("Preferences") == nullptr; }));
+      user.Pump(100);
+      return wasOn;
+    };
+    std::vector<std::string> own, sorted;
+    PrepareParameterOrder(kNpn);
+    for (int i = 0; i < 4; ++i) {
+      char name[64];
+      GetModelParamName(name, sizeof name, kNpn, i);
+      own.push_back(name);
+      GetModelParamName(name, sizeof name, kNpn, ModelTypeRow(kNpn).Params[i].SortIndex);
+      sorted.push_back(name);
+    }
+    ASSERT_NE(own, sorted);
+    EXPECT_TRUE(toggle());
+    EXPECT_EQ(names(), own);
+    EXPECT_FALSE(toggle());
+    EXPECT_EQ(names(), sorted);
+    // Back as the test found it.
+    EXPECT_TRUE(toggle());
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // Merge with a file that is no library: one message naming it, the

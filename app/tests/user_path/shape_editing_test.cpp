@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -347,6 +348,56 @@ TEST_F(ShapeEditingPath, SaveFromTheBarLeavesNothingToAskAboutOnClose) {
 
 // The object list's text tool asks for the text in the shape text dialog:
 // the text typed there, read upwards, becomes the shape's text object.
+// A block's rows in the object list show each pin's style as a picture,
+// not as its name: the clock pin's row and the bubble pin's row look apart.
+TEST_F(ShapeEditingPath, ObjectListRowsShowPinStylePictures) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    UseFixtureLibrary();
+    ShapeDef* gate = ShapeLibraries().At(0)->AddShape("Gate");
+    ShapeObject* block = AddShapeObject(*gate, kKindBlock);
+    block->rect = {0, 0, 16, 32};
+    block->pins = {
+        {kPinStyleClock, -8, 8}, {kPinStyleInv, -8, 24}, {kPinStyleLine, 24, 8}, {kPinStyleLine, 24, 24}};
+    ShapeLibraries().At(0)->BuildNameIndex();
+    std::vector<QImage> rows;
+    std::vector<std::string> texts;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      SelectShape(user, editor.Tree(), "Gate");
+      WhenShown objects("Objects", [&](QWidget* window) {
+        for (int r = 0; r < 3; ++r)
+          if (auto* row = window->findChild<QToolButton*>(QStringLiteral("row%1").arg(r))) {
+            rows.push_back(row->grab().toImage());
+            texts.push_back(row->text().toStdString());
+          }
+        auto* close = dynamic_cast<CObjectEditDlg*>(window)->Item<QPushButton>(kObjectCloseButton);
+        user.Click(close, close->rect().center());
+      });
+      auto* edit = editor.Item<QPushButton>(kCmdEditObjects);
+      user.Click(edit, edit->rect().center());
+      user.Pump();
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      user.Click(editor.Item<QPushButton>(kShapeCloseButton),
+                 editor.Item<QPushButton>(kShapeCloseButton)->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "", ""}));
+    EXPECT_NE(rows[0], rows[1]);  // Clock and Inv
+    EXPECT_NE(rows[0], rows[2]);  // Clock and Line
+    // A picture, not a blank button: it holds the pin's dark line.
+    int dark = 0;
+    for (int y = 0; y < rows[2].height(); ++y)
+      for (int x = 0; x < rows[2].width(); ++x) dark += qGray(rows[2].pixel(x, y)) < 64 ? 1 : 0;
+    EXPECT_GT(dark, 8);
+    RestoreLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ShapeEditingPath, TextToolAsksForTheTextAndItsDirection) {
   const std::string file = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {

@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "catalog/component_type.h"
 #include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
+#include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
 #include "core/clock/tick_seconds.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
@@ -19,6 +23,7 @@
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/instrument_rules.h"
 #include "schematic/library/shape_object.h"
+#include "schematic/run_value_labels.h"
 
 namespace orvx {
 namespace {
@@ -635,17 +640,57 @@ int ChooseCurrentArrowPin(const std::string& typeName, const std::vector<ArrowPi
   return best;
 }
 
+namespace {
+
+// Whether the arrow points against its layout: the sign of the current at
+// the part's current-reference pin (the pins whose currents the run
+// labels). False in `shown` while the run has no such value to show.
+bool ArrowReversed(ShapePainter& p, const RectI& r, bool* shown) {
+  *shown = false;
+  const ComponentItem& item = *p.item;
+  const std::vector<CurrentReferencePin> marked = CurrentReferencePins(item.definition->type, 0);
+  std::vector<ArrowPin> pins;
+  const int count = item.definition->PinCount();
+  for (const CurrentReferencePin& m : marked) {
+    if (m.pin < 0 || m.pin >= count) continue;
+    const PinDef& def = item.definition->pins[static_cast<std::size_t>(m.pin)];
+    std::int32_t x = 0, y = 0;
+    RotateOffset(item.rotation, &x, &y, def.x * 8, def.y * 8);
+    pins.push_back({item.x + x, item.y + y, true});
+  }
+  const int chosen = ChooseCurrentArrowPin(ComponentTypeRow(item.definition->type).name, pins,
+                                           {std::max(r.left, r.right), std::min(r.top, r.bottom)});
+  if (chosen < 0) return false;
+  std::size_t k = 0;
+  for (const CurrentReferencePin& m : marked) {
+    if (m.pin < 0 || m.pin >= count) continue;
+    if (static_cast<int>(k++) != chosen) continue;
+    double value = 0;
+    *shown = p.Run().PinCurrentValue(item, m.name, &value);
+    return *shown && value < 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 void DrawCurrentArrowObject(ShapePainter& p, const RectI& r, unsigned flags) {
-  // The parts' pins carry no current-reference marks in this data model:
-  // during a run an ordinary part shows no arrow, elsewhere it is drawn as
-  // laid out.
-  if (Live(flags) && p.document && p.item && p.item->definition && p.Run().Running()) return;
+  // On a schematic an ordinary part's arrow follows the current at its
+  // current-reference pin while the run has a value of it: reversed for a
+  // negative current. During a run without one it is not drawn; between
+  // runs, and in the editors, it is drawn as laid out.
+  PointI from{r.left, r.top}, to{r.right, r.bottom};
+  if (Live(flags) && p.document && p.item && p.item->definition && EditorClosed()) {
+    bool shown = false;
+    if (ArrowReversed(p, r, &shown)) std::swap(from, to);
+    if (!shown && p.Run().Running()) return;
+  }
   CDC& dc = *p.dc->dc;
-  dc.MoveTo(r.left, r.top);
-  dc.LineTo(r.right, r.bottom);
+  dc.MoveTo(from.x, from.y);
+  dc.LineTo(to.x, to.y);
   const int size = (flags & kDrawUnitScale) ? 2 : std::max(1, static_cast<int>(std::lround(2 * p.zoomX)));
   ScopedBrush head(dc, SolidBrushOf(p.lineColor));
-  DrawLineEnd(*p.dc, {r.left, r.top}, {r.right, r.bottom}, kEndTriangle & 0xF, size, 0);
+  DrawLineEnd(*p.dc, from, to, kEndTriangle & 0xF, size, 0);
 }
 
 void DrawDigitalLedObject(ShapePainter& p, const RectI& deviceRect, unsigned flags) {

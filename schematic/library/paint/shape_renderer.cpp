@@ -10,6 +10,7 @@
 #include "platform/gui/draw_support.h"
 #include "platform/gui/line_ends.h"
 #include "platform/gui/view_host.h"
+#include "schematic/interaction_mode.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/paint/instrument_painters.h"
 #include "schematic/library/shape_geometry.h"
@@ -146,7 +147,9 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   }
   // At a zoom other than 1 without the document's scaling the text is
   // written in the shape's own units through a mapping that scales by
-  // the zoom, so that its font grows with the drawing.
+  // the zoom, so that its font grows with the drawing. There the text
+  // stands in its own rectangle; only a Root's objects are turned and
+  // moved to where the Root places them.
   const bool mapped = editorZoom && (g.zoom[0] != 1 || g.zoom[1] != 1) && g.zoom[0] > 0 && g.zoom[1] > 0;
   Geometry own = g;
   if (mapped) own.zoom[0] = own.zoom[1] = 1;
@@ -154,7 +157,9 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   FontDesc font = o.font;
   font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
   const bool upright = o.textUp != 0;
-  RectI r = Normalise(own.Turned(o.rect));
+  RectI r = mapped && !(flags & kDrawRootObjects)
+                ? Normalise(RectI{o.rect.left, o.rect.top, o.rect.right, o.rect.bottom})
+                : Normalise(own.Turned(o.rect));
   if (k == 1 || k == 7) font.style |= kFontRotated270;
   if (k == 3 || k == 5) font.style |= kFontRotated90;
   if ((k == 2 || k == 6) && !upright) font.style |= kFontRotated180;
@@ -331,7 +336,8 @@ void DrawPolyObject(ShapePainter& p, const ShapeObject& o, std::uint32_t fill, u
       minY = std::min(minY, points[i].y);
       maxY = std::max(maxY, points[i].y);
     }
-    dc.IntersectClipRect({minX, minY, maxX, maxY});
+    // The picture fills the polygon only, not its bounding box.
+    dc.IntersectClipPolygon(points, count);
     DrawPictureInto(p, fill, {minX, minY, maxX, maxY}, orientation, o.pictureRotation, g);
     dc.SelectClipRect(nullptr);
     dc.Polyline(points, total);
@@ -654,7 +660,7 @@ void DrawShapeAt(ShapePainter& p, const ShapeObject& o, unsigned orientation, in
                              {mid(drawRect.left, drawRect.right), drawRect.bottom},
                              {drawRect.left, mid(drawRect.top, drawRect.bottom)}};
         if (IsPictureFill(p.fillColor) && !mode2) {
-          dc.IntersectClipRect(Normalise(drawRect));
+          dc.IntersectClipPolygon(c, 4);
           DrawPictureInto(p, p.fillColor, drawRect, orientation, o.pictureRotation, g);
           dc.SelectClipRect(nullptr);
           ClosedOutline(dc, c, 4);
@@ -801,14 +807,14 @@ int DrawComponentShape(ShapePainter& painter, ComponentItem& item) {
   }
   const auto* def = dynamic_cast<const ShapeDef*>(shape);
   if (!def || def->objects.empty()) return 0;
-  painter.selected = (item.style.flags & 0x1) ? 1 : 0;
+  painter.selected = (item.style.flags & 0x1) && SchematicShowsSelection() ? 1 : 0;
   for (const ShapeObject& o : def->objects)
     DrawShape(painter, o, static_cast<unsigned>(item.rotation), item.x, item.y, kComponentShapeFlags);
   return 1;
 }
 
 void DrawShapeObject(ShapePainter& painter, const ShapeObject& object, unsigned flags) {
-  painter.selected = object.Selected() ? 1 : 0;
+  painter.selected = object.Selected() && SchematicShowsSelection() ? 1 : 0;
   DrawShape(painter, object, 0, 0, 0, flags);
 }
 
@@ -820,7 +826,7 @@ void DrawShapeObjectRange(ShapePainter& painter, unsigned flags, bool forceSelec
     bool selected = forceSelect ? selectValue : o.Selected();
     if (flags & kDrawIgnoreSelected) selected = false;
     if ((flags & kDrawSkipSelected) && selected) continue;
-    painter.selected = (selected || (flags & kDrawAllSelected)) ? 1 : 0;
+    painter.selected = ((selected && SchematicShowsSelection()) || (flags & kDrawAllSelected)) ? 1 : 0;
     int* primary = painter.editorPrimary;
     if (primary && *primary < 0 && selected) *primary = i;
     const bool isPrimary = primary && *primary == i && painter.titleBlockEditor;

@@ -1,10 +1,12 @@
 #include "schematic/library/windows/object_edit_dlg.h"
 
 #include <QCloseEvent>
-#include <QLineEdit>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -22,15 +24,38 @@
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_placement.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/draw_support.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/library/shape_edit_session.h"
 #include "schematic/library/shape_geometry.h"
 #include "schematic/library/windows/shape_insert_dialogs.h"
+#include "ui/bars/command_pictures.h"
 
 namespace orvx {
 
 namespace {
 
 constexpr const char* kPinStyleNames[] = {"None", "Clock", "Inv", "InvClock", "Line"};
+
+// The strip's five cells as pictures, the first pixel's colour (the
+// button face) see-through; none when the strip is missing.
+std::vector<QIcon> PinStyleIcons() {
+  std::unique_ptr<CBitmap> strip;
+  if (!LoadBitmapResource(&strip, kPinStylesBitmap)) return {};
+  const auto* bitmap = dynamic_cast<const CImageBitmap*>(strip.get());
+  if (!bitmap || bitmap->image.width() < 5 || bitmap->image.height() <= 0) return {};
+  const int width = bitmap->image.width() / 5, height = bitmap->image.height();
+  std::vector<QIcon> icons;
+  for (int style = 0; style < 5; ++style) {
+    QImage cell = bitmap->image.copy(style * width, 0, width, height).convertToFormat(QImage::Format_ARGB32);
+    const QRgb face = cell.pixel(0, 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (cell.pixel(x, y) == face) cell.setPixel(x, y, 0);
+    icons.emplace_back(QPixmap::fromImage(cell));
+  }
+  return icons;
+}
 
 constexpr int kShapeTools[] = {17570, 17571, 17569, 17572, 17603, 17568, 17588, 17600, 17601,
                                17604, 17587, 17605, 17606, 17607, 17608, 17609, 17610, 17611,
@@ -188,6 +213,7 @@ bool CObjectEditDlg::OnInitDialog() {
     resize(grown);
   }
   // Row pictures and the rows' scroll bar beside the fields.
+  styleIcons_ = PinStyleIcons();
   for (int i = 0; i < kObjectListRows; ++i) {
     QWidget* xField = GetDlgItem(kObjectFieldFirst + 2 * i);
     auto* picture = new QToolButton(this);
@@ -342,7 +368,13 @@ void CObjectEditDlg::FillFields() {
     const int style = object->kind == kKindBlock && entry < object->PinCount()
                           ? std::clamp<int>(object->pins[static_cast<std::size_t>(entry)].style, 0, 4)
                           : kPinStyleLine;
-    rowPictures_[static_cast<std::size_t>(i)]->setText(kPinStyleNames[style]);
+    QToolButton* picture = rowPictures_[static_cast<std::size_t>(i)];
+    if (styleIcons_.empty()) {
+      picture->setText(kPinStyleNames[style]);
+    } else {
+      picture->setIcon(styleIcons_[static_cast<std::size_t>(style)]);
+      picture->setToolTip(kPinStyleNames[style]);
+    }
   }
 }
 
@@ -396,7 +428,12 @@ void CObjectEditDlg::RowClicked(int row) {
   QMenu menu(this);
   if (object->kind == kKindBlock) {
     for (int style = 0; style < 5; ++style)
-      menu.addAction(kPinStyleNames[style], this, [this, style] { OnCommand(kCmdPinStyleFirst + style); });
+      if (styleIcons_.empty())
+        menu.addAction(kPinStyleNames[style], this, [this, style] { OnCommand(kCmdPinStyleFirst + style); });
+      else
+        menu.addAction(styleIcons_[static_cast<std::size_t>(style)], QString(), this,
+                       [this, style] { OnCommand(kCmdPinStyleFirst + style); })
+            ->setToolTip(kPinStyleNames[style]);
   } else {
     menu.addAction("Insert Point", this, [this] { OnCommand(kCmdInsertPoint); });
     menu.addAction("Delete Point", this, [this] { OnCommand(kCmdDeletePoint); })

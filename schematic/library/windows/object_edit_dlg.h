@@ -5,6 +5,7 @@
 // every kind. The result tells whether the shape changed.
 #pragma once
 
+#include <QIcon>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ class CObjectEditDlg : public CDialog2 {
   QListWidget* list_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   std::vector<QToolButton*> rowPictures_;
+  // The five pin-style pictures cut from the program's strip; empty when
+  // the strip cannot be had (the rows then name the style).
+  std::vector<QIcon> styleIcons_;
   std::vector<std::pair<int, QToolButton*>> tools_;
   int current_ = -1;
   bool geometryChanged_ = false;

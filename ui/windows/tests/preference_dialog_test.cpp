@@ -11,11 +11,13 @@
 #include <memory>
 
 #include "catalog/program_globals.h"
+#include "engine/spice/model_text.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/prefs/default_records.h"
 #include "ui/windows/default_properties_sheet.h"
 #include "ui/windows/pref_language_thread_pages.h"
+#include "ui/windows/pref_option_pages.h"
 
 namespace orvx {
 namespace {
@@ -105,6 +107,23 @@ TEST_F(PreferenceDialogTest, LanguagePageOffersAutoAndStoresIt) {
   sheet.OnOK();
   EXPECT_EQ(GetProgramGlobals().language, "Auto");
   GetProgramGlobals().language = "AUTO";
+}
+
+// "Sort Model Parameters" takes effect when the page is confirmed, not
+// only when the settings are read at the next start.
+TEST_F(PreferenceDialogTest, SortModelParametersActsOnOk) {
+  SortModelParametersSetting() = 1;
+  for (const bool on : {false, true}) {
+    CTreePropertySheet sheet("Preferences", nullptr, nullptr, nullptr);
+    sheet.AddPage(new CPrefOptionsGeneralPage);
+    sheet.Initialize();
+    auto* box = sheet.findChild<QCheckBox*>("19742");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->isChecked(), !on);
+    box->click();
+    sheet.OnOK();
+    EXPECT_EQ(SortModelParametersSetting(), on ? 1 : 0);
+  }
 }
 
 }  // namespace

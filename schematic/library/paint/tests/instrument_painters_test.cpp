@@ -292,5 +292,60 @@ TEST(CurrentArrow, MultiTerminalPartsUseTheNearestMarkedPin) {
   EXPECT_EQ(ChooseCurrentArrowPin("nmos", {{10, 0, true}, {-10, 0, true}}, {0, 0}), 0);
 }
 
+// On a schematic the arrow follows the sign of the current at the part's
+// current-reference pin: the first pin's "I" of a two-pin part, the
+// labelled pin nearest the arrow's (right, top) corner of a transistor.
+// While a run shows no value the arrow is not drawn; between runs it is
+// drawn as laid out.
+TEST(CurrentArrow, FollowsTheCurrentOfTheReferencePin) {
+  const auto arrow = [](const std::vector<std::string>& calls) {
+    std::string line;
+    for (const std::string& c : calls)
+      if (c.rfind("MoveTo", 0) == 0 || c.rfind("LineTo", 0) == 0) line += (line.empty() ? "" : " ") + c;
+    return line;
+  };
+  PaintBench bench;
+  ComponentItem* resistor = bench.Part(2);
+  bench.definitions.back()->pins = {{"1", "", 0, 0}, {"2", "", 6, 0}};
+  resistor->x = 200;
+  resistor->y = 128;
+  ShapeObject current(kKindCurrent);
+  current.rect = {8, -8, 40, -8};
+  FakeRun run;
+  bench.painter.run = &run;
+  const struct {
+    bool running, shown;
+    double value;
+    const char* drawn;
+  } cases[] = {
+      {false, true, 2e-3, "MoveTo 208,120 LineTo 240,120"},
+      {false, true, -2e-3, "MoveTo 240,120 LineTo 208,120"},
+      {true, true, -1, "MoveTo 240,120 LineTo 208,120"},  // a paused run's value
+      {true, false, 0, ""},
+      {false, false, 0, "MoveTo 208,120 LineTo 240,120"},
+  };
+  for (const auto& c : cases) {
+    run.running = c.running;
+    run.pinShown = c.shown;
+    run.pinCurrent = c.value;
+    Paint(bench, current);
+    EXPECT_EQ(arrow(bench.Take()), c.drawn) << c.running << c.shown << c.value;
+    EXPECT_EQ(run.pinAsked, "I");
+  }
+  // A transistor: the arrow by the collector follows IC.
+  ComponentItem* npn = bench.Part(6);
+  bench.definitions.back()->pins = {{"C", "", 2, -2}, {"B", "", -2, 0}, {"E", "", 2, 2}};
+  npn->x = 200;
+  npn->y = 128;
+  ShapeObject collector(kKindCurrent);
+  collector.rect = {16, -40, 16, -16};
+  run.running = false;
+  run.pinShown = true;
+  run.pinCurrent = -1;
+  Paint(bench, collector);
+  EXPECT_EQ(arrow(bench.Take()), "MoveTo 216,112 LineTo 216,88");
+  EXPECT_EQ(run.pinAsked, "IC");
+}
+
 }  // namespace
 }  // namespace orvx::testing

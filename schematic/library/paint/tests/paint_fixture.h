@@ -32,6 +32,16 @@ class FakeRun : public ILiveRun {
   SevenSegmentState seven;
   RelayState relay;
   AnalogBarState bar;
+  // The pin current the run shows (none when pinShown is off), and the
+  // name the painter asked for last.
+  bool pinShown = false;
+  double pinCurrent = 0;
+  mutable std::string pinAsked;
+  bool PinCurrentValue(const ComponentItem&, const char* name, double* value) const override {
+    pinAsked = name;
+    *value = pinCurrent;
+    return pinShown;
+  }
   bool Running() const override { return running; }
   bool HasSolution(const ComponentItem&) const override { return solution; }
   bool HasDigitalStates(const ComponentItem&) const override { return digital; }

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "core/profile/fill_table.h"
+#include "core/services/picture_decoder.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/paint/shape_renderer.h"
@@ -109,6 +112,43 @@ TEST_F(ShapeImages, EveryKindInEveryOrientationForReview) {
     scratch.setAutoRemove(false);
     ADD_FAILURE() << "the sheet is kept in " << path.toStdString();
   }
+}
+
+// A picture fills a diamond and a triangle only inside their outlines:
+// the corners of their boxes stay white, their middles show the picture.
+TEST_F(ShapeImages, PictureFillsStayInsideTheFigure) {
+  FreeFillPatterns();
+  ClearFillPictures();
+  InstallPictureDecoder();
+  QTemporaryDir scratch(QDir::tempPath() + "/orvx-picture-fill-XXXXXX");
+  ASSERT_TRUE(scratch.isValid());
+  QImage blue(8, 8, QImage::Format_RGB32);
+  blue.fill(qRgb(0, 0, 255));
+  ASSERT_TRUE(blue.save(scratch.filePath("blue.png")));
+  FillRecord record;
+  record.kind = kFillPicture;
+  record.pictureFile = scratch.filePath("blue.png").toStdString();
+  record.pictureMode = kPictureFitToSize;
+  const int index = FindOrAddFillPattern(record);
+  const auto fill = static_cast<std::int32_t>(FillEffectFlag | static_cast<ColorValue>(index));
+  ShapeDef shape("Filled");
+  ShapeObject* diamond = AddShapeObject(shape, kKindDiamond);
+  diamond->rect = {-20, -20, 44, 44};
+  diamond->fColor = fill;
+  ShapeObject* triangle = AddShapeObject(shape, kKindPolyClosed);
+  triangle->points = {{-20, -20}, {44, -20}, {-20, 44}};
+  triangle->fColor = fill;
+  const QImage image = Draw(shape, 96, 2, false);
+  const auto blueAt = [&](int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 255); };
+  // The cells' objects stand at (36, 36) and (132, 36).
+  EXPECT_TRUE(blueAt(36 + 12, 36 + 12));
+  EXPECT_FALSE(blueAt(36 - 16, 36 - 16));  // the diamond's box corners
+  EXPECT_FALSE(blueAt(36 + 40, 36 + 40));
+  EXPECT_TRUE(blueAt(132 - 10, 36 - 10));
+  EXPECT_FALSE(blueAt(132 + 40, 36 + 40));  // beyond the triangle's long side
+  ClearFillPictures();
+  FreeFillPatterns();
+  SetPictureDecoder(nullptr);
 }
 
 TEST_F(ShapeImages, AMeterAndADisplayAsGolden) {

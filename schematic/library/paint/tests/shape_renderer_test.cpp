@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/fill_table.h"
+#include "core/services/test_doubles.h"
+#include "schematic/interaction_mode.h"
 #include "schematic/library/paint/tests/paint_fixture.h"
 #include "schematic/library/shape_geometry.h"
 
@@ -237,6 +240,17 @@ TEST(ShapeRenderer, EditorTextIsMeasuredAndScaledThroughTheMapping) {
   EXPECT_TRUE(Has(calls, "SetViewportExt 96,96"));
   EXPECT_LT(at("TextOut 10,20 R1"), at("SetMapMode 1"));
   EXPECT_EQ(bench.dc.Mapping().mode, kMapText);
+  // Through the mapping the text stands in its own rectangle (written from
+  // its right edge, as a quarter turn writes); only a Root's objects
+  // (0x400) are turned and moved by the Root's placing.
+  const struct {
+    unsigned flags;
+    const char* call;
+  } placings[] = {{kDrawObject, "TextOut 22,20 R1"}, {kDrawObject | kDrawRootObjects, "TextOut -15,13 R1"}};
+  for (const auto& c : placings) {
+    DrawShape(bench.painter, text, 1, 5, 3, c.flags);
+    EXPECT_TRUE(Has(bench.Take(), c.call)) << c.call;
+  }
   // A turned text takes the extent turned.
   ShapeObject turned = Object(kKindText, {0, 0, 0, 0});
   turned.text = "R1";
@@ -291,6 +305,45 @@ TEST(ShapeRenderer, LongPolygonsAreDrawnWhole) {
   EXPECT_EQ(std::count(calls[0].begin(), calls[0].end(), ' '), 61);  // 60 points and the first again
 }
 
+// A picture fills a diamond or a polygon inside its outline: the clip is
+// the figure itself, not the box around it, so the corners stay clear.
+TEST(ShapeRenderer, PictureFillsClipToTheFigure) {
+  FreeFillPatterns();
+  doubles::AcceptingPictures pictures;
+  FillRecord record;
+  record.kind = kFillPicture;
+  record.pictureFile = "board.png";
+  const auto fill =
+      static_cast<std::int32_t>(FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record)));
+  ShapeObject diamond = Object(kKindDiamond, {0, 0, 10, 10});
+  diamond.fColor = fill;
+  ShapeObject poly = Object(kKindPolyClosed, {});
+  poly.points = {{0, 0}, {8, 0}, {0, 8}};
+  poly.fColor = fill;
+  const struct {
+    const char* what;
+    const ShapeObject& object;
+    std::string clip;
+  } cases[] = {
+      {"diamond", diamond, "IntersectClipPolygon 105,50 110,55 105,60 100,55"},
+      {"polygon", poly, "IntersectClipPolygon 100,50 108,50 100,58"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> calls = Draw(c.object, 0, kComponentShapeFlags);
+    const auto clip = std::find(calls.begin(), calls.end(), c.clip);
+    ASSERT_NE(clip, calls.end());
+    EXPECT_EQ(CountPrefix(calls, "IntersectClip "), 0);
+    const auto picture = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+      return call.rfind("DrawPictureOnto", 0) == 0;
+    });
+    ASSERT_NE(picture, calls.end());
+    EXPECT_LT(clip, picture);
+    EXPECT_TRUE(Has(calls, "Clip none"));
+  }
+  FreeFillPatterns();
+}
+
 TEST(ShapeRenderer, RubberBandsOfTheResizeTracker) {
   PaintBench bench;
   // A selection rectangle: four sides, zoomed, XOR, clipped to the area.
@@ -310,6 +363,30 @@ TEST(ShapeRenderer, RubberBandsOfTheResizeTracker) {
   const ShapePoint ends[2] = {{20, 10}, {10, 0}};
   DrawRubberBand(bench.ctx, Rect{0, 0, 20, 20}, kKindArc, ends, 1, 1, {0, 0, 100, 100});
   EXPECT_TRUE(Has(bench.Take(), "Arc 0,0-20,20 20,10 10,0"));
+}
+
+// In a special interaction mode a selected part shows its selection only
+// while the mode's attribute dialog is open.
+TEST(ShapeRenderer, InAnInteractionModeTheSelectionShowsOnlyWithItsDialog) {
+  PaintBench bench;
+  ComponentItem* part = bench.Part(1);
+  ShapeDef shape("Lead");
+  AddShapeObject(shape, kKindLine)->rect = {0, 0, 8, 0};
+  bench.definitions.back()->shape = &shape;
+  part->style.flags = 0x1;  // selected
+  const int dialog = 0;
+  const struct {
+    int mode;
+    const void* open;
+    bool shown;
+  } cases[] = {{-1, nullptr, true}, {3, nullptr, false}, {3, &dialog, true}};
+  for (const auto& c : cases) {
+    SchematicInteractionMode() = {c.mode, c.open};
+    ASSERT_EQ(DrawComponentShape(bench.painter, *part), 1);
+    // Selected parts take the page's pen; unselected ones their colour.
+    EXPECT_EQ(Has(bench.Take(), "SelectPen 800000"), !c.shown) << c.mode;
+  }
+  SchematicInteractionMode() = {};
 }
 
 TEST(ShapeRenderer, ComponentShapesAreDrawnAtThePart) {

@@ -11,12 +11,15 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "platform/gui/draw_support.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/object_edit_dlg.h"
 #include "schematic/library/windows/shape_editor_window.h"
+#include "ui/bars/command_pictures.h"
 
 namespace orvx {
 namespace {
@@ -72,6 +75,44 @@ TEST_F(ShapeEditAreaTest, ObjectListShowsTheObjectsAndItsModesTools) {
     dialog.OnCommand(kObjectCloseButton);
     EXPECT_FALSE(dialog.modified);
   }
+}
+
+// A block's rows show each pin's style as its picture from the program's
+// pin-style strip (not its name); a polygon's rows all show the Line
+// picture.
+TEST_F(ShapeEditAreaTest, ObjectListRowsShowThePinStylePictures) {
+  SetBitmapResourceLoader([](int id) -> std::unique_ptr<CBitmap> {
+    ButtonBitmap words;
+    if (!ProgramBitmapWords(id, words)) return nullptr;
+    QImage image(words.width, words.height, QImage::Format_RGB32);
+    for (int y = 0; y < words.height; ++y)
+      for (int x = 0; x < words.width; ++x) image.setPixel(x, y, 0xFF000000u | words.At(x, y));
+    return std::make_unique<CImageBitmap>(std::move(image));
+  });
+  ShapeDef shape("Part");
+  ShapeObject* block = AddShapeObject(shape, kKindBlock);
+  block->rect = {0, 0, 16, 32};
+  block->pins = {
+      {kPinStyleClock, -8, 8}, {kPinStyleInv, -8, 24}, {kPinStyleLine, 24, 8}, {kPinStyleInvClock, 24, 24}};
+  ShapeObject* poly = AddShapeObject(shape, kKindPolyClosed);
+  poly->points = {{0, 0}, {8, 0}, {0, 8}};
+  CObjectEditDlg dialog(shape, &shape.objects[0], false, nullptr, nullptr);
+  dialog.Initialize();
+  const auto picture = [&](int row) { return dialog.RowPicture(row)->icon().pixmap(16, 15).toImage(); };
+  std::vector<QImage> shown;
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_NE(dialog.RowPicture(row), nullptr);
+    EXPECT_TRUE(dialog.RowPicture(row)->text().isEmpty()) << row;
+    EXPECT_FALSE(dialog.RowPicture(row)->icon().isNull()) << row;
+    shown.push_back(picture(row));
+  }
+  EXPECT_EQ(dialog.RowPicture(0)->toolTip(), "Clock");
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) EXPECT_NE(shown[a], shown[b]) << a << " " << b;
+  dialog.List()->setCurrentRow(1);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(picture(row), shown[2]) << row;  // Line
+  dialog.OnCommand(kObjectCloseButton);
+  SetBitmapResourceLoader(nullptr);
 }
 
 TEST_F(ShapeEditAreaTest, ObjectListDeletesSelectingTheOneBeforeAndAddsFromItsBar) {

@@ -1,0 +1,10 @@
+#include "schematic/interaction_mode.h"
+
+namespace orvx {
+
+SchematicInteractionModeState& SchematicInteractionMode() {
+  static SchematicInteractionModeState state;
+  return state;
+}
+
+}  // namespace orvx
