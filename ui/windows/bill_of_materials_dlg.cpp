@@ -258,7 +258,12 @@ void CBillOfMaterialsDlg::Refresh() {
   if (settings_.viewReport) Build();
 }
 
-void CBillOfMaterialsDlg::Build() { BuildBillOfMaterials(context_, settings_, list, hooks_); }
+void CBillOfMaterialsDlg::Build() {
+  // Each build is guarded on its own: the dialog's event loop runs the
+  // window system's code, whose status flags are not the list's.
+  MathGuardScope guard;
+  BuildBillOfMaterials(context_, settings_, list, hooks_);
+}
 
 void CBillOfMaterialsDlg::LayoutColumns() {
   QWidget* out = GetDlgItem(kBomOutputEdit);
@@ -678,7 +683,6 @@ struct BomCircuit {
 
 int RunBillOfMaterialsDialog(CMDIView& view, CThread& context, BomSettings& settings, const std::string& path,
                              bool* formulaSuspended, const BomCircuit& circuit, bool* confirmed) {
-  MathGuardScope guard;
   int result = 0;
   *confirmed = false;
   std::unique_ptr<CBillOfMaterialsDlg> dialog;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cfenv>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -50,6 +51,42 @@ TEST_F(BillOfMaterialsUserPathTest, OkWritesTheListAndShowsItInATextWindow) {
     EXPECT_FALSE(user.FindMenuItem("File", "Bill of Materials...").enabled);
   });
   EXPECT_EQ(status, 0);
+}
+
+// The window system's own drawing may leave floating-point status flags
+// behind (under X11 an invalid operation while the dialog paints): they are
+// not the list's, so OK still writes it and no math error is reported.
+TEST_F(BillOfMaterialsUserPathTest, FlagsTheWindowsLeaveDoNotFailTheList) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("rc_lowpass_schematic.bom");
+  std::vector<std::string> seen;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CBillOfMaterialsDlg*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = true;
+      QTimer::singleShot(0, dialog, [dialog] {
+        // Expand makes the list collect the circuit again.
+        std::feraiseexcept(FE_INVALID);
+        auto* box = dialog->Item<QCheckBox>(kBomExpand);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QTest::mouseClick(dialog->Item<QPushButton>(1), Qt::LeftButton);
+      });
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("File", "Bill of Materials..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }));
+    poll.stop();
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.bom") != nullptr; }));
+    seen = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_NE(ReadWholeFile(list).find("RL"), std::string::npos);
 }
 
 TEST_F(BillOfMaterialsUserPathTest, CancelFromTheShortcutClosesTheListWindow) {
