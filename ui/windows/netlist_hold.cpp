@@ -1,7 +1,9 @@
 // The context's headers come before any Qt header (Qt's keyword macros).
+// clang-format off
 #include "ui/windows/netlist_hold.h"
 
 #include "engine/context/thread.h"
+// clang-format on
 
 #include <QApplication>
 #include <QPointer>
@@ -57,7 +59,8 @@ void CircuitEdited(CThread& context) {
   if (!g_frame) return;
   for (QWidget* widget : QApplication::allWidgets())
     if (auto* view = dynamic_cast<CCirHostView*>(widget);
-        view && view->CircuitDocument() && ExistingSchematicRunDocument(*view->CircuitDocument()) == context.ownerDocument) {
+        view && view->CircuitDocument() &&
+        ExistingSchematicRunDocument(*view->CircuitDocument()) == context.ownerDocument) {
       g_frame->OnCircuitEdited(view, 0);
       return;
     }

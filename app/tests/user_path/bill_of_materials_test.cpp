@@ -211,9 +211,10 @@ TEST_F(BillOfMaterialsUserPathTest, ExpandOffListsACallWhoseSubcircuitIsMissing)
   std::string source = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
   const std::size_t wires = source.find("[Wire]");
   ASSERT_NE(wires, std::string::npos);
-  source.insert(wires,
-                "[Comp]\r\nName=Subckt\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
-                "[Attr]\r\nON=4,-18,NAME\r\nV=NOSUCHSUB\r\nStyle=8192\r\n\r\n");
+  source.insert(
+      wires,
+      "[Comp]\r\nName=Subckt\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
+      "[Attr]\r\nON=4,-18,NAME\r\nV=NOSUCHSUB\r\nStyle=8192\r\n\r\n");
   for (const bool expand : {false, true}) {
     SCOPED_TRACE(expand ? "expand on" : "expand off");
     const std::string name = expand ? "call_expanded" : "call_listed";
@@ -231,7 +232,8 @@ TEST_F(BillOfMaterialsUserPathTest, ExpandOffListsACallWhoseSubcircuitIsMissing)
         done = true;
         QTimer::singleShot(0, dialog, [dialog, expand] {
           auto* box = dialog->Item<QCheckBox>(kBomExpand);
-          if (box->isChecked() != expand) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+          if (box->isChecked() != expand)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
           QTest::mouseClick(dialog->Item<QPushButton>(1), Qt::LeftButton);
         });
       });

@@ -5,7 +5,9 @@
 // file keeps it with the problem; Edit > Undo Optimize puts 3k back. Stop during a run ends it without a
 // result, and the circuit keeps its value.
 // The context's header comes before any Qt header (Qt's keyword macros).
+// clang-format off
 #include "engine/context/thread.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
