@@ -92,6 +92,12 @@ int ReadSmoothingFraction(CThread& context);
 // its context 0, generated on the first hold; null when there is none.
 CThread* AcquireGeneratedTopDocument();
 void ReleaseGeneratedTopDocument(CThread* document, int refresh);
+// The same hold under the names the optimizer's opener uses: Begin gives the
+// held context or null (an analysis outside a dynamic mode already holds its
+// circuit); End with refresh 1 lets a changed schematic recompute its live
+// analysis.
+inline CThread* BeginNetlistHold() { return AcquireGeneratedTopDocument(); }
+inline void EndNetlistHold(CThread* document, int refresh) { ReleaseGeneratedTopDocument(document, refresh); }
 // The document layer tells which context 0 is the top document's, how it
 // runs its analysis and closes analysis windows (headless: none).
 struct TopDocumentHooks {

@@ -239,7 +239,9 @@ int SectionNamed(CThread& context, const std::string& name, bool* made) {
   const int index = context.sectionCount;
   if (context.SetSectionCount(index + 1)) return -1;
   if (!str_pcpy(&context.sections[index].Name, name.c_str())) return -1;
-  context.sections[index].Enable = 0;
+  // Held for the macro parts that call it, not shown as a tab of its own;
+  // it stays enabled, or a part expanded from it would copy nothing.
+  context.sections[index].Hidden = 1;
   *made = true;
   return index;
 }
@@ -381,7 +383,7 @@ int Localize(CThread& context, bool noDialog, bool withUndo) {
   }
   if (section < 0) {
     section = 0;
-    while (section < context.sectionCount && !context.sections[section].Enable) ++section;
+    while (section < context.sectionCount && context.sections[section].Hidden) ++section;
     if (section >= context.sectionCount) return 0;
   }
   if (withUndo && context.ownerDocument) context.ownerDocument->SaveUndo(kLocalizeUndoLabel);

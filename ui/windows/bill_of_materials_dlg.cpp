@@ -258,7 +258,12 @@ void CBillOfMaterialsDlg::Refresh() {
   if (settings_.viewReport) Build();
 }
 
-void CBillOfMaterialsDlg::Build() { BuildBillOfMaterials(context_, settings_, list, hooks_); }
+void CBillOfMaterialsDlg::Build() {
+  // Each build is guarded on its own: the dialog's event loop runs the
+  // window system's code, whose status flags are not the list's.
+  MathGuardScope guard;
+  BuildBillOfMaterials(context_, settings_, list, hooks_);
+}
 
 void CBillOfMaterialsDlg::LayoutColumns() {
   QWidget* out = GetDlgItem(kBomOutputEdit);
@@ -672,13 +677,12 @@ namespace {
 
 // How the list's circuit is made and released for one kind of window.
 struct BomCircuit {
-  std::function<int(CThread& context)> generate;
+  std::function<int(CThread& context, bool expand)> generate;
   std::function<void(CThread& context)> release;
 };
 
 int RunBillOfMaterialsDialog(CMDIView& view, CThread& context, BomSettings& settings, const std::string& path,
                              bool* formulaSuspended, const BomCircuit& circuit, bool* confirmed) {
-  MathGuardScope guard;
   int result = 0;
   *confirmed = false;
   std::unique_ptr<CBillOfMaterialsDlg> dialog;
@@ -688,10 +692,8 @@ int RunBillOfMaterialsDialog(CMDIView& view, CThread& context, BomSettings& sett
       if (text->view && text->view->frame) text->view->frame->close();
   };
   try {
-    hooks.generate = [&circuit](CThread& c, bool /*expand*/) {
-      // A generation expands macros and subcircuits: the list takes their
-      // insides or the parts themselves as expand says.
-      const int code = circuit.generate(c);
+    hooks.generate = [&circuit](CThread& c, bool expand) {
+      const int code = circuit.generate(c, expand);
       if (code && code != kErrAlreadyReported && code != kErrUserStop) ReportMessage(&c, 0, "E", code);
       return code;
     };
@@ -754,14 +756,17 @@ int RunBillOfMaterialsDialog(CMDIView& view, CThread& context, BomSettings& sett
 
 // The active section generated for the list: the list needs the parts,
 // not a circuit that can run, so the checks of the node graph (single
-// connections, voltage loops, paths to ground) are left out.
-int GenerateForList(CThread& c) {
+// connections, voltage loops, paths to ground) are left out. Without
+// expand the macro and subcircuit calls stay calls: the list names them
+// and never reads what they hold, so a call whose circuit cannot be found
+// is listed like any part.
+int GenerateForList(CThread& c, bool expand) {
   const int section = c.GetActiveSectionIndex();
   GenerationServices().SetAnalysisTarget(c, section);
   GenerationState& g = c.generation;
   const int kept = g.skipChecks;
   g.skipChecks = 1;
-  const int code = generate(c, section, kGenTool);
+  const int code = generate(c, section, expand ? kGenTool : kGenHoldTopDocument);
   g.skipChecks = kept;
   return code;
 }
@@ -776,9 +781,9 @@ int RunBillOfMaterials(CCirHostView& view) {
   if (!context) return 0;
   BomCircuit circuit;
   // The run document's context reads the schematic as it is now.
-  circuit.generate = [run](CThread& c) {
+  circuit.generate = [run](CThread& c, bool expand) {
     if (const int code = run->TakeSchematic()) return code;
-    return GenerateForList(c);
+    return GenerateForList(c, expand);
   };
   circuit.release = [run](CThread& c) {
     run->ForgetBorrowedLists();

@@ -1484,6 +1484,9 @@ CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
 }
 
 CFilterSheet::~CFilterSheet() {
+  // A shown page answers its hiding by reading the design: it is hidden
+  // while the design is still whole, not from the base's destructor.
+  hide();
   ClosePlotDialogs();
   // Each closes its own circuit, whose parts come from the design's cell
   // library: they go before the design does.

@@ -117,6 +117,7 @@
 #include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/dynamic_modes.h"
+#include "ui/windows/netlist_hold.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/command_actions.h"
@@ -529,6 +530,7 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
   InstallDynamicModes(*this);
+  InstallNetlistHold(*this);
   // A run asks from its own thread for the stepping or Monte Carlo options
   // dialog (rows or options it cannot use) and counts stepped runs.
   QPointer<CMainFrame> self(this);
@@ -551,6 +553,7 @@ int CMainFrame::ClientAreaTop() const { return mdi_ ? mdi_->geometry().top() : 0
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  UninstallNetlistHold();
   UninstallDynamicModes();
   FreePackageLibraries();
   if (&Services::Monitors() == &g_monitors) Services::SetMonitors(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
@@ -12,6 +13,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/gen/generate.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
@@ -118,6 +120,16 @@ int OnOptimizeCommand(QWidget* parent) {
     return 0;
   }
 
+  // The top document's circuit stays generated while the dialog is up; a
+  // dynamic mode's live analysis is current for its time and given back
+  // afterwards, recomputed when Apply changed the circuit.
+  bool applied = false;
+  struct Hold {
+    CThread* held = BeginNetlistHold();
+    const bool& applied;
+    ~Hold() { EndNetlistHold(held, applied ? 1 : 0); }
+  } hold{.applied = applied};
+
   PlotOptimizerHost host(*plot);
   if (dynamic) {
     host.dynamicKind = current.dynamicMode;
@@ -195,6 +207,7 @@ int OnOptimizeCommand(QWidget* parent) {
     // The live analysis of a dynamic mode runs again on the changed circuit
     // (a failure there is the run's to report); otherwise the analysis is
     // made again from it.
+    applied = true;
     if (dynamic) {
       plot->RunAnalysis(kind);
       return true;
@@ -206,6 +219,7 @@ int OnOptimizeCommand(QWidget* parent) {
   shown = &dialog;
   const int end = dialog.DoModal();
   restoreStepping();
+  EndNetlistHold(std::exchange(hold.held, nullptr), applied ? 1 : 0);
   // The analysis cannot be made from the changed circuit: its window goes.
   if (regenerationFailed && plot->view && plot->view->frame) plot->view->frame->close();
   return end;

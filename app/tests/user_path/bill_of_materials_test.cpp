@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cfenv>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -49,6 +51,42 @@ TEST_F(BillOfMaterialsUserPathTest, OkWritesTheListAndShowsItInATextWindow) {
     EXPECT_FALSE(user.FindMenuItem("File", "Bill of Materials...").enabled);
   });
   EXPECT_EQ(status, 0);
+}
+
+// The window system's own drawing may leave floating-point status flags
+// behind (under X11 an invalid operation while the dialog paints): they are
+// not the list's, so OK still writes it and no math error is reported.
+TEST_F(BillOfMaterialsUserPathTest, FlagsTheWindowsLeaveDoNotFailTheList) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("rc_lowpass_schematic.bom");
+  std::vector<std::string> seen;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CBillOfMaterialsDlg*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = true;
+      QTimer::singleShot(0, dialog, [dialog] {
+        // Expand makes the list collect the circuit again.
+        std::feraiseexcept(FE_INVALID);
+        auto* box = dialog->Item<QCheckBox>(kBomExpand);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QTest::mouseClick(dialog->Item<QPushButton>(1), Qt::LeftButton);
+      });
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("File", "Bill of Materials..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }));
+    poll.stop();
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.bom") != nullptr; }));
+    seen = user.MessagesSeen();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_NE(ReadWholeFile(list).find("RL"), std::string::npos);
 }
 
 TEST_F(BillOfMaterialsUserPathTest, CancelFromTheShortcutClosesTheListWindow) {
@@ -163,6 +201,66 @@ TEST_F(BillOfMaterialsUserPathTest, AFreePinListsThePartsAndCutTextsShowTheCut) 
   EXPECT_NE(text.find("PULSE(1 2 0...."), std::string::npos) << text;
   const auto perms = std::filesystem::status(list).permissions();
   EXPECT_EQ(perms, std::filesystem::status(file).permissions());
+}
+
+// Expand decides the generation too: without it a subcircuit call is a part
+// of the list and its circuit is never looked for, so a call whose
+// subcircuit is nowhere is listed; with it the call must be expanded and
+// the generation reports the missing subcircuit.
+TEST_F(BillOfMaterialsUserPathTest, ExpandOffListsACallWhoseSubcircuitIsMissing) {
+  std::string source = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t wires = source.find("[Wire]");
+  ASSERT_NE(wires, std::string::npos);
+  source.insert(
+      wires,
+      "[Comp]\r\nName=Subckt\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
+      "[Attr]\r\nON=4,-18,NAME\r\nV=NOSUCHSUB\r\nStyle=8192\r\n\r\n");
+  for (const bool expand : {false, true}) {
+    SCOPED_TRACE(expand ? "expand on" : "expand off");
+    const std::string name = expand ? "call_expanded" : "call_listed";
+    const std::string file = dir_.Write(name + ".cir", source);
+    const std::string list = dir_.Path(name + ".bom");
+    std::vector<std::string> seen;
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(name) != nullptr; }));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+      bool done = false;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CBillOfMaterialsDlg*>(QApplication::activeModalWidget());
+        if (!dialog || done) return;
+        done = true;
+        QTimer::singleShot(0, dialog, [dialog, expand] {
+          auto* box = dialog->Item<QCheckBox>(kBomExpand);
+          if (box->isChecked() != expand)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+          QTest::mouseClick(dialog->Item<QPushButton>(1), Qt::LeftButton);
+        });
+      });
+      poll.start(20);
+      // The check box makes the list again, and so does OK.
+      if (expand)
+        for (int i = 0; i < 2; ++i) user.AnswerDialog("OV11 Error", "OK");
+      ASSERT_TRUE(user.ChooseMenu("File", "Bill of Materials..."));
+      ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }));
+      poll.stop();
+      if (!expand) ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(name + ".bom") != nullptr; }));
+      user.Pump(100);
+      seen = user.MessagesSeen();
+    });
+    EXPECT_EQ(status, 0);
+    if (expand) {
+      std::string all;
+      for (const std::string& m : seen) all += m + "|";
+      EXPECT_NE(all.find("NOSUCHSUB"), std::string::npos) << all;
+      continue;
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{});
+    const std::string text = ReadWholeFile(list);
+    EXPECT_NE(text.find("NOSUCHSUB"), std::string::npos) << text;
+    EXPECT_NE(text.find("X1"), std::string::npos) << text;
+    EXPECT_NE(text.find("RL"), std::string::npos) << text;
+  }
 }
 
 TEST_F(BillOfMaterialsUserPathTest, OfferedInASpiceTextWindow) {

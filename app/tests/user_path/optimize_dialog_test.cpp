@@ -4,6 +4,11 @@
 // gives RL = 1k), Apply writes the value into the schematic and the saved
 // file keeps it with the problem; Edit > Undo Optimize puts 3k back. Stop during a run ends it without a
 // result, and the circuit keeps its value.
+// The context's header comes before any Qt header (Qt's keyword macros).
+// clang-format off
+#include "engine/context/thread.h"
+// clang-format on
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,12 +34,17 @@
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/top_circuit_document.h"
 
 namespace orvx::testing {
 namespace {
 
 class OptimizeDialogTest : public UserPathFixture {
  protected:
+  static CThread* TopContext() {
+    CCTDoc* document = TopCircuitRunDocument();
+    return document ? GetDocThread(document) : nullptr;
+  }
   // The example's transient run, then the Optimize command chosen with a
   // timer that works the modal dialogs through step(modal) until it
   // answers true.
@@ -344,6 +354,7 @@ TEST_F(OptimizeDialogTest, DynamicDcOptimizesTheLiveOperatingPointWithTheTimerSt
   std::vector<std::string> calls;
   g_timerCalls = &calls;
   int templateId = 0;
+  int heldDuringDialog = -1;
   QString best;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* limits = RunSchematicTransientFromLimits(user);
@@ -367,6 +378,9 @@ TEST_F(OptimizeDialogTest, DynamicDcOptimizesTheLiveOperatingPointWithTheTimerSt
       done = true;
       templateId = dialog->TemplateId();
       calls.push_back("dialog");
+      // The top circuit stays held while the dialog is up.
+      CThread* top = TopContext();
+      heldDuringDialog = top ? top->generation.holdCount : -1;
       FillProblem(user, dialog, "V(OUT)", "0.5");
       Press(user, dialog, kOptOptimize);
       best = dialog->Item<QLineEdit>(kOptValueCell)->text();
@@ -379,6 +393,12 @@ TEST_F(OptimizeDialogTest, DynamicDcOptimizesTheLiveOperatingPointWithTheTimerSt
     ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }, 30000));
     watch.stop();
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
+    // The hold is given back with the live analysis: no analysis stays
+    // current in the mode.
+    CThread* top = TopContext();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->generation.holdCount, 0);
+    EXPECT_EQ(current.plotDocument, nullptr);
     client.Restore();
     hooks.stopDynamicTimer = nullptr;
     hooks.startDynamicTimer = nullptr;
@@ -394,6 +414,7 @@ TEST_F(OptimizeDialogTest, DynamicDcOptimizesTheLiveOperatingPointWithTheTimerSt
   EXPECT_EQ(status, 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"stop", "dialog", "start"}));
   EXPECT_EQ(templateId, kOptimizeDynamicDialog);
+  EXPECT_EQ(heldDuringDialog, 1);
   EXPECT_NEAR(Number(best), 1000, 5) << best.toStdString();
 }
 

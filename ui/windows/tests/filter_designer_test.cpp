@@ -152,6 +152,26 @@ TEST_F(FilterDesignerWindowTest, ImplementationAndOptionsPages) {
   EXPECT_TRUE(MatchesGolden(sheet.optionsPage->grab().toImage(), "filter_options_page.png"));
 }
 
+// A stage can never be Mixed (code 8): the page offers the eight codes 0
+// to 7 and moves a stage holding any other code to the first available one
+// when the page is entered, so the Mixed cells are never drawn.
+TEST_F(FilterDesignerWindowTest, AMixedStageBecomesTheFirstAvailableTopology) {
+  CFilterSheet sheet(true, nullptr);
+  sheet.options.viewCircuit = 0;
+  sheet.show();
+  ASSERT_TRUE(sheet.specPage->Initialised());
+  const int type = std::clamp(sheet.spec.filterType, 0, 4), response = std::clamp(sheet.spec.response, 0, 4);
+  sheet.spec.topology[type][response][0] = 8;
+  sheet.SetActivePage(1);
+  QApplication::processEvents();
+  bool available[8];
+  auto* page = dynamic_cast<CActiveCircuitPage*>(sheet.circuitPage);
+  ASSERT_NE(page, nullptr);
+  const int first = page->GetAvailableTopologies(available);
+  EXPECT_EQ(sheet.GetStageTopology(1), first);
+  EXPECT_NE(sheet.GetStageTopology(1), 8);
+}
+
 // The step and impulse windows run the generated circuit: here there is no
 // cell library to draw it from and no simulator behind the run, so they
 // open empty, each with a circuit of its own. (The runs themselves: the
