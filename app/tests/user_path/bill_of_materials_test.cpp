@@ -244,7 +244,9 @@ TEST_F(BillOfMaterialsUserPathTest, ExpandOffListsACallWhoseSubcircuitIsMissing)
       ASSERT_TRUE(user.ChooseMenu("File", "Bill of Materials..."));
       ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }));
       poll.stop();
-      if (!expand) ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(name + ".bom") != nullptr; }));
+      if (!expand) {
+        ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow(name + ".bom") != nullptr; }));
+      }
       user.Pump(100);
       seen = user.MessagesSeen();
     });
