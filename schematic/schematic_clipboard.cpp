@@ -112,7 +112,7 @@ int TransferFromSource(CCirDoc& target, const SchematicClipboardSource& source,
     return TransferFrom(target, *open, source.section, items, texts, sectionsAdded);
   int rc = 0;
   std::unique_ptr<CCirDoc> hidden(
-      OpenCircuitDocument(source.path.c_str(), kOpenHidden | kOpenQuiet | kOpenNoRecent | kOpenNoImport, &rc));
+      OpenCircuitDocument(source.path.c_str(), kOpenHidden | kOpenQuiet | kCircuitOpenNoRecent | kOpenNoImport, &rc));
   if (!hidden) return 0;
   return TransferFrom(target, *hidden, source.section, items, texts, sectionsAdded);
 }

@@ -492,7 +492,7 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
     return rc == kErrUnknownVersion || file.Has(kOpenQuiet) ? rc : kErrAlreadyReported;
   }
   document->modified = wasModified;
-  if (!(openFlags & (kOpenHidden | kOpenNoRecent | kOpenNoRecent2)))
+  if (!(openFlags & (kOpenHidden | kCircuitOpenNoRecent | kOpenNoRecent2)))
     Services::DocumentFiles().AddRecentFile(path);
   if (!(openFlags & kOpenQuiet) && !Services::ReportHost().DemoRunning()) {
     const std::string added = ImportedDefinitionsText(file);

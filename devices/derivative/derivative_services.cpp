@@ -33,7 +33,7 @@ int DifferentiateTextByPlaceholder(CThread& context, std::string_view text, std:
   }
   CRPNHeader flat;
   if (InlineSubexpressions(compiled, flat)) return kErrOutOfMemory;
-  return DerivativeText(&context, flat, &slot, kDialectAmbiguous, *out);
+  return DerivativeText(&context, flat, &slot, kIfDialectAmbiguous, *out);
 }
 
 int BuildPartialDerivative(CThread& context, const CRPNHeader& expression, CRPNHeader& target,

@@ -158,7 +158,7 @@ class Differentiator {
       stack.pop_back();
       return n;
     };
-    const double t = dialect == kDialectSpice3 || dialect == kDialectHspice ? threshold_ : 0;
+    const double t = dialect == kIfDialectSpice3 || dialect == kIfDialectHspice ? threshold_ : 0;
     for (const RPNNode* r = expression.first; r; r = r->next) {
       const int op = r->op;
       if (IsConstantOperand(op)) {

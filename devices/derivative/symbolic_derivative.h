@@ -19,9 +19,9 @@ inline constexpr int kErrTooManyDerivativeNodes = 10591;
 inline constexpr int kMaxDerivativeNodes = 200000;
 
 // The dialects whose IF compares with the LTHRESH option.
-inline constexpr int kDialectSpice3 = 19603;
-inline constexpr int kDialectHspice = 19604;
-inline constexpr int kDialectAmbiguous = 19606;
+inline constexpr int kIfDialectSpice3 = 19603;
+inline constexpr int kIfDialectHspice = 19604;
+inline constexpr int kIfDialectAmbiguous = 19606;
 
 // The text of the first node that cannot be differentiated (TABLE, the
 // performance functions, the Bessel functions, SERIES, PROD, W, user and
@@ -37,7 +37,7 @@ int InlineSubexpressions(const CRPNHeader& expression, CRPNHeader& flat);
 // variable). LTHRESH is read from context (may be null: 0). 0, 870, 10591
 // or 15002.
 int SetupDerivative(CThread* context, const CRPNHeader& expression, CRPNHeader& out, const void* variable,
-                    int dialect = kDialectAmbiguous);
+                    int dialect = kIfDialectAmbiguous);
 
 // The derivative as text (constants "%.17g", variables by their text,
 // operators by precedence), or in out the message why there is none:
@@ -52,7 +52,7 @@ int DerivativeText(CThread* context, const CRPNHeader& expression, const void* v
 // compiler's code for a text that does not compile. names (may be null)
 // are extra variables the text may use.
 int DifferentiateExpression(CThread& context, std::string_view text, std::string& variableName,
-                            std::string& out, int dialect = kDialectAmbiguous,
+                            std::string& out, int dialect = kIfDialectAmbiguous,
                             ExprNameTable* names = nullptr);
 
 }  // namespace orvx

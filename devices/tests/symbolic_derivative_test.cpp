@@ -36,7 +36,7 @@ class SymbolicDerivative : public DeviceTest {
     e.Reset();
     return code;
   }
-  std::string Text(const char* text, const double* variable, int dialect = kDialectAmbiguous) {
+  std::string Text(const char* text, const double* variable, int dialect = kIfDialectAmbiguous) {
     CRPNHeader header;
     EXPECT_EQ(Compile(text, header), 0) << text << header.errorText;
     std::string out;
@@ -85,8 +85,8 @@ TEST_F(SymbolicDerivative, RuleTableAsPrinted) {
 
 TEST_F(SymbolicDerivative, IfComparesWithTheDialectsThreshold) {
   t.options.LTHRESH = 0.5;
-  EXPECT_EQ(Text("IF(Y,X,2*X)", &x, kDialectSpice3), "(Y>0.5)+(Y<=0.5)*2");
-  EXPECT_EQ(Text("IF(Y,X,2*X)", &x, kDialectAmbiguous), "(Y>0)+(Y<=0)*2");
+  EXPECT_EQ(Text("IF(Y,X,2*X)", &x, kIfDialectSpice3), "(Y>0.5)+(Y<=0.5)*2");
+  EXPECT_EQ(Text("IF(Y,X,2*X)", &x, kIfDialectAmbiguous), "(Y>0)+(Y<=0)*2");
   // LIMIT with constant bounds in either order.
   EXPECT_EQ(Text("LIMIT(X,2,0)", &x), "X>=0 AND (X<=2)");
 }
@@ -129,7 +129,7 @@ TEST_F(SymbolicDerivative, Refusals) {
   function->text = "RISE_TIME";
   rise.LinkNode(function);
   std::string text;
-  EXPECT_EQ(DerivativeText(&t, rise, &x, kDialectAmbiguous, text), kErrCannotDifferentiate);
+  EXPECT_EQ(DerivativeText(&t, rise, &x, kIfDialectAmbiguous, text), kErrCannotDifferentiate);
   EXPECT_EQ(text, "Unable to calculate the derivative of RISE_TIME.");
 }
 

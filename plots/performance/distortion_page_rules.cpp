@@ -121,8 +121,8 @@ CheckedControls DistortionControlsOf(int analysis, const PerformanceSelection& s
     checked.insert(kDistDivideOne);
     checked.erase(kDistDivideF2);
   }
-  checked.insert((y & 0x2000) ? kDistVoltage : kDistPower);
-  checked.insert((y & 0x200) ? kDistPeak : kDistRms);
+  checked.insert((y & 0x2000) ? kDistVoltageRadio : kDistPowerRadio);
+  checked.insert((y & 0x200) ? kDistPeakRadio : kDistRmsRadio);
   checked.insert((y & 0x20)    ? kDistYPercent
                  : (y & 0x40)  ? kDistYDb
                  : (y & 0x80)  ? kDistYDbm
@@ -141,10 +141,10 @@ std::uint32_t DistortionYFlagsOf(int analysis, const CheckedControls& checked) {
     y = 0x80;
   else if (Has(checked, kDistYAbsolute))
     y = 0x100;
-  y |= Has(checked, kDistVoltage) ? 0x2000 : 0x4000;
-  if (Has(checked, kDistPeak))
+  y |= Has(checked, kDistVoltageRadio) ? 0x2000 : 0x4000;
+  if (Has(checked, kDistPeakRadio))
     y |= 0x200;
-  else if (Has(checked, kDistRms))
+  else if (Has(checked, kDistRmsRadio))
     y |= 0x400;
   for (const DistortionYControl& e : DistortionYControls())
     if (e.analysis == analysis && Has(checked, e.control)) y |= e.bit;
@@ -162,8 +162,8 @@ std::uint32_t DistortionXFlagsOf(int analysis, const CheckedControls& checked, s
   if (Has(checked, kDistXDb)) x |= 0x40;
   if (Has(checked, kDistXDbm)) x |= 0x80;
   if (Has(checked, kDistXAbsolute)) x |= 0x100;
-  if (Has(checked, kDistPeak)) x |= 0x200;
-  if (Has(checked, kDistRms)) x |= 0x400;
+  if (Has(checked, kDistPeakRadio)) x |= 0x200;
+  if (Has(checked, kDistRmsRadio)) x |= 0x400;
   return x;
 }
 
@@ -177,7 +177,7 @@ DistortionControlStates DistortionEnableRules(int analysis, CheckedControls chec
     on[id] = free;
   if (harmonic) on[kDistXFrequency] = free;
   if (!harmonic) {
-    const bool im2 = Has(checked, kDistIm2), im3 = Has(checked, kDistIm3);
+    const bool im2 = Has(checked, kDistIm2Radio), im3 = Has(checked, kDistIm3Radio);
     for (int id : {2311, 2312, 2313}) on[id] = free;
     for (int id : {2315, 2316}) on[id] = free && im2;
     for (int id : {2317, 2318, 2319, 2320}) on[id] = free && im3;
@@ -206,15 +206,15 @@ DistortionControlStates DistortionEnableRules(int analysis, CheckedControls chec
   moveX(kDistXDb);
   // A phase is a voltage's, in absolute degrees.
   const bool phase = harmonic && Has(checked, kDistPhaseRadio);
-  on[kDistPower] = on[kDistYPercent] = on[kDistYDb] = !phase;
-  if (phase && !Has(checked, kDistVoltage)) {
-    checked.erase(kDistPower);
-    checked.insert(kDistVoltage);
+  on[kDistPowerRadio] = on[kDistYPercent] = on[kDistYDb] = !phase;
+  if (phase && !Has(checked, kDistVoltageRadio)) {
+    checked.erase(kDistPowerRadio);
+    checked.insert(kDistVoltageRadio);
     out.moved = true;
   }
-  on[kDistYDbm] = Has(checked, kDistPower) && free;
+  on[kDistYDbm] = Has(checked, kDistPowerRadio) && free;
   const bool otherScale = Has(checked, kDistYPercent) || Has(checked, kDistYDb) || Has(checked, kDistYDbm);
-  if ((phase && otherScale) || (Has(checked, kDistVoltage) && Has(checked, kDistYDbm))) {
+  if ((phase && otherScale) || (Has(checked, kDistVoltageRadio) && Has(checked, kDistYDbm))) {
     for (int id : {kDistYPercent, kDistYDb, kDistYDbm}) checked.erase(id);
     checked.insert(kDistYAbsolute);
     out.moved = true;

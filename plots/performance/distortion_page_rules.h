@@ -21,16 +21,16 @@ namespace orvx {
 // X quantity radios (F only in harmonic plots), X scale radios, peak/RMS.
 inline constexpr int kDistXFrequency = 2351, kDistXVin = 2352, kDistXVout = 2353, kDistXPin = 2354,
                      kDistXPout = 2355;
-inline constexpr int kDistPeak = 2356, kDistRms = 2357;
+inline constexpr int kDistPeakRadio = 2356, kDistRmsRadio = 2357;
 inline constexpr int kDistXDb = 2383, kDistXDbm = 2384, kDistXAbsolute = 2385;
 // Y scale radios and the voltage/power pair.
 inline constexpr int kDistYPercent = 2386, kDistYDb = 2387, kDistYDbm = 2388, kDistYAbsolute = 2389;
-inline constexpr int kDistVoltage = 2380, kDistPower = 2381;
+inline constexpr int kDistVoltageRadio = 2380, kDistPowerRadio = 2381;
 // Harmonic distortion Y radios (THD .. PHASE) and the harmonic number edit.
 inline constexpr int kDistThdRadio = 2370, kDistHarmonicRadio = 2374, kDistPhaseRadio = 2376;
 inline constexpr int kDistHarmonicEdit = 2378;
 // Intermodulation Y radios and check boxes.
-inline constexpr int kDistFirstHarmonic = 2311, kDistIm2 = 2312, kDistIm3 = 2313;
+inline constexpr int kDistFirstHarmonic = 2311, kDistIm2Radio = 2312, kDistIm3Radio = 2313;
 inline constexpr int kDistF2Label = 2314;
 inline constexpr int kDistNormalised = 2321, kDistDivideF2 = 2323, kDistDivideOne = 2324;
 inline constexpr int kDistPlusFL = 2326, kDistMinusFL = 2327;

@@ -71,14 +71,14 @@ TEST(DistortionFlags, TheFirstHarmonicShowsTheDivisionByOne) {
 
 TEST(DistortionRules, PhaseForcesVoltageAndAbsolute) {
   // Power and dB chosen, then PHASE.
-  CheckedControls checked = {kDistXVin, kDistXAbsolute, kDistRms, kDistPower, kDistYDb, kDistPhaseRadio};
+  CheckedControls checked = {kDistXVin, kDistXAbsolute, kDistRmsRadio, kDistPowerRadio, kDistYDb, kDistPhaseRadio};
   const DistortionControlStates s = DistortionEnableRules(kHD, checked, true, false);
   EXPECT_TRUE(s.moved);
-  EXPECT_TRUE(s.checked.count(kDistVoltage));
-  EXPECT_FALSE(s.checked.count(kDistPower));
+  EXPECT_TRUE(s.checked.count(kDistVoltageRadio));
+  EXPECT_FALSE(s.checked.count(kDistPowerRadio));
   EXPECT_TRUE(s.checked.count(kDistYAbsolute));
   EXPECT_FALSE(s.checked.count(kDistYDb));
-  for (int id : {kDistPower, kDistYPercent, kDistYDb, kDistYDbm}) EXPECT_FALSE(s.enabled.at(id)) << id;
+  for (int id : {kDistPowerRadio, kDistYPercent, kDistYDb, kDistYDbm}) EXPECT_FALSE(s.enabled.at(id)) << id;
   EXPECT_EQ(DistortionYFlagsOf(kHD, s.checked) & 0x6100u, 0x2100u);
 }
 
@@ -92,7 +92,7 @@ TEST(DistortionRules, DbmOnXOnlyForPowerAxes) {
         Case{kDistXPin, true, true}, Case{kDistXFrequency, false, false}}) {
     SCOPED_TRACE(c.xRadio);
     const DistortionControlStates s =
-        DistortionEnableRules(kHD, {c.xRadio, kDistXDbm, kDistVoltage, kDistYPercent}, true, false);
+        DistortionEnableRules(kHD, {c.xRadio, kDistXDbm, kDistVoltageRadio, kDistYPercent}, true, false);
     EXPECT_EQ(s.enabled.at(kDistXDbm), c.dbm);
     EXPECT_EQ(s.enabled.at(kDistXDb), c.db);
     // dBm chosen where it is not allowed moves to absolute.
@@ -102,14 +102,14 @@ TEST(DistortionRules, DbmOnXOnlyForPowerAxes) {
 
 TEST(DistortionRules, IntermodProductsFollowTheirQuantity) {
   const DistortionControlStates im2 =
-      DistortionEnableRules(kIM, {kDistXPout, kDistIm2, kDistPower, kDistYDb}, true, false);
+      DistortionEnableRules(kIM, {kDistXPout, kDistIm2Radio, kDistPowerRadio, kDistYDb}, true, false);
   EXPECT_TRUE(im2.enabled.at(2315));
   EXPECT_FALSE(im2.enabled.at(2317));
   EXPECT_FALSE(im2.enabled.at(kDistPlusFL));
   EXPECT_TRUE(im2.enabled.at(kDistNormalised));
   EXPECT_TRUE(im2.enabled.at(kDistYDbm));
   const DistortionControlStates first =
-      DistortionEnableRules(kIM, {kDistXPout, kDistFirstHarmonic, kDistVoltage, kDistYDbm}, true, true);
+      DistortionEnableRules(kIM, {kDistXPout, kDistFirstHarmonic, kDistVoltageRadio, kDistYDbm}, true, true);
   EXPECT_FALSE(first.enabled.at(kDistDivideF2));
   EXPECT_FALSE(first.enabled.at(kDistNormalised));
   EXPECT_TRUE(first.enabled.at(kDistPlusFL));
@@ -117,7 +117,7 @@ TEST(DistortionRules, IntermodProductsFollowTheirQuantity) {
   EXPECT_FALSE(first.enabled.at(kDistYDbm));
   EXPECT_TRUE(first.checked.count(kDistYAbsolute));
   // A buffer curve has nothing to choose but its branches.
-  const DistortionControlStates buffer = DistortionEnableRules(kIM, {kDistXPout, kDistIm2}, false, true);
+  const DistortionControlStates buffer = DistortionEnableRules(kIM, {kDistXPout, kDistIm2Radio}, false, true);
   EXPECT_FALSE(buffer.enabled.at(2311));
   EXPECT_FALSE(buffer.enabled.at(2315));
   EXPECT_TRUE(buffer.branchSelectorEnabled);

@@ -846,7 +846,7 @@ CPMDoc* DistortionPlot(CG2DDoc* doc) {
 
 }  // namespace
 
-CG2DColorPage::CG2DColorPage(CG2DPropSheet* sheet) : CFontPage(kColorPageTemplate, false), sheet_(sheet) {
+CG2DColorPage::CG2DColorPage(CG2DPropSheet* sheet) : CFontPage(kPlotColorPageTemplate, false), sheet_(sheet) {
   SetCaption(sheet ? "Colors" : "Plot Colors");
   // The font controls' sample shows the selected item's font in its
   // colours.

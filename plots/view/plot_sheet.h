@@ -41,7 +41,7 @@ class CFFTPage;
 
 inline constexpr int kPlotPageTemplate = 15683, kPlotPageProbeTemplate = 15721;
 inline constexpr int kFormatPageTemplate = 15681, kFormatPageProbeTemplate = 15722;
-inline constexpr int kColorPageTemplate = 15682;
+inline constexpr int kPlotColorPageTemplate = 15682;
 inline constexpr int kScopePageTemplate = 17801;
 inline constexpr int kPlotSheetModeView = 1, kPlotSheetModeFirst = 2;
 

@@ -15,8 +15,8 @@ BarNonClient CalcBarNonClient(const BarRect& window, int dockId, int rowIndex, i
   const bool horz = IsHorzDock(dockId);
   const bool docked = !IsFloatingDock(dockId);
   if (docked) {
-    if (rowIndex > 0) nc.edgeFlags |= horz ? kEdgeLeft : kEdgeTop;
-    if (rowIndex >= 0 && rowIndex < rowCount - 1) nc.edgeFlags |= horz ? kEdgeRight : kEdgeBottom;
+    if (rowIndex > 0) nc.edgeFlags |= horz ? kBarEdgeLeft : kBarEdgeTop;
+    if (rowIndex >= 0 && rowIndex < rowCount - 1) nc.edgeFlags |= horz ? kBarEdgeRight : kBarEdgeBottom;
   }
   BarRect c = window;
   if (docked) {
@@ -25,18 +25,18 @@ BarNonClient CalcBarNonClient(const BarRect& window, int dockId, int rowIndex, i
     c.left += 3, c.top += 5, c.right -= 3, c.bottom -= 3;
   }
   switch (dockId) {
-    case kDockBarTop: nc.edgeFlags |= kEdgeBottom; break;
-    case kDockBarLeft: nc.edgeFlags |= kEdgeRight; break;
-    case kDockBarRight: nc.edgeFlags |= kEdgeLeft; break;
-    case kDockBarBottom: nc.edgeFlags |= kEdgeTop; break;
+    case kDockBarTop: nc.edgeFlags |= kBarEdgeBottom; break;
+    case kDockBarLeft: nc.edgeFlags |= kBarEdgeRight; break;
+    case kDockBarRight: nc.edgeFlags |= kBarEdgeLeft; break;
+    case kDockBarBottom: nc.edgeFlags |= kBarEdgeTop; break;
     default: break;
   }
-  if (!docked) nc.edgeFlags &= ~(kEdgeLeft | kEdgeRight | kEdgeTop | kEdgeBottom);
+  if (!docked) nc.edgeFlags &= ~(kBarEdgeLeft | kBarEdgeRight | kBarEdgeTop | kBarEdgeBottom);
   if (sizing) {
-    if (nc.edgeFlags & kEdgeLeft) c.left += kEdgeWidth;
-    if (nc.edgeFlags & kEdgeRight) c.right -= kEdgeWidth;
-    if (nc.edgeFlags & kEdgeTop) c.top += kEdgeWidth;
-    if (nc.edgeFlags & kEdgeBottom) c.bottom -= kEdgeWidth;
+    if (nc.edgeFlags & kBarEdgeLeft) c.left += kEdgeWidth;
+    if (nc.edgeFlags & kBarEdgeRight) c.right -= kEdgeWidth;
+    if (nc.edgeFlags & kBarEdgeTop) c.top += kEdgeWidth;
+    if (nc.edgeFlags & kBarEdgeBottom) c.bottom -= kEdgeWidth;
     nc.edgeFlags |= kSizingBarFlag;
   }
   if (gripper && docked) {
@@ -66,22 +66,22 @@ bool GetEdgeRect(const BarRect& window, int hit, int edgeFlags, bool horzRow, bo
   int flag = 0;
   switch (hit) {
     case kHitLeft:
-      flag = kEdgeLeft;
+      flag = kBarEdgeLeft;
       r.right = r.left + kEdgeWidth;
       if (horzRow) r.top += kEdgeWidth, r.bottom -= kEdgeWidth;
       break;
     case kHitRight:
-      flag = kEdgeRight;
+      flag = kBarEdgeRight;
       r.left = r.right - kEdgeWidth;
       if (horzRow) r.top += kEdgeWidth, r.bottom -= kEdgeWidth;
       break;
     case kHitTop:
-      flag = kEdgeTop;
+      flag = kBarEdgeTop;
       r.bottom = r.top + kEdgeWidth;
       if (!horzRow) r.left += kEdgeWidth, r.right -= kEdgeWidth;
       break;
     case kHitBottom:
-      flag = kEdgeBottom;
+      flag = kBarEdgeBottom;
       r.top = r.bottom - kEdgeWidth;
       if (!horzRow) r.left += kEdgeWidth, r.right -= kEdgeWidth;
       break;

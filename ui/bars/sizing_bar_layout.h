@@ -30,7 +30,7 @@ inline constexpr int kEdgeWidth = 5;
 inline constexpr int kCloseButtonSize = 11;
 
 // Edge flags: which edges of a bar can be dragged; bit 4 marks a sizing bar.
-inline constexpr int kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 4, kEdgeBottom = 8, kSizingBarFlag = 16;
+inline constexpr int kBarEdgeLeft = 1, kBarEdgeRight = 2, kBarEdgeTop = 4, kBarEdgeBottom = 8, kSizingBarFlag = 16;
 
 struct BarRect {
   int left = 0, top = 0, right = 0, bottom = 0;

@@ -92,18 +92,18 @@ TEST(StatusPanes, HintBarHeight) {
 TEST(SizingBarLayout, TwoBarsInARowGetTheirInnerEdges) {
   const BarRect window{0, 0, 200, 100};
   const BarNonClient single = CalcBarNonClient(window, kDockBarTop, 0, 1, true, true);
-  EXPECT_EQ(single.edgeFlags, kEdgeBottom | kSizingBarFlag);
+  EXPECT_EQ(single.edgeFlags, kBarEdgeBottom | kSizingBarFlag);
   const BarNonClient first = CalcBarNonClient(window, kDockBarTop, 0, 2, true, true);
   const BarNonClient second = CalcBarNonClient(window, kDockBarTop, 1, 2, true, true);
-  EXPECT_EQ(first.edgeFlags, kEdgeRight | kEdgeBottom | kSizingBarFlag);
-  EXPECT_EQ(second.edgeFlags, kEdgeLeft | kEdgeBottom | kSizingBarFlag);
+  EXPECT_EQ(first.edgeFlags, kBarEdgeRight | kBarEdgeBottom | kSizingBarFlag);
+  EXPECT_EQ(second.edgeFlags, kBarEdgeLeft | kBarEdgeBottom | kSizingBarFlag);
   // 5 border, 5 per sizable edge, 12 of gripper on the left.
   EXPECT_EQ(first.client, (BarRect{17, 5, 190, 90}));
   EXPECT_EQ(first.closeX, 4);
   EXPECT_EQ(first.closeY, 5);
   // Docked left in a column: the gripper goes on top.
   const BarNonClient vert = CalcBarNonClient(window, kDockBarLeft, 0, 1, true, true);
-  EXPECT_EQ(vert.edgeFlags, kEdgeRight | kSizingBarFlag);
+  EXPECT_EQ(vert.edgeFlags, kBarEdgeRight | kSizingBarFlag);
   EXPECT_EQ(vert.client, (BarRect{5, 17, 190, 95}));
   EXPECT_EQ(vert.closeX, 178);
   EXPECT_EQ(vert.closeY, 4);
@@ -114,14 +114,14 @@ TEST(SizingBarLayout, TwoBarsInARowGetTheirInnerEdges) {
 
 TEST(SizingBarLayout, EdgeRectanglesAndHitCodes) {
   const BarRect window{0, 0, 200, 100};
-  const int flags = kEdgeLeft | kEdgeRight | kEdgeBottom | kSizingBarFlag;
+  const int flags = kBarEdgeLeft | kBarEdgeRight | kBarEdgeBottom | kSizingBarFlag;
   BarRect edge;
   ASSERT_TRUE(GetEdgeRect(window, kHitLeft, flags, true, true, &edge));
   EXPECT_EQ(edge, (BarRect{1, 6, 6, 94}));  // shortened at top and bottom in a horizontal row
   ASSERT_TRUE(GetEdgeRect(window, kHitBottom, flags, true, true, &edge));
   EXPECT_EQ(edge, (BarRect{1, 94, 199, 99}));
   EXPECT_FALSE(GetEdgeRect(window, kHitTop, flags, true, true, &edge));
-  ASSERT_TRUE(GetEdgeRect(window, kHitRight, kEdgeRight, false, true, &edge));
+  ASSERT_TRUE(GetEdgeRect(window, kHitRight, kBarEdgeRight, false, true, &edge));
   EXPECT_EQ(edge, (BarRect{194, 1, 199, 99}));
 
   const BarNonClient nc = CalcBarNonClient(window, kDockBarTop, 1, 3, true, true);

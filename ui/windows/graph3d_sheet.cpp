@@ -450,8 +450,8 @@ void CG3DPlotPage::BuildDistortionControls() {
   auto check = [&](int id, const char* text, int x, int y) {
     distButtons_[id] = Place(this, new QCheckBox(QString::fromLatin1(text), this), id, x, y, 130);
   };
-  radio(kDistPeak, "Peak", 486, 10);
-  radio(kDistRms, "RMS", 486, 34);
+  radio(kDistPeakRadio, "Peak", 486, 10);
+  radio(kDistRmsRadio, "RMS", 486, 34);
   radio(kDistValueName, "Value", 486, 66);
   radio(kDistNamed, "Name", 486, 90);
   if (harmonic) return;
@@ -459,8 +459,8 @@ void CG3DPlotPage::BuildDistortionControls() {
   // measure and the scale.
   const int top = 196, step = 22;
   radio(kDistFirstHarmonic, "First Harmonic", 10, top);
-  radio(kDistIm2, "IM2", 10, top + step);
-  radio(kDistIm3, "IM3", 10, top + 2 * step);
+  radio(kDistIm2Radio, "IM2", 10, top + step);
+  radio(kDistIm3Radio, "IM3", 10, top + 2 * step);
   f2Label_ = new QLabel(this);
   f2Label_->setObjectName(QString::number(kDistF2Label));
   f2Label_->setGeometry(10, top + 3 * step, 130, 24);
@@ -471,8 +471,8 @@ void CG3DPlotPage::BuildDistortionControls() {
   check(kDistNormalised, "Normalised", 290, top);
   check(kDistDivideF2, "", 290, top + step);
   check(kDistDivideOne, "Divide by 1", 290, top + 2 * step);
-  radio(kDistVoltage, "Voltage", 290, top + 3 * step);
-  radio(kDistPower, "Power", 290, top + 4 * step);
+  radio(kDistVoltageRadio, "Voltage", 290, top + 3 * step);
+  radio(kDistPowerRadio, "Power", 290, top + 4 * step);
   radio(kDistYPercent, "%", 430, top);
   radio(kDistYDb, "dB", 430, top + step);
   radio(kDistYDbm, "dBm", 430, top + 2 * step);
@@ -559,7 +559,7 @@ void CG3DPlotPage::ShowDistortionButtons() {
 
 void CG3DPlotPage::ReadDistortionFlags(PerformanceSelection& s) const {
   const CheckedControls checked = DistortionChecked();
-  const std::uint32_t peakRms = checked.count(kDistRms) ? kBitRms : kBitPeak;
+  const std::uint32_t peakRms = checked.count(kDistRmsRadio) ? kBitRms : kBitPeak;
   const int x = xVariable_->currentData().isValid() ? xVariable_->currentData().toInt() : -1;
   if (x >= 0) s.distortionXFlags = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) | peakRms);
   if (analysis_ == kAnalysisHmDistortion) {

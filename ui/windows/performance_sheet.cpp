@@ -614,8 +614,8 @@ void CDistPlotPage::BuildControls(int top) {
     });
   } else {
     y->addWidget(radio(kDistFirstHarmonic, "First Harmonic"));
-    y->addWidget(radio(kDistIm2, "IM2"));
-    y->addWidget(radio(kDistIm3, "IM3"));
+    y->addWidget(radio(kDistIm2Radio, "IM2"));
+    y->addWidget(radio(kDistIm3Radio, "IM3"));
     y->addWidget(Add(kDistF2Label, new QLabel(area)));
     for (int id = 2315; id <= 2320; ++id) y->addWidget(radio(id, ""));
     y->addWidget(radio(kDistPlusFL, "+FL"));
@@ -634,10 +634,10 @@ void CDistPlotPage::BuildControls(int top) {
   auto* scaleAll = static_cast<QPushButton*>(Add(kDistApplyScale, new QPushButton("Scale to All", area)));
   ys->addWidget(scaleAll);
   QVBoxLayout* m = box("Measure", 1, 2);
-  m->addWidget(radio(kDistVoltage, "Voltage"));
-  m->addWidget(radio(kDistPower, "Power"));
-  m->addWidget(radio(kDistPeak, "Peak"));
-  m->addWidget(radio(kDistRms, "RMS"));
+  m->addWidget(radio(kDistVoltageRadio, "Voltage"));
+  m->addWidget(radio(kDistPowerRadio, "Power"));
+  m->addWidget(radio(kDistPeakRadio, "Peak"));
+  m->addWidget(radio(kDistRmsRadio, "RMS"));
   auto* measureAll =
       static_cast<QPushButton*>(Add(kDistApplyMeasure, new QPushButton("Measure to All", area)));
   m->addWidget(measureAll);
@@ -779,7 +779,7 @@ void CDistPlotPage::OnQuantityChanged(int control) {
   ReadFlags(control, control == kDistHarmonicEdit);
   bool others = false;
   if (control == kDistPlusFL || control == kDistMinusFL) others = PropagateFLSign(Rows(), Selected());
-  if (control == kDistPeak || control == kDistRms) others = PropagatePeakRms(Rows(), Selected());
+  if (control == kDistPeakRadio || control == kDistRmsRadio) others = PropagatePeakRms(Rows(), Selected());
   if (others)
     for (std::size_t i = 0; i < Rows().size(); ++i) RefreshAxisTexts(static_cast<int>(i));
   const bool changed = others || control == kDistHarmonicEdit ||
@@ -866,7 +866,7 @@ void CDistPlotPage::OnApplyToAll(int control) {
       break;
     }
     case kDistApplyMeasure:
-      changed = ApplyMeasureToAll(Rows(), checked.count(kDistVoltage) ? 0x2000 : 0x4000);
+      changed = ApplyMeasureToAll(Rows(), checked.count(kDistVoltageRadio) ? 0x2000 : 0x4000);
       break;
     case kDistApplyNamed:
       changed = ApplyNamedQuantityToAll(Rows(), checked.count(kDistNamed) ? 1 : 0);

@@ -207,14 +207,14 @@ TEST_F(DistortionSheetTest, PhaseForcesVoltageAndAbsoluteAndDbmNeedsAPowerAxis) 
   CPMPlotPage* page = sheet.PlotPage();
   ASSERT_NE(dynamic_cast<CDistPlotPage*>(page), nullptr);
   ASSERT_NE(Button(page, kDistPhaseRadio), nullptr);
-  Button(page, kDistPower)->click();
+  Button(page, kDistPowerRadio)->click();
   Button(page, kDistYDb)->click();
-  EXPECT_TRUE(Button(page, kDistPower)->isChecked());
+  EXPECT_TRUE(Button(page, kDistPowerRadio)->isChecked());
   Button(page, kDistPhaseRadio)->click();
-  EXPECT_TRUE(Button(page, kDistVoltage)->isChecked());
-  EXPECT_FALSE(Button(page, kDistPower)->isChecked());
+  EXPECT_TRUE(Button(page, kDistVoltageRadio)->isChecked());
+  EXPECT_FALSE(Button(page, kDistPowerRadio)->isChecked());
   EXPECT_TRUE(Button(page, kDistYAbsolute)->isChecked());
-  EXPECT_FALSE(Button(page, kDistPower)->isEnabled());
+  EXPECT_FALSE(Button(page, kDistPowerRadio)->isEnabled());
   EXPECT_FALSE(Button(page, kDistYDb)->isEnabled());
   const auto y = static_cast<std::uint32_t>(sheet.Rows()[0].selection.distortionYFlags);
   EXPECT_EQ(y & 0x206100u, 0x202100u);  // PHASE, voltage, absolute
