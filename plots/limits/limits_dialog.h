@@ -45,7 +45,6 @@ inline constexpr int kCmdRunAnalysis = 16068;
 inline constexpr int kCmdStepping = 18100;
 // The grid cells' error colour (0x00BBGGRR: red 255, green 170, blue 170).
 inline constexpr std::uint32_t kCellErrorColour = 0xAAAAFF;
-inline constexpr int kOutOfMemory = 15002;
 
 // What the documents need of the open limits dialog and of the program
 // around it. The default is a program without windows: no dialog opens.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors/result_codes.h"
 #include "core/files/string_lists.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
@@ -438,7 +439,7 @@ int ExpandRowYExpression(CAnalysisLimitsDoc& doc, int row) {
   SetPlotRowExpression(doc, row, kColumnYExp, list.items[0]);
   for (std::size_t i = 1; i < list.items.size(); ++i) {
     const int at = doc.InsertPlotRow(row + static_cast<int>(i), false);
-    if (at < 0) return kOutOfMemory;
+    if (at < 0) return kErrOutOfMemory;
     SetPlotRowExpression(doc, at, kColumnYExp, list.items[i]);
   }
   doc.runCounter = 0;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/result_codes.h"
 #include "tools/model/mdl_document.h"
 #include "tools/model/mdl_limits.h"
 
 namespace orvx {
 
-inline constexpr int kErrMdlOutOfMemory = 15002;
 inline constexpr int kErrMdlTooManyFillPoints = 7406;
 inline constexpr int kErrMdlTooManyPasteColumns = 7421;
 inline constexpr int kErrMdlFillStep = 13281;

@@ -1,4 +1,5 @@
 #include "ui/windows/analysis_limits_dlg.h"
+#include "core/errors/result_codes.h"
 #include "ui/windows/dynamic_limits_dlg.h"
 
 #include "ui/windows/clipboard_list_dlg.h"
@@ -313,7 +314,7 @@ bool CAnalysisLimitsDlg::OnInitDialog() {
   if (!doc_.probeMode) {
     SizeWindow();
     if (!BuildGrid()) {
-      ReportMessage(nullptr, 0, "E", kOutOfMemory);
+      ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
       initFailed_ = true;
       return false;
     }

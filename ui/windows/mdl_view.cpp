@@ -1,5 +1,6 @@
 #include "ui/windows/mdl_view.h"
 
+#include "core/errors/result_codes.h"
 #include "ui/windows/side_panel_bar.h"
 
 #include <QApplication>
@@ -1860,7 +1861,7 @@ void CMDLView::AddOrEditGraph(bool edit) {
   graph->analysisIndex = request.analysis;
   graph->xText = request.xText;
   graph->yText = request.yText;
-  if (graph->AllocateData() != 0) ReportMessage(nullptr, 0, "E", kErrMdlOutOfMemory);
+  if (graph->AllocateData() != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
   part->BuildSharedParameterIndex();
   Changed();
   evaluateOnPaint_ = true;
@@ -2384,7 +2385,7 @@ CMDIView* OpenModelProgramWindow(const std::string& path) {
   }
   auto* doc = new (std::nothrow) CMDLFileDoc;
   if (!doc) {
-    ReportMessage(nullptr, 0, "E", kErrMdlOutOfMemory, path.c_str());
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, path.c_str());
     return nullptr;
   }
   doc->pathName = path;
@@ -2405,7 +2406,7 @@ CMDIView* NewModelProgramWindow(const std::string& path) {
   EnsureLimitTables();
   auto* doc = new (std::nothrow) CMDLFileDoc;
   if (!doc) {
-    ReportMessage(nullptr, 0, "E", kErrMdlOutOfMemory, path.c_str());
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, path.c_str());
     return nullptr;
   }
   doc->pathName = path;
