@@ -361,7 +361,7 @@ void CG2DNumericOutputPage::LoadDefaults() {
     TakeNumericOutputOptions(own_, initial);
     own_.hideNonSelected = initial.flags[kNumOutHideNonSelected];
     own_.allowDuplicateY = initial.allowDuplicateY;
-    own_.format = NumericOutputSettings{}.format;
+    own_.format = BuiltInNumericPageFormat();
     defaultFormats_ = StoredNumericFormats(viewKind_);
     WriteControls();
     UpdateEnables();

@@ -142,8 +142,18 @@ void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats)
   f.third[1] = formats[1];
 }
 
-FormatSpec StoredNumericPageFormat() { return PageFormat(); }
-void StoreNumericPageFormat(const FormatSpec& format) { PageFormat() = format; }
+FormatSpec StoredNumericPageFormat() {
+  if (Defaults2D().pageFormat) return Defaults2D().pageFormat();
+  return PageFormat();
+}
+void StoreNumericPageFormat(const FormatSpec& format) {
+  if (Defaults2D().storePageFormat) return Defaults2D().storePageFormat(format);
+  PageFormat() = format;
+}
+FormatSpec BuiltInNumericPageFormat() {
+  if (Defaults2D().builtInPageFormat) return Defaults2D().builtInPageFormat();
+  return NumericOutputSettings{}.format;
+}
 
 void StoreFFTParameters(int viewKind, const FFTParameters& parameters) {
   if (Defaults2D().storeFftParameters) return Defaults2D().storeFftParameters(viewKind, parameters);

@@ -125,6 +125,10 @@ struct PlotSheetDefaults {
   std::function<PlotWindowDefaults()> windowColours;
   std::function<void(const PlotWindowDefaults&)> storeWindowColours;
   std::function<PlotWindowDefaults()> builtInWindowColours;
+  // The page format of a 2D plot's numeric output, stored and built in.
+  std::function<FormatSpec()> pageFormat;
+  std::function<void(const FormatSpec&)> storePageFormat;
+  std::function<FormatSpec()> builtInPageFormat;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
@@ -135,10 +139,11 @@ std::array<FormatSpec, 2> StoredNumericFormats(int viewKind);
 void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats);
 // The format of the values a 2D plot's numeric output prints (its page
 // format) that the numeric-output page's Defaults gives and its Set As
-// Default keeps; the preferences file has no key for it, so it lasts
-// while the program runs.
+// Default keeps (with the window layer: the preferences file's
+// "OperatingPointFormat"), and the program's own one.
 FormatSpec StoredNumericPageFormat();
 void StoreNumericPageFormat(const FormatSpec& format);
+FormatSpec BuiltInNumericPageFormat();
 inline constexpr int kDefaultCurveStyles = 10;
 void SetPlotSheetDefaults(PlotSheetDefaults defaults);
 // The four stability switches (margin line, arrow, text, Nyquist text).

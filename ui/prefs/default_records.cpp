@@ -531,7 +531,7 @@ void ResetFftWindowColors() {
 void ResetG2DNumericOutput() {
   DefaultRecords& d = Defaults();
   ResetNumericOutputOptions(d.numericOutput[kNumOut2D]);
-  SetFormat(d.operatingPoint, "3");
+  SetFormat(d.operatingPoint, kFactoryOperatingPointFormat);
   SetFormat(d.g2d.format.axis.formats.third[0], "3E");
   SetFormat(d.g2d.format.axis.formats.third[1], "3E");
 }

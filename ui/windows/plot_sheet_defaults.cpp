@@ -187,6 +187,15 @@ void NumericFormatsToDefaults(int viewKind, const std::array<FormatSpec, 2>& for
   for (int axis = 0; axis < 2; ++axis) published.third[axis] = formats[static_cast<std::size_t>(axis)];
 }
 
+// The page format is kept as "OperatingPointFormat".
+FormatSpec PageFormatFromDefaults() { return Defaults().operatingPoint; }
+void PageFormatToDefaults(const FormatSpec& format) { Defaults().operatingPoint = format; }
+FormatSpec BuiltInPageFormat() {
+  FormatSpec format;
+  SetFormatSpec(&format, kFactoryOperatingPointFormat);
+  return format;
+}
+
 }  // namespace
 
 PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
@@ -204,7 +213,8 @@ void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
                         &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
                         &NumericFormatsToDefaults, &BuiltInStyle, &BuiltInCurves, &WindowFromDefaults,
-                        &WindowToDefaults, &BuiltInWindow});
+                        &WindowToDefaults, &BuiltInWindow, &PageFormatFromDefaults, &PageFormatToDefaults,
+                        &BuiltInPageFormat});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {
