@@ -362,7 +362,7 @@ void CG2DNumericOutputPage::LoadDefaults() {
     own_.hideNonSelected = initial.flags[kNumOutHideNonSelected];
     own_.allowDuplicateY = initial.allowDuplicateY;
     own_.format = BuiltInNumericPageFormat();
-    defaultFormats_ = StoredNumericFormats(viewKind_);
+    defaultFormats_ = BuiltInNumericFormats(viewKind_);
     WriteControls();
     UpdateEnables();
     ShowFormatLabels();

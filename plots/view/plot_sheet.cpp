@@ -142,6 +142,11 @@ void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats)
   f.third[1] = formats[1];
 }
 
+std::array<FormatSpec, 2> BuiltInNumericFormats(int viewKind) {
+  if (Defaults2D().builtInNumericFormats) return Defaults2D().builtInNumericFormats(viewKind);
+  return StoredNumericFormats(viewKind);
+}
+
 FormatSpec StoredNumericPageFormat() {
   if (Defaults2D().pageFormat) return Defaults2D().pageFormat();
   return PageFormat();

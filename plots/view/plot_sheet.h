@@ -129,6 +129,8 @@ struct PlotSheetDefaults {
   std::function<FormatSpec()> pageFormat;
   std::function<void(const FormatSpec&)> storePageFormat;
   std::function<FormatSpec()> builtInPageFormat;
+  // The program's own X and Y numeric-output formats of a view kind.
+  std::function<std::array<FormatSpec, 2>(int viewKind)> builtInNumericFormats;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
@@ -137,6 +139,7 @@ void StoreFFTParameters(int viewKind, const FFTParameters& parameters);
 // store.
 std::array<FormatSpec, 2> StoredNumericFormats(int viewKind);
 void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats);
+std::array<FormatSpec, 2> BuiltInNumericFormats(int viewKind);
 // The format of the values a 2D plot's numeric output prints (its page
 // format) that the numeric-output page's Defaults gives and its Set As
 // Default keeps (with the window layer: the preferences file's

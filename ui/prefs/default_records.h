@@ -131,8 +131,12 @@ struct CursorStyles {
 };
 void CopyCursorStyles(CursorStyles& destination, const CursorStyles& source);
 
-// The factory "OperatingPointFormat" (the 2D numeric-output page format).
+// The factory "OperatingPointFormat" (the 2D numeric-output page format)
+// and the numeric-output curve formats of 2D plots and of performance plots
+// and FFT windows.
 inline constexpr const char* kFactoryOperatingPointFormat = "3";
+inline constexpr const char* kFactoryNumOutFormat2D = "3E";
+inline constexpr const char* kFactoryNumOutFormat = "3";
 
 // NumericOutputOptions and its flags are catalog/program_globals_records.h;
 // their range by analysis type is engine/analysis/documents/numeric_output.h.

@@ -196,6 +196,14 @@ FormatSpec BuiltInPageFormat() {
   return format;
 }
 
+// The formats the numeric-output resets give.
+std::array<FormatSpec, 2> BuiltInColumnFormats(int viewKind) {
+  FormatSpec format;
+  SetFormatSpec(&format, viewKind == kKindPerformance || viewKind == kKindFFT ? kFactoryNumOutFormat
+                                                                              : kFactoryNumOutFormat2D);
+  return {format, format};
+}
+
 }  // namespace
 
 PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
@@ -214,7 +222,7 @@ void InstallPlotSheetDefaults() {
                         &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
                         &NumericFormatsToDefaults, &BuiltInStyle, &BuiltInCurves, &WindowFromDefaults,
                         &WindowToDefaults, &BuiltInWindow, &PageFormatFromDefaults, &PageFormatToDefaults,
-                        &BuiltInPageFormat});
+                        &BuiltInPageFormat, &BuiltInColumnFormats});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {

@@ -75,6 +75,7 @@ TEST_F(PlotSheetDefaultsTest, ThePageFormatIsKeptInThePreferencesFile) {
   }
   const std::string written = WriteSection();
   EXPECT_NE(written.find("\r\nOperatingPointFormat=2F\r\n"), std::string::npos) << written;
+  ReadSection("G2D NumOutFormatX=5F\r\n");
 
   // The next start: factory values first, then the file.
   SetDefaultPreferences();
@@ -86,11 +87,15 @@ TEST_F(PlotSheetDefaultsTest, ThePageFormatIsKeptInThePreferencesFile) {
   preferences.AddPage(page);
   preferences.Initialize();
   EXPECT_EQ(PageFormatLabel(*page), Label("2F"));
-  // Defaults: the program's own format, stored once the sheet is accepted.
+  // Defaults: the program's own formats, stored once the sheet is
+  // accepted: the page's and the columns'.
   page->findChild<QPushButton*>(QString::number(kNumOutDefaults))->click();
   EXPECT_EQ(PageFormatLabel(*page), Label(kFactoryOperatingPointFormat));
+  EXPECT_EQ(page->FormatLabel(kNumOutXFormat).toStdString(), Label(kFactoryNumOutFormat2D));
   preferences.accept();
-  EXPECT_NE(WriteSection().find("\r\nOperatingPointFormat=3\r\n"), std::string::npos);
+  const std::string reset = WriteSection();
+  EXPECT_NE(reset.find("\r\nOperatingPointFormat=3\r\n"), std::string::npos);
+  EXPECT_NE(reset.find("\r\nG2D NumOutFormatX=3E\r\n"), std::string::npos);
 }
 
 }  // namespace
