@@ -24,6 +24,7 @@
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
+#include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
@@ -914,6 +915,7 @@ namespace {
 
 void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   const Graph3DSettings& s = doc.settings;
+  GivePrintLayout(doc, w.window.printPreview);
   w.wireGridColor = s.wireGridColor;
   w.gridColor = s.gridColor;
   for (int i = 0; i < 3; ++i) {
@@ -971,6 +973,7 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
 // and patch counts outside their bounds keep the defaults.
 void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   Graph3DSettings& s = doc.settings;
+  TakePrintLayout(w.window.printPreview, doc);
   auto colour = [](std::uint32_t from, std::uint32_t& to) {
     if (from != kNoColor) to = from;
   };
