@@ -26,26 +26,17 @@ import time
 from stepping_cases import thread_settings
 
 
-def with_control(deck, analysis, printed):
-    """The deck for ngspice: its analysis and print lines replaced by a control
-    block that writes the printed quantity to "ng.dat" (wrdata), so that
-    ngspice computes without printing every point and its result can be read
-    back for the accuracy column."""
-    body = [l for l in deck.splitlines()
-            if not l.upper().startswith((".TRAN", ".AC", ".PRINT", ".END"))]
-    control = [".control", analysis]
-    if printed:
-        control.append(f"wrdata ng.dat {printed.lower()}")
-    return "\n".join(body + control + ["quit 0", ".endc", ".END"]) + "\n"
-
-
 def finish(lines, switch, analysis, printed, kind="wave"):
-    """Our deck from its lines, its analysis (as ngspice's control block
-    writes it) and the printed quantity; the batch switch; ngspice's copy;
-    how the two results are compared ("wave", "period" or "none")."""
+    """Our deck from its lines, its analysis and the printed quantity; the
+    batch switch; ngspice's decks; how the two results are compared ("wave",
+    "period", "edges" or "none").
+
+    ngspice runs the very same deck as `ngspice -b deck.cir`, as a user runs
+    it: the same .PRINT line prints the same vector (to its standard output,
+    which goes to a file), and no control block keeps every node's vector."""
     name = analysis.split()[0].upper()
     deck = "\n".join(lines + [f".{analysis.upper()}", f".PRINT {name} {printed}"]) + "\n.END\n"
-    return deck, switch, with_control(deck, analysis, printed), kind
+    return deck, switch, [deck], kind
 
 
 def rc_mesh(n=70):
@@ -177,7 +168,8 @@ def rc_ladder_ac(sections=2000, top="1G", title=None):
 def one_resistor():
     """One source and one resistor: the run is almost all start-up."""
     lines = ["One resistor", "V1 A 0 DC 1", "R1 A 0 1K"]
-    return finish(lines, "/D", "dc V1 1 1 1", "I(R1)", "none")
+    # The source's current: ngspice -b prints no resistor current.
+    return finish(lines, "/D", "dc V1 1 1 1", "I(V1)", "none")
 
 
 def bjt_amp_step(cases=32):
@@ -201,13 +193,13 @@ def bjt_amp_step(cases=32):
         ".TRAN 10U 5M",
         ".PRINT TRAN V(C)",
         ".END"]
-    # ngspice has no stepping statement: a control loop alters the resistor.
-    theirs = ["Common-emitter amplifier stepped over its emitter resistor",
-              ".PARAM RE=500"] + body + [".control"]
+    # ngspice has no stepping statement: it runs one deck per value, each by
+    # `ngspice -b`, one after another.
+    theirs = []
     for v in values:
-        theirs += [f"alter RE {v}", "tran 10U 5M"]
-    theirs += ["quit 0", ".endc", ".END"]
-    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n", "none"
+        theirs.append("\n".join(["Common-emitter amplifier stepped over its emitter resistor",
+                                 f".PARAM RE={v}"] + body + [".TRAN 10U 5M", ".PRINT TRAN V(C)", ".END"]) + "\n")
+    return "\n".join(ours) + "\n", "/T", theirs, "none"
 
 
 def ring_step_deck(cases=32, stages=101):
@@ -253,8 +245,9 @@ def fresh(folder, keep):
 
 def write_decks(work, names, decks):
     """Each named deck in a folder of its own under work: ours, the command
-    file that runs it and ngspice's copy. Gives name -> (folder, how the
-    results are compared, the inputs the folder keeps between runs)."""
+    file that runs it and ngspice's decks (one, or one per case where ngspice
+    has no statement for the cases). Gives name -> (folder, how the results
+    are compared, the inputs the folder keeps between runs, ngspice's decks)."""
     written = {}
     for name in names:
         deck, switch, theirs, kind = decks[name]()
@@ -264,21 +257,28 @@ def write_decks(work, names, decks):
             f.write(deck)
         with open(os.path.join(folder, "commands.txt"), "w") as f:
             f.write(f"{name}.cir {switch}\n")
-        with open(os.path.join(folder, f"{name}_ng.cir"), "w") as f:
-            f.write(theirs)
-        written[name] = (folder, kind, {f"{name}.cir", "commands.txt", f"{name}_ng.cir"})
+        ng_files = []
+        for k, text in enumerate(theirs):
+            ng_files.append(f"{name}_ng.cir" if len(theirs) == 1 else f"{name}_ng{k}.cir")
+            with open(os.path.join(folder, ng_files[-1]), "w") as f:
+                f.write(text)
+        written[name] = (folder, kind, {f"{name}.cir", "commands.txt", *ng_files}, ng_files)
     return written
 
 
-def timed(cmd, cwd, env=None):
-    """Runs cmd under /usr/bin/time; returns (seconds, peak kB, exit code)."""
+def timed(cmd, cwd, env=None, out=None):
+    """Runs cmd under /usr/bin/time, its standard output appended to the file
+    out (or dropped); returns (seconds, peak kB, exit code)."""
     # /usr/bin/time gives the wall in hundredths only: the small decks need
     # the clock read here (the time program's own start is in both sides).
     fmt = "ORVXTIME %e %M"
+    sink = open(os.path.join(cwd, out), "a") if out else subprocess.DEVNULL
     start = time.perf_counter()
     proc = subprocess.run(["/usr/bin/time", "-f", fmt] + cmd, cwd=cwd, env=env,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                          stdout=sink, stderr=subprocess.PIPE, text=True)
     wall = time.perf_counter() - start
+    if out:
+        sink.close()
     for line in proc.stderr.splitlines():
         if line.startswith("ORVXTIME "):
             _, _, kb = line.split()
@@ -310,19 +310,37 @@ def our_table(folder, name):
     return xs, ys
 
 
+def run_ngspice(prefix, ngspice, files, folder, env=None):
+    """ngspice -b on each deck in turn, as a user runs it, its printed tables
+    going to "ng.out"; returns (seconds in all, the largest peak kB, the first
+    failing exit code or 0)."""
+    total, peak, code = 0.0, 0, 0
+    for name in files:
+        sec, kb, rc = timed(prefix + [ngspice, "-b", name], folder, env, out="ng.out")
+        total += sec
+        peak = max(peak, kb)
+        code = code or rc
+    return total, peak, code
+
+
 def ngspice_table(folder):
-    """The columns ngspice's wrdata wrote: (x values, y values)."""
+    """The first table ngspice -b printed (rows of index, x and y, over as
+    many pages as it takes): (x values, y values)."""
     xs, ys = [], []
-    path = os.path.join(folder, "ng.dat")
+    path = os.path.join(folder, "ng.out")
     if not os.path.exists(path):
         return xs, ys
-    with open(path) as f:
+    with open(path, errors="replace") as f:
         for line in f:
             words = line.split()
+            if len(words) != 3 or not words[0].isdigit():
+                continue
+            if int(words[0]) == 0 and xs:
+                break  # the next deck's table
             try:
-                xs.append(float(words[0]))
-                ys.append(float(words[1]))
-            except (ValueError, IndexError):
+                xs.append(float(words[1]))
+                ys.append(float(words[2]))
+            except ValueError:
                 continue
     return xs, ys
 
@@ -423,11 +441,11 @@ def main():
     # shared machine falls on both sides rather than on one deck of one side.
     for round_ in range(max(1, args.repeat)):
         for name in names:
-            folder, kind, inputs = decks[name]
+            folder, kind, inputs, ng_files = decks[name]
             ot, om, ours_rc = timed([orvx, "@commands.txt"], folder)
             ours = our_table(folder, name)
             fresh(folder, inputs)
-            nt, nm, theirs_rc = timed([args.ngspice, "-b", f"{name}_ng.cir"], folder)
+            nt, nm, theirs_rc = run_ngspice([], args.ngspice, ng_files, folder)
             theirs = ngspice_table(folder)
             fresh(folder, inputs)
             for store, value in zip(times[name], (ot, nt, om, nm)):
@@ -435,6 +453,8 @@ def main():
             codes[name] = [ours_rc or codes[name][0], theirs_rc or codes[name][1]]
             if round_ == 0:
                 results[name] = accuracy(kind, ours, theirs)
+    print("ngspice runs each deck as `ngspice -b deck.cir` with the same .PRINT lines (no control"
+          " block); a stepped deck as one such run per case, their times added")
     print(f"{'deck':10} {'ours s':>8} {'ngspice s':>10} {'ratio':>6}"
           f" {'ours MB':>8} {'ngspice MB':>10} {'ratio':>6}  notes")
     for name in names:

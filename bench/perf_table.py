@@ -16,10 +16,16 @@ The decks (generated here; sizes are fixed so that figures compare over time):
     res1m      a ladder of 1,000,000 resistors, one operating point (a
                one-point DC sweep in both programs)
     mc64       a Monte Carlo run of 64 even cases (an amplifier whose resistors
-               and transistor vary), on --threads run threads; ngspice runs the
-               64 cases one after another in a control loop
+               and transistor vary), on --threads run threads; ngspice runs
+               the nominal deck 64 times, one `ngspice -b` after another
     step32     the ring stepped over its n-channel width in 32 cases of
-               uneven length, on --threads run threads; ngspice the same loop
+               uneven length, on --threads run threads; ngspice one deck per
+               width, one `ngspice -b` after another
+
+ngspice runs each deck as a user runs it, `ngspice -b deck.cir`, printing
+with the same .PRINT lines as ours (no control block, which would keep every
+node's vector in memory); where it has no statement for the cases it runs one
+deck per case, their times added and the largest peak memory taken.
 
 Every round runs every deck once by each program in turn (ours first), each
 run timed alone (wall clock here, peak memory by /usr/bin/time), so that a
@@ -44,7 +50,7 @@ import sys
 import tempfile
 
 from ngspice_compare import (accuracy, finish, fresh, median, ngspice_table, our_table, rc_ladder_ac,
-                             ring_lines, ring_oscillator, timed, ttl_adder, ttl_adder_step,
+                             ring_lines, ring_oscillator, run_ngspice, timed, ttl_adder, ttl_adder_step,
                              write_decks)
 from stepping_cases import AMPLIFIER, thread_settings
 
@@ -85,8 +91,8 @@ MC_CASES = 64
 def monte_carlo():
     """64 Monte Carlo cases of an amplifier whose resistors (LOT 5 %) and
     transistor (DEV 10 % on BF) vary: the cases take about the same time.
-    ngspice has no Monte Carlo statement: it runs the nominal circuit 64
-    times, the same work a case."""
+    ngspice has no Monte Carlo statement: it runs the nominal deck 64 times,
+    one `ngspice -b` after another, the same work a case."""
     body = AMPLIFIER.rstrip("\n").splitlines()
     varied = []
     for line in body:
@@ -98,10 +104,8 @@ def monte_carlo():
     ours = ["Amplifier, 64 Monte Carlo cases"] + varied + [
         ".TRAN 1u 50m 0 1u", f".MC {MC_CASES} TRAN V(OUT) YMAX SEED=11",
         ".MEASURE TRAN vpp PP V(OUT) FROM=1m", ".END"]
-    theirs = ["Amplifier, 64 cases"] + body + [".control", "let k = 0", f"while k < {MC_CASES}",
-                                               "tran 1u 50m 0 1u", "meas tran vpp pp v(out) from=1m",
-                                               "destroy all", "let k = k + 1", "end", "quit 0", ".endc", ".END"]
-    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n", "none"
+    nominal = ["Amplifier, nominal case"] + body + [".TRAN 1u 50m 0 1u", ".MEASURE TRAN vpp PP V(OUT) FROM=1m", ".END"]
+    return "\n".join(ours) + "\n", "/T", ["\n".join(nominal) + "\n"] * MC_CASES, "none"
 
 
 STEP_CASES = 32
@@ -109,17 +113,18 @@ STEP_CASES = 32
 
 def stepped_ring(stages=101):
     """The ring stepped over its n-channel width in 32 cases (the wider, the
-    faster it swings: the cases are of uneven length). ngspice changes the
-    parameter with alterparam and reset between its runs."""
+    faster it swings: the cases are of uneven length). ngspice runs one deck
+    per width."""
     widths = [f"{2 + 0.05 * k:.2f}U" for k in range(STEP_CASES)]
     lines = ring_lines(stages, "{WN}")
     lines.insert(1, ".PARAM WN=2U")
     ours = lines + [f".STEP PARAM WN LIST {' '.join(widths)}", ".TRAN 0.1N 200N", ".PRINT TRAN V(S0)", ".END"]
-    theirs = lines + [".control"]
+    theirs = []
     for w in widths:
-        theirs += [f"alterparam WN={w}", "reset", "tran 0.1n 200n", "destroy all"]
-    theirs += ["quit 0", ".endc", ".END"]
-    return "\n".join(ours) + "\n", "/T", "\n".join(theirs) + "\n", "none"
+        case = ring_lines(stages, "{WN}")
+        case.insert(1, f".PARAM WN={w}")
+        theirs.append("\n".join(case + [".TRAN 0.1N 200N", ".PRINT TRAN V(S0)", ".END"]) + "\n")
+    return "\n".join(ours) + "\n", "/T", theirs, "none"
 
 
 DECKS = {
@@ -203,20 +208,23 @@ def main():
     print(f"load average before: {load()}", flush=True)
     for round_ in range(max(1, args.repeat)):
         for name in names:
-            folder, kind, inputs = decks[name]
+            folder, kind, inputs, ng_files = decks[name]
             ours_cmd = [orvx, "@commands.txt"]
-            ng_cmd = [args.ngspice, "-b", f"{name}_ng.cir"]
+            pin = []
             ng_env = None
             if name not in MANY_CASES and not args.no_pin:
                 pin = ["taskset", "-c", str(args.cpu)]
-                ours_cmd, ng_cmd = pin + ours_cmd, pin + ng_cmd
+                ours_cmd = pin + ours_cmd
                 ng_env = dict(os.environ, OMP_NUM_THREADS="1")
-            sides = [("ours", ours_cmd, env_for(args.threads)), ("ngspice", ng_cmd, ng_env)]
+            sides = [("ours", ours_cmd, env_for(args.threads)), ("ngspice", None, ng_env)]
             if name in MANY_CASES:
                 sides.append(("one", [orvx, "@commands.txt"], env_for(1)))
             tables = {}
             for side, cmd, env in sides:
-                sec, kb, rc = timed(cmd, folder, env)
+                if side == "ngspice":
+                    sec, kb, rc = run_ngspice(pin, args.ngspice, ng_files, folder, env)
+                else:
+                    sec, kb, rc = timed(cmd, folder, env)
                 runs[name][side].append((sec, kb))
                 if rc:
                     codes[name].add(f"{side} exit {rc}")
@@ -227,6 +235,8 @@ def main():
     print(f"load average after:  {load()}")
     if not args.no_pin:
         print(f"single-case decks pinned to CPU {args.cpu}, ngspice on one OpenMP thread")
+    print("ngspice ran `ngspice -b deck.cir` with the same .PRINT lines, no control block; mc64 and"
+          " step32 as one such run per case, times added, peak memory the largest")
     print(f"{'deck':10} {'ours s':>8} {'ngspice s':>10} {'ratio':>6}"
           f" {'ours MB':>8} {'ngspice MB':>10} {'ratio':>6}  notes")
     for name in names:

@@ -7,8 +7,9 @@ run-thread count asked (the "NumberOfProcessorsToUse" preference in a
 private settings file). Each case measures its output swing (.MEASURE):
 the times are the cases' own, not the writing of waveform tables (which the
 user-interface thread does in case order). The numeric outputs of the runs
-must be identical; the times show the speed-up the run's contexts give. ngspice runs the same
-32 cases in a .control loop with `alter` as a reference.
+must be identical; the times show the speed-up the run's contexts give. As a
+reference ngspice runs the same 32 cases as a user runs them, one deck per
+load value, each by `ngspice -b deck.cir`, their times added.
 
     python3 bench/stepping_cases.py --orvx build/app/orvx [--contexts 1,4,8,16] [--stop 20m]
 
@@ -59,11 +60,15 @@ def deck(stop):
     return "\n".join(lines) + "\n"
 
 
-def ngspice_loop(stop):
-    values = " ".join(str(1000 * (1 + 2 * k)) for k in range(CASES))
-    lines = [f"BJT amplifier, {CASES} load values", AMPLIFIER.rstrip("\n"), ".control",
-             f"foreach r {values}", "alter RL = $r", f"tran 1u {stop} 0 1u", "end", "quit 0", ".endc", ".END"]
-    return "\n".join(lines) + "\n"
+def ngspice_decks(stop):
+    """One deck a load value, measuring the same swing."""
+    decks = []
+    for load in loads():
+        circuit = AMPLIFIER.replace("RL OUT 0 47k", f"RL OUT 0 {load}")
+        lines = [f"BJT amplifier, load {load}", circuit.rstrip("\n"), f".TRAN 1u {stop} 0 1u",
+                 ".MEASURE TRAN vpp PP V(OUT) FROM=10m", ".END"]
+        decks.append("\n".join(lines) + "\n")
+    return decks
 
 
 def timed(command, folder, home):
@@ -102,10 +107,12 @@ def main():
             print(f"{n:3d} contexts  {times[n]:8.3f} s  speed-up {times[base] / times[n]:5.2f}"
                   f"  output {'identical' if same else 'DIFFERENT'}")
         if shutil.which("ngspice"):
-            with open(os.path.join(folder, "loop.cir"), "w") as f:
-                f.write(ngspice_loop(args.stop))
-            ng = timed(["ngspice", "-b", "loop.cir"], folder, folder)
-            print(f"ngspice {CASES} cases {ng:8.3f} s")
+            ng = 0.0
+            for k, text in enumerate(ngspice_decks(args.stop)):
+                with open(os.path.join(folder, f"case{k}.cir"), "w") as f:
+                    f.write(text)
+                ng += timed(["ngspice", "-b", f"case{k}.cir"], folder, folder)
+            print(f"ngspice {CASES} cases, one `ngspice -b` a case {ng:8.3f} s")
 
 
 if __name__ == "__main__":

@@ -308,7 +308,6 @@ void CCirThread::AddDefaultAttributes(ComponentItem* item, const char* powerNode
       SetAttribute(item, kAttrIdPart, "", true);
 
     const ComponentTypeEntry& row = ComponentTypeRow(type);
-    const PartPlacementServices& services = PartPlacementServices::Get();
     AttributeNode* firstNode = nullptr;
     bool first = true;
     for (std::int64_t slot : row.defaultAttributes) {

@@ -10,6 +10,23 @@ function(orvx_drop_nested_libraries out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# The project's libraries are static; the sanitizer builds make them shared
+# (ORVX_SHARED_LIBS), because every test program otherwise carries its own
+# copy of the instrumented code: 12 GB of programs where the shared form needs
+# a tenth. A shared build installs its libraries in lib/orvx, where the
+# installed programs look for them.
+if(ORVX_SHARED_LIBS)
+  set(ORVX_LIBRARY_KIND SHARED)
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/orvx")
+else()
+  set(ORVX_LIBRARY_KIND STATIC)
+endif()
+function(orvx_install_library name)
+  if(ORVX_SHARED_LIBS)
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/orvx)
+  endif()
+endfunction()
+
 # orvx_library(NAME DEPS...): one library per folder, made of every .cpp below
 # the folder except those in tests/ and bench/ sub-folders and in sub-folders
 # that are libraries of their own.
@@ -18,7 +35,8 @@ function(orvx_library name)
   list(FILTER srcs EXCLUDE REGEX "/tests/")
   list(FILTER srcs EXCLUDE REGEX "/bench/")
   orvx_drop_nested_libraries(srcs ${srcs})
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} ${ORVX_LIBRARY_KIND} ${srcs})
+  orvx_install_library(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()

@@ -106,7 +106,6 @@ int BadLetter(CThread& t, const AtoDInterfaceDevice& d, int offset) {
 }
 
 // ---- DINPUT states
-int DtoALetter(const DtoAInterfaceDevice& d, int offset) { return LetterAt(d, 2 + offset); }
 double SwitchTimeOf(const DtoAInterfaceDevice& d, int offset) {
   const double tsw = Value(d, 3 + offset);
   return tsw == 0 ? kShortestSwitch : tsw;

@@ -373,7 +373,9 @@ TEST(DevicePlotRun, OpampBodePlotFromItsTestCircuitPage) {
   const auto& points = curves[0].branches[0];
   ASSERT_GE(points.size(), 50u);
   for (const auto& [f, db] : points)
-    if (f < 1e8) ASSERT_NEAR(db, 20 * std::log10(1e5 / std::hypot(1.0, f / 10)), 0.01) << "at " << f;
+    if (f < 1e8) {
+      ASSERT_NEAR(db, 20 * std::log10(1e5 / std::hypot(1.0, f / 10)), 0.01) << "at " << f;
+    }
 }
 
 // The frame's plot documents outlive the test circuits they run in: Q1's
@@ -588,7 +590,9 @@ TEST(DevicePlotRun, NoiseSourceRunsTwiceItsTable) {
   double spread = 0;
   for (const auto& [t, v] : points) {
     ASSERT_LE(std::abs(v), 1 + 1e-9) << "at " << t;
-    if (t > 5e-3 + 1e-9) ASSERT_NEAR(v, 0, 1e-9) << "at " << t;
+    if (t > 5e-3 + 1e-9) {
+      ASSERT_NEAR(v, 0, 1e-9) << "at " << t;
+    }
     spread = std::max(spread, std::abs(v));
   }
   EXPECT_GT(spread, 0.2);

@@ -9,9 +9,9 @@
 # junction kind, whose one noise source is the shot and thermal noise
 # 2 q I + 4 k T g across it, gives with the resistor's 4 k T / R the output
 # noise sqrt(2 q I + 4 k T g + 4 k T / R) / (1 / R + g) at V(2).
-# A kit bipolar's noise listing: its rows are the kit's noise groups, they
-# add up to its TOTAL, and the devices' totals add up to the run's total
-# output noise.
+# A kit bipolar's noise listing: its rows are the kit's 18 noise sources,
+# each with its own share, they add up to its TOTAL, and the devices'
+# totals add up to the run's total output noise.
 set -e
 program="$1"
 . "$(dirname "$0")/batch_run.sh"
@@ -106,10 +106,10 @@ rows "$d"/noise.ANO | awk '
   END { if (n != 2) { print "noise rows: " n; exit 1 } }'
 awk '/FREQUENCY =  1000 HZ/ { on = 1 } /FREQUENCY =  10000 HZ/ { on = 0 }
      on && /SQUARED NOISE/ { kit = ($0 ~ /TN_504/) }
-     on && kit && $1 ~ /^(Rc|Rb|Re|Ic|Ib)$/ { groups += $2; rows++ }
+     on && kit && $1 ~ /^(Rcc|Rbc|Rbv|Re|Ic|IavlCC|IavlBB|IavlBC|Ib|Ibfl|Ib3|Ib3fl|S1b1|S1b1fl|Iex|Iexfl|XIex|XIexfl|Isub|XIsub)$/ { groups += $2; rows++ }
      on && $1 == "TOTAL" && $2 ~ /E/ { for (i = 2; i <= NF; i++) sum += $i; if (kit) device = $2 }
      on && /^TOTAL OUTPUT NOISE VOLTAGE/ { total = $(NF - 2) }
      function off(a, b) { e = (a - b) / b; if (e < 0) e = -e; return e > 1e-5 }
-     END { if (rows != 5 || off(groups, device) || off(sum, total)) {
+     END { if (rows != 18 || off(groups, device) || off(sum, total)) {
              print "kit noise rows " rows ", their sum " groups ", device total " device ", all devices " sum ", run total " total
              exit 1 } }' "$d"/bipolar.ANO || { sed -n '/FREQUENCY =  1000 HZ/,/INOISE/p' "$d"/bipolar.ANO; exit 1; }

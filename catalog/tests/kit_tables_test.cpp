@@ -254,9 +254,10 @@ TEST_F(KitTablesTest, DefaultsByPolarity) {
     // array, starts from the default of its polarity.
     EXPECT_EQ(NewModelValue(c.row, ModelParamIndex(c.row, c.name), false), c.n) << c.row << " " << c.name;
     const int partner = c.row + 1;
-    if (ModelTypeRow(partner).Params == ModelTypeRow(c.row).Params)
+    if (ModelTypeRow(partner).Params == ModelTypeRow(c.row).Params) {
       EXPECT_EQ(NewModelValue(partner, ModelParamIndex(partner, c.name), false), c.p)
           << c.row << " " << c.name;
+    }
   }
   // The Mextram, Modella and MOS Model 20/31/40 arrays have one default per
   // record: a new PNP or PMOS model starts where the NPN or NMOS one does.

@@ -28,7 +28,7 @@ void SetFontMarkers(FontDesc* font) {
 }
 
 void ResolveFontMarkers(FontDesc* font, const FontDesc& page) {
-  if (font->colour == kFontColourMarker) font->colour = page.colour;
+  if (font->colour == static_cast<ColorValue>(kFontColourMarker)) font->colour = page.colour;
   if (font->height == 0) font->height = page.height;
   if (font->face == kFontFaceMarker) font->face = page.face;
   if (font->style == kFontStyleMarker) font->style = page.style;

@@ -91,7 +91,7 @@ int IsImageFileNameIn(std::string_view path, std::string_view filter);
 // The title up to its first ':' (when that is not its first character),
 // blanks trimmed at both ends.
 std::string GetTitleHead(std::string_view title);
-// The name without the characters a file name cannot hold (" * / : < > ? \
+// The name without the characters a file name cannot hold (\ " * / : < > ?
 // | and control characters).
 std::string RemoveInvalidFileNameChars(std::string_view name);
 // The temporary JPEG file name of a live picture named so: the name made

@@ -226,7 +226,9 @@ TEST(RealGaussJordan, NearSingularIsSingularButScaledRowsInvert) {
   for (const auto& c : cases) {
     double inverse[4] = {9, 9, 9, 9};
     EXPECT_EQ(rmatrix_gauss_jordan(c.a.data(), 2, inverse), c.code) << c.name;
-    if (c.code) EXPECT_EQ(inverse[0], 9) << c.name;
+    if (c.code) {
+      EXPECT_EQ(inverse[0], 9) << c.name;
+    }
   }
   // A near-singular Y has no Z: refused, not cells of 1e15.
   NetworkParamPoint y = PointOf({Std(1), Std(1), Std(1), Std(1 + 4e-16)}, 1);

@@ -87,7 +87,9 @@ TEST(SparsePack, UnpackedMatrixRefactorsAndSolvesAsTheKeptOne) {
     EXPECT_EQ(packed.m->RecordCount(), records);
     EXPECT_EQ(packed.m->fillinCount, kept.m->fillinCount);
     for (std::size_t i = 0; i < p.stamps.size(); ++i)
-      if (p.stamps[i].row == 0 || p.stamps[i].col == 0) EXPECT_EQ(packed.handles[i], packed.sink);
+      if (p.stamps[i].row == 0 || p.stamps[i].col == 0) {
+        EXPECT_EQ(packed.handles[i], packed.sink);
+      }
     for (int round = 1; round <= 4; ++round) {
       SCOPED_TRACE(round);
       EXPECT_TRUE(SameBits(kept.FactorAndSolve(round), packed.FactorAndSolve(round)));
@@ -103,8 +105,9 @@ TEST(SparsePack, UnpackedMatrixRefactorsAndSolvesAsTheKeptOne) {
     }
     // A set-up pass asks for its handles again and finds the same records.
     for (std::size_t i = 0; i < p.stamps.size(); ++i)
-      if (p.stamps[i].row != 0 && p.stamps[i].col != 0)
+      if (p.stamps[i].row != 0 && p.stamps[i].col != 0) {
         EXPECT_EQ(&packed.m->GetElement(p.stamps[i].row, p.stamps[i].col)->re, packed.handles[i]);
+      }
     // The diagonal Gmin step reads the records and adds to the diagonal.
     kept.Load(5);
     packed.Load(5);

@@ -471,7 +471,7 @@ int KitNoise(KitInstance* instance, void* /*ignored*/, const double* real, const
     } else {
       contribution = S * (yr * yr + yi * yi);
     }
-    out[s] = contribution;
+    out[s] = source.contribution = contribution;
     sum += contribution;
   }
   SumKitNoiseGroups(instance, out);

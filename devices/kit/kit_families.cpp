@@ -725,16 +725,22 @@ class KitFamilyBinding final : public IKitBinding {
     return nullptr;
   }
   double RecordNoiseSourceValue(CDevice& record, int source) override {
-    // The record's last noise pass folded its sources into group totals
-    // (entry g the total of group g); a kind without groups lists its
-    // device total alone.
+    // Each source's own share of the last noise pass. The record's noise
+    // array cannot give it: the pass folds its leading entries into group
+    // totals. A kind that lists no sources shows its device total alone.
     CKitDevice* d = AsKitDevice(&record);
-    if (!d || !d->kit || !d->kit->noise || source < 0) return 0;
-    const KitInstance& k = *d->kit;
-    if (k.noiseGroupCount > 0) return source < k.noiseGroupCount && source < k.noiseSourceCount ? k.noise[source] : 0;
+    if (!d || !d->kit || !d->kit->noise || !d->kit->handles || source < 0) return 0;
+    const kitlib::KitInstanceObject* object = d->kit->handles->instance;
+    if (!object) return 0;
+    const auto& sources = object->noiseSources;
+    const KitDefinition* listed = DefinitionOfCode(d->kit->typeId);
+    if (listed && !listed->noiseSources.empty())
+      return static_cast<std::size_t>(source) < sources.size()
+                 ? sources[static_cast<std::size_t>(source)].contribution
+                 : 0;
     double total = 0;
     if (source == 0)
-      for (int i = 0; i < k.noiseSourceCount; ++i) total += k.noise[i];
+      for (const kitlib::KitNoiseSource& s : sources) total += s.contribution;
     return total;
   }
   int RecordTypeCode(const CDevice& record) override {
@@ -787,11 +793,12 @@ class KitFamilyBinding final : public IKitBinding {
         l.definition.operatingPointVariables.push_back({l.resultNames[k], -1 - static_cast<std::int32_t>(k)});
       for (int o = 0; o < def->outputCount && def->outputNames; ++o)
         l.definition.operatingPointVariables.push_back({def->outputNames[o] ? def->outputNames[o] : "", o});
-      // The noise rows: the type's noise groups, whose totals a noise pass
-      // leaves in the record.
-      if (const KitTypeEntry* type = def->type; type && type->noiseGroupNames)
-        for (int g = 0; g < type->noiseGroupCount && type->noiseGroupNames[g]; ++g)
-          l.definition.noiseSources.emplace_back(type->noiseGroupNames[g]);
+      // The noise rows: the kit's sources in its order, the type's grouped
+      // names without the empty entries that close each group.
+      if (const KitTypeEntry* type = def->type; type && type->noiseSourceNames)
+        for (int i = 0; type->noiseSourceNames[i]; ++i)
+          if (type->noiseSourceNames[i][0] != '\0')
+            l.definition.noiseSources.emplace_back(type->noiseSourceNames[i]);
       listed_.push_back(std::move(l));
     }
   }

@@ -32,9 +32,15 @@ TEST(FamilyDescriptors, EachNamesItsFamilyAndFillsTheEngineTables) {
     EXPECT_EQ(ops.declareNodeLinks, d->header.declareNodeLinks);
     EXPECT_EQ(ops.loadDevices, d->header.loadDevices);
     EXPECT_EQ(ops.setupDevices, d->header.setupDevices);
-    if (d->acStamp) EXPECT_EQ(GetACRoutine(family), d->acStamp);
-    if (d->truncation) EXPECT_EQ(SolveHooks().familyTruncation[family], d->truncation);
-    if (d->historyShift) EXPECT_EQ(SolveHooks().familyHistoryShift[family], d->historyShift);
+    if (d->acStamp) {
+      EXPECT_EQ(GetACRoutine(family), d->acStamp);
+    }
+    if (d->truncation) {
+      EXPECT_EQ(SolveHooks().familyTruncation[family], d->truncation);
+    }
+    if (d->historyShift) {
+      EXPECT_EQ(SolveHooks().familyHistoryShift[family], d->historyShift);
+    }
   }
   EXPECT_GT(registered, 0);
   EXPECT_EQ(GetFamilyDescriptor(-1), nullptr);
@@ -71,7 +77,9 @@ TEST(FamilyDescriptors, DisplayFamiliesSayHowTheirObjectsAreRefreshed) {
     const FamilyDescriptor* d = GetFamilyDescriptor(family);
     const auto expected = displays.find(family);
     if (expected == displays.end()) {
-      if (d) EXPECT_EQ(d->displayRefresh, DisplayRefresh::None) << family;
+      if (d) {
+        EXPECT_EQ(d->displayRefresh, DisplayRefresh::None) << family;
+      }
       continue;
     }
     ASSERT_NE(d, nullptr) << family;

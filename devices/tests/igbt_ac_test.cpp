@@ -75,7 +75,9 @@ class IgbtSmallSignal : public TransistorTest {
     t.ClearMatrix(0);
     for (int family : ACStampOrder()) {
       if (family == kFamIgbt) break;
-      if (ACFamilyRoutine routine = GetACRoutine(family)) EXPECT_EQ(routine(t, 0), 0);
+      if (ACFamilyRoutine routine = GetACRoutine(family)) {
+        EXPECT_EQ(routine(t, 0), 0);
+      }
     }
     return t.elementCursor;
   }

@@ -285,10 +285,17 @@ TEST_F(KitBindingTest, TypeTableRows) {
     EXPECT_STREQ(e->kindKey, r.kind);
     EXPECT_STREQ(e->kitModelName, r.text);
   }
-  // Unique names and ids; every kit model is one of the kit's records.
+  // Unique names and ids; every kit model is one of the kit's records, and
+  // the type's grouped noise names (the rows of its noise listing) are
+  // that record's noise sources in its order.
   const KitTypeEntry* t = KitTypeTable();
   for (int i = 0; i < kKitTypeCount; ++i) {
-    EXPECT_NE(kitlib::FindKitModelRecord(t[i].recordName), nullptr) << t[i].recordName;
+    const KitModelRecord* record = kitlib::FindKitModelRecord(t[i].recordName);
+    EXPECT_NE(record, nullptr) << t[i].recordName;
+    std::vector<std::string> grouped;
+    for (int k = 0; t[i].noiseSourceNames && t[i].noiseSourceNames[k]; ++k)
+      if (t[i].noiseSourceNames[k][0] != '\0') grouped.emplace_back(t[i].noiseSourceNames[k]);
+    if (record) EXPECT_EQ(grouped, record->noiseSourceNames) << t[i].typeName;
     for (int k = 0; k < i; ++k) {
       EXPECT_NE(t[i].typeId, t[k].typeId);
       EXPECT_STRNE(t[i].typeName, t[k].typeName);

@@ -304,8 +304,9 @@ TEST_F(TransmissionLine, TransientRunCarriesTheWaveAndBoundsTheStep) {
   EXPECT_DOUBLE_EQ(finePoints.back().time, 50e-9);
   for (const LinePoint& p : finePoints) {
     const double expected = 0.5 * std::clamp((p.time - 10e-9) / 1e-9, 0.0, 1.0);
-    if (p.time < 9.9e-9 || p.time > 11.2e-9 || (p.time > 10.15e-9 && p.time < 10.85e-9))
+    if (p.time < 9.9e-9 || p.time > 11.2e-9 || (p.time > 10.15e-9 && p.time < 10.85e-9)) {
       EXPECT_NEAR(p.v3, expected, 1e-9) << p.time;
+    }
   }
   ASSERT_EQ(coarse, 0);
   ASSERT_GE(g_linePoints.size(), 200u);

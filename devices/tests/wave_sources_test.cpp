@@ -314,7 +314,9 @@ TEST_F(WaveSourceRun, RepeatAndEnableAgreeWithTheReferencePiecewiseLinearSource)
   ASSERT_EQ(code, 0);
   ASSERT_GT(points.size(), 100u);
   for (auto [time, v] : points)
-    if (time >= 6.6e-3) EXPECT_NEAR(v, 0, 1e-9) << time;
+    if (time >= 6.6e-3) {
+      EXPECT_NEAR(v, 0, 1e-9) << time;
+    }
 
   if (!ReferenceSimulatorPresent()) return;
   const auto reference = RunReferenceSimulatorPoints(

@@ -269,7 +269,9 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
     ASSERT_EQ(Run(c.method, c.range, c.count), 0);
-    if (std::string(c.range) == "1K") EXPECT_EQ(plot.chosenMethod, kSweepList);  // a list from now on
+    if (std::string(c.range) == "1K") {
+      EXPECT_EQ(plot.chosenMethod, kSweepList);
+    }  // a list from now on
     const std::vector<double> f = plot.Frequencies();
     ASSERT_EQ(f.size(), c.frequencies.size());
     for (std::size_t i = 0; i < f.size(); ++i)

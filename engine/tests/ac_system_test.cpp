@@ -96,7 +96,9 @@ TEST_F(AcSystem, ControlledSourceEntries) {
   EXPECT_EQ(t.ac.handles[0], Element(2, 1));
   EXPECT_EQ(t.ac.handles[0][0], 1e-3);
   for (std::size_t i = 1; i < 8; ++i)
-    if (i != 4) EXPECT_EQ(t.ac.handles[i], t.groundSinks[i]) << i;
+    if (i != 4) {
+      EXPECT_EQ(t.ac.handles[i], t.groundSinks[i]) << i;
+    }
   EXPECT_EQ(t.ac.handles[4], Element(2, 1));  // the imaginary part of the same entry
   EXPECT_EQ(t.ac.handles[4][1], 0);
 

@@ -382,7 +382,9 @@ TEST_F(AnalysisStatements, PlotLineCases) {
     std::vector<std::string> groups;
     for (const StatementPlotRow& row : rows) groups.push_back(row.plotGroup);
     EXPECT_EQ(groups, c.groups) << (c.lines.empty() ? "none" : c.lines[0]);
-    if (!rows.empty()) EXPECT_EQ(rows[0].yRange, c.yRange);
+    if (!rows.empty()) {
+      EXPECT_EQ(rows[0].yRange, c.yRange);
+    }
     if (c.error)
       EXPECT_TRUE(Contains(LastError(), c.error)) << LastError();
     else

@@ -244,7 +244,9 @@ TEST_F(DCSweep, PointsPrepareTheCircuitForWhatTheyChange) {
     EXPECT_EQ(written, (std::vector<double>{27, 50})) << c.name;
     EXPECT_EQ(doc.generations, c.generations) << c.name;
     EXPECT_EQ(g_caseTemperatures, c.temperatures) << c.name;
-    if (std::string(c.name) == "TEMP") EXPECT_DOUBLE_EQ(r->value, 1.23e3);  // the devices at 50 degrees
+    if (std::string(c.name) == "TEMP") {
+      EXPECT_DOUBLE_EQ(r->value, 1.23e3);
+    }  // the devices at 50 degrees
   }
 }
 

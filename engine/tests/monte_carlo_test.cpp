@@ -257,7 +257,9 @@ class MonteCarloDeck : public testing_support::TextDeckFixture {
     place.placeKind = kModelPlaceText;
     place.macroInstance = 1;
     int entry = -1;
-    if (models) ASSERT_EQ(ReadModelStatement(context, 0, models, place, 0, &entry), 0) << LastError();
+    if (models) {
+      ASSERT_EQ(ReadModelStatement(context, 0, models, place, 0, &entry), 0) << LastError();
+    }
     ASSERT_EQ(ProcessSpiceText(context, deck), 0) << LastError();
     ASSERT_EQ(Expand(), 0) << LastError();
   }

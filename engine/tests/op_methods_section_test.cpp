@@ -48,9 +48,13 @@ class OPMethodsSectionTest : public ::testing::Test {
     const std::size_t at = text.find("[OPMethods]");
     if (at != std::string::npos) {
       const std::size_t slider = text.find("[Slider]");
-      if (slider != std::string::npos) EXPECT_LT(slider, at);
+      if (slider != std::string::npos) {
+        EXPECT_LT(slider, at);
+      }
       const std::size_t measurements = text.find("[Measurements]");
-      if (measurements != std::string::npos) EXPECT_GT(measurements, at);
+      if (measurements != std::string::npos) {
+        EXPECT_GT(measurements, at);
+      }
     }
     return out;
   }
@@ -85,7 +89,9 @@ TEST_F(OPMethodsSectionTest, TargetVersionsKeepTheirLists) {
       EXPECT_EQ(stability[0], "Analysis=Stability");
       EXPECT_EQ(stability[1], "Standard Newton-Raphson=0,3000000000");
     }
-    if (c.sections == 8) EXPECT_EQ(sections[7][0], "Analysis=DynamicDC");
+    if (c.sections == 8) {
+      EXPECT_EQ(sections[7][0], "Analysis=DynamicDC");
+    }
   }
   // An emptied list keeps only its "Analysis" line.
   for (std::int32_t& m : lists_[1].Method) m = -1;

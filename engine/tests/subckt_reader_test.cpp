@@ -262,7 +262,9 @@ TEST_F(SubcktReader, TextErrors) {
     if (c.expand && r == 0) r = ExpandCalls();
     EXPECT_EQ(r, kErrAlreadyReported);
     EXPECT_EQ(Errors(c.message), 1) << LastError();
-    if (!c.expand) EXPECT_EQ(PartNamed("R2", 1), nullptr);  // a stray .ENDS stops the run
+    if (!c.expand) {
+      EXPECT_EQ(PartNamed("R2", 1), nullptr);
+    }  // a stray .ENDS stops the run
   }
 }
 

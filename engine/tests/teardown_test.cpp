@@ -421,7 +421,9 @@ TEST(engine_run_teardown, PublishedValuesReachThePartsWhileTheRunGoesOn) {
   });
   for (int i = 0; i < 200; ++i) {
     MeterState read;
-    if (view.Fill(*meterPart, read)) EXPECT_TRUE(read.value == 1 || read.value == 0);
+    if (view.Fill(*meterPart, read)) {
+      EXPECT_TRUE(read.value == 1 || read.value == 0);
+    }
   }
   stop = true;
   run.join();

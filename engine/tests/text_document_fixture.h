@@ -51,7 +51,9 @@ inline CCTDoc* NewTextDocument(CThread** context, CTxtEdit** editor, bool withIn
   EXPECT_EQ(c->SetSectionCount(1), 0);
   EXPECT_EQ(c->SetPageCount(0, withInfoPage ? 2 : 1), 0);
   EXPECT_EQ(c->sections[0].pages[0].SetType(kKindSpiceText, kPageText, "Text"), 0);
-  if (withInfoPage) EXPECT_EQ(c->sections[0].pages[1].SetType(kKindSpiceText, kPageInfo, "Info"), 0);
+  if (withInfoPage) {
+    EXPECT_EQ(c->sections[0].pages[1].SetType(kKindSpiceText, kPageInfo, "Info"), 0);
+  }
   for (int p = 0; p < c->sections[0].pageCount; ++p) {
     CircuitPage& page = c->sections[0].pages[p];
     if (!page.textWindow) page.textWindow = CircuitServices::TextEdits().NewTextEdit();

@@ -94,7 +94,9 @@ TEST_F(TextPanesTest, AppendLineAddsAnEmptyLineOnlyAfterText) {
     EXPECT_EQ(editor.GetText(), c.after) << c.text;
     std::int64_t start = 0, end = 0;
     editor.GetSelection(&start, &end);
-    if (*c.text) EXPECT_EQ(start, 1) << "the selection stays";
+    if (*c.text) {
+      EXPECT_EQ(start, 1) << "the selection stays";
+    }
   }
   EXPECT_EQ(GetAppendLine(Context(), 0, 2), -1) << "a schematic page has no editor";
   EXPECT_EQ(GetAppendLine(Context(), 5, 0), -1);

@@ -550,7 +550,9 @@ TEST_F(CompilerTest, RewritesThatGrowTheTokenBuffer) {
     Outcome o = Compile(text, {.fold = false});
     ASSERT_EQ(o.rc, 0) << text << " " << o.errorText;
     for (const RPNNode* n = header_.first; n; n = n->next)
-      if (n->op == kOpSum) EXPECT_EQ(n->index, 0) << text;
+      if (n->op == kOpSum) {
+        EXPECT_EQ(n->index, 0) << text;
+      }
   }
 }
 

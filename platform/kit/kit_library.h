@@ -86,6 +86,7 @@ struct KitNoiseSource {
   int nodes[4] = {-1, -1, -1, -1};
   double value = 0;            // evaluated value (set by a noise evaluation)
   double density = 0;          // last density asked
+  double contribution = 0;     // its share of the output noise at the last noise pass
   std::vector<int> dependsOn;  // other sources whose evaluated values it needs
   bool flicker = false;
 };

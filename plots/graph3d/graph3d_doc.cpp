@@ -513,6 +513,54 @@ CellOrder SurfaceCellOrder(double xRot, double yRot) {
   return o;
 }
 
+bool WallBehindSurface(int wall, double xRot, double yRot) {
+  const double d = xRot, e = yRot;
+  switch (wall) {
+    case kWallX:
+      return e < 180;
+    case kWallFloor:
+      return !((d < 180 && e >= 90 && e < 270) || (d >= 180 && (e < 90 || e >= 270)));
+    default: {
+      const bool dOutside = d < 90 || d >= 270, eOutside = e < 90 || e >= 270;
+      return dOutside == eOutside;
+    }
+  }
+}
+
+int EdgeAngle(double dx, double dy) {
+  if (dx == 0 && dy == 0) return 0;
+  double degrees = std::atan2(-dy, dx) * 180.0 / 3.14159265358979323846;
+  if (degrees < 0) degrees += 360;
+  const int whole = static_cast<int>(degrees);
+  return whole >= 360 ? 0 : whole;
+}
+
+std::vector<double> LogAxisPositions(double lower, double upper, bool minorGrids, bool minor25, bool labels) {
+  std::vector<double> marked;
+  if (lower > upper) std::swap(lower, upper);
+  if (!(lower > 0) || !std::isfinite(upper)) return marked;
+  const double end = labels ? upper * 1.000001 : upper;
+  const double last = upper * 1.000001;
+  double previousStep = -1;
+  int sinceDecade = -1;  // positions since the last decade's first one, that one 1
+  // Ten positions a decade: a bound on the walk whatever the bounds.
+  for (double p = floor_pow10(lower); p <= end && marked.size() < 10000; p += floor_pow10(p)) {
+    const double step = floor_pow10(p);
+    const bool newStep =
+        previousStep < 0 || std::fabs(step - previousStep) > 1e-6 * std::max(step, previousStep);
+    previousStep = step;
+    if (newStep)
+      sinceDecade = 1;
+    else if (sinceDecade > 0)
+      ++sinceDecade;
+    if (p < lower * (1 - 1e-12)) continue;
+    const bool mark =
+        newStep || p + step > last || minorGrids || (minor25 && (sinceDecade == 2 || sinceDecade == 5));
+    if (mark) marked.push_back(p);
+  }
+  return marked;
+}
+
 // ---- contours
 
 std::vector<double> ContourLevels(double low, double high) {

@@ -189,6 +189,25 @@ struct CellOrder {
 };
 CellOrder SurfaceCellOrder(double xRot, double yRot);
 
+// The three walls of the box: the X wall at the lowest X (spanned by value
+// and Z), the floor at the lowest value and the Z wall at the lowest Z. A
+// wall lies behind the surface (drawn before it) or in front of it (drawn
+// after it) by the rotations about X and the value axis.
+enum Graph3DWall { kWallX = 0, kWallFloor = 1, kWallZ = 2 };
+bool WallBehindSurface(int wall, double xRot, double yRot);
+
+// The direction of a screen vector (y pointing down) in whole degrees 0 to
+// 359, counter-clockwise: 90 points up, 270 down; 0 for a null vector.
+int EdgeAngle(double dx, double dy);
+
+// The marked positions of a log axis from lower to upper (values, not
+// logs): stepping through 1, 2, ..., 9 times each power of ten, a position
+// is marked where the step changes (each decade's first, so the first
+// position always) or at the last position in range; every one with
+// minorGrids; with minor25 also 2 and 5 of each decade. Labels walk up to
+// upper x 1.000001, the wall grid up to upper.
+std::vector<double> LogAxisPositions(double lower, double upper, bool minorGrids, bool minor25, bool labels);
+
 // ---- contours ---------------------------------------------------------------
 // The iso-value levels: from low + 0.2 (high - low) in steps of 0.2 (high -
 // low) while not above high (five levels).

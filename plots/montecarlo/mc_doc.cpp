@@ -13,6 +13,8 @@ namespace orvx {
 CMCDoc::CMCDoc() {
   kind = kKindMonteCarlo;
   settings.autoTitle = 1;
+  // A new window shows its statistics.
+  settings.options[0] = 1;
   SetFormatSpec(&settings.formats[0], "2");
   SetFormatSpec(&settings.formats[1], "3");
 }

@@ -1,12 +1,14 @@
 // The 3D plot document without its window: the grid built from stepped
 // runs, the projection and cell order, the colour tables and the settings'
 // bounds.
-#include "plots/graph3d/graph3d_doc.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "plots/graph3d/graph3d_doc.h"
 
 namespace orvx {
 namespace {
@@ -130,6 +132,73 @@ TEST(Graph3DProjection, CellOrderFollowsTheRotations) {
     EXPECT_EQ(o.columnsDescending, k.columnsDescending) << k.xRot << "/" << k.yRot;
     EXPECT_EQ(o.rowsAscending, k.rowsAscending) << k.xRot << "/" << k.yRot;
   }
+}
+
+// A wall lies behind the surface exactly when it is farther from the
+// viewer than the opposite face of the box (the depth is the projection's
+// unused third column), at every rotation away from the quadrant edges; the
+// turn about Z changes nothing.
+TEST(Graph3DProjection, AWallIsBehindTheSurfaceWhenItIsTheFartherFace) {
+  const double ranges[3][2] = {{0, 1}, {0, 1}, {0, 1}};
+  int front = 0;
+  for (int d = 5; d < 360; d += 10)
+    for (int e = 5; e < 360; e += 10) {
+      Graph3DTransform t;
+      t.Reset(ranges, Graph3DAxes{}, 400, 0, 300);
+      t.Rotate(d, 0);
+      t.Rotate(e, 1);
+      t.Rotate(20, 2);
+      auto depth = [&](const double p[3]) { return p[0] * t.m[0][2] + p[1] * t.m[1][2] + p[2] * t.m[2][2]; };
+      for (int wall : {kWallX, kWallFloor, kWallZ}) {
+        double low[3] = {0.5, 0.5, 0.5}, high[3] = {0.5, 0.5, 0.5};
+        low[wall] = 0;
+        high[wall] = 1;
+        const bool behind = depth(low) > depth(high);
+        EXPECT_EQ(WallBehindSurface(wall, d, e), behind) << wall << " at " << d << "/" << e;
+        front += !behind;
+      }
+    }
+  EXPECT_GT(front, 1000);  // both passes are met
+  for (int wall : {kWallX, kWallFloor, kWallZ}) EXPECT_TRUE(WallBehindSurface(wall, 30, 30));
+  EXPECT_FALSE(WallBehindSurface(kWallX, 30, 200));
+}
+
+TEST(Graph3DProjection, EdgeAnglesInWholeDegreesCounterClockwise) {
+  struct Case {
+    double dx, dy;
+    int degrees;
+  };
+  for (const Case& c : std::initializer_list<Case>{{1, 0, 0},
+                                                   {0, -1, 90},
+                                                   {-1, 0, 180},
+                                                   {0, 1, 270},
+                                                   {0, 0, 0},
+                                                   {1, -1, 45},
+                                                   {-3, 3, 225},
+                                                   {1, 1e-9, 359},
+                                                   {std::cos(0.5), -std::sin(0.5), 28}})
+    EXPECT_EQ(EdgeAngle(c.dx, c.dy), c.degrees) << c.dx << "," << c.dy;
+}
+
+// Log positions: each decade's first and the last one in range, with the
+// options every multiple or 2 and 5 of each decade.
+TEST(Graph3DProjection, LogAxisPositionsOfLabelsAndWallGrid) {
+  using V = std::vector<double>;
+  EXPECT_EQ(LogAxisPositions(1, 25, false, false, true), (V{1, 10, 20}));
+  EXPECT_EQ(LogAxisPositions(1, 25, false, false, false), (V{1, 10, 20}));
+  EXPECT_EQ(LogAxisPositions(1, 25, false, true, true), (V{1, 2, 5, 10, 20}));
+  EXPECT_EQ(LogAxisPositions(1, 25, true, false, true), (V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20}));
+  // Positions below the lower bound are left out; the upper bound itself
+  // is the last position in range.
+  EXPECT_EQ(LogAxisPositions(3, 300, false, false, true), (V{10, 100, 300}));
+  EXPECT_EQ(LogAxisPositions(300, 3, false, false, true), (V{10, 100, 300}));
+  // A hair above the upper bound still counts for the labels only.
+  EXPECT_EQ(LogAxisPositions(1, 19.99999, false, false, true), (V{1, 10, 20}));
+  EXPECT_EQ(LogAxisPositions(1, 19.99999, false, false, false), (V{1, 10}));
+  EXPECT_TRUE(LogAxisPositions(0, 10, false, false, true).empty());
+  EXPECT_TRUE(LogAxisPositions(-5, 10, false, false, true).empty());
+  // A huge span stays bounded.
+  EXPECT_LE(LogAxisPositions(1e-300, 1e300, true, false, true).size(), 10000u);
 }
 
 TEST(Graph3DContours, FiveLevelsAndTheCrossingsOfACell) {

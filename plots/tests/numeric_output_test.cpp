@@ -1339,7 +1339,7 @@ TEST_F(NumericOutput, Bsim3RowsOnlyInBsim3Blocks) {
   const std::size_t second = text.find(std::string(ModelTypeRow(36).Description) + " Operating Point");
   ASSERT_NE(second, std::string::npos) << text;
   const std::string first = text.substr(0, second), last = text.substr(second);
-  for (const std::string row : {std::string("\ngbd "), std::string("\nqg "), std::string("\nnqsmod "),
+  for (const std::string& row : {std::string("\ngbd "), std::string("\nqg "), std::string("\nnqsmod "),
                                 std::string("\nacnqsmod "), ResourceText(kStrInternalVoltages)}) {
     EXPECT_EQ(first.find(row), std::string::npos) << row;
     EXPECT_NE(last.find(row), std::string::npos) << row << last;

@@ -105,7 +105,9 @@ TEST_F(OPMethodsDialogTest, TestRunsFromTheDefaultOrderAndSortsFailuresLast) {
   s.onTestRunning = [&](bool on) {
     running.push_back(on);
     // Commands that arrive during the run are refused.
-    if (on) EXPECT_FALSE(s.Add() || s.Remove() || s.Move(1) || s.Defaults() || s.Test() || s.Cancel());
+    if (on) {
+      EXPECT_FALSE(s.Add() || s.Remove() || s.Move(1) || s.Defaults() || s.Test() || s.Cancel());
+    }
   };
   EXPECT_TRUE(s.Test());
   EXPECT_EQ(running, (std::vector<bool>{true, false}));

@@ -25,7 +25,9 @@ class ColumnPlot : public testing::ColumnPlot {
   explicit ColumnPlot(int kind) : testing::ColumnPlot(kind) {}
   void AddCurve(const char* text, std::vector<double> x, std::vector<double> y) {
     const int i = recordCount;
-    if (recordTotal <= i) ASSERT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, i + 1), 0);
+    if (recordTotal <= i) {
+      ASSERT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, i + 1), 0);
+    }
     recordCount = i + 1;
     PlotWaveform& c = plotRecords[i];
     c.xColumn = static_cast<int>(columns.size());

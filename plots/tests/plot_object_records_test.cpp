@@ -218,7 +218,9 @@ TEST_F(PlotObjectRecords, EveryKindGoesThroughTheFileUnchanged) {
     EXPECT_EQ(is.behindCurves, was.behindCurves);
     EXPECT_EQ(is.listKind, was.listKind);
     EXPECT_EQ(is.flags2 & kObjTagShowsBranch, was.flags2 & kObjTagShowsBranch);
-    if (was.objectKind == kObjTag) EXPECT_EQ(is.branch, was.branch);
+    if (was.objectKind == kObjTag) {
+      EXPECT_EQ(is.branch, was.branch);
+    }
     EXPECT_STREQ(is.text ? is.text : "", was.text ? was.text : "");
     EXPECT_STREQ(is.richText ? is.richText : "", was.richText ? was.richText : "");
     EXPECT_STREQ(is.pageName ? is.pageName : "Main", was.pageName);
@@ -232,7 +234,9 @@ TEST_F(PlotObjectRecords, EveryKindGoesThroughTheFileUnchanged) {
       for (int i = 0; i < 3; ++i) {
         for (int c = 0; c < 2; ++c) {
           EXPECT_EQ(is.pointEdges[2 * i + c], was.pointEdges[2 * i + c]);
-          if (!was.pointEdges[2 * i + c]) EXPECT_DOUBLE_EQ(is.points[2 * i + c], was.points[2 * i + c]);
+          if (!was.pointEdges[2 * i + c]) {
+            EXPECT_DOUBLE_EQ(is.points[2 * i + c], was.points[2 * i + c]);
+          }
         }
       }
     } else {

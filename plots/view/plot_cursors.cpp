@@ -102,6 +102,9 @@ void CPlotViewWnd::MoveCursorTo(int curve, int cursor, const CursorCrossing& pla
   // The cursor read-outs show in the curve labels from now on.
   view.cursorMode = doc->tool == kToolCursor;
   view.RefreshCursorReadOuts();
+  // The repaint draws the run labels again; an open thumbnail of this plot
+  // shows the cursors where they went.
+  if (doc->tool == kToolCursor && viewKind != kKindThumbnail) ThumbnailWindow::Refresh();
   update();
 }
 

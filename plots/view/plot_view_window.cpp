@@ -1,16 +1,17 @@
-#include "plots/view/plot_object_defaults.h"
-#include "plots/view/plot_element_dlg.h"
 #include "plots/view/plot_view_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -49,6 +50,8 @@
 #include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/live_segments.h"
+#include "plots/view/plot_element_dlg.h"
+#include "plots/view/plot_object_defaults.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/text_tags.h"
 #include "plots/view/view_layout_host.h"
@@ -279,6 +282,7 @@ void CPlotViewWnd::SetToolMode(int tool) {
 }
 
 CPlotViewWnd::~CPlotViewWnd() {
+  delete dragImage_;
   std::erase(OpenPlotWindows(), this);
   liveTimer_.stop();
   if (sinkDocument_) {
@@ -501,8 +505,36 @@ bool CPlotViewWnd::LabelDragMove(QPoint point) {
     if (curve < 0) return false;
     draggedLabel_ = curve;
     document->tracking = kTrackLabelDrag;
+    // No tool tip comes up over the plot while the label is carried.
+    tipsBeforeDrag_ = view.toolTip.active;
+    view.toolTip.active = false;
+    QToolTip::hideText();
+    // The label's text, drawn in the view's font, goes with the pointer.
+    const QString text = QString::fromLatin1(plot->plotRecords[curve].label[1].c_str());
+    const QFontMetrics metrics(font());
+    QPixmap picture(std::max(1, metrics.horizontalAdvance(text) + 4), metrics.height() + 2);
+    picture.fill(palette().color(QPalette::Base));
+    {
+      QPainter painter(&picture);
+      painter.setFont(font());
+      painter.setPen(palette().color(QPalette::Text));
+      painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    }
+    delete dragImage_;
+    auto* image = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->setAttribute(Qt::WA_ShowWithoutActivating);
+    image->setObjectName("LabelDragImage");
+    image->setPixmap(picture);
+    image->setWindowOpacity(0.7);
+    image->resize(picture.size());
+    dragImage_ = image;
   } else if (draggedLabel_ < 0) {
     return false;
+  }
+  if (dragImage_) {
+    dragImage_->move(mapToGlobal(point));
+    dragImage_->show();
   }
   // The arrow over the bar says the label can be dropped there.
   const bool over = target.over && target.over(*plot, mapToGlobal(point));
@@ -513,6 +545,9 @@ bool CPlotViewWnd::LabelDragMove(QPoint point) {
 void CPlotViewWnd::EndLabelDrag() {
   const int curve = draggedLabel_;
   draggedLabel_ = -1;
+  delete dragImage_;
+  dragImage_ = nullptr;
+  if (curve >= 0) view.toolTip.active = tipsBeforeDrag_;
   unsetCursor();
   auto* plot = dynamic_cast<CAPDoc*>(AnalysisDoc());
   const LabelDropTarget& target = LabelDrop();

@@ -111,6 +111,9 @@ class CPlotViewWnd : public CANView {
   static void SetLabelDropTarget(LabelDropTarget target);
   // The curve a label drag carries (-1: none).
   int DraggedLabelCurve() const { return draggedLabel_; }
+  // The picture of the dragged label that follows the pointer over the
+  // desktop (null while no label is dragged).
+  QWidget* LabelDragImage() const { return dragImage_; }
 
   // Routes a command id of the view; true when the view handles it.
   bool OnCommand(int id);
@@ -326,6 +329,8 @@ class CPlotViewWnd : public CANView {
   int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
   int draggedLabel_ = -1;  // the curve a label drag carries (-1: none)
+  QWidget* dragImage_ = nullptr;
+  bool tipsBeforeDrag_ = false;
 };
 
 // Most pixels of a picture of a plot window; a larger one is refused as

@@ -904,7 +904,7 @@ void MigrationEngine::MergeShapeItem(int index) {
       targetShape = into.AddShape(nullptr);
       if (!targetShape) {
         item.note = "Out of memory.";
-        item.error = kMigrateOutOfMemory;
+        item.error = kErrOutOfMemory;
         break;
       }
     }
@@ -1111,7 +1111,7 @@ void MigrationEngine::MergeComponentItem(int index) {
       made = into.AddCopy(older);
       if (!made) {
         item.note = "Out of memory.";
-        item.error = kMigrateOutOfMemory;
+        item.error = kErrOutOfMemory;
         break;
       }
     }
@@ -1207,7 +1207,7 @@ void MigrationEngine::MergePackageItem(int index) {
     PackageDef* added = into.AddPackage();
     if (!added) {
       item.note = "Out of memory.";
-      item.error = kMigrateOutOfMemory;
+      item.error = kErrOutOfMemory;
       break;
     }
     CopyPackage(*added, *package, nullptr);

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors/result_codes.h"
+
 namespace orvx {
 
 class SettingsFileContext;
@@ -45,7 +47,6 @@ inline constexpr int kMigrateReport = 2014;
 inline constexpr int kMsgEnterFileName = 264;
 inline constexpr int kSettingsFileFilter = 10148;
 inline constexpr int kMigrateCopyFailed = 15055;
-inline constexpr int kMigrateOutOfMemory = 15002;
 inline constexpr const char* kMigrateReportName = "migrate.txt";
 
 // What happens to a part, shape or package whose name the current program has

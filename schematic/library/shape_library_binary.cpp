@@ -261,7 +261,7 @@ int ReadShapes(CBinFile& file, ShapeLibrary& library, bool report, const std::st
         filled = true;
       }
       const bool indexRoot = untagged && kind >= 0;
-      ShapeObject* o = AddShapeObject(*shape, indexRoot ? kKindRoot : static_cast<std::int16_t>(kind));
+      ShapeObject* o = AddShapeObject(*shape, static_cast<std::int16_t>(indexRoot ? int{kKindRoot} : kind));
       if (!o) {
         rc = kErrOutOfMemory;
         break;

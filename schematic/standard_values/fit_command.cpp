@@ -11,6 +11,7 @@
 #include "circuit/attributes.h"
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/text/spice_field.h"
 #include "engine/analysis/stepping/back_annotation.h"
@@ -28,7 +29,6 @@ namespace orvx {
 
 namespace {
 
-constexpr int kOutOfMemory = 15002;
 constexpr int kDefaultLineWidth = 80;
 
 // The circuit's own back-annotation writes the tolerance into the .MODEL
@@ -144,7 +144,7 @@ int SplitValueAttribute(CThread& context, const char* text, std::string& valueTe
     valueText = Trim(valueText);
     rest = Trim(std::string(p + length));
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   return 0;
 }
@@ -235,7 +235,7 @@ void FitKindParts(StandardValueFitter& fitter, FitRun& run) {
 int WriteStandardValuesPage(CThread& context, int section, const std::string& text) {
   if (section < 0 || section >= context.sectionCount) return -1;
   const int page = context.FindOrAddPage(section, kPageText, kStandardValuesPage);
-  if (page < 0) return kOutOfMemory;
+  if (page < 0) return kErrOutOfMemory;
   return CCirThread::SetPageText(context.sections[section].pages[page], text);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int kMaxFileLine = 199;
 constexpr int kEscKey = 27;
 constexpr int kPollEvery = 10000;
-constexpr int kOutOfMemory = 15002;
 constexpr unsigned kStyleLargeTable = 7;
 constexpr unsigned kStyleOverflowedTable = 8;
 constexpr int kAnswerCancel = 2;
@@ -283,7 +283,7 @@ int StandardValueFitter::LoadOnce(bool buildTable, int& code) {
   try {
     ReadValuesText(text);
   } catch (const std::bad_alloc&) {
-    code = kOutOfMemory;
+    code = kErrOutOfMemory;
     return code;
   }
   if (buildTable) {
@@ -324,13 +324,13 @@ int StandardValueFitter::BuildTable() {
   // over-committed allocation would only fail while the entries are written.
   MemoryStatus memory;
   const std::uint64_t bytes = static_cast<std::uint64_t>(size) * sizeof(CombinationEntry);
-  if (QueryMemoryStatus(&memory) && bytes > AvailableMemory(memory)) return kOutOfMemory;
+  if (QueryMemoryStatus(&memory) && bytes > AvailableMemory(memory)) return kErrOutOfMemory;
   try {
     table.reserve(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   } catch (const std::length_error&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   const auto n32 = static_cast<std::int32_t>(n);
   for (std::int32_t i = 0; i < n32; ++i) table.push_back({standardValues[i], -1, -1});

@@ -100,8 +100,8 @@ int FindLibraryModel(ILibraryFindView& view, ILibraryFindWindows& windows, int s
       }
   }
   if (found) return 0;
-  ReportMessage(nullptr, 0, "E", kMsgModelNotFound, name.c_str());
-  return kMsgModelNotFound;
+  ReportMessage(nullptr, 0, "E", kMsgLibraryModelNotFound, name.c_str());
+  return kMsgLibraryModelNotFound;
 }
 
 }  // namespace orvx

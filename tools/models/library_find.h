@@ -21,7 +21,7 @@ inline constexpr int kLibraryFindAllLibraries = 18303;
 inline constexpr int kLibraryFindEdit = 18304;
 // The edit takes 30 characters; the name searched for is at most 29.
 inline constexpr int kLibraryFindEditLimit = 30;
-inline constexpr int kMsgModelNotFound = 15049;
+inline constexpr int kMsgLibraryModelNotFound = 15049;
 
 // A library window as the search sees it.
 class ILibraryFindView {

@@ -313,8 +313,9 @@ void ExpectButterworth(const std::vector<std::pair<double, double>>& gains, doub
     const double design = offsetDb - 10 * std::log10(1 + std::pow(f / fc, 2 * n));
     if (f <= fc * (1 + 1e-9))
       EXPECT_NEAR(db, design, 0.1) << f << " Hz";
-    else if (f <= 2 * fc)
+    else if (f <= 2 * fc) {
       EXPECT_LT(db, design + 0.1) << f << " Hz";
+    }
   }
 }
 
@@ -384,9 +385,12 @@ TEST_F(FilterCircuit, ShippedCellsDrawWithTheirTerminals) {
       ASSERT_NE(part->definition, nullptr);
       const int type = part->definition->type;
       const char* partName = GetAttributeText(item, kAttrIdPart);
-      if (type == kRowResistor || type == kRowCapacitor || type == kRowInductor)
+      if (type == kRowResistor || type == kRowCapacitor || type == kRowInductor) {
         EXPECT_TRUE(partName[0] == "??RLC"[type] && partName[1] >= '1' && partName[1] <= '9') << partName;
-      if (type == kRowGround) EXPECT_EQ(FindAttribute(item, kAttrIdPart), nullptr);
+      }
+      if (type == kRowGround) {
+        EXPECT_EQ(FindAttribute(item, kAttrIdPart), nullptr);
+      }
     }
   }
   EXPECT_EQ(f.DrawCell("NOSUCH"), nullptr);
@@ -535,8 +539,9 @@ void ExpectDesign(const std::vector<std::pair<double, double>>& gains, ResponseT
     const double want = design.GainDb(f) + offsetDb;
     if ((f >= passLow && f <= passHigh) != notch)
       EXPECT_NEAR(db, want, 0.1) << f << " Hz";
-    else if (want < -20)
+    else if (want < -20) {
       EXPECT_LT(db, -19.9) << f << " Hz";
+    }
   }
 }
 
@@ -545,13 +550,6 @@ void AllTowThomas2(CFilter& f) {
   for (auto& byResponse : f.spec.topology)
     for (auto& stages : byResponse)
       for (int& t : stages) t = kTowThomas2;
-}
-
-std::pair<double, double> Extremes(const std::vector<std::pair<double, double>>& gains, double from, double to) {
-  double low = 1e9, high = -1e9;
-  for (const auto& [f, db] : gains)
-    if (f >= from && f <= to) low = std::min(low, db), high = std::max(high, db);
-  return {low, high};
 }
 
 // Elliptic band-passes of Tow-Thomas 2 sections: an even order ends in the

@@ -74,7 +74,7 @@ TEST_F(LibraryFindTest, ThisTypeAndThisLibrary) {
   EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisType, "2N2"), 0);
   EXPECT_STREQ(view.selected->name, "2N2222");
   // A diode name is not found in the NPN list ...
-  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisType, "D1N914"), kMsgModelNotFound);
+  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisType, "D1N914"), kMsgLibraryModelNotFound);
   EXPECT_NE(Reported().find("D1N914"), std::string::npos) << Reported();
   // ... but in the library: the view switches to the diode type.
   EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, "d1n914"), 0);
@@ -82,7 +82,7 @@ TEST_F(LibraryFindTest, ThisTypeAndThisLibrary) {
   EXPECT_EQ(view.fronted, 1);
   // Other types are searched by the exact name only.
   view.shown = kNpn;
-  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, "D1N91"), kMsgModelNotFound);
+  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, "D1N91"), kMsgLibraryModelNotFound);
 }
 
 TEST_F(LibraryFindTest, AllLibrariesThenTheFolderFiles) {
@@ -107,7 +107,7 @@ TEST_F(LibraryFindTest, AllLibrariesThenTheFolderFiles) {
   ASSERT_EQ(windows.opened.size(), 1u);
   EXPECT_EQ(windows.opened[0]->shownType, kNpn);
   windows.files = {dir.Path("a.lbr")};
-  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindAllLibraries, "QFAR"), kMsgModelNotFound);
+  EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindAllLibraries, "QFAR"), kMsgLibraryModelNotFound);
   EXPECT_EQ(windows.opened.size(), 1u);
 }
 
@@ -119,7 +119,7 @@ TEST_F(LibraryFindTest, TheEditGivesAtMost29Characters) {
   view.Add(kDiode, std::string(23, 'D').c_str());
   EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, std::string(23, 'D')), 0);
   EXPECT_EQ(FindLibraryModel(view, windows, kLibraryFindThisLibrary, std::string(24, 'D')),
-            kMsgModelNotFound);
+            kMsgLibraryModelNotFound);
 }
 
 }  // namespace

@@ -426,7 +426,9 @@ TEST_F(MdlDocumentTest, ReadsVersionOneAndTwoRecords) {
     EXPECT_EQ(doc.currentPart, doc.Part(0));
     // Version 1 files say that they are converted while they are read.
     ASSERT_EQ(status.prompts.size(), version == 1 ? 1u : 0u);
-    if (version == 1) EXPECT_EQ(status.prompts[0], "Converting file " + dir.Path("old.mdl"));
+    if (version == 1) {
+      EXPECT_EQ(status.prompts[0], "Converting file " + dir.Path("old.mdl"));
+    }
     EXPECT_TRUE(status.current.empty());
   }
 }

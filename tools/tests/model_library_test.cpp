@@ -295,8 +295,10 @@ TEST_F(ModelLibraryTest, BadFilesAreRefusedAndLeaveTheListAlone) {
       EXPECT_TRUE(Reported().empty());
       EXPECT_EQ(library.ReadLibraryFile(path, true), kErrAlreadyReported);
       EXPECT_NE(Reported().find("bad.lbr"), std::string::npos) << Reported();
-      if (c.damagedAt >= 0)
-        EXPECT_NE(Reported().find("at byte " + std::to_string(c.damagedAt) + " "), std::string::npos) << Reported();
+      if (c.damagedAt >= 0) {
+        EXPECT_NE(Reported().find("at byte " + std::to_string(c.damagedAt) + " "), std::string::npos)
+            << Reported();
+      }
     }
     EXPECT_EQ(library.ModelCount(), 1);
     EXPECT_EQ(testing::ReadBytes(path), c.bytes);  // never converted

@@ -136,7 +136,9 @@ TEST(SpiceExportOptionsLine, WrapsBeforeTheWidth) {
        ++pieces) {
     if (end == std::string::npos) end = line.size();
     EXPECT_LE(end - start, 40u) << line.substr(start, end - start);
-    if (pieces) EXPECT_EQ(line[start], '+');
+    if (pieces) {
+      EXPECT_EQ(line[start], '+');
+    }
     start = end + 2;
   }
   EXPECT_GT(pieces, 1u);

@@ -32,7 +32,7 @@ std::string ClockText(int hour, int minute) {
   int shown = hour % 12;
   if (shown == 0) shown = 12;
   char text[32];
-  std::snprintf(text, sizeof text, " %d:%02.2d %s ", shown, minute, hour < 12 ? "AM" : "PM");
+  std::snprintf(text, sizeof text, " %d:%02d %s ", shown, minute, hour < 12 ? "AM" : "PM");
   return text;
 }
 

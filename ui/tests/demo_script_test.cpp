@@ -73,7 +73,7 @@ TEST(DemoScriptFile, ReadsCodeAndLabelsAndRefusesWhatDoesNotFit) {
   Bytes longCode = good;
   longCode[24] = 200;
   Bytes manyLabels = good;
-  manyLabels[24 + 4 + code.size()] = 50;
+  manyLabels.at(24 + 4 + code.size()) = 50;
   Bytes negativeLabels = good;
   for (int i = 0; i < 4; ++i) negativeLabels[24 + 4 + code.size() + i] = 0xFF;
   const Case cases[] = {

@@ -118,7 +118,9 @@ TEST_F(GlobalSettingsTest, TableIsPinned) {
     EXPECT_EQ(row.dialects, p.dialects);
     EXPECT_EQ(row.changeableInRun, p.inRun);
     EXPECT_EQ(row.zeroIsOff, p.zeroOff);
-    if (p.control) EXPECT_EQ(GlobalOptionRowOfControl(p.control), i);
+    if (p.control) {
+      EXPECT_EQ(GlobalOptionRowOfControl(p.control), i);
+    }
   }
   EXPECT_EQ(GlobalOptionRowOfControl(0), -1);
   EXPECT_EQ(GlobalOptionRowOfControl(5638), -1);  // a method button, no row
@@ -219,7 +221,9 @@ TEST_F(GlobalSettingsFileTest, SectionRoundTripsAndSelectsTheDefaultSet) {
   EXPECT_EQ(GlobalSettings().defaultSet, kDefaultSetPower);
   EXPECT_EQ(GlobalSettings().integrationMethod, 2);  // an unknown method leaves the default
   EXPECT_EQ(Text("ABSTOL"), "1e-18");                // applied after reading, clamped
-  if (CThread* settings = GetGlobalSettings()) EXPECT_EQ(settings->options.ABSTOL, 1e-18);
+  if (CThread* settings = GetGlobalSettings()) {
+    EXPECT_EQ(settings->options.ABSTOL, 1e-18);
+  }
 
   ASSERT_EQ(SaveSettings(), 0);
   root.Write(root.Read());

@@ -72,7 +72,9 @@ TEST_F(SanityLimitsTest, SectionNamesAndWhichParametersHaveLimits) {
   EXPECT_EQ(Section(kDiode), GetModelTypeName(kDiode));
   EXPECT_FALSE(SanityLimitsOf(kDiode).empty());
   for (int t = 0; t < kModelTypeCount; ++t)
-    if (ModelTypeRow(t).DigitalKind != 0) EXPECT_TRUE(SanityLimitsOf(t).empty()) << t;
+    if (ModelTypeRow(t).DigitalKind != 0) {
+      EXPECT_TRUE(SanityLimitsOf(t).empty()) << t;
+    }
   EXPECT_TRUE(ParameterCanHaveLimits(kDiode, Param("IS")));
   const int level = ModelParamIndex(3, "LEVEL");
   ASSERT_GE(level, 0);

@@ -232,8 +232,9 @@ TEST_F(ToolBarPagesTest, GroupsWithoutImagesAreNotListed) {
   for (int g : groups) EXPECT_FALSE(page.EntriesOfGroup(g).empty()) << g;
   // A group whose commands all lack images is left out.
   for (int g = 0; g < kCommandGroupCount; ++g)
-    if (std::find(groups.begin(), groups.end(), g) == groups.end())
+    if (std::find(groups.begin(), groups.end(), g) == groups.end()) {
       EXPECT_TRUE(page.EntriesOfGroup(g).empty()) << g;
+    }
 }
 
 // A button on a document window's default bar says what it does when the

@@ -49,7 +49,6 @@ QString Res(int id, const char* fallback) {
   return QString::fromLatin1(*buffer ? buffer : fallback);
 }
 
-std::string Text(const QLineEdit* edit) { return edit ? ToBytes(edit->text()) : std::string(); }
 
 }  // namespace
 

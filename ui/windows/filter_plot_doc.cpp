@@ -16,6 +16,7 @@ namespace {
 struct BodeCurve {
   const char* yLabel;
   const std::vector<double>* values;
+  int column;      // its response buffer
   int firstPoint;  // the phase and the delay have no value at point 0
   int group;
 };
@@ -25,6 +26,47 @@ struct BodeCurve {
 CFltDoc::CFltDoc() : CG2DDoc(kAnalysisAC) { kind = kKindFilterDesigner; }
 
 CFltDoc::~CFltDoc() { FreeAnalysisData(); }
+
+std::vector<double>* CFltDoc::Buffer(int column) {
+  switch (column) {
+    case 0:
+      return &response_.frequency;
+    case 1:
+      return &response_.gain;
+    case 2:
+      return &response_.phase;
+    case 3:
+      return &response_.delay;
+    default:
+      return nullptr;
+  }
+}
+
+const double* CFltDoc::GetPointValue(CThread* context, int column, int point) {
+  if (plotKind != 0) return CG2DDoc::GetPointValue(context, column, point);
+  static const double kNone = 0.0;
+  const std::vector<double>* b = Buffer(column);
+  return b && point >= 0 && static_cast<std::size_t>(point) < b->size()
+             ? &(*b)[static_cast<std::size_t>(point)]
+             : &kNone;
+}
+
+double* CFltDoc::SetPointValue(CThread* context, int column, int point, const double* value) {
+  if (plotKind != 0) return CG2DDoc::SetPointValue(context, column, point, value);
+  std::vector<double>* b = Buffer(column);
+  if (!b || !value || point < 0 || static_cast<std::size_t>(point) >= b->size()) return nullptr;
+  ++generation_;
+  return &((*b)[static_cast<std::size_t>(point)] = *value);
+}
+
+std::int64_t CFltDoc::PointGeneration(CThread* context) {
+  return plotKind != 0 ? CG2DDoc::PointGeneration(context) : generation_;
+}
+
+std::optional<std::string> CFltDoc::GetTitleText(int a, int b, int c) {
+  if (autoTitle && !description_.empty()) return description_;
+  return CG2DDoc::GetTitleText(a, b, c);
+}
 
 std::string CFltDoc::CurveLabel(int curve) const {
   return curve >= 0 && curve < recordCount ? plotRecords[curve].label[1] : std::string();
@@ -45,6 +87,9 @@ int CFltDoc::PrepareBode(const CFilter& filter, double remembered[4][2]) {
   recordCount = recordTotal = recordCapacity = 0;
   graphicObjects.FreeAll();
   mask_.clear();
+  ++generation_;
+  description_ = filter.BuildDescription();
+  description_ = description_.substr(0, description_.find('\r'));
   const FilterOptions& o = filter.options;
   std::vector<BodeCurve> curves;
   int code = 0;
@@ -53,9 +98,10 @@ int CFltDoc::PrepareBode(const CFilter& filter, double remembered[4][2]) {
     if (code != 0) response_ = {};
     if (!response_.frequency.empty()) {
       int w = 0;
-      if (o.plotGain) curves.push_back({"Gain (dB)", &response_.gain, 0, o.separatePlots ? ++w : 1});
-      if (o.plotPhase) curves.push_back({"Phase (deg)", &response_.phase, 1, o.separatePlots ? ++w : 1});
-      if (o.plotGroupDelay) curves.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
+      if (o.plotGain) curves.push_back({"Gain (dB)", &response_.gain, 1, 0, o.separatePlots ? ++w : 1});
+      if (o.plotPhase) curves.push_back({"Phase (deg)", &response_.phase, 2, 1, o.separatePlots ? ++w : 1});
+      if (o.plotGroupDelay)
+        curves.push_back({"Delay (sec)", &response_.delay, 3, 1, o.separatePlots ? ++w : 1});
       // The requirements of a design by specification, over the gain plot.
       if (o.plotGain) mask_ = filter.SpecificationMask();
     }
@@ -134,16 +180,13 @@ int CFltDoc::PrepareBode(const CFilter& filter, double remembered[4][2]) {
     c.firstPoint.assign(1, -1);
     c.lastPoint.assign(1, -1);
     c.currentPoint = -1;
-    // Point p of every curve is frequency p: the curves may share the
-    // frequency column.
+    // The curve reads the buffers themselves: point p of every curve is
+    // frequency p, all of them sharing the frequency buffer.
+    c.xColumn = 0;
+    c.yColumn = b.column;
     for (std::size_t p = static_cast<std::size_t>(b.firstPoint); p < b.values->size(); ++p) {
       const int at = static_cast<int>(p);
       const double x = response_.frequency[p], y = (*b.values)[p];
-      if (!SetPointValue(nullptr, c.xColumn, at, &x) || !SetPointValue(nullptr, c.yColumn, at, &y)) {
-        DestroyPlotRecords();
-        recordCount = recordTotal = recordCapacity = 0;
-        return kErrOutOfMemory;
-      }
       if (c.firstPoint[0] < 0) c.firstPoint[0] = at;
       c.lastPoint[0] = c.currentPoint = at;
       c.extents.minX = std::min(c.extents.minX, x);

@@ -6,6 +6,8 @@
 // nothing runs.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,25 @@ class CFltDoc : public CG2DDoc {
   // The requirement mask drawn over the gain plot.
   const std::vector<CFilter::MaskPoint>& Mask() const { return mask_; }
 
+  // The Bode plot's points are the response buffers the document owns:
+  // column 0 the frequency, 1 the gain, 2 the phase, 3 the delay, point p
+  // the p-th frequency. A read out of reach gives 0; a write out of reach
+  // is dropped (null).
+  const double* GetPointValue(CThread* context, int column, int point) override;
+  double* SetPointValue(CThread* context, int column, int point, const double* value) override;
+  std::int64_t PointGeneration(CThread* context) override;
+  // While the title is generated: the design's description up to its first
+  // line end.
+  std::optional<std::string> GetTitleText(int a, int b, int c) override;
+
  private:
+  std::vector<double>* Buffer(int column);
+
   IdealResponse response_;
   std::vector<CFilter::MaskPoint> mask_;
   double yRanges_[4][2] = {};
+  std::string description_;
+  std::int64_t generation_ = 0;
 };
 
 }  // namespace orvx

@@ -29,6 +29,7 @@
 #include "platform/gui/spin_edit.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/performance_rows.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/windows/graph3d_window.h"
@@ -330,6 +331,8 @@ void CG3DPlotPage::CaseComboSelected(int /*comboId*/) {
   if (!doc_ || loading_) return;
   ReadSelection(doc_->selection);
   setWindowModified(true);
+  // The generated title names the case chosen.
+  if (generated_->isChecked()) GenerateTitle();
 }
 
 void CG3DPlotPage::OnBuilder() {
@@ -374,8 +377,16 @@ void CG3DPlotPage::GenerateTitle() {
   const PerformanceSelection keptSelection = doc_->selection;
   const int source = doc_->sourceCurve;
   std::string axisKept[3] = {doc_->axisTitle[0], doc_->axisTitle[1], doc_->axisTitle[2]};
+  const std::vector<int> branchesKept = doc_->rowSourceBranches;
   WriteChoices(*doc_);
   auto* analysis = dynamic_cast<CG2DDoc*>(doc_->parentPlot);
+  // The title's case label reads the branch the page's case combos choose,
+  // not the one the surface was last built from.
+  if (analysis && !loading_) {
+    ReadSelection(doc_->selection);
+    doc_->rowSourceBranches.assign(
+        1, FillBranchFromSelection(*analysis, static_cast<BranchRecord*>(nullptr), doc_->selection));
+  }
   if (Distortion() && analysis) {
     doc_->MakeDistortionTitles(*analysis, zVariable_->currentData().toInt());
   } else {
@@ -390,6 +401,7 @@ void CG3DPlotPage::GenerateTitle() {
   doc_->selection = keptSelection;
   doc_->sourceCurve = source;
   for (int a = 0; a < 3; ++a) doc_->axisTitle[a] = axisKept[a];
+  doc_->rowSourceBranches = branchesKept;
   if (title_->text().toStdString() != text) title_->setText(QString::fromStdString(text));
 }
 

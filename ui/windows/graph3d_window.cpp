@@ -14,22 +14,24 @@
 #include <cstdio>
 #include <new>
 
+#include "circuit/file/result_windows.h"
+#include "circuit/file/settings_keys.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
-#include "circuit/file/result_windows.h"
-#include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
-#include "ui/windows/analysis_print_layout_dlg.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
+#include "plots/view/plot_view.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
@@ -75,25 +77,22 @@ std::string TickText(double v, const FormatSpec& f) {
   return s;
 }
 
-// Tick positions in axis space: five divisions on a linear axis; decades
-// on a log axis, with 2 and 5 of each (log25) or every multiple (minor).
-std::vector<double> AxisTicks(double lo, double hi, bool linear, bool minor, bool log25) {
+// Tick values of an axis between its displayed bounds (either order):
+// `divisions` equal steps on a linear axis, the marked log positions on a
+// log one.
+std::vector<double> TickValues(double a, double b, bool linear, int divisions, const Graph3DSettings& s,
+                               bool labels) {
+  if (a > b) std::swap(a, b);
   std::vector<double> ticks;
-  const double a = std::min(lo, hi), b = std::max(lo, hi);
-  if (linear || !(b - a > 0) || b - a > 60) {
-    for (int k = 0; k <= 4; ++k) ticks.push_back(lo + (hi - lo) * k / 4);
-    return ticks;
-  }
-  for (double d = std::floor(a); d <= b + 1e-9; d += 1) {
-    for (int m = 1; m <= 9; ++m) {
-      if (m > 1 && !minor && !(log25 && (m == 2 || m == 5))) continue;
-      const double t = d + std::log10(static_cast<double>(m));
-      if (t >= a - 1e-9 && t <= b + 1e-9) ticks.push_back(t);
-    }
-  }
-  if (ticks.size() < 2) ticks = {lo, hi};
+  if (!linear) return LogAxisPositions(a, b, s.minorLogGrids != 0, s.minorLog25 != 0, labels);
+  const int n = std::max(1, divisions);
+  for (int i = 0; i <= n; ++i) ticks.push_back(a + i * std::fabs(b - a) / n);
   return ticks;
 }
+
+struct ScreenPoint {
+  double x = 0, y = 0;
+};
 
 class Graph3DCanvas : public QWidget {
  public:
@@ -155,6 +154,174 @@ class Graph3DCanvas : public QWidget {
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------- scales
+
+void DrawGraph3DScales(CDC& dc, const Graph3DScaleInput& in, RectI* measure,
+                       std::vector<Graph3DLabelBox>* drawn) {
+  if (!in.transform || !in.settings) return;
+  const Graph3DTransform& t = *in.transform;
+  const Graph3DSettings& s = *in.settings;
+  const double* lo = in.lo;
+  const double* hi = in.hi;
+  auto project = [&](double a, double b, double c) {
+    int x = 0, y = 0;
+    t.Project(a, b, c, &x, &y);
+    return ScreenPoint{double(x), double(y)};
+  };
+  auto minus = [](ScreenPoint p, ScreenPoint q) { return ScreenPoint{p.x - q.x, p.y - q.y}; };
+  auto tiny = [](ScreenPoint v) { return std::fabs(v.x) <= 1 && std::fabs(v.y) <= 1; };
+  const ScreenPoint p0 = project(lo[0], lo[1], lo[2]);
+  auto edgeOn = [&](ScreenPoint e1, ScreenPoint e2, ScreenPoint diagonal) {
+    return tiny(minus(e1, p0)) || tiny(minus(e2, p0)) || tiny(minus(diagonal, p0));
+  };
+  // The three faces through the low corner: X-value at the lowest Z,
+  // value-Z at the lowest X, and the floor.
+  const bool xValue =
+      edgeOn(project(hi[0], lo[1], lo[2]), project(lo[0], hi[1], lo[2]), project(hi[0], hi[1], lo[2]));
+  const bool valueZ =
+      edgeOn(project(lo[0], hi[1], lo[2]), project(lo[0], lo[1], hi[2]), project(lo[0], hi[1], hi[2]));
+  const bool floor =
+      edgeOn(project(hi[0], lo[1], lo[2]), project(lo[0], lo[1], hi[2]), project(hi[0], lo[1], hi[2]));
+  // Two faces seen edge-on: the view looks along the axis both contain, and
+  // that axis's labels would all fall on one point.
+  int lookAlong = -1;
+  if (int(xValue) + int(valueZ) + int(floor) == 2) lookAlong = !valueZ ? 0 : !floor ? 1 : 2;
+
+  LogFont base;
+  s.font.ToLogFont(&base);
+  if (base.lfHeight == 0) base.lfHeight = -1;
+  const LogFont oldFont = dc.SelectFont(base);
+  const int oldMode = measure ? 0 : dc.SetBkMode(kBkTransparent);
+  ColorValue oldColour = 0;
+  if (!measure) oldColour = dc.SetTextColor(s.fontColor & 0xFFFFFF);
+  auto widen = [&](double x, double y) {
+    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    if (measure->Empty()) {
+      *measure = {ix, iy, ix + 1, iy + 1};
+      return;
+    }
+    measure->left = std::min(measure->left, ix);
+    measure->top = std::min(measure->top, iy);
+    measure->right = std::max(measure->right, ix + 1);
+    measure->bottom = std::max(measure->bottom, iy + 1);
+  };
+  auto box = [&](int axis, bool title, const std::string& text, ScreenPoint c, ScreenPoint along,
+                 ScreenPoint down, int w, int h) {
+    if (!drawn) return;
+    Graph3DLabelBox b;
+    b.axis = axis;
+    b.title = title;
+    b.text = text;
+    const ScreenPoint p[4] = {c,
+                              {c.x + w * along.x, c.y + w * along.y},
+                              {c.x + w * along.x + h * down.x, c.y + w * along.y + h * down.y},
+                              {c.x + h * down.x, c.y + h * down.y}};
+    for (int k = 0; k < 4; ++k) b.corner[k] = {static_cast<int>(p[k].x), static_cast<int>(p[k].y)};
+    drawn->push_back(std::move(b));
+  };
+  constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+  for (int axis = 0; axis < 3; ++axis) {
+    if (axis == lookAlong) continue;
+    // The label edge's reference corner K and sign: the direction H (P0 - K)
+    // leads from the label edge into the box.
+    std::array<double, 3> k{};
+    double sign = 1;
+    if (axis == 0) {
+      k = lookAlong == 2 ? std::array<double, 3>{lo[0], hi[1], lo[2]}
+                         : std::array<double, 3>{lo[0], lo[1], hi[2]};
+      sign = lookAlong == 2 ? -1 : 1;
+    } else if (axis == 1) {
+      k = lookAlong == 0 ? std::array<double, 3>{lo[0], lo[1], hi[2]}
+                         : std::array<double, 3>{hi[0], lo[1], lo[2]};
+      sign = lookAlong == 0 ? 1 : -1;
+    } else {
+      k = lookAlong == 1 ? std::array<double, 3>{hi[0], lo[1], lo[2]}
+                         : std::array<double, 3>{lo[0], hi[1], lo[2]};
+      sign = lookAlong == 1 ? -1 : 1;
+    }
+    const ScreenPoint ref = minus(p0, project(k[0], k[1], k[2]));
+    const int alpha = EdgeAngle(sign * ref.x, sign * ref.y);
+    const ScreenPoint u{std::cos(alpha * kDegree), -std::sin(alpha * kDegree)};
+    const ScreenPoint d{std::sin(alpha * kDegree), std::cos(alpha * kDegree)};
+    LogFont turned = base;
+    turned.lfEscapement = turned.lfOrientation = 10 * alpha;
+    dc.SelectFont(turned);
+    const TextMetrics tm = dc.GetTextMetrics();
+    const int h = tm.height + tm.externalLeading;
+    const int w0 = dc.TabbedTextWidth("0"), w00 = dc.TabbedTextWidth("00");
+    const bool linear = in.axes.linear[axis] != 0;
+    int widest = 0;
+    for (double v : TickValues(in.bounds[axis][0], in.bounds[axis][1], linear, in.divisions[axis], s, true)) {
+      const double at = AxisSpace(v, linear);
+      const ScreenPoint tick = axis == 0   ? project(at, lo[1], hi[2])
+                               : axis == 1 ? project(hi[0], at, lo[2])
+                                           : project(lo[0], hi[1], at);
+      const std::string text = TickText(v, s.scaleFormat[axis]).substr(0, 400);
+      const int w = dc.TabbedTextWidth(text);
+      widest = std::max(widest, w);
+      ScreenPoint c;
+      if (axis == 1) {
+        c = {tick.x + std::trunc(w00 * u.x) - std::trunc(h / 2.0 * d.x),
+             tick.y + std::trunc(w00 * u.y) - std::trunc(h / 2.0 * d.y)};
+      } else {
+        c = {tick.x - std::trunc((w + w0) * u.x), tick.y - std::trunc((w + w0) * u.y)};
+        if (axis == 2) c = {c.x - std::trunc(h / 2.0 * d.x), c.y - std::trunc(h / 2.0 * d.y)};
+      }
+      c = {std::trunc(c.x), std::trunc(c.y)};
+      if (measure) {
+        // The label's far end, with a square of half-side w0 around it.
+        const double reach = axis == 1 ? w + w00 : -(w + w0 + w00);
+        const ScreenPoint far{tick.x + reach * u.x, tick.y + reach * u.y};
+        widen(far.x - w0, far.y - w0);
+        widen(far.x + w0, far.y + w0);
+      } else {
+        dc.TextOut(static_cast<int>(c.x), static_cast<int>(c.y), text);
+      }
+      box(axis, false, text, c, u, d, w, h);
+    }
+    // The axis title: centred along its edge, beyond the labels.
+    const std::string& title = in.titles[axis];
+    std::array<double, 3> f{}, v{};
+    if (axis == 0) {
+      f = {lo[0], lo[1], hi[2]};
+      v = {hi[0], lo[1], hi[2]};
+    } else if (axis == 1) {
+      f = {hi[0], hi[1], lo[2]};
+      v = {hi[0], lo[1], lo[2]};
+    } else {
+      f = {lo[0], hi[1], hi[2]};
+      v = {lo[0], hi[1], lo[2]};
+    }
+    const ScreenPoint fp = project(f[0], f[1], f[2]);
+    const ScreenPoint edge = minus(project(v[0], v[1], v[2]), fp);
+    const double length = std::hypot(edge.x, edge.y);
+    if (title.empty() || length == 0) continue;
+    const int beta = EdgeAngle(edge.x, edge.y);
+    turned = base;
+    turned.lfEscapement = turned.lfOrientation = 10 * beta;
+    dc.SelectFont(turned);
+    const int tw = dc.TabbedTextWidth(title);
+    const double reach = axis == 1 ? widest + w00 + 2.0 * h : -(widest + 2.0 * h);
+    const ScreenPoint along{edge.x / length, edge.y / length};
+    const ScreenPoint c{std::trunc(fp.x + (length - tw) / 2 * along.x + reach * u.x),
+                        std::trunc(fp.y + (length - tw) / 2 * along.y + reach * u.y)};
+    if (measure) {
+      widen(c.x, c.y);
+      widen(c.x + tw * along.x, c.y + tw * along.y);
+    } else {
+      dc.TextOut(static_cast<int>(c.x), static_cast<int>(c.y), title);
+    }
+    const ScreenPoint titleDown{std::sin(beta * kDegree), std::cos(beta * kDegree)};
+    box(axis, true, title, c, along, titleDown, tw, h);
+  }
+  dc.SelectFont(oldFont);
+  if (!measure) {
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+  }
+}
 
 // ---------------------------------------------------------------- view
 
@@ -269,22 +436,55 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
   const QFontMetrics metrics(font);
   const int h = metrics.height();
   const QRect area(0, 0, image.width(), image.height());
-  // The title block: one line at the top.
+  // The graphic objects lie over whatever the window shows.
+  auto drawObjects = [&] {
+    paint_.objects = 0;
+    for (const CNode* n = doc_->graphicObjects.head; n; n = n->next) ++paint_.objects;
+    if (!paint_.objects) return;
+    CPainterDC objectDc(&painter);
+    CDrawContext ctx(&objectDc);
+    DrawAreaObjects(ctx, *doc_, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                    s->windowBackground);
+  };
+  // The title block: as many lines as the title needs at the window's width,
+  // centred when one is enough.
   painter.setPen(FromColorRef(s->fontColor));
-  const QString title = QString::fromStdString(doc_->WindowTitle());
-  painter.drawText(QRect(area.left(), area.top() + 2, area.width(), h), Qt::AlignHCenter | Qt::TextSingleLine, title);
+  {
+    const QString title = QString::fromStdString(doc_->WindowTitle());
+    std::vector<QString> lines;
+    for (qsizetype at = 0; at < title.size();) {
+      qsizetype n = 1;
+      while (at + n < title.size() && metrics.horizontalAdvance(title.mid(at, n + 1)) <= area.width()) ++n;
+      lines.push_back(title.mid(at, n));
+      at += n;
+      while (at < title.size() && title[at] == ' ') ++at;
+    }
+    int y = area.top() + h / 14;
+    for (const QString& line : lines) {
+      painter.drawText(QRect(area.left(), y, area.width(), h),
+                       (lines.size() == 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::TextSingleLine, line);
+      y += h;
+    }
+    paint_.titleLines = static_cast<int>(lines.size());
+  }
+  const int titleLines = paint_.titleLines;
   if (!doc_->messageText.empty()) {
     painter.setPen(QColor(0xC0, 0, 0));
-    painter.drawText(area.adjusted(10, 2 * h, -10, -10), Qt::TextWordWrap, QString::fromStdString(doc_->messageText));
+    painter.drawText(area.adjusted(10, (titleLines + 1) * h, -10, -10), Qt::TextWordWrap,
+                     QString::fromStdString(doc_->messageText));
+    drawObjects();
     return;
   }
-  if (!doc_->dataReady) return;
+  if (!doc_->dataReady) {
+    drawObjects();
+    return;
+  }
   const Graph3DGrid& g = doc_->grid;
   const Graph3DAxes& axes = doc_->axes;
-  // The plot area inside the title and a margin for the labels.
+  // The plot area: 5 % in from each side, four lines above the bottom.
   const int left = area.left() + area.width() * 5 / 100, right = area.left() + area.width() * 95 / 100;
-  const int top = area.top() + area.height() * 5 / 100 + h;
-  const int bottom = area.top() + area.height() * 95 / 100 - (cursorMode_ ? 6 : 4) * h;
+  const int top = area.top() + area.height() * 5 / 100;
+  const int bottom = area.top() + area.height() * 95 / 100 - 4 * h;
   Graph3DTransform t;
   t.Reset(doc_->displayed, axes, right - left, top, bottom);
   if (s->contour) {
@@ -302,9 +502,24 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
                         AxisSpace(doc_->displayed[1][1], axes.linear[1]),
                         AxisSpace(doc_->displayed[2][1], axes.linear[2])};
   auto corner = [&](int i) { return std::array<double, 3>{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]}; };
-  // Fit: the box's bounds scaled onto the plot area (labels included by
-  // the margin of two lines each side).
-  auto bounds = [&] {
+  Graph3DScaleInput scales;
+  scales.transform = &t;
+  scales.settings = s;
+  scales.axes = axes;
+  for (int a = 0; a < 3; ++a) {
+    scales.bounds[a][0] = doc_->displayed[a][0];
+    scales.bounds[a][1] = doc_->displayed[a][1];
+    scales.lo[a] = lo[a];
+    scales.hi[a] = hi[a];
+    scales.titles[a] = doc_->axisTitle[a];
+  }
+  // X and the value step by the analysis plot's division counts, Z by five.
+  if (const auto* source = dynamic_cast<const CAPDoc*>(doc_->parentPlot)) {
+    scales.divisions[0] = std::max(1, source->axisOptions.xDivisions);
+    scales.divisions[1] = std::max(1, source->axisOptions.yDivisions);
+  }
+  // The box's bounds, with the labels and titles when they are shown.
+  auto bounds = [&](bool withScales) {
     QRect r;
     for (int i = 0; i < 8; ++i) {
       const auto c = corner(i);
@@ -312,80 +527,123 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
       t.Project(c[0], c[1], c[2], &x, &y);
       r = r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
     }
+    if (withScales && s->scales) {
+      CPainterDC measuring(&painter);
+      RectI m{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+      DrawGraph3DScales(measuring, scales, &m);
+      r = QRect(QPoint(m.left, m.top), QPoint(m.right - 1, m.bottom - 1));
+    }
     return r;
   };
-  const int wa = right - left - 6 * metrics.averageCharWidth(), ha = bottom - top;
-  for (int pass = 0; pass < 3; ++pass) {
-    const QRect b = bounds();
-    if (b.width() > 1) t.sx *= double(wa) / b.width();
-    if (b.height() > 1) t.sy *= double(ha) / b.height();
-  }
+  // The fit: the box and its labels scaled onto the window inside a margin
+  // of 5 % each side, below the title and above the cursor table's room.
   {
-    const QRect b = bounds();
-    t.ox = (left + 3 * metrics.averageCharWidth() - b.left()) / t.sx;
-    t.oy = (top + h - b.top()) / t.sy;
+    const int margin = static_cast<int>(area.width() * 0.05);
+    const int wa = area.width() - 2 * margin;
+    const int ha = area.height() - titleLines * h - (cursorMode_ ? 6 : 2) * h;
+    for (int pass = 0; pass < 9; ++pass) {
+      const QRect b = bounds(true);
+      if (b.width() > 1 && wa > 0) t.sx *= double(wa) / b.width();
+      if (b.height() > 1 && ha > 0) t.sy *= double(ha) / b.height();
+    }
+    const QRect b = bounds(true);
+    t.ox = (area.left() + margin - b.left()) / t.sx;
+    t.oy = (area.top() + titleLines * h - b.top()) / t.sy;
   }
   auto project = [&](double a, double b, double c) {
     int x, y;
     t.Project(a, b, c, &x, &y);
     return QPoint(x, y);
   };
-  auto depth = [&](const std::array<double, 3>& c) { return c[0] * t.m[0][2] + c[1] * t.m[1][2] + c[2] * t.m[2][2]; };
-  paint_.box = bounds();
+  paint_.box = bounds(false);
   painter.setRenderHint(QPainter::Antialiasing, false);
 
-  // Back walls: of each pair of opposite faces the one farther away.
-  struct Wall {
-    int axis;
-    bool high;
-  };
-  std::vector<Wall> walls;
-  for (int axis = 0; axis < 3; ++axis) {
-    auto centre = [&](bool high) {
-      std::array<double, 3> c = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-      c[static_cast<std::size_t>(axis)] = high ? hi[axis] : lo[axis];
-      return c;
-    };
-    walls.push_back({axis, depth(centre(true)) > depth(centre(false))});
+  if (s->scales) {
+    CPainterDC scaleDc(&painter);
+    DrawGraph3DScales(scaleDc, scales, nullptr, &paint_.labels);
   }
-  auto wallPolygon = [&](const Wall& w) {
-    const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
-    QPolygon poly;
-    for (auto [du, dv] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
-      std::array<double, 3> c{};
-      c[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
-      c[static_cast<std::size_t>(u)] = du ? hi[u] : lo[u];
-      c[static_cast<std::size_t>(v)] = dv ? hi[v] : lo[v];
-      poly << project(c[0], c[1], c[2]);
-    }
-    return poly;
-  };
-  if (!s->contour) {
-    for (const Wall& w : walls) {
-      const std::uint32_t fill = s->backGround[w.axis == 1 ? 1 : w.axis == 0 ? 0 : 2];
+
+  // The walls: the X wall at the lowest X, the floor and the Z wall at the
+  // lowest Z, each drawn behind the surface or over it as the rotations
+  // turn it towards the viewer or away.
+  auto drawWalls = [&](bool behind) {
+    if (!s->axes && !s->grid && !s->axisBackground) return;
+    const QPen line = s->axes || s->grid ? QPen(FromColorRef(s->gridColor)) : QPen(Qt::NoPen);
+    std::vector<int> pass;
+    for (int wall : {kWallX, kWallFloor, kWallZ})
+      if (WallBehindSurface(wall, s->xRot, s->yRot) == behind) pass.push_back(wall);
+    for (int wall : pass) {
+      // Wall k lies at the lowest bound of axis k and spans the other two.
+      const int u = (wall + 1) % 3, v = (wall + 2) % 3;
+      auto at = [&](double cu, double cv) {
+        std::array<double, 3> c{};
+        c[static_cast<std::size_t>(wall)] = lo[wall];
+        c[static_cast<std::size_t>(u)] = cu;
+        c[static_cast<std::size_t>(v)] = cv;
+        return project(c[0], c[1], c[2]);
+      };
+      QPolygon face;
+      face << at(lo[u], lo[v]) << at(hi[u], lo[v]) << at(hi[u], hi[v]) << at(lo[u], hi[v]);
+      const std::uint32_t fill = s->backGround[wall];
+      painter.setPen(Qt::NoPen);
       painter.setBrush(s->axisBackground ? QBrush(FromColorRef(fill)) : QBrush(Qt::NoBrush));
-      painter.setPen(s->axes ? QPen(FromColorRef(s->gridColor)) : QPen(Qt::NoPen));
-      painter.drawPolygon(wallPolygon(w));
-    }
-    // Wall grid: five divisions along each wall's two directions.
-    if (s->grid) {
-      painter.setPen(QPen(FromColorRef(s->gridColor), 1, Qt::DotLine));
-      for (const Wall& w : walls) {
-        const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
-        for (int dir : {u, v}) {
-          const int other = dir == u ? v : u;
-          for (double at : AxisTicks(lo[dir], hi[dir], axes.linear[dir], s->minorLogGrids, s->minorLog25)) {
-            std::array<double, 3> a{}, b{};
-            a[static_cast<std::size_t>(w.axis)] = b[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
-            a[static_cast<std::size_t>(dir)] = b[static_cast<std::size_t>(dir)] = at;
-            a[static_cast<std::size_t>(other)] = lo[other];
-            b[static_cast<std::size_t>(other)] = hi[other];
-            painter.drawLine(project(a[0], a[1], a[2]), project(b[0], b[1], b[2]));
+      painter.drawPolygon(face);
+      painter.setBrush(Qt::NoBrush);
+      if (!s->grid) continue;
+      painter.setPen(line);
+      // Lines along one direction of the wall at the other's ticks.
+      for (int dir : {u, v}) {
+        const int other = dir == u ? v : u;
+        auto lineAt = [&](double p, QPoint* a, QPoint* b) {
+          const double ends[2] = {lo[other], hi[other]};
+          for (int e = 0; e < 2; ++e) {
+            const double cu = dir == u ? p : ends[e], cv = dir == u ? ends[e] : p;
+            (e ? *b : *a) = at(cu, cv);
           }
+        };
+        const bool linear = axes.linear[dir] != 0;
+        std::vector<double> positions;
+        if (linear) {
+          const int n = std::max(1, scales.divisions[dir]);
+          for (int i = 0; i <= n; ++i) positions.push_back(lo[dir] + i * (hi[dir] - lo[dir]) / n);
+        } else {
+          // The bounds and the marked positions between them; a bound that
+          // falls on its neighbour's line is left out.
+          const double a = std::min(doc_->displayed[dir][0], doc_->displayed[dir][1]);
+          const double b = std::max(doc_->displayed[dir][0], doc_->displayed[dir][1]);
+          positions.push_back(AxisSpace(a, false));
+          for (double p : TickValues(a, b, false, 0, *s, false)) positions.push_back(AxisSpace(p, false));
+          positions.push_back(AxisSpace(b, false));
+        }
+        QPoint previous[2];
+        bool any = false;
+        for (double p : positions) {
+          QPoint a, b;
+          lineAt(p, &a, &b);
+          if (any && a == previous[0] && b == previous[1]) continue;
+          painter.drawLine(a, b);
+          if (!behind) paint_.frontLines.emplace_back(a, b);
+          previous[0] = a;
+          previous[1] = b;
+          any = true;
         }
       }
     }
-  }
+    // One axis edge per wall of the pass, from the low corner.
+    if (s->axes || s->grid) {
+      painter.setPen(line);
+      const QPoint origin = project(lo[0], lo[1], lo[2]);
+      for (int wall : pass) {
+        const QPoint end = wall == kWallX       ? project(lo[0], hi[1], lo[2])
+                           : wall == kWallFloor ? project(lo[0], lo[1], hi[2])
+                                                : project(hi[0], lo[1], lo[2]);
+        painter.drawLine(origin, end);
+        if (!behind) paint_.frontLines.emplace_back(origin, end);
+      }
+    }
+    if (!behind) paint_.frontWalls = static_cast<int>(pass.size());
+  };
+  if (!s->contour) drawWalls(true);
 
   // The surface, cells from back to front.
   std::vector<QPoint>& screen = screen_;
@@ -493,38 +751,11 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
         }
     }
   }
+  // Over the surface: the walls turned towards the viewer, then the
+  // graphic objects.
+  if (!s->contour) drawWalls(false);
+  drawObjects();
 
-  // Tick labels and axis titles along the front edges of the floor and
-  // the value edge of the back corner.
-  if (s->scales) {
-    painter.setFont(font);
-    painter.setPen(FromColorRef(s->fontColor));
-    auto label = [&](QPoint at, const std::string& text, int dx, int dy) {
-      const QString q = QString::fromStdString(text);
-      const int w = metrics.horizontalAdvance(q);
-      painter.drawText(at.x() + (dx < 0 ? -w - 4 : dx > 0 ? 4 : -w / 2), at.y() + (dy > 0 ? h : dy < 0 ? -2 : h / 3),
-                       q);
-    };
-    // The X axis along the floor at the nearer Z, Z along the floor at the
-    // nearer X; the value axis at the corner of the two back walls.
-    const double zNear = walls[2].high ? lo[2] : hi[2];
-    const double xNear = walls[0].high ? lo[0] : hi[0];
-    const double yFloor = lo[1];
-    auto ticks = [&](int axis) { return AxisTicks(lo[axis], hi[axis], axes.linear[axis], s->minorLogGrids, s->minorLog25); };
-    auto value = [&](int axis, double at) { return axes.linear[axis] ? at : std::pow(10.0, at); };
-    for (double fx : ticks(0)) label(project(fx, yFloor, zNear), TickText(value(0, fx), s->scaleFormat[0]), 0, 1);
-    for (double fz : ticks(2)) label(project(xNear, yFloor, fz), TickText(value(2, fz), s->scaleFormat[2]), 1, 1);
-    // Looking straight down, the value axis has neither labels nor title.
-    for (double fy : s->contour ? std::vector<double>() : ticks(1))
-      label(project(walls[0].high ? hi[0] : lo[0], fy, walls[2].high ? hi[2] : lo[2]), TickText(value(1, fy), s->scaleFormat[1]),
-            -1, 0);
-    const QPoint xMid = project((lo[0] + hi[0]) / 2, yFloor, zNear);
-    label(xMid + QPoint(0, h), doc_->axisTitle[0], 0, 1);
-    const QPoint zMid = project(xNear, yFloor, (lo[2] + hi[2]) / 2);
-    label(zMid + QPoint(6 * metrics.averageCharWidth(), h), doc_->axisTitle[2], 1, 1);
-    const QPoint yTop = project(walls[0].high ? hi[0] : lo[0], hi[1], walls[2].high ? hi[2] : lo[2]);
-    if (!s->contour) label(yTop - QPoint(0, h), doc_->axisTitle[1], 0, -1);
-  }
   // Cursor mode: both cursors marked on the surface (inverting what lies
   // under them) and their table under the plot.
   if (cursorMode_ && !RunGoingOn()) {
@@ -967,6 +1198,8 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   w.window.selectColor = s.selectColor;
   w.window.anchorColor = s.anchorColor;
   w.window.selectBoxColor = s.selectBoxColor;
+  // The plot's graphic objects follow its section in the file.
+  GiveGraphicObjectsToFile(doc, w.objects);
 }
 
 // A record's settings over the defaults; colours the file did not give
@@ -1033,6 +1266,7 @@ void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   colour(w.window.selectColor, s.selectColor);
   colour(w.window.anchorColor, s.anchorColor);
   colour(w.window.selectBoxColor, s.selectBoxColor);
+  TakeGraphicObjectsFromFile(w.objects, doc);
 }
 
 }  // namespace

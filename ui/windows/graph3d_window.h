@@ -1,9 +1,9 @@
 // The 3D plot window on the desktop: its view (the surface of a stepped
-// run painted as coloured cells inside a box of three back walls, with the
-// wall grid, tick labels, axis titles and title), turning the plot with the
-// right button, the view and step-rotation commands of its tool bar, the
-// cursor table onto the clipboard, its frame, and the analysis commands that
-// add such a window after a stepped run and show one.
+// run painted as coloured cells inside a box of three walls, with the wall
+// grid, tick labels, axis titles, title and graphic objects), turning the
+// plot with the right button, the view and step-rotation commands of its
+// tool bar, the cursor table onto the clipboard, its frame, and the analysis
+// commands that add such a window after a stepped run and show one.
 #pragma once
 
 // The document comes before any Qt header.
@@ -12,10 +12,13 @@
 // clang-format on
 
 #include <QImage>
+#include <QLine>
 #include <QTimer>
 #include <QWidget>
+#include <string>
 #include <vector>
 
+#include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 
@@ -57,11 +60,47 @@ struct Graph3DPaintMode {
   bool colourBackground = true;
 };
 
+// One tick label or axis title as drawn: its text, the axis (0 X, 1
+// value, 2 Z) and the four corners of its turned rectangle (top left, top
+// right, bottom right, bottom left of the text).
+struct Graph3DLabelBox {
+  int axis = 0;
+  bool title = false;
+  std::string text;
+  PointI corner[4];
+};
+
+// What the tick labels and axis titles are drawn from: the projection, the
+// displayed bounds of each axis (as values, and in axis space), the axes'
+// kinds, and the settings' formats, log-label options, font and colour.
+struct Graph3DScaleInput {
+  const Graph3DTransform* transform = nullptr;
+  const Graph3DSettings* settings = nullptr;
+  double bounds[3][2] = {};
+  double lo[3] = {}, hi[3] = {};
+  Graph3DAxes axes;
+  std::string titles[3];
+  int divisions[3] = {5, 5, 5};  // of each linear axis
+};
+
+// The tick labels and axis titles of the box, each axis's labels turned to
+// the direction that leads out of the box from its label edge and placed
+// outside it. With `measure`, nothing is drawn: the rectangle only widens to
+// take in the labels and titles (the window's fit). `drawn` hears every
+// label and title drawn.
+void DrawGraph3DScales(CDC& dc, const Graph3DScaleInput& in, RectI* measure,
+                       std::vector<Graph3DLabelBox>* drawn = nullptr);
+
 // What the last paint drew, for the window's own checks and tests.
 struct Graph3DPaint {
   bool drawn = false;
   int cells = 0;
   QRect box;  // bounds of the projected box
+  int titleLines = 0;
+  int frontWalls = 0;             // walls drawn over the surface
+  std::vector<QLine> frontLines;  // their grid lines and axis edges
+  int objects = 0;                // graphic objects in the document when drawn
+  std::vector<Graph3DLabelBox> labels;
 };
 
 class CG3DView : public CMDIView {

@@ -64,6 +64,7 @@
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
+#include "plots/montecarlo/mc_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
@@ -1174,14 +1175,35 @@ QImage CaptureWindowBitmap(CMDIView& view, bool selectionOnly) {
     facts.useSelection = true;
     facts.selection = box;
   }
+  // A Monte Carlo window showing its statistics takes 2 pixels of its frame
+  // on every side and reaches down to the frame's client bottom, so that
+  // the fields below the histogram are in the picture.
+  const auto* histogram = view.kind == kKindMonteCarlo ? dynamic_cast<const CMCDoc*>(doc) : nullptr;
+  if (histogram && histogram->settings.options[0] != 0) {
+    QWidget* client = &view;
+    for (QWidget* w = view.parentWidget(); w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+        if (frame->widget()) client = frame->widget();
+        break;
+      }
+    facts.widenToFrame = true;
+    facts.frameClientBottom = client->mapToGlobal(QPoint(0, client->height())).y();
+  }
   RectI area;
   if (WindowCaptureArea(facts, &area) != 0) return {};
   // Painted afresh without the feedback of the mouse, and shown with it
   // again afterwards.
   view.HideHoverForCapture();
   if (facts.circuitWindow) circuit->ClearFeedbackForCapture();
-  const QImage image =
-      view.grab(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)).toImage();
+  const QRect taken(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  // An area past the view's own edges is taken from the window it sits in.
+  QWidget* source = &view;
+  QRect from = taken;
+  if (!view.rect().contains(taken)) {
+    source = view.window();
+    from.moveTopLeft(view.mapTo(source, taken.topLeft()));
+  }
+  const QImage image = source->grab(from).toImage();
   view.update();
   return image;
 }

@@ -854,12 +854,14 @@ MenuPopupHandle QtAnalysisMenuBar::LoadMenu(int id) {
     for (const MenuItem& item : model->items) {
       if ((item.flags & kMenuSeparator) || AnalysisAllowsCommand(item.id, type)) shown.items.push_back(item);
       // The sliders of the current list follow their commands.
-      if (item.id == kCmdSliderWindows)
-        for (const auto& [id, text] : SliderPopDownItems())
+      if (item.id == kCmdSliderWindows) {
+        for (const auto& [id, text] : SliderPopDownItems()) {
           if (id == 0)
             shown.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
           else if (id >= kCmdSliderFirst)
             AppendMenuItem(shown, 0, id, text);
+        }
+      }
     }
     RenderMenu(menu, shown, *frame);
   };

@@ -391,7 +391,9 @@ class DesktopRunTest : public QtAppTest {
       batch.replace(at, std::strlen(c.batchLine), c.windowLine);
     }
     EXPECT_TRUE(written == batch) << written.size() << " bytes written, the batch's " << batch.size();
-    if (c.number) EXPECT_NE(written.find(c.number), std::string::npos) << written;
+    if (c.number) {
+      EXPECT_NE(written.find(c.number), std::string::npos) << written;
+    }
   }
 
   ProgramBatchHost batch_;
@@ -688,7 +690,9 @@ TEST_F(DesktopRunTest, ClosingAWindowDuringARunStopsTheRunAndClosesAfterIt) {
     EXPECT_TRUE(WaitFor([&] { return closed.isNull() || !closed->isVisible(); }));
     EXPECT_EQ(PlotView(), nullptr);
     EXPECT_EQ(CurrentAnalysis().currentKind, -1);
-    if (!textWindow) EXPECT_FALSE(text.isNull());
+    if (!textWindow) {
+      EXPECT_FALSE(text.isNull());
+    }
   }
   EXPECT_EQ(VisibleWindow<CTxtFrame>(), nullptr);
 }

@@ -1568,7 +1568,9 @@ TEST_F(AttributeDialogPath, PlotShowsTheTransistorsOutputFamilies) {
     EXPECT_EQ(status, 0);
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.front().toStdString(), c.kind);
-    if (c.shownTitle) EXPECT_EQ(plotTitle, c.shownTitle);
+    if (c.shownTitle) {
+      EXPECT_EQ(plotTitle, c.shownTitle);
+    }
     ASSERT_EQ(curves.size(), 1u);
     ASSERT_EQ(curves[0].branches.size(), c.branches);
     double previous = 0;
@@ -1678,8 +1680,9 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       const auto& v = curves[0].branches.at(0);
       ASSERT_GE(v.size(), 100u);
       EXPECT_NEAR(v.back().first, end, end * 1e-9);
-      if (wave)
+      if (wave) {
         for (const auto& [t, value] : v) ASSERT_NEAR(value, wave(t), 1e-3) << t;
+      }
     };
   };
   auto bode = [](std::function<double(double)> gain) -> Check {
@@ -1689,7 +1692,9 @@ TEST_F(AttributeDialogPath, PlotsPartsFromTheirTestCircuitPage) {
       const auto& points = curves[0].branches[0];
       ASSERT_GE(points.size(), 50u);
       for (const auto& [f, db] : points)
-        if (f < 1e8) ASSERT_NEAR(db, gain(f), 0.01) << "at " << f;
+        if (f < 1e8) {
+          ASSERT_NEAR(db, gain(f), 0.01) << "at " << f;
+        }
     };
   };
   struct Case {
@@ -1937,8 +1942,12 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
     // On the flat parts of the pulse: 1 V before 0.1 ms and after the fall,
     // 2 V while high.
     const double u = std::fmod(t - 0.1e-3, 20e-3);
-    if (t < 0.1e-3 || (u > 10.002e-3 && u < 19.99e-3)) ASSERT_NEAR(value, 1, 1e-6) << "at " << t;
-    if (t > 0.1e-3 && u > 0.002e-3 && u < 10e-3) ASSERT_NEAR(value, 2, 1e-6) << "at " << t;
+    if (t < 0.1e-3 || (u > 10.002e-3 && u < 19.99e-3)) {
+      ASSERT_NEAR(value, 1, 1e-6) << "at " << t;
+    }
+    if (t > 0.1e-3 && u > 0.002e-3 && u < 10e-3) {
+      ASSERT_NEAR(value, 2, 1e-6) << "at " << t;
+    }
   }
   EXPECT_NEAR(low, 1, 1e-9);
   EXPECT_NEAR(high, 2, 1e-9);
@@ -1982,7 +1991,9 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
   EXPECT_NEAR(high, -99.8, 1e-6);
   // Past the breakdown the reverse current is well over IBV.
   for (const auto& [v, i] : points)
-    if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
+    if (v < -100.2) {
+      EXPECT_LT(i, -10e-6) << "at " << v;
+    }
 }
 
 // D1's "Ir vs. Vr" plot follows the grid: BV typed as 50 and the field

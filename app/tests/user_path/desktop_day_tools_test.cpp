@@ -670,8 +670,10 @@ TEST_F(DesktopDayTools, ToolsOptimizeTheCornerAndPlaceDesignedFilters) {
     // The circuit has the value; its AC run has the corner at 100 Hz.
     for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
       if (auto* item = static_cast<DrawingItem*>(n);
-          item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == "R1")
-        EXPECT_NEAR(EvaluateTextDefault(GetAttributeText(item, kAttrIdResistance), nullptr), optimized, 1e-3 * optimized);
+          item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == "R1") {
+        EXPECT_NEAR(EvaluateTextDefault(GetAttributeText(item, kAttrIdResistance), nullptr), optimized,
+                    1e-3 * optimized);
+      }
     if (!(limits = user.FindWindow("AC Analysis Limits"))) {
       ASSERT_TRUE(user.ChooseMenu("AC", "Limits..."));
       ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }));

@@ -15,22 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTest>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -40,17 +40,18 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/file/result_windows.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/profile/palette.h"
+#include "engine/analysis/stepping/stepping_run.h"
+#include "engine/context/plot_graphic_object.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printing.h"
+#include "plots/distortion/distortion_measures.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/print_layout.h"
-#include "engine/context/run_flags.h"
-#include "engine/analysis/stepping/stepping_run.h"
-#include "plots/distortion/distortion_measures.h"
-#include "circuit/file/result_windows.h"
 
 namespace orvx::testing {
 namespace {
@@ -309,6 +310,131 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
   EXPECT_EQ(status, 0);
 }
 
+// A magenta rectangle in the plot's lower left corner (a tenth of the
+// window in from the left, nine tenths down), where the surface never is.
+void AddMagentaBox(CG3DDoc& doc) {
+  PlotGraphicObject* object = doc.NewGraphicObject();
+  ASSERT_NE(object, nullptr);
+  object->objectKind = kObjRectangle;
+  PlotObjectStyle style;
+  style.fillColour = 0xFF00FF;
+  style.lineColour = 0xFF00FF;
+  StyleForKind(*object, kObjRectangle, style);
+  object->recordIndex = object->recordIndex2 = -1;
+  object->x1 = 500, object->y1 = 8500, object->x2 = 1500, object->y2 = 9500;
+}
+
+bool ShowsMagentaBox(CG3DView& view) {
+  const QImage shown = view.Canvas()->grab().toImage();
+  const QPoint centre(shown.width() / 10, shown.height() * 9 / 10);
+  return (shown.pixel(centre) & 0xFFFFFF) == (qRgb(255, 0, 255) & 0xFFFFFF);
+}
+
+// The example divider stepped over its load and its upper resistor.
+constexpr char kDividerDeck[] =
+    "Stepped divider\n.PARAM RV=1k\nV1 IN 0 DC 2\nR1 IN OUT {RV}\nRL OUT 0 1k\nC1 OUT 0 1u\n.TRAN 20u 2m\n"
+    ".STEP RL LIST 1k 3k\n.STEP PARAM RV 1k 2k 1k\n.OP\n.END\n";
+
+// Pixels of the image inside the polygon that are not the background.
+int InkInside(const QImage& image, const QPolygon& polygon, QRgb background) {
+  int ink = 0;
+  const QRect r = polygon.boundingRect().intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (polygon.containsPoint(QPoint(x, y), Qt::OddEvenFill) &&
+          (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF))
+        ++ink;
+  return ink;
+}
+
+// The divider's surface as the window shows it: every tick label and axis
+// title lies inside the window, apart from every other one (the X and Z
+// labels once ran into each other at their shared corner), and is drawn
+// where it is said to be. Turned so that the X wall faces the viewer, the
+// wall's grid is drawn over the surface, unbroken. A graphic object of the
+// plot lies over the picture.
+TEST_F(Graph3DWindowTest, LabelsStandApartAndAFrontWallAndAnObjectLieOverTheSurface) {
+  const std::string file = dir_.Write("divider.cir", kDividerDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "divider"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    CG3DDoc* doc = view->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    user.Pump(100);
+    QImage shown = view->Canvas()->grab().toImage();
+    if (const char* out = std::getenv("ORVX_GRAPH3D_SHOT")) shown.save(out);
+    const QRgb white = qRgb(255, 255, 255);
+    {
+      const std::vector<Graph3DLabelBox>& labels = view->LastPaint().labels;
+      int perAxis[3] = {0, 0, 0};
+      std::vector<QPolygon> boxes;
+      for (const Graph3DLabelBox& label : labels) {
+        QPolygon box;
+        for (const PointI& p : label.corner) box << QPoint(p.x, p.y);
+        if (!label.title) ++perAxis[label.axis];
+        EXPECT_TRUE(shown.rect().contains(box.boundingRect())) << label.text;
+        EXPECT_GT(InkInside(shown, box, white), 0) << label.text;
+        boxes.push_back(box);
+      }
+      for (int axis = 0; axis < 3; ++axis) EXPECT_GE(perAxis[axis], 2) << axis;
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+          EXPECT_FALSE(boxes[i].intersects(boxes[j])) << labels[i].text << " / " << labels[j].text;
+    }
+    EXPECT_EQ(view->LastPaint().frontWalls, 0);
+
+    // Twenty Y-up steps: 230 degrees about the value axis, the X wall in
+    // front of the surface.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp + 1));
+    ASSERT_EQ(doc->settings.yRot, 230);
+    user.Pump(100);
+    shown = view->Canvas()->grab().toImage();
+    if (const char* out = std::getenv("ORVX_GRAPH3D_FRONT_SHOT")) shown.save(out);
+    EXPECT_GE(view->LastPaint().frontWalls, 1);
+    const std::vector<QLine>& lines = view->LastPaint().frontLines;
+    ASSERT_GE(lines.size(), 6u);
+    const QRgb grid = qRgb(0x80, 0x80, 0x80);
+    int sampled = 0, broken = 0;
+    for (const QLine& line : lines) {
+      const int steps = std::max(std::abs(line.dx()), std::abs(line.dy()));
+      for (int k = 1; k < steps; ++k) {
+        const QPoint at(line.x1() + static_cast<int>(std::lround(double(line.dx()) * k / steps)),
+                        line.y1() + static_cast<int>(std::lround(double(line.dy()) * k / steps)));
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+          for (int dx = -1; dx <= 1 && !near; ++dx)
+            near = shown.rect().contains(at + QPoint(dx, dy)) &&
+                   (shown.pixel(at + QPoint(dx, dy)) & 0xFFFFFF) == (grid & 0xFFFFFF);
+        ++sampled;
+        if (!near) ++broken;
+      }
+    }
+    EXPECT_GT(sampled, 200);
+    EXPECT_EQ(broken, 0);
+    // The lines cross the surface: some of their neighbours are the
+    // surface's colours, neither the background nor the grid.
+    int overSurface = 0;
+    for (const QLine& line : lines) {
+      const QPoint mid = line.center() + QPoint(2, 2);
+      if (!shown.rect().contains(mid)) continue;
+      const QRgb c = shown.pixel(mid) & 0xFFFFFF;
+      if (c != (white & 0xFFFFFF) && c != (grid & 0xFFFFFF) && c != 0) ++overSurface;
+    }
+    EXPECT_GT(overSurface, 0);
+
+    // A graphic object of the plot lies over the picture.
+    ASSERT_NO_FATAL_FAILURE(AddMagentaBox(*doc));
+    view->Canvas()->update();
+    user.Pump(100);
+    EXPECT_TRUE(ShowsMagentaBox(*view));
+    EXPECT_EQ(view->LastPaint().objects, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // Saved with its schematic, a 3D plot of a Monte Carlo run comes back
 // with its settings after the next run.
 // File > Exit Analysis closes the 3D plot with its analysis; the circuit
@@ -365,6 +491,8 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     expression = view->Graph()->settings.expression;
     ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp + 1));  // Y up
     EXPECT_EQ(view->Graph()->settings.yRot, 40);
+    // The plot's graphic object is saved with it.
+    ASSERT_NO_FATAL_FAILURE(AddMagentaBox(*view->Graph()));
     auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
     ASSERT_NE(circuit, nullptr);
     circuit->mdiArea()->setActiveSubWindow(circuit);
@@ -375,6 +503,7 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
   ASSERT_EQ(status, 0);
   const std::string saved = ReadWholeFile(file);
   ASSERT_NE(saved.find("[Graph 3D]"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[AObject]", saved.find("[Graph 3D]")), std::string::npos) << saved;
 
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
@@ -385,6 +514,9 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     EXPECT_EQ(doc->grid.rows, 41);
     EXPECT_EQ(doc->selection.secondVariable, kAxisCodeMonteCarlo);
     EXPECT_EQ(doc->settings.performance, 0);
+    // Its object came back and is drawn.
+    user.Pump(100);
+    EXPECT_TRUE(ShowsMagentaBox(*ShownGraph(user)));
   });
   EXPECT_EQ(status, 0);
 }
@@ -708,6 +840,20 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
       EXPECT_EQ(doc->rowBranches[static_cast<std::size_t>(r)].temperature, 77) << r;
       EXPECT_GE(doc->rowSourceBranches[static_cast<std::size_t>(r)], 0) << r;
     }
+    EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs T vs RV : Temperature = 77"), nullptr) << doc->WindowTitle();
+
+    // The next temperature chosen in its case combo with the keyboard: the
+    // generated title names it at once; Cancel leaves the plot as it was.
+    std::string titleShown;
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      QComboBox* temperature = page->CaseCombo(kCaseKindTemperature);
+      if (!temperature) return;
+      temperature->setFocus();
+      QTest::keyClick(temperature, Qt::Key_Down);
+      titleShown = page->TitleEdit()->text().toStdString();
+    }, 2));
+    EXPECT_EQ(titleShown, "V(OUT) vs T vs RV : Temperature = 127");
     EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs T vs RV : Temperature = 77"), nullptr) << doc->WindowTitle();
 
     // Cancel keeps the document's choices.

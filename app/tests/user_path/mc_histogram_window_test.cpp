@@ -15,8 +15,9 @@
 
 #include <gtest/gtest.h>
 
-
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -262,14 +263,15 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_FALSE(xEdit(2)->text().isEmpty());
     EXPECT_EQ(xEdit(2)->selectedText(), xEdit(2)->text());
 
-    // The window as a picture file: the histogram as it shows is in it.
+    // The window as a picture file: the histogram as it shows is in it,
+    // 2 pixels in (the window's statistics take the frame around it).
     const std::string picture = dir_.Path("histogram.png");
     user.AnswerDialogWithText("", picture, "Save");
     ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     const QImage image(QString::fromStdString(picture));
     const QImage shown = view->Canvas()->grab().toImage();
-    const QPoint at = view->Canvas()->mapTo(view, QPoint(0, 0));
+    const QPoint at = view->Canvas()->mapTo(view, QPoint(2, 2));
     ASSERT_GE(image.width(), at.x() + shown.width());
     ASSERT_GE(image.height(), at.y() + shown.height());
     int same = 0;
@@ -581,6 +583,32 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     ASSERT_EQ(doc->graphicObjects.count, objects + 1);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Rectangle"));
     EXPECT_EQ(doc->graphicObjects.count, objects);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Copy Window as Bitmap of a histogram showing its statistics takes 2 pixels
+// of the frame around the window, down to the frame's client bottom: the
+// window's own picture sits 2 pixels in, its statistics fields with it.
+TEST_F(McHistogramWindowTest, CopyWindowAsBitmapTakesTheFrameAroundTheStatistics) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
+    ASSERT_EQ(view->HistogramDocument()->settings.options[0], 1) << "a new window shows its statistics";
+    user.Pump(100);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy Window as Bitmap"));
+    const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(copied.width(), view->width() + 4);
+    EXPECT_EQ(copied.height(), view->height() + 2);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GE(copied.width(), shown.width() + 2);
+    ASSERT_GE(copied.height(), shown.height() + 2);
+    EXPECT_EQ(copied.copy(2, 2, shown.width(), shown.height() - 2),
+              shown.copy(0, 0, shown.width(), shown.height() - 2));
+    const QWidget* runs = view->Control(kMcRunsField);
+    EXPECT_LT(runs->geometry().bottom() + 2, copied.height()) << "the statistics fields are in the picture";
   });
   EXPECT_EQ(status, 0);
 }

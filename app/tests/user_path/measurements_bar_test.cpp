@@ -12,8 +12,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
-#include <QListWidget>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -274,13 +275,34 @@ TEST_F(MeasurementsBarTest, ACurveLabelDroppedOnTheGridAddsItsColumn) {
         label = QPoint(lay.labelX + lay.labelWidth[1] / 2, lay.labelY + window->view.lineHeight / 2);
       }
     ASSERT_GE(label.x(), 0);
+    // The picture of the label shown over the desktop while it is carried.
+    const auto dragImage = []() -> QWidget* {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "LabelDragImage" && w->isVisible()) return w;
+      return nullptr;
+    };
     const auto dragTo = [&](QWidget* target, QPoint at) {
       QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, label);
       QTest::mouseMove(window, label + QPoint(8, 0));
       const QPoint there = window->mapFromGlobal(target->mapToGlobal(at));
       QTest::mouseMove(window, there);
+      user.Pump(20);
+      // It follows the pointer and shows the label's text: dark pixels on
+      // a light ground, as wide as the label's text.
+      QWidget* image = dragImage();
+      EXPECT_NE(image, nullptr) << "the label is dragged without a picture";
+      if (image) {
+        EXPECT_EQ(image->geometry().topLeft(), window->mapToGlobal(there));
+        const QImage shown = image->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+          for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 10);
+        EXPECT_GE(shown.width(), window->fontMetrics().horizontalAdvance("V(OUT)"));
+      }
       QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, there);
       user.Pump(100);
+      EXPECT_EQ(dragImage(), nullptr) << "the picture goes with the drop";
     };
     // Beside the grid, on the bar's tool bar: nothing changes.
     dragTo(settings, settings->rect().center());

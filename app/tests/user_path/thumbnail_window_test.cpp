@@ -228,5 +228,58 @@ TEST_F(ThumbnailWindowPath, ADragInTheThumbnailMovesTheMainRange) {
   EXPECT_EQ(status, 0);
 }
 
+// The open thumbnail follows the main plot: it is painted again when a run
+// of the main plot ends, and when a cursor moves in it with the cursor tool.
+TEST_F(ThumbnailWindowPath, TheThumbnailFollowsARunAndACursorOfTheMainPlot) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ThumbnailWindow* thumb = nullptr;
+    ASSERT_NE(RunAndOpenThumbnail(user, &thumb), nullptr);
+    CAPDoc* main = thumb->mainDocument;
+    ASSERT_TRUE(main && main->recordCount > 0);
+    CPlotViewWnd* plot = nullptr;
+    for (CPlotViewWnd* w : PlotViewWindows())
+      if (w->view.doc == main && w->isVisible()) plot = w;
+    ASSERT_NE(plot, nullptr);
+    struct PaintCount : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+      }
+    } count;
+    thumb->View()->installEventFilter(&count);
+
+    // The run again: the thumbnail shows its points.
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    EXPECT_TRUE(user.WaitUntil([&] { return count.paints > 0; }, 10000)) << "the thumbnail missed the run";
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Run").enabled; }, 10000));
+    user.Pump(100);
+    const QImage shot = thumb->View()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) ink += shot.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(ink, 100);
+
+    // A cursor step with the cursor tool.
+    plot->activateWindow();
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_F8);
+    ASSERT_EQ(main->tool, kToolCursor);
+    user.Pump(100);
+    count.paints = 0;
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const double before = main->plotRecords[curve].cursorLeft[0];
+    QTest::keyClick(plot, Qt::Key_Right);
+    user.Pump(100);
+    EXPECT_NE(main->plotRecords[curve].cursorLeft[0], before) << "the left cursor moved";
+    EXPECT_GT(count.paints, 0) << "the thumbnail was left as it was";
+    thumb->View()->removeEventFilter(&count);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing

@@ -374,7 +374,7 @@ double GetBranchPointValue(CG2DDoc& doc, int column, int k, int curve, int branc
   if (curve < 0 || curve >= doc.recordTotal || branch < 0) return 0;
   const PlotWaveform& c = doc.plotRecords[curve];
   if (static_cast<std::size_t>(branch) >= c.firstPoint.size()) return 0;
-  return *doc.pointStore.ReadPoint(column, c.firstPoint[static_cast<std::size_t>(branch)] + k);
+  return *doc.GetPointValue(nullptr, column, c.firstPoint[static_cast<std::size_t>(branch)] + k);
 }
 
 void ClearStoredRuns(CG2DDoc& doc) {

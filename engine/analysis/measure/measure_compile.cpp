@@ -5,6 +5,7 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/analysis/measure/measure_points.h"
@@ -21,7 +22,6 @@ namespace orvx {
 namespace {
 
 constexpr int kAlreadyReported = 15055;
-constexpr int kOutOfMemory = 15002;
 constexpr int kModeBase = 0x400;
 constexpr int kContextValue = 2048;
 
@@ -155,7 +155,7 @@ int CompileMeasureSlot(CThread& context, int mode, MeasureSlots& slots, const st
     if (slots.size() <= ci) slots.resize(ci + 1);
     slots[ci] = std::make_shared<CRPNHeader>();
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   int rc = CompileMeasureExpr(context, mode, *slots[ci], text, measurement, false, kind, true, curves);
   // A text that uses results, compiled again for a case of the run: its

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "engine/analysis/time_breakpoints.h"
@@ -15,7 +16,6 @@ namespace orvx {
 namespace {
 
 constexpr int kAlreadyReported = 15055;
-constexpr int kOutOfMemory = 15002;
 constexpr int kMsgCircle = 11023;
 constexpr std::size_t kCircleTextLimit = 1000;
 
@@ -46,7 +46,7 @@ int AllocMeasureResults(MeasureLists& lists, int branches) {
       m.failures.assign(static_cast<std::size_t>(branches), 0);
     }
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return kErrOutOfMemory;
   }
   return 0;
 }

@@ -174,7 +174,9 @@ TEST_F(CurveFitDlgTest, LinePropertiesEditTheFitsLookInTheElementEditor) {
       ASSERT_NE(editor, nullptr);
       seen = true;
       for (int id : {3502, 3503, 12321, 18813})
-        if (QWidget* control = editor->GetDlgItem(id)) EXPECT_FALSE(control->isEnabled()) << id;
+        if (QWidget* control = editor->GetDlgItem(id)) {
+          EXPECT_FALSE(control->isEnabled()) << id;
+        }
       auto* pen = editor->Item<QComboBox>(18810);
       ASSERT_NE(pen, nullptr);
       ASSERT_GT(pen->count(), 2);

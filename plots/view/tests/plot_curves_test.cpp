@@ -268,8 +268,9 @@ TEST(PlotCurvesTest, ReadOutFollowsTheLabelAsDrawn) {
     if (call.rfind("SelectFont ", 0) == 0) font = call;
     int left = 0, top = 0, right = 0, bottom = 0;
     if (call.rfind("FillRect ", 0) == 0 &&
-        std::sscanf(call.c_str(), "FillRect %d,%d-%d,%d", &left, &top, &right, &bottom) == 4)
+        std::sscanf(call.c_str(), "FillRect %d,%d-%d,%d", &left, &top, &right, &bottom) == 4) {
       EXPECT_GE(left, labelRight) << call;
+    }
     char text[64];
     if (std::sscanf(call.c_str(), "DrawText %63s %d,%d-%d,%d", text, &left, &top, &right, &bottom) == 5 &&
         std::string(text) != "V(OUT)") {

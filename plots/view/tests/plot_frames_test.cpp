@@ -57,7 +57,9 @@ TEST_P(DivisionNumbers, EveryNumberReadsAsItsValue) {
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const double value = p.low + (p.high - p.low) * static_cast<double>(k) / p.divisions;
     EXPECT_NEAR(std::strtod(texts[k].c_str(), nullptr), value, std::fabs(p.high - p.low) * 1e-6) << texts[k];
-    if (k > 0) EXPECT_NE(texts[k], texts[k - 1]);
+    if (k > 0) {
+      EXPECT_NE(texts[k], texts[k - 1]);
+    }
   }
   EXPECT_EQ(c.numberFormats[0][p.axis].digits,
             std::clamp<int>(std::atoi(p.format), 0, 16));  // the format stays

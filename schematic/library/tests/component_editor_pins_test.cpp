@@ -114,10 +114,16 @@ TEST(ComponentEditorPins, CountFieldsFollowTheDefinition) {
     SCOPED_TRACE(ComponentTypeRow(c.type).name);
     EXPECT_EQ(f.captionShown, c.captionShown);
     EXPECT_EQ(f.firstShown, c.firstShown);
-    if (c.captionShown) EXPECT_EQ(f.firstCaption, c.firstCaption);
-    if (c.firstShown) EXPECT_EQ(f.firstText, c.firstText);
+    if (c.captionShown) {
+      EXPECT_EQ(f.firstCaption, c.firstCaption);
+    }
+    if (c.firstShown) {
+      EXPECT_EQ(f.firstText, c.firstText);
+    }
     EXPECT_EQ(f.secondShown, c.secondShown);
-    if (c.secondShown) EXPECT_EQ(f.secondCaption, c.secondCaption);
+    if (c.secondShown) {
+      EXPECT_EQ(f.secondCaption, c.secondCaption);
+    }
     EXPECT_EQ(f.readOnly, c.readOnly);
   }
   // The count a definition would have with other counts; none for ports

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/errors/error_texts.h"
+#include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/folders/command_switches.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kMsgBadSwitch = 10150;
 constexpr int kRunStopped = 15056;
-constexpr int kRunOutOfMemory = 15002;
 constexpr int kDefineStatementKind = 3;
 constexpr std::size_t kMaxFileName = 260;
 
@@ -287,7 +287,7 @@ void RunOne(CDoc* doc, int index) {
       if ((code && code != kRunStopped) || failedWrite()) failed = true;
       if (ComparePerformanceFiles(doc)) failed = true;
       if (host->ComparisonFailed(doc)) ++batch.runsWithDifaErrors;
-      if (code == kRunOutOfMemory) batch.stop = true;
+      if (code == kErrOutOfMemory) batch.stop = true;
       ++batch.totalSimulations;
       simulated = true;
     }

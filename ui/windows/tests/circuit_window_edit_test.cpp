@@ -715,7 +715,9 @@ TEST_F(CircuitWindowEdit, AnalysisCurrentAtTheOpeningComesBackAtTheClose) {
     EXPECT_EQ(CurrentAnalysis().currentKind, c.kind);
     EXPECT_EQ(CurrentAnalysis().dynamicMode, c.dynamicMode);
     EXPECT_EQ(CurrentAnalysis().circuitDocument == run, c.retargeted) << c.kind;
-    if (c.retargeted) EXPECT_EQ(CurrentAnalysis().plotDocument, run->analysisDocs[c.kind]);
+    if (c.retargeted) {
+      EXPECT_EQ(CurrentAnalysis().plotDocument, run->analysisDocs[c.kind]);
+    }
   }
   CurrentAnalysis() = saved;
 }

@@ -77,12 +77,29 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   EXPECT_EQ(doc.plotRecords[1].lastPoint[0], sheet.options.dataPoints - 1);
   EXPECT_EQ(doc.plotRecords[0].expressionText[0], "F");
   EXPECT_EQ(doc.plotRecords[0].axisLinear[0], 0);  // a logarithmic frequency
-  // Point p of both curves is frequency p of the ideal response.
+  // Point p of both curves is frequency p of the ideal response, read from
+  // the document's own buffers (column 0 the frequency, 1 the gain, 2 the
+  // phase): nothing goes into the point store.
   const IdealResponse& r = doc.Response();
+  EXPECT_EQ(doc.plotRecords[0].yColumn, 1);
+  EXPECT_EQ(doc.plotRecords[1].xColumn, 0);
+  EXPECT_EQ(doc.plotRecords[1].yColumn, 2);
   for (int p : {1, 250, sheet.options.dataPoints - 1}) {
     EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, doc.plotRecords[1].xColumn, p), r.frequency[p]) << p;
     EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, doc.plotRecords[1].yColumn, p), r.phase[p]) << p;
+    EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, 3, p), r.delay[p]) << p;
   }
+  EXPECT_EQ(*doc.pointStore.ReadPoint(2, 250), 0.0) << "the point store holds no phase";
+  EXPECT_EQ(*doc.GetPointValue(nullptr, 1, sheet.options.dataPoints), 0.0) << "past the buffers";
+  EXPECT_EQ(doc.SetPointValue(nullptr, 4, 0, &r.gain[0]), nullptr);
+  const double gainAt3 = r.gain[3], changed = -12.5;
+  ASSERT_NE(doc.SetPointValue(nullptr, 1, 3, &changed), nullptr);
+  EXPECT_EQ(r.gain[3], changed) << "a write goes to the gain buffer";
+  ASSERT_NE(doc.SetPointValue(nullptr, 1, 3, &gainAt3), nullptr);
+  // The generated title is the design's description, its first line.
+  const std::string description = sheet.BuildDescription();
+  ASSERT_NE(description.find("\r\n"), std::string::npos);
+  EXPECT_EQ(doc.GetTitleText(1, 0, 0).value_or(""), description.substr(0, description.find('\r')));
   // The low-pass requirements: nine points, one polygon behind the curves.
   ASSERT_EQ(sheet.bodePlot->Document().Mask().size(), 9u);
   ASSERT_NE(doc.graphicObjects.head, nullptr);

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPolygon>
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
@@ -104,7 +108,9 @@ TEST_F(Graph3DWindowTest, PaperAndMonochromePictures) {
     EXPECT_LE(colours.size(), 140u);
     EXPECT_EQ(grey, c.monochrome);
     EXPECT_EQ(view.LastPaint().box, shown.box);
-    if (c.monochrome) EXPECT_TRUE(MatchesGolden(paper, "graph3d_monochrome_print.png"));
+    if (c.monochrome) {
+      EXPECT_TRUE(MatchesGolden(paper, "graph3d_monochrome_print.png"));
+    }
   }
 }
 
@@ -148,6 +154,213 @@ TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
     cmd.id = id;
     view.UpdateCommand(cmd);
     EXPECT_FALSE(cmd.enabled) << id;
+  }
+}
+
+// A recording device that keeps each text drawn with the turn of the font
+// it was drawn in.
+class TurnedTextDC : public CRecordingDC {
+ public:
+  struct Text {
+    int x, y;
+    std::string text;
+    int escapement;
+  };
+  std::vector<Text> texts;
+  LogFont SelectFont(const LogFont& font) override {
+    escapement_ = font.lfEscapement;
+    return CRecordingDC::SelectFont(font);
+  }
+  void TextOut(int x, int y, std::string_view text) override {
+    texts.push_back({x, y, std::string(text), escapement_});
+    CRecordingDC::TextOut(x, y, text);
+  }
+
+ private:
+  int escapement_ = 0;
+};
+
+// The box 0..1 (X), -1..1 (value), 0..2 (Z) turned as the window turns it
+// and moved into a 600 x 450 window.
+struct ScaleScene {
+  Graph3DTransform t;
+  Graph3DSettings settings;
+  Graph3DScaleInput in;
+  ScaleScene(double xRot, double yRot) {
+    const double ranges[3][2] = {{0, 1}, {-1, 1}, {0, 2}};
+    t.Reset(ranges, Graph3DAxes{}, 400, 40, 340);
+    t.Rotate(xRot, 0);
+    t.Rotate(yRot, 1);
+    t.Rotate(0, 2);
+    t.ox = 150;
+    t.oy = 150;
+    in.transform = &t;
+    in.settings = &settings;
+    for (int a = 0; a < 3; ++a) {
+      in.bounds[a][0] = in.lo[a] = ranges[a][0];
+      in.bounds[a][1] = in.hi[a] = ranges[a][1];
+    }
+    in.titles[0] = "T";
+    in.titles[1] = "V(OUT)";
+    in.titles[2] = "Run";
+  }
+  QPoint At(double a, double b, double c) const {
+    int x = 0, y = 0;
+    t.Project(a, b, c, &x, &y);
+    return {x, y};
+  }
+  // The projected box's outline.
+  QPolygon Hull() const {
+    std::vector<QPoint> points;
+    for (int i = 0; i < 8; ++i) points.push_back(At(i & 1 ? 1 : 0, i & 2 ? 1 : -1, i & 4 ? 2 : 0));
+    QPolygon hull;
+    // Gift wrapping: few points, no dependence on their order.
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+      if (points[i].x() < points[start].x() ||
+          (points[i].x() == points[start].x() && points[i].y() < points[start].y()))
+        start = i;
+    std::size_t p = start;
+    do {
+      hull << points[p];
+      std::size_t q = (p + 1) % points.size();
+      for (std::size_t r = 0; r < points.size(); ++r) {
+        const long cross = long(points[q].x() - points[p].x()) * (points[r].y() - points[p].y()) -
+                           long(points[q].y() - points[p].y()) * (points[r].x() - points[p].x());
+        if (cross < 0) q = r;
+      }
+      p = q;
+    } while (p != start && hull.size() <= 8);
+    return hull;
+  }
+};
+
+QPolygon BoxOf(const Graph3DLabelBox& label) {
+  QPolygon box;
+  for (const PointI& p : label.corner) box << QPoint(p.x, p.y);
+  return box;
+}
+
+// The tick labels of each axis turned to the direction that leads into the
+// box from its label edge (X: along Z towards its low end; value: along X;
+// Z: down the value axis), each ending (X, Z) or starting (value) a
+// character's width or two from its tick, outside the box; the titles run
+// along their edges. No two labels touch.
+TEST(Graph3DScales, LabelsAreTurnedByTheirAxisAndStandOutsideTheBox) {
+  ScaleScene scene(30, 30);
+  scene.in.divisions[0] = 4;
+  scene.in.divisions[1] = 2;
+  TurnedTextDC dc;
+  std::vector<Graph3DLabelBox> boxes;
+  DrawGraph3DScales(dc, scene.in, nullptr, &boxes);
+  auto angle = [](QPoint v) { return EdgeAngle(v.x(), v.y()); };
+  const QPoint p0 = scene.At(0, -1, 0);
+  const int turn[3] = {angle(p0 - scene.At(0, -1, 2)), angle(scene.At(1, -1, 0) - p0),
+                       angle(p0 - scene.At(0, 1, 0))};
+  // Each linear axis in its own number of divisions.
+  const std::vector<std::string> texts[3] = {
+      {"0", "250m", "500m", "750m", "1"}, {"-1", "0", "1"}, {"0", "400m", "800m", "1.2", "1.6", "2"}};
+  const QPolygon hull = scene.Hull();
+  ASSERT_EQ(dc.texts.size(), boxes.size());
+  ASSERT_EQ(boxes.size(), 17u);
+  int k = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int n = static_cast<int>(texts[axis].size());
+    for (int i = 0; i < n; ++i, ++k) {
+      const Graph3DLabelBox& b = boxes[static_cast<std::size_t>(k)];
+      EXPECT_EQ(b.axis, axis);
+      EXPECT_FALSE(b.title);
+      EXPECT_EQ(dc.texts[static_cast<std::size_t>(k)].text, texts[axis][static_cast<std::size_t>(i)]);
+      EXPECT_EQ(dc.texts[static_cast<std::size_t>(k)].escapement, 10 * turn[axis]) << axis;
+      EXPECT_EQ(QPoint(dc.texts[static_cast<std::size_t>(k)].x, dc.texts[static_cast<std::size_t>(k)].y),
+                QPoint(b.corner[0].x, b.corner[0].y));
+      // The end of the text near its tick: a "0" (X, Z) or "00" (value)
+      // away from it.
+      const double v = i / (n - 1.0);
+      const QPoint tick = axis == 0   ? scene.At(v, -1, 2)
+                          : axis == 1 ? scene.At(1, -1 + 2 * v, 0)
+                                      : scene.At(0, 1, 2 * v);
+      const QPointF mid =
+          axis == 0 ? QPointF(b.corner[1].x, b.corner[1].y)
+                    : QPointF((b.corner[0].x + b.corner[3].x) / 2.0, (b.corner[0].y + b.corner[3].y) / 2.0);
+      const QPointF near = axis == 1 ? mid
+                                     : (axis == 0 ? mid
+                                                  : QPointF((b.corner[1].x + b.corner[2].x) / 2.0,
+                                                            (b.corner[1].y + b.corner[2].y) / 2.0));
+      EXPECT_NEAR(std::hypot(near.x() - tick.x(), near.y() - tick.y()), axis == 1 ? 12 : 6, 1.5)
+          << axis << " " << texts[axis][static_cast<std::size_t>(i)];
+      EXPECT_FALSE(BoxOf(b).intersects(hull)) << texts[axis][static_cast<std::size_t>(i)];
+    }
+    // The title after the axis's labels, along its edge.
+    const Graph3DLabelBox& title = boxes[static_cast<std::size_t>(k)];
+    EXPECT_TRUE(title.title);
+    EXPECT_EQ(title.text, scene.in.titles[axis]);
+    const QPoint edge = axis == 0   ? scene.At(1, -1, 2) - scene.At(0, -1, 2)
+                        : axis == 1 ? scene.At(1, -1, 0) - scene.At(1, 1, 0)
+                                    : scene.At(0, 1, 0) - scene.At(0, 1, 2);
+    EXPECT_EQ(dc.texts[static_cast<std::size_t>(k)].escapement, 10 * angle(edge)) << axis;
+    EXPECT_FALSE(BoxOf(title).intersects(hull)) << title.text;
+    ++k;
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(BoxOf(boxes[i]).intersects(BoxOf(boxes[j]))) << boxes[i].text << " / " << boxes[j].text;
+}
+
+// Looking straight down (contour mode) the value axis has neither labels
+// nor title; the Z labels take the X direction, flat, on the low X side of
+// their edge, and the X labels stand beyond the high Z.
+TEST(Graph3DScales, LookingDownTheValueAxisHasNoLabels) {
+  ScaleScene scene(90, 0);
+  TurnedTextDC dc;
+  std::vector<Graph3DLabelBox> boxes;
+  DrawGraph3DScales(dc, scene.in, nullptr, &boxes);
+  const int xLow = scene.At(0, 1, 0).x();
+  const int zHigh = scene.At(0, -1, 2).y(), zLow = scene.At(0, -1, 0).y();
+  ASSERT_NE(zHigh, zLow);
+  int counts[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Graph3DLabelBox& b = boxes[i];
+    ++counts[b.axis];
+    if (b.axis == 2 && !b.title) {
+      EXPECT_EQ(dc.texts[i].escapement, 0) << b.text;
+      for (const PointI& p : b.corner) EXPECT_LE(p.x, xLow) << b.text;
+    }
+    if (b.axis == 0 && !b.title) {
+      for (const PointI& p : b.corner) EXPECT_TRUE(zHigh > zLow ? p.y >= zHigh : p.y <= zHigh) << b.text;
+    }
+  }
+  // Five divisions each and a title.
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(counts[0], 7);
+  EXPECT_EQ(counts[2], 7);
+}
+
+// Measuring draws nothing and widens the rectangle to take in every label.
+TEST(Graph3DScales, MeasuringTakesInTheLabels) {
+  ScaleScene scene(30, 30);
+  TurnedTextDC drawn;
+  std::vector<Graph3DLabelBox> boxes;
+  DrawGraph3DScales(drawn, scene.in, nullptr, &boxes);
+  const QRect box = scene.Hull().boundingRect();
+  RectI measured{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+  TurnedTextDC measuring;
+  DrawGraph3DScales(measuring, scene.in, &measured);
+  EXPECT_TRUE(measuring.texts.empty());
+  EXPECT_LT(measured.left, box.left());
+  EXPECT_GT(measured.right, box.right() + 1);
+  for (const Graph3DLabelBox& b : boxes) {
+    if (b.title) continue;
+    // The label's middle on the line through its tick.
+    double x = (b.corner[0].x + b.corner[1].x) / 2.0, y = (b.corner[0].y + b.corner[1].y) / 2.0;
+    if (b.axis != 0) {
+      x += (b.corner[3].x - b.corner[0].x) / 2.0;
+      y += (b.corner[3].y - b.corner[0].y) / 2.0;
+    }
+    EXPECT_GE(x, measured.left - 1) << b.text;
+    EXPECT_LE(x, measured.right + 1) << b.text;
+    EXPECT_GE(y, measured.top - 1) << b.text;
+    EXPECT_LE(y, measured.bottom + 1) << b.text;
   }
 }
 

@@ -55,7 +55,9 @@ TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
   EXPECT_TRUE(file->actions()[static_cast<int>(recent - items.begin()) + 1]->isSeparator());
   EXPECT_EQ(items.back(), "E&xit\tAlt+F4");
   for (QAction* a : file->actions())
-    if (!a->isSeparator()) EXPECT_FALSE(a->text().section('\t', 0, 0).isEmpty()) << "a blank item";
+    if (!a->isSeparator()) {
+      EXPECT_FALSE(a->text().section('\t', 0, 0).isEmpty()) << "a blank item";
+    }
 
   ComponentLibrary* library = GetComponentLibrary(AddComponentLibrary("/lib/menu.cmp"));
   ComponentDef* def = library->AddDef();
@@ -67,8 +69,9 @@ TEST_F(MainMenuTest, DynamicPartsAreBuiltWhenTheirMenusOpen) {
   EXPECT_GE(def->menuId, kFirstComponentMenuId);
   // Find Component, and the Battery button after it, without a circuit view.
   for (QAction* a : component->actions())
-    if (a->text().startsWith("&Find Component") || a->text().startsWith("Battery\t"))
+    if (a->text().startsWith("&Find Component") || a->text().startsWith("Battery\t")) {
       EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
 
   QMenu* windows = Popup(kWindowsMenuPosition);
   emit windows->aboutToShow();

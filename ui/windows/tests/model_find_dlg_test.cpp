@@ -113,7 +113,7 @@ TEST_F(ModelFindDlgTest, LibraryFindKeepsScopeAndName) {
   again.Item<QRadioButton>(kLibraryFindThisLibrary)->setChecked(true);
   again.Item<QLineEdit>(kLibraryFindEdit)->setText(QString(30, 'Q'));
   again.accept();  // ends with OK even when nothing is found
-  EXPECT_EQ(again.Result(), kMsgModelNotFound);
+  EXPECT_EQ(again.Result(), kMsgLibraryModelNotFound);
   EXPECT_EQ(LastLibraryFind().scope, kLibraryFindThisLibrary);
   EXPECT_EQ(LastLibraryFind().name, std::string(29, 'Q'));
   EXPECT_EQ(again.result(), QDialog::Accepted);

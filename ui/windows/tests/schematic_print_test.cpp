@@ -81,7 +81,9 @@ TEST(SchematicPrintRules, FitAndSameScale) {
   EXPECT_DOUBLE_EQ(first->PrinterScale, 0.25);
   EXPECT_DOUBLE_EQ(other->PrinterScale, 0.25);
   for (int p = 0; p < c.sections[0].pageCount; ++p)
-    if (IsTextPageType(c.sections[0].pages[p].Type)) EXPECT_NE(c.sections[0].pages[p].PrinterScale, 0.25);
+    if (IsTextPageType(c.sections[0].pages[p].Type)) {
+      EXPECT_NE(c.sections[0].pages[p].PrinterScale, 0.25);
+    }
 }
 
 TEST(TextPrintSheetTexts, StoredLineBreaksShowAsBreaksAndBack) {

@@ -332,7 +332,7 @@ TEST_F(SteppingDlgTest, OpensOverThePlotDocument) {
 // Next goes on and Stop ends the wait and posts the break key.
 TEST_F(SteppingDlgTest, DynamicModeRunsTheLiveAnalysisThroughTheDialog) {
   CG2DDoc doc;
-  ParamRef& row = StepR1(doc, "500", kStepLinear | kStepComponent);
+  StepR1(doc, "500", kStepLinear | kStepComponent);
   CurrentAnalysis().dynamicMode = 6;
   ResetRunKeyboard();
   CThread context;

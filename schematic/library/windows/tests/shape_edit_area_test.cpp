@@ -108,7 +108,9 @@ TEST_F(ShapeEditAreaTest, DragShowsTheTrackedBandUntilTheRelease) {
   dialog.Initialize();
   dialog.resize(900, 500);
   for (int id : ShapeEditorToolBar(false))
-    if (id) EXPECT_TRUE(dialog.ToolButton(id) || dialog.EditButton(id)) << id;
+    if (id) {
+      EXPECT_TRUE(dialog.ToolButton(id) || dialog.EditButton(id)) << id;
+    }
   QWidget* area = dialog.DrawingArea();
   const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
