@@ -149,6 +149,11 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   std::int32_t selectedCurve = 0;
 
   PanelGrid* splitter = nullptr;
+  // A result window's entry in the analysis print layout: printed or not,
+  // and where on the sheet (left, top, right, bottom as fractions of the
+  // printable area). Saved with the window's record in the circuit file.
+  std::int32_t printLayoutOn = 0;
+  double printLayoutPlacement[4] = {0, 0, 0, 0};
 
   // The constructed records (recordTotal of them).
   std::span<PlotWaveform> Records() const {

@@ -1,5 +1,8 @@
 #include "plots/plot2d/plot_window_record.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
 
@@ -30,6 +33,7 @@ void TakePlotWindowRecord(const PlotWindowSettings& w, CG2DDoc& doc) {
   const FormatSpec* formats[3] = {&w.tagFormatX, &w.tagFormatY, &w.formulaFormat};
   for (int i = 0; i < 3; ++i)
     if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
+  TakePrintLayout(w.printPreview, doc);
 }
 
 void GivePlotWindowRecord(const CG2DDoc& doc, PlotWindowSettings& w) {
@@ -55,6 +59,17 @@ void GivePlotWindowRecord(const CG2DDoc& doc, PlotWindowSettings& w) {
   w.tagFormatX = style.numberFormats[0];
   w.tagFormatY = style.numberFormats[1];
   w.formulaFormat = style.numberFormats[2];
+  GivePrintLayout(doc, w.printPreview);
+}
+
+void TakePrintLayout(const PreviewSettings& saved, CANDoc& doc) {
+  doc.printLayoutOn = saved.on;
+  std::copy(std::begin(saved.values), std::end(saved.values), doc.printLayoutPlacement);
+}
+
+void GivePrintLayout(const CANDoc& doc, PreviewSettings& saved) {
+  saved.on = doc.printLayoutOn;
+  std::copy(std::begin(doc.printLayoutPlacement), std::end(doc.printLayoutPlacement), saved.values);
 }
 
 }  // namespace orvx

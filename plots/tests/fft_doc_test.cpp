@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
@@ -478,6 +479,25 @@ TEST_F(FFTDoc, TheObjectsOnItsPlotsAreKeptInItsRecord) {
   EXPECT_STREQ(back->text, "third harmonic");
   doc.graphicObjects.FreeAll();
   opened.graphicObjects.FreeAll();
+}
+
+// The window's entry in the print layout (chosen, and where on the sheet)
+// goes into its record's print preview, which the circuit file keeps, and
+// comes back from it.
+TEST_F(FFTDoc, ThePrintLayoutEntryIsKeptInItsRecord) {
+  doc.printLayoutOn = 1;
+  const double placement[4] = {0.5, 0, 1, 0.5};
+  std::copy(placement, placement + 4, doc.printLayoutPlacement);
+  FFTWindow saved;
+  FFTRecordFromDocument(saved, doc);
+  EXPECT_EQ(saved.window.printPreview.on, 1);
+  EXPECT_EQ(std::vector<double>(saved.window.printPreview.values, saved.window.printPreview.values + 4),
+            std::vector<double>(placement, placement + 4));
+  CFFTDoc opened;
+  FFTDocumentFromRecord(opened, saved);
+  EXPECT_EQ(opened.printLayoutOn, 1);
+  EXPECT_EQ(std::vector<double>(opened.printLayoutPlacement, opened.printLayoutPlacement + 4),
+            std::vector<double>(placement, placement + 4));
 }
 
 // A run of a temperature-stepped source is titled with its temperature.

@@ -341,7 +341,11 @@ void CFFTPage::OnOK() {
   *record_ = working_;
   record_->value = kind;
   const int a = Analysis();
-  if (viewKind_ != kKindFFT && a != kAnalysisDC && !IsDistortion(a)) Evaluate(*record_, 1);
+  if (viewKind_ == kKindFFT || a == kAnalysisDC || IsDistortion(a)) return;
+  // A count the transform cannot take is refused now rather than by the
+  // next run: the report, then this sheet again on its FFT page once it
+  // has closed.
+  if (Evaluate(*record_, 1) == 0) CheckFFTPointCount(*record_, Context());
 }
 
 void CFFTPage::OnCancel() {

@@ -361,8 +361,8 @@ void CG2DNumericOutputPage::LoadDefaults() {
     TakeNumericOutputOptions(own_, initial);
     own_.hideNonSelected = initial.flags[kNumOutHideNonSelected];
     own_.allowDuplicateY = initial.allowDuplicateY;
-    own_.format = NumericOutputSettings{}.format;
-    defaultFormats_ = StoredNumericFormats(viewKind_);
+    own_.format = BuiltInNumericPageFormat();
+    defaultFormats_ = BuiltInNumericFormats(viewKind_);
     WriteControls();
     UpdateEnables();
     ShowFormatLabels();

@@ -142,8 +142,23 @@ void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats)
   f.third[1] = formats[1];
 }
 
-FormatSpec StoredNumericPageFormat() { return PageFormat(); }
-void StoreNumericPageFormat(const FormatSpec& format) { PageFormat() = format; }
+std::array<FormatSpec, 2> BuiltInNumericFormats(int viewKind) {
+  if (Defaults2D().builtInNumericFormats) return Defaults2D().builtInNumericFormats(viewKind);
+  return StoredNumericFormats(viewKind);
+}
+
+FormatSpec StoredNumericPageFormat() {
+  if (Defaults2D().pageFormat) return Defaults2D().pageFormat();
+  return PageFormat();
+}
+void StoreNumericPageFormat(const FormatSpec& format) {
+  if (Defaults2D().storePageFormat) return Defaults2D().storePageFormat(format);
+  PageFormat() = format;
+}
+FormatSpec BuiltInNumericPageFormat() {
+  if (Defaults2D().builtInPageFormat) return Defaults2D().builtInPageFormat();
+  return NumericOutputSettings{}.format;
+}
 
 void StoreFFTParameters(int viewKind, const FFTParameters& parameters) {
   if (Defaults2D().storeFftParameters) return Defaults2D().storeFftParameters(viewKind, parameters);
@@ -846,7 +861,8 @@ CPMDoc* DistortionPlot(CG2DDoc* doc) {
 
 }  // namespace
 
-CG2DColorPage::CG2DColorPage(CG2DPropSheet* sheet) : CFontPage(kPlotColorPageTemplate, false), sheet_(sheet) {
+CG2DColorPage::CG2DColorPage(CG2DPropSheet* sheet, int defaultsKind)
+    : CFontPage(kPlotColorPageTemplate, false), sheet_(sheet), defaultsKind_(defaultsKind) {
   SetCaption(sheet ? "Colors" : "Plot Colors");
   // The font controls' sample shows the selected item's font in its
   // colours.
@@ -914,10 +930,70 @@ PlotColorItem CurveItemOf(const CurveStyle& c) {
 
 }  // namespace
 
+namespace {
+ResultColourDefaults& ResultColours() {
+  static ResultColourDefaults defaults;
+  return defaults;
+}
+}  // namespace
+
+void SetResultColourDefaults(ResultColourDefaults defaults) { ResultColours() = std::move(defaults); }
+
+PlotStyle CG2DColorPage::StoredStyle() const {
+  if (defaultsKind_ == kKindPlot2D) return DefaultPlotStyle();
+  return ResultColours().plotStyle ? ResultColours().plotStyle(defaultsKind_) : PlotStyle{};
+}
+
+std::vector<CurveStyle> CG2DColorPage::StoredCurves() const {
+  if (defaultsKind_ == kKindPlot2D) return DefaultCurveStyles();
+  std::vector<CurveStyle> styles =
+      ResultColours().curveStyles ? ResultColours().curveStyles(defaultsKind_) : std::vector<CurveStyle>{};
+  styles.resize(kDefaultCurveStyles);
+  return styles;
+}
+
+PlotWindowDefaults CG2DColorPage::StoredWindow() const {
+  if (defaultsKind_ == kKindPlot2D) return DefaultWindowColours();
+  return ResultColours().windowColours ? ResultColours().windowColours(defaultsKind_) : PlotWindowDefaults{};
+}
+
+bool CG2DColorPage::BuiltInDefaults(PlotStyle* style, PlotWindowDefaults* window,
+                                    std::vector<CurveStyle>* curves) const {
+  if (defaultsKind_ == kKindPlot2D) {
+    const PlotSheetDefaults& d = Defaults2D();
+    if (!d.builtInPlotStyle || !d.builtInCurveStyles) return false;
+    *style = d.builtInPlotStyle();
+    *curves = d.builtInCurveStyles();
+    *window = d.builtInWindowColours ? d.builtInWindowColours() : DefaultWindowColours();
+    return true;
+  }
+  const ResultColourDefaults& d = ResultColours();
+  if (!d.builtInPlotStyle || !d.builtInCurveStyles || !d.builtInWindowColours) return false;
+  *style = d.builtInPlotStyle(defaultsKind_);
+  *curves = d.builtInCurveStyles(defaultsKind_);
+  *window = d.builtInWindowColours(defaultsKind_);
+  return true;
+}
+
+void CG2DColorPage::StoreDefaults(const PlotStyle& style, const PlotWindowDefaults& window,
+                                  const std::vector<CurveStyle>& curves) const {
+  if (defaultsKind_ == kKindPlot2D) {
+    const PlotSheetDefaults& d = Defaults2D();
+    if (d.storePlotStyle) d.storePlotStyle(style);
+    if (d.storeWindowColours) d.storeWindowColours(window);
+    if (d.storeCurveStyles) d.storeCurveStyles(curves);
+    return;
+  }
+  const ResultColourDefaults& d = ResultColours();
+  if (d.storePlotStyle) d.storePlotStyle(defaultsKind_, style);
+  if (d.storeWindowColours) d.storeWindowColours(defaultsKind_, window);
+  if (d.storeCurveStyles) d.storeCurveStyles(defaultsKind_, curves);
+}
+
 PlotWindowDefaults CG2DColorPage::DocumentWindowColours() const {
   PlotWindowDefaults w;
   CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
-  if (!doc) return DefaultWindowColours();
+  if (!doc) return StoredWindow();
   w.windowBackground = doc->BkColor();
   w.colours = doc->windowColours;
   w.cursors[0] = doc->cursorColours[0];
@@ -948,15 +1024,15 @@ void CG2DColorPage::StoreDocumentWindowColours(const PlotWindowDefaults& w) cons
 
 void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
-  const PlotStyle s = doc ? doc->plotStyle : DefaultPlotStyle();
-  const std::vector<CurveStyle> defaults = doc ? std::vector<CurveStyle>{} : DefaultCurveStyles();
+  const PlotStyle s = doc ? doc->plotStyle : StoredStyle();
+  const std::vector<CurveStyle> defaults = doc ? std::vector<CurveStyle>{} : StoredCurves();
   // Only curves the copies hold have items (a performance plot's rows may
   // not have been built into curves yet).
   curveCount_ = doc ? std::min(sheet_->Copies().listedCount, static_cast<int>(curves.size())) : kDefaultCurveStyles;
   // A 2D plot (and its defaults) lists its cursors and data-point labels,
   // a stability plot (and the defaults) its margin marks.
-  const bool plot2D = !doc || doc->kind == kKindPlot2D;
-  const bool stability = !doc || (plot2D && doc->analysisKind == kAnalysisStability);
+  const bool plot2D = doc ? doc->kind == kKindPlot2D : defaultsKind_ == kKindPlot2D;
+  const bool stability = doc ? plot2D && doc->analysisKind == kAnalysisStability : plot2D;
   int next = kCommonItems;
   std::fill(std::begin(optional_), std::end(optional_), -1);
   if (DistortionPlot(doc)) optional_[kDistortion] = next++;
@@ -1044,14 +1120,18 @@ void CG2DColorPage::StoreWindowItems(const std::vector<PlotColorItem>& from, Plo
 }
 
 void CG2DColorPage::OnResetToDefaults() {
-  const bool builtIn = DefaultsMode() && Defaults2D().builtInPlotStyle && Defaults2D().builtInCurveStyles;
-  const PlotStyle style = builtIn ? Defaults2D().builtInPlotStyle() : DefaultPlotStyle();
+  PlotStyle style;
+  PlotWindowDefaults window;
+  std::vector<CurveStyle> styles;
+  if (!DefaultsMode() || !BuiltInDefaults(&style, &window, &styles)) {
+    style = StoredStyle();
+    window = StoredWindow();
+    styles = StoredCurves();
+  }
   LoadStyleItems(style);
   std::copy(std::begin(style.numberFormats), std::end(style.numberFormats), std::begin(formats_));
   ShowFormatLabels();
-  LoadWindowItems(builtIn && Defaults2D().builtInWindowColours ? Defaults2D().builtInWindowColours()
-                                                               : DefaultWindowColours());
-  std::vector<CurveStyle> styles = builtIn ? Defaults2D().builtInCurveStyles() : DefaultCurveStyles();
+  LoadWindowItems(window);
   if (styles.empty()) styles.resize(1);
   for (int k = 0; k < curveCount_; ++k)
     items_[static_cast<std::size_t>(FirstCurveItem() + k)] =
@@ -1063,17 +1143,15 @@ void CG2DColorPage::OnResetToDefaults() {
 
 void CG2DColorPage::OnSaveAsDefaults() {
   KeepEditedFont();
-  PlotStyle style = DefaultPlotStyle();
+  PlotStyle style = StoredStyle();
   StoreStyleItems(items_, style);
   std::copy(std::begin(formats_), std::end(formats_), std::begin(style.numberFormats));
-  PlotWindowDefaults window = DefaultWindowColours();
+  PlotWindowDefaults window = StoredWindow();
   StoreWindowItems(items_, window);
-  std::vector<CurveStyle> styles = DefaultCurveStyles();
+  std::vector<CurveStyle> styles = StoredCurves();
   for (int k = 0; k < curveCount_ && k < static_cast<int>(styles.size()); ++k)
     styles[static_cast<std::size_t>(k)] = CurveItemStyle(k, true);
-  if (Defaults2D().storePlotStyle) Defaults2D().storePlotStyle(style);
-  if (Defaults2D().storeWindowColours) Defaults2D().storeWindowColours(window);
-  if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
+  StoreDefaults(style, window, styles);
 }
 
 int CG2DColorPage::ItemHint(int i) const {
@@ -1193,7 +1271,7 @@ bool CG2DColorPage::OnInitDialog() {
     };
   {
     CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
-    const PlotStyle style = doc ? doc->plotStyle : DefaultPlotStyle();
+    const PlotStyle style = doc ? doc->plotStyle : StoredStyle();
     std::copy(std::begin(style.numberFormats), std::end(style.numberFormats), std::begin(formats_));
     std::copy(std::begin(formats_), std::end(formats_), std::begin(restoreFormats_));
   }
@@ -1584,7 +1662,7 @@ void CG2DColorPage::ApplyColors(bool apply) {
   const std::vector<PlotColorItem>& from = apply ? items_ : restore_;
   if (from.empty()) return;
   const auto curveStyle = [&](int k) { return CurveItemStyle(k, apply); };
-  PlotStyle defaults = DefaultPlotStyle();
+  PlotStyle defaults = StoredStyle();
   CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
   if (doc) doc->documentFont = FontOfItem(from[kAnalysisText]);
   PlotStyle& s = doc ? doc->plotStyle : defaults;
@@ -1597,9 +1675,7 @@ void CG2DColorPage::ApplyColors(bool apply) {
     // The defaults' page: the program-wide colours and curve styles.
     std::vector<CurveStyle> styles;
     for (int k = 0; k < curveCount_; ++k) styles.push_back(curveStyle(k));
-    if (Defaults2D().storePlotStyle) Defaults2D().storePlotStyle(s);
-    if (Defaults2D().storeWindowColours) Defaults2D().storeWindowColours(window);
-    if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
+    StoreDefaults(s, window, styles);
     return;
   }
   StoreDocumentWindowColours(window);

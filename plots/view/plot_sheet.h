@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalog/program_globals_records.h"
+#include "core/lists/doc_list.h"
 #include "engine/context/plot_settings.h"
 #include "engine/context/plot_states.h"
 #include "platform/gui/dialog_host.h"
@@ -125,6 +126,12 @@ struct PlotSheetDefaults {
   std::function<PlotWindowDefaults()> windowColours;
   std::function<void(const PlotWindowDefaults&)> storeWindowColours;
   std::function<PlotWindowDefaults()> builtInWindowColours;
+  // The page format of a 2D plot's numeric output, stored and built in.
+  std::function<FormatSpec()> pageFormat;
+  std::function<void(const FormatSpec&)> storePageFormat;
+  std::function<FormatSpec()> builtInPageFormat;
+  // The program's own X and Y numeric-output formats of a view kind.
+  std::function<std::array<FormatSpec, 2>(int viewKind)> builtInNumericFormats;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
@@ -133,14 +140,33 @@ void StoreFFTParameters(int viewKind, const FFTParameters& parameters);
 // store.
 std::array<FormatSpec, 2> StoredNumericFormats(int viewKind);
 void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats);
+std::array<FormatSpec, 2> BuiltInNumericFormats(int viewKind);
 // The format of the values a 2D plot's numeric output prints (its page
 // format) that the numeric-output page's Defaults gives and its Set As
-// Default keeps; the preferences file has no key for it, so it lasts
-// while the program runs.
+// Default keeps (with the window layer: the preferences file's
+// "OperatingPointFormat"), and the program's own one.
 FormatSpec StoredNumericPageFormat();
 void StoreNumericPageFormat(const FormatSpec& format);
+FormatSpec BuiltInNumericPageFormat();
 inline constexpr int kDefaultCurveStyles = 10;
 void SetPlotSheetDefaults(PlotSheetDefaults defaults);
+
+// The colour defaults of performance plots (view kind 12) and FFT windows
+// (13) that their colour page edits without a sheet, stored and built in
+// (with the window layer: the preferences' "PFM" and "FTT" records;
+// headless: none).
+struct ResultColourDefaults {
+  std::function<PlotStyle(int viewKind)> plotStyle;
+  std::function<void(int viewKind, const PlotStyle&)> storePlotStyle;
+  std::function<std::vector<CurveStyle>(int viewKind)> curveStyles;
+  std::function<void(int viewKind, const std::vector<CurveStyle>&)> storeCurveStyles;
+  std::function<PlotWindowDefaults(int viewKind)> windowColours;
+  std::function<void(int viewKind, const PlotWindowDefaults&)> storeWindowColours;
+  std::function<PlotStyle(int viewKind)> builtInPlotStyle;
+  std::function<std::vector<CurveStyle>(int viewKind)> builtInCurveStyles;
+  std::function<PlotWindowDefaults(int viewKind)> builtInWindowColours;
+};
+void SetResultColourDefaults(ResultColourDefaults defaults);
 // The four stability switches (margin line, arrow, text, Nyquist text).
 void SetStabilitySwitches(PlotDisplayOptions& block, int on);
 
@@ -259,9 +285,11 @@ struct PlotColorItem {
 
 class CG2DColorPage : public CFontPage {
  public:
-  // Without a sheet the page edits the 2D plot defaults (the preferences'
-  // page): the fixed items and ten curve items "Curve 1" to "Curve 10".
-  explicit CG2DColorPage(CG2DPropSheet* sheet);
+  // Without a sheet the page edits the defaults of the view kind (the
+  // preferences' page; 5 the 2D plots', 12 the performance plots', 13 the
+  // FFT windows'): the fixed items and ten curve items "Curve 1" to
+  // "Curve 10".
+  explicit CG2DColorPage(CG2DPropSheet* sheet, int defaultsKind = kKindPlot2D);
   bool DefaultsMode() const { return sheet_ == nullptr; }
   // The fixed items every window lists, then those of some windows (a 2D
   // plot's cursors and data-point labels, a stability plot's margin
@@ -357,6 +385,14 @@ class CG2DColorPage : public CFontPage {
   void StoreStyleItems(const std::vector<PlotColorItem>& from, PlotStyle& s) const;
   void LoadWindowItems(const PlotWindowDefaults& w);
   void StoreWindowItems(const std::vector<PlotColorItem>& from, PlotWindowDefaults& w) const;
+  // The stored defaults of the page's kind, the program's own ones (false
+  // when there are none), and storing them.
+  PlotStyle StoredStyle() const;
+  std::vector<CurveStyle> StoredCurves() const;
+  PlotWindowDefaults StoredWindow() const;
+  bool BuiltInDefaults(PlotStyle* style, PlotWindowDefaults* window, std::vector<CurveStyle>* curves) const;
+  void StoreDefaults(const PlotStyle& style, const PlotWindowDefaults& window,
+                     const std::vector<CurveStyle>& curves) const;
   // What the document holds of the window items, and back into it.
   PlotWindowDefaults DocumentWindowColours() const;
   void StoreDocumentWindowColours(const PlotWindowDefaults& w) const;
@@ -384,6 +420,7 @@ class CG2DColorPage : public CFontPage {
   QCheckBox* check_ = nullptr;
   QWidget* preview_ = nullptr;
   bool showing_ = false;
+  int defaultsKind_;
 };
 
 class CG2DScopePage : public CPropertyPage2 {

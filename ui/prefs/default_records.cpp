@@ -531,21 +531,21 @@ void ResetFftWindowColors() {
 void ResetG2DNumericOutput() {
   DefaultRecords& d = Defaults();
   ResetNumericOutputOptions(d.numericOutput[kNumOut2D]);
-  SetFormat(d.operatingPoint, "3");
-  SetFormat(d.g2d.format.axis.formats.third[0], "3E");
-  SetFormat(d.g2d.format.axis.formats.third[1], "3E");
+  SetFormat(d.operatingPoint, kFactoryOperatingPointFormat);
+  SetFormat(d.g2d.format.axis.formats.third[0], kFactoryNumOutFormat2D);
+  SetFormat(d.g2d.format.axis.formats.third[1], kFactoryNumOutFormat2D);
 }
 void ResetPerformanceNumericOutput() {
   DefaultRecords& d = Defaults();
   ResetNumericOutputOptions(d.numericOutput[kNumOutPerformance]);
-  SetFormat(d.performance.axis.formats.third[0], "3");
-  SetFormat(d.performance.axis.formats.third[1], "3");
+  SetFormat(d.performance.axis.formats.third[0], kFactoryNumOutFormat);
+  SetFormat(d.performance.axis.formats.third[1], kFactoryNumOutFormat);
 }
 void ResetFftNumericOutput() {
   DefaultRecords& d = Defaults();
   ResetNumericOutputOptions(d.numericOutput[kNumOutFft]);
-  SetFormat(d.fftWindow.format.axis.formats.third[0], "3");
-  SetFormat(d.fftWindow.format.axis.formats.third[1], "3");
+  SetFormat(d.fftWindow.format.axis.formats.third[0], kFactoryNumOutFormat);
+  SetFormat(d.fftWindow.format.axis.formats.third[1], kFactoryNumOutFormat);
 }
 
 void ResetG3DColors() {

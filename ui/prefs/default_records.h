@@ -131,6 +131,13 @@ struct CursorStyles {
 };
 void CopyCursorStyles(CursorStyles& destination, const CursorStyles& source);
 
+// The factory "OperatingPointFormat" (the 2D numeric-output page format)
+// and the numeric-output curve formats of 2D plots and of performance plots
+// and FFT windows.
+inline constexpr const char* kFactoryOperatingPointFormat = "3";
+inline constexpr const char* kFactoryNumOutFormat2D = "3E";
+inline constexpr const char* kFactoryNumOutFormat = "3";
+
 // NumericOutputOptions and its flags are catalog/program_globals_records.h;
 // their range by analysis type is engine/analysis/documents/numeric_output.h.
 
@@ -175,6 +182,8 @@ struct DefaultRecords {
   std::array<NumericOutputOptions, 3>& numericOutput;
   std::int32_t g2dSlopeMode = 0, g3dSlopeMode = 0, g3dPatchColor = 0;
   std::array<FormatSpec, 3> g3dScale{}, g3dValue{};
+  // operatingPoint ("OperatingPointFormat") is also the page format of a
+  // 2D plot's numeric output that its numeric-output page stores.
   FormatSpec nodeVoltage, warning, pathDelay, gridTextFormula, operatingPoint, optimize, watch, calculator;
   FormatSpec mdlScaleX, mdlScaleY, mdlParam;
   std::int32_t userGrid = 0, graphPaper = 0;

@@ -33,6 +33,7 @@
 #include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/tool_bar_customise.h"
 
@@ -90,26 +91,6 @@ std::string Caption(int id, const char* fallback) {
   char text[100];
   LoadResText(text, sizeof text, id);
   return *text ? std::string(text) : std::string(fallback);
-}
-
-bool IsNamedColorOfKind(int kind, const char* name) {
-  if (!name) return false;
-  const std::string n = name;
-  const auto starts = [&](const char* p) { return n.rfind(p, 0) == 0; };
-  const bool text = starts("Text ") && !starts("Text Banner");
-  const bool mc = starts("MC ") || starts("MCL ");
-  const bool g3d = starts("3D ") || starts("G3D ");
-  const bool mdl = starts("MDL ");
-  switch (kind) {
-    case 1:
-      return !text && !mc && !g3d && !mdl && n != "Status Bar Text";
-    case 2:
-      return text;
-    case kKindPlot3D:
-      return g3d;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -274,35 +255,6 @@ void CDefaultFormatPage::OnRestoreDefaults() {
   setWindowModified(true);
   LoadControls();
   ShowFormatLabels();
-}
-
-// ---- named colours
-
-CNamedColorDefaultsPage::CNamedColorDefaultsPage(int kind) : CColorFontPage(438), kind_(kind) {
-  SetCaption(kind == kKindPlot3D ? "Colors" : "Colors and Fonts");
-}
-
-bool CNamedColorDefaultsPage::OnInitDialog() {
-  NamedColorTable& table = NamedColors();
-  for (int i = 0; i < kNamedColorCount; ++i) {
-    const char* name = table.names[static_cast<std::size_t>(i)];
-    if (IsNamedColorOfKind(kind_, name)) AddEntry(name, &table.fonts[static_cast<std::size_t>(i)]);
-  }
-  return CColorFontPage::OnInitDialog();
-}
-
-void CNamedColorDefaultsPage::OnPageDefault() {
-  if (kind_ == 1) {
-    SetDefaultCircuitColors();
-  } else if (kind_ == 2) {
-    ResetTextWindowColors();
-  } else {
-    ResetG3DColors();
-  }
-  // The factory values are the defaults now; Cancel keeps them.
-  for (Entry& e : entries_) e.found = *e.font;
-  if (CurrentEntry() >= 0) RefreshEntry(CurrentEntry());
-  setWindowModified(true);
 }
 
 // ---- sheet
@@ -473,7 +425,8 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         add(new CG2DNumericOutputPage(nullptr, kKindPlot2D));
         break;
       case kKindPlot3D:
-        add(new CNamedColorDefaultsPage(g.kind));
+        add(new CG3DColorPage(nullptr));
+        add(new CG3DFontPage(nullptr));
         add(new CDefaultFormatPage(14590, g.kind));
         toolBar();
         break;
@@ -484,11 +437,13 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         break;
       case kKindPerformance:
         add(new CDefaultFormatPage(15687, g.kind));
+        add(new CG2DColorPage(nullptr, kKindPerformance));
         toolBar();
         add(new CG2DNumericOutputPage(nullptr, kKindPerformance));
         break;
       case kKindFFT:
         add(new CDefaultFormatPage(15687, g.kind));
+        add(new CG2DColorPage(nullptr, kKindFFT));
         toolBar();
         add(new CFFTPage(nullptr, kKindFFT));
         add(new CG2DNumericOutputPage(nullptr, kKindFFT));

@@ -60,22 +60,6 @@ class CDefaultFormatPage : public CPropertyPage2 {
   QComboBox* slope_ = nullptr;
 };
 
-// The colours and fonts of the named items of one kind of window (the
-// circuit's, the text window's, the 3D plot's) as new windows take them;
-// Page Default puts the kind's factory values back at once.
-class CNamedColorDefaultsPage : public CColorFontPage {
- public:
-  // kind: 1 circuit, 2 text, 7 3D plots.
-  explicit CNamedColorDefaultsPage(int kind);
-  void OnPageDefault() override;
-
- protected:
-  bool OnInitDialog() override;
-
- private:
-  int kind_;
-};
-
 class CPreferencesDefaultSheet : public CTreePropertySheet {
  public:
   explicit CPreferencesDefaultSheet(QWidget* parent);

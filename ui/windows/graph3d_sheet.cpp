@@ -968,6 +968,13 @@ void CG3DColorPage::OnPaletteButton(int index) {
 }
 
 void CG3DColorPage::OnDefaults() {
+  if (!doc_) {
+    // The preferences' page: the program's own colours, which are the
+    // defaults at once (Cancel keeps them).
+    ResetG3DColors();
+    saved_ = DefaultGraph3DColours();
+    savedMode_ = DefaultGraph3DColourMode();
+  }
   edited_ = DefaultGraph3DColours();
   const int mode = DefaultGraph3DColourMode();
   if (modes_[mode]) modes_[mode]->setChecked(true);

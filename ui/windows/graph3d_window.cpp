@@ -24,6 +24,7 @@
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/limits/plot_object_records.h"
+#include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/plot_view.h"
 #include "ui/documents/document_factory.h"
@@ -1145,6 +1146,7 @@ namespace {
 
 void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   const Graph3DSettings& s = doc.settings;
+  GivePrintLayout(doc, w.window.printPreview);
   w.wireGridColor = s.wireGridColor;
   w.gridColor = s.gridColor;
   for (int i = 0; i < 3; ++i) {
@@ -1204,6 +1206,7 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
 // and patch counts outside their bounds keep the defaults.
 void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   Graph3DSettings& s = doc.settings;
+  TakePrintLayout(w.window.printPreview, doc);
   auto colour = [](std::uint32_t from, std::uint32_t& to) {
     if (from != kNoColor) to = from;
   };

@@ -46,6 +46,7 @@
 #include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/mc_plot_sheet.h"
 #include "plots/view/plot_element_dlg.h"
@@ -1086,6 +1087,7 @@ void StoreMonteCarloWindows(CCirDoc& schematic) {
       ResetPlotExpression(w->expression, kind);
       w->expression.pmExpression = doc->Expression();
       StoreHistogramSettings(doc->state, *w);
+      GivePrintLayout(*doc, w->window.printPreview);
       GiveGraphicObjectsToFile(*doc, w->objects);
       saved.monteCarlo[kind].push_back(std::move(w));
     }
@@ -1095,6 +1097,7 @@ void StoreMonteCarloWindows(CCirDoc& schematic) {
 int MonteCarloDocumentFromRecord(CMCDoc& doc, const MonteCarloWindow& w) {
   doc.settings.expression = w.expression.pmExpression;
   LoadHistogramSettings(w, doc.state);
+  TakePrintLayout(w.window.printPreview, doc);
   const int code = TakeGraphicObjectsFromFile(w.objects, doc);
   doc.settings.formats[1] = doc.state.xFormat;
   doc.source = BranchSource(doc);

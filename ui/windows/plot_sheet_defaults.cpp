@@ -187,6 +187,95 @@ void NumericFormatsToDefaults(int viewKind, const std::array<FormatSpec, 2>& for
   for (int axis = 0; axis < 2; ++axis) published.third[axis] = formats[static_cast<std::size_t>(axis)];
 }
 
+// ---- performance plots' and FFT windows' colours ("PFM", "FTT")
+
+PlotFormat& ResultFormat(int viewKind) {
+  return viewKind == kKindFFT ? Defaults().fftWindow.format : Defaults().performance;
+}
+
+// A result window's colours of the window (it has no cursor or margin
+// colours of its own: those stay as built in).
+PlotWindowDefaults ResultWindowOf(const PlotFormat& f) {
+  PlotWindowDefaults w;
+  w.windowBackground = f.windowFonts[kWindowBackground].colour;
+  w.colours.selectColour = f.windowFonts[kWindowSelect].colour;
+  w.colours.selectBoxColour = f.windowFonts[kWindowSelectBox].colour;
+  w.colours.anchorColour = StoredAnchorColour();
+  w.colours.trackerFont = f.trackerFore;
+  w.colours.trackerBackground = f.trackerBack;
+  return w;
+}
+
+PlotFormat BuiltInResultColours(int viewKind) {
+  PlotFormat format;
+  PlotFormat::SetDefaultColors(format);
+  // An FFT window's curves are drawn as lines (as its colour reset gives).
+  if (viewKind == kKindFFT)
+    for (CurveStyle& c : format.curves) c.curveKind = 0;
+  return format;
+}
+
+ResultColourDefaults ResultColourHooks() {
+  ResultColourDefaults h;
+  h.plotStyle = [](int kind) { return StyleOf(ResultFormat(kind)); };
+  h.storePlotStyle = [](int kind, const PlotStyle& style) {
+    PlotFormat& d = ResultFormat(kind);
+    d.grid = {style.frameColour, style.frameWidth, style.minorGridStyle};
+    d.graphBackground.colour = style.backgroundColour;
+    d.baseline = {style.zeroLine.colour, style.zeroLine.width, style.zeroLine.style};
+    d.curveFit = {style.extraPen.colour, style.extraPen.width, style.extraPen.style};
+    d.tagX = style.numberFormats[0];
+    d.tagY = style.numberFormats[1];
+    d.formula = style.numberFormats[2];
+  };
+  h.curveStyles = [](int kind) {
+    const auto& curves = ResultFormat(kind).curves;
+    return std::vector<CurveStyle>(curves.begin(), curves.end());
+  };
+  h.storeCurveStyles = [](int kind, const std::vector<CurveStyle>& styles) {
+    auto& curves = ResultFormat(kind).curves;
+    for (std::size_t k = 0; k < curves.size() && k < styles.size(); ++k) curves[k] = styles[k];
+  };
+  h.windowColours = [](int kind) { return ResultWindowOf(ResultFormat(kind)); };
+  h.storeWindowColours = [](int kind, const PlotWindowDefaults& w) {
+    PlotFormat& f = ResultFormat(kind);
+    f.windowFonts[kWindowBackground].colour = w.windowBackground;
+    f.windowFonts[kWindowSelect].colour = w.colours.selectColour;
+    f.windowFonts[kWindowSelectBox].colour = w.colours.selectBoxColour;
+    StoredAnchorColour() = w.colours.anchorColour;
+    f.trackerFore = w.colours.trackerFont;
+    f.trackerBack = w.colours.trackerBackground;
+  };
+  h.builtInPlotStyle = [](int kind) { return StyleOf(BuiltInResultColours(kind)); };
+  h.builtInCurveStyles = [](int kind) {
+    const PlotFormat format = BuiltInResultColours(kind);
+    return std::vector<CurveStyle>(format.curves.begin(), format.curves.end());
+  };
+  h.builtInWindowColours = [](int kind) {
+    PlotWindowDefaults w = ResultWindowOf(BuiltInResultColours(kind));
+    w.colours.anchorColour = PlotWindowColours{}.anchorColour;
+    return w;
+  };
+  return h;
+}
+
+// The page format is kept as "OperatingPointFormat".
+FormatSpec PageFormatFromDefaults() { return Defaults().operatingPoint; }
+void PageFormatToDefaults(const FormatSpec& format) { Defaults().operatingPoint = format; }
+FormatSpec BuiltInPageFormat() {
+  FormatSpec format;
+  SetFormatSpec(&format, kFactoryOperatingPointFormat);
+  return format;
+}
+
+// The formats the numeric-output resets give.
+std::array<FormatSpec, 2> BuiltInColumnFormats(int viewKind) {
+  FormatSpec format;
+  SetFormatSpec(&format, viewKind == kKindPerformance || viewKind == kKindFFT ? kFactoryNumOutFormat
+                                                                              : kFactoryNumOutFormat2D);
+  return {format, format};
+}
+
 }  // namespace
 
 PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
@@ -204,7 +293,9 @@ void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
                         &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
                         &NumericFormatsToDefaults, &BuiltInStyle, &BuiltInCurves, &WindowFromDefaults,
-                        &WindowToDefaults, &BuiltInWindow});
+                        &WindowToDefaults, &BuiltInWindow, &PageFormatFromDefaults, &PageFormatToDefaults,
+                        &BuiltInPageFormat, &BuiltInColumnFormats});
+  SetResultColourDefaults(ResultColourHooks());
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {

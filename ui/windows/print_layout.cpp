@@ -22,6 +22,7 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/pane_painter.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/fft_window.h"
@@ -35,15 +36,37 @@
 namespace orvx {
 namespace {
 
-// A plot window's flag and placement, kept while the program runs.
+// The flag and placement of a panel of a deck's plot window, which has no
+// file to keep them in: kept while the program runs, by document and panel.
 struct WindowPlacementSlot {
   int on = 0;
   double placement[4] = {0, 0, 0, 0};
 };
-// By document and panel.
 std::map<std::pair<const CDoc*, int>, WindowPlacementSlot>& PlotSlots() {
   static std::map<std::pair<const CDoc*, int>, WindowPlacementSlot> placements;
   return placements;
+}
+
+// A schematic's plot window keeps a panel's flag and placement in the
+// print preview of the plot page of the panel's number ("PrintPreview" of
+// its [APage] section), so they are saved with the schematic; null for a
+// deck's plot or when memory runs out.
+PreviewSettings* SavedPanelPreview(CDoc* document, int panel) {
+  auto* plot = dynamic_cast<CG2DDoc*>(document);
+  auto* run = plot ? dynamic_cast<CSchematicRunDoc*>(plot->ownerDoc) : nullptr;
+  AnalysisSettings* settings = run ? run->Schematic().EnsureAnalysis(plot->analysisKind) : nullptr;
+  if (!settings || panel < 0 || panel >= kPlotPanels) return nullptr;
+  try {
+    while (static_cast<int>(settings->pages.size()) <= panel) {
+      PlotPage page;
+      const std::size_t n = settings->pages.size();
+      if (n < plot->pages.size() && !plot->pages[n].name.empty()) page.name = plot->pages[n].name;
+      settings->pages.push_back(std::move(page));
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return &settings->pages[static_cast<std::size_t>(panel)].printPreview;
 }
 
 // The single window of PRINT_WINDOW: always chosen, on the whole sheet.
@@ -86,7 +109,18 @@ PrintLayoutEntry PlotEntry(CMDIView& host, CPlotViewWnd* pane, int panel, int pa
   if (single) {
     e.selected = &g_alwaysOn;
     e.placement = g_wholeSheet;
-  } else {
+  } else if (panels == 1 && !dynamic_cast<CPlotHostView*>(&host) && e.document) {
+    // A result window: its document's entry, saved with its record.
+    auto* analysis = dynamic_cast<CANDoc*>(e.document);
+    if (analysis) {
+      e.selected = &analysis->printLayoutOn;
+      e.placement = analysis->printLayoutPlacement;
+    }
+  } else if (PreviewSettings* saved = SavedPanelPreview(e.document, panel)) {
+    e.selected = &saved->on;
+    e.placement = saved->values;
+  }
+  if (!e.selected) {
     WindowPlacementSlot& slot = PlotSlots()[{e.document, panel}];
     e.selected = &slot.on;
     e.placement = slot.placement;

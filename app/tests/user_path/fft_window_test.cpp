@@ -286,10 +286,10 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
   EXPECT_EQ(tab, "FFT");
 }
 
-// A 2D plot whose curve is a whole-waveform function transforms at the end
-// of each run: a point count typed on its sheet's FFT page that is not a
-// power of two is refused by the next run, and the plot's sheet opens
-// again on that page, where a count that can be used is typed.
+// A point count typed on a 2D plot's FFT page that is not a power of two
+// is refused by the sheet's OK itself: the report, then the plot's sheet
+// again on that page, where a count that can be used is typed; the next
+// run then transforms without a complaint.
 TEST_F(FFTWindowTest, ARefusedPointCountOpensThePlotsSheetOnItsFFTPage) {
   const std::string deck =
       "Sine\nV1 IN 0 SIN(0 1 1k)\nR1 IN 0 1k\n.TRAN 1u 1m\n.PLOT TRAN HARM(V(IN))\n.END\n";
@@ -304,30 +304,37 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensThePlotsSheetOnItsFFTPage) {
     const PlotWindow w = FindPlotWindow(user);
     ASSERT_NE(w.doc, nullptr);
     plot = w.doc;
-    SheetDriver first(
-        {[](QWidget* sheet) { return ChooseTab(sheet, "FFT"); }, TypePoints("1000"), ClickOKLater});
-    user.DoubleClick(w.plot, w.plot->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return first.Done(); }));
-    ASSERT_EQ(plot->fftParameters.numberOfPoints, "1000");
-    user.Pump(100);
-    // The run warns again, then refuses the count: its report, then the
-    // sheet on "FFT".
-    user.AnswerDialog("OV11 Warning", "OK");
+    // OK on "1000": its report, then the sheet on "FFT" with no run.
     user.AnswerDialog("OV11 Error", "OK");
-    SheetDriver again({[&](QWidget* sheet) {
-                         auto* tabs = sheet->findChild<QTabWidget*>();
-                         if (!tabs) return false;
-                         tab = tabs->tabText(tabs->currentIndex()).toStdString();
-                         return true;
-                       },
-                       TypePoints("1024"), ClickOKLater});
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    const bool done = user.WaitUntil([&] { return again.Done(); });
+    QPointer<QWidget> firstSheet;
+    SheetDriver sheets({[&](QWidget* sheet) {
+                          firstSheet = sheet;
+                          return ChooseTab(sheet, "FFT");
+                        },
+                        TypePoints("1000"), ClickOKLater,
+                        [&](QWidget* sheet) {
+                          auto* tabs = sheet->findChild<QTabWidget*>();
+                          if (firstSheet || !tabs) return false;
+                          tab = tabs->tabText(tabs->currentIndex()).toStdString();
+                          return true;
+                        },
+                        TypePoints("1024"), ClickOKLater});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    const bool done = user.WaitUntil([&] { return sheets.Done(); });
     std::string seen;
     for (const std::string& m : user.MessagesSeen()) seen += m + "|";
     ASSERT_TRUE(done) << seen;
     EXPECT_NE(seen.find("power of two"), std::string::npos) << seen;
     EXPECT_EQ(plot->fftParameters.numberOfPoints, "1024");
+    // The next run takes the count.
+    const std::size_t before = user.MessagesSeen().size();
+    user.AnswerDialog("OV11 Warning", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+    user.Pump(200);
+    const std::vector<std::string> after = user.MessagesSeen();
+    for (std::size_t i = before; i < after.size(); ++i)
+      EXPECT_EQ(after[i].find("power of two"), std::string::npos) << after[i];
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(tab, "FFT");

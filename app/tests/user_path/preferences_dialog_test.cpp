@@ -396,6 +396,88 @@ TEST_F(PreferencesPath, DefaultPropertiesGridCountsAndRestoreThenCancel) {
 // title-block page edit what new objects and title blocks start from:
 // OK keeps the edits, Defaults puts the built-in values back at once and
 // Cancel brings back what the page found.
+// The 3D group has the 3D plot's colour and font pages, the performance
+// and FFT groups a plot colour page each: a colour picked there is what
+// the preferences file keeps, after a restart too; Defaults on a colour
+// page gives the program's own colours.
+TEST_F(PreferencesPath, TheResultWindowGroupsHaveTheirColourPages) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  // A group's page, chosen by clicks in the tree.
+  const auto choose = [](UserPath& user, QWidget* sheet, const QString& group, const QString& page) {
+    auto* tree = sheet->findChild<QTreeWidget*>("1886");
+    ASSERT_NE(tree, nullptr);
+    const QList<QTreeWidgetItem*> groups = tree->findItems(group, Qt::MatchExactly);
+    ASSERT_EQ(groups.size(), 1) << group.toStdString();
+    groups[0]->setExpanded(true);
+    user.Click(tree->viewport(), tree->visualItemRect(groups[0]).center());
+    for (int c = 0; c < groups[0]->childCount(); ++c)
+      if (groups[0]->child(c)->text(0) == page) {
+        user.Click(tree->viewport(), tree->visualItemRect(groups[0]->child(c)).center());
+        return;
+      }
+    FAIL() << page.toStdString() << " not under " << group.toStdString();
+  };
+  // A visible child of the sheet with the object name.
+  const auto shown = []<typename W>(QWidget* sheet, int id, W*) -> W* {
+    for (W* w : sheet->findChildren<W*>(QString::number(id)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  // The item of the shown list with the text clicked, then the swatch.
+  const auto pick = [&](UserPath& user, QWidget* sheet, int listId, const QString& item, int swatch) {
+    auto* list = shown(sheet, listId, static_cast<QListWidget*>(nullptr));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << item.toStdString();
+    user.Click(list->viewport(), list->visualItemRect(found[0]).center());
+    auto* button = shown(sheet, swatch, static_cast<QAbstractButton*>(nullptr));
+    ASSERT_NE(button, nullptr) << swatch;
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+  const ColorValue green = ProgramPalette()[2] & 0xFFFFFF, blue = ProgramPalette()[4] & 0xFFFFFF;
+  PlotFormat builtIn;
+  PlotFormat::SetDefaultColors(builtIn);
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QStringList tree;
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      tree = TreeTexts(sheet);
+      choose(user, sheet, "Performance Plots", "Plot Colors");
+      pick(user, sheet, 20201, "Graph Background", 19802);
+      choose(user, sheet, "FFT Windows", "Plot Colors");
+      pick(user, sheet, 20201, "Grid", 19804);
+      QTest::mouseClick(shown(sheet, 1348, static_cast<QAbstractButton*>(nullptr)), Qt::LeftButton);
+      choose(user, sheet, "3D Plots", "Colors");
+      pick(user, sheet, 6424, "Grid", 19804);
+      ClickId(sheet, 1);
+    }));
+    const int g3d = tree.indexOf("3D Plots");
+    ASSERT_GE(g3d, 0);
+    EXPECT_EQ(tree.mid(g3d + 1, 3).join('|').toStdString(), "  Colors|  Font|  Format");
+    for (const char* group : {"Performance Plots", "FFT Windows"}) {
+      const int at = tree.indexOf(group);
+      ASSERT_GE(at, 0) << group;
+      EXPECT_EQ(tree.value(at + 2), "  Plot Colors") << group;
+    }
+    EXPECT_EQ(Defaults().performance.graphBackground.colour & 0xFFFFFF, green);
+    EXPECT_EQ(Defaults().fftWindow.format.grid.color, builtIn.grid.color)
+        << "Defaults gave the built-in grid";
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("\r\nPFM Graph Background="), std::string::npos);
+  });
+  ASSERT_EQ(status, 0);
+  // The next start reads them back.
+  Defaults().performance.graphBackground.colour = 0;
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    EXPECT_EQ(Defaults().performance.graphBackground.colour & 0xFFFFFF, green);
+    const int grid = NamedColorIndex("3D Grid");
+    ASSERT_GE(grid, 0);
+    EXPECT_EQ(NamedColors().fonts[static_cast<std::size_t>(grid)].colour & 0xFFFFFF, blue);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_bars.h"
@@ -32,6 +33,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/printing.h"
+#include "plots/fourier/fft_doc.h"
 #include "plots/view/plot_pages.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
@@ -331,6 +333,102 @@ TEST_F(PrintUserPathTest, ThePrintLayoutPutsPlotAndSchematicOnTheSheet) {
     ASSERT_TRUE(user.ChooseMenu("File", "Print Preview"));
     ASSERT_TRUE(user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }));
     poll.stop();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The plot window's place in the print layout is kept with the schematic:
+// tiled under the schematic's page and saved, it is there again when the
+// program is started anew and the analysis runs again.
+TEST_F(PrintUserPathTest, ThePlotsPlaceInTheLayoutOutlivesARestart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  // Print Preview during the run; the step on the layout dialog.
+  const auto withLayout = [&](UserPath& user, const std::function<void(CAnalysisPrintLayoutDlg&)>& step) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+    user.Pump(200);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    ASSERT_TRUE(WithDialog<CAnalysisPrintLayoutDlg>(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); }, step));
+  };
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    withLayout(user, [&](CAnalysisPrintLayoutDlg& dialog) {
+      ASSERT_EQ(dialog.Entries().size(), 2u);
+      QTest::mouseClick(ControlWithText<QPushButton>(&dialog, "Select &All"), Qt::LeftButton);
+      QTest::mouseClick(ControlWithText<QPushButton>(&dialog, "&Tile"), Qt::LeftButton);
+      EXPECT_EQ(dialog.Entries()[1].placement[1], 0.5);
+      QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_NE(saved.find("PrintPreview=On,0,0.5,1,1"), std::string::npos);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    withLayout(user, [&](CAnalysisPrintLayoutDlg& dialog) {
+      ASSERT_EQ(dialog.Entries().size(), 2u);
+      auto* list = dialog.Item<QListWidget>(kLayoutWindowList);
+      EXPECT_EQ(list->selectedItems().size(), 2);
+      const double* plot = dialog.Entries()[1].placement;
+      EXPECT_EQ(std::vector<double>(plot, plot + 4), (std::vector<double>{0, 0.5, 1, 1}));
+      QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+    });
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A result window's place in the print layout is kept in its record: an
+// FFT window of the schematic, tiled with the others and saved, has its
+// place again after a restart.
+TEST_F(PrintUserPathTest, AnFFTWindowsPlaceInTheLayoutOutlivesARestart) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const auto fftEntry = [](CAnalysisPrintLayoutDlg& dialog) -> PrintLayoutEntry* {
+    for (PrintLayoutEntry& e : dialog.Entries())
+      if (dynamic_cast<CFFTDoc*>(e.document)) return &e;
+    return nullptr;
+  };
+  const auto openLayout = [&](UserPath& user, const std::function<void(CAnalysisPrintLayoutDlg&)>& step) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    ASSERT_TRUE(WithDialog<CAnalysisPrintLayoutDlg>(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); }, step));
+  };
+  const auto fftShown = [](UserPath& user) { return user.FindWindow("Fourier:") != nullptr; };
+  std::vector<double> tiled;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "diode_rectifier_schematic"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+    user.AnswerDialog("FFT Window Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return fftShown(user); }));
+    user.Pump(100);
+    openLayout(user, [&](CAnalysisPrintLayoutDlg& dialog) {
+      QTest::mouseClick(ControlWithText<QPushButton>(&dialog, "Select &All"), Qt::LeftButton);
+      QTest::mouseClick(ControlWithText<QPushButton>(&dialog, "&Tile"), Qt::LeftButton);
+      const PrintLayoutEntry* fft = fftEntry(dialog);
+      ASSERT_NE(fft, nullptr);
+      tiled.assign(fft->placement, fft->placement + 4);
+      QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit Analysis"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(tiled.size(), 4u);
+  EXPECT_NE(tiled, (std::vector<double>{0, 0, 1, 1}));  // a tile, not the whole sheet
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "diode_rectifier_schematic"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return fftShown(user); }));
+    user.Pump(100);
+    openLayout(user, [&](CAnalysisPrintLayoutDlg& dialog) {
+      const PrintLayoutEntry* fft = fftEntry(dialog);
+      ASSERT_NE(fft, nullptr);
+      EXPECT_TRUE(fft->selected && *fft->selected);
+      EXPECT_EQ(std::vector<double>(fft->placement, fft->placement + 4), tiled);
+      QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+    });
   });
   EXPECT_EQ(status, 0);
 }

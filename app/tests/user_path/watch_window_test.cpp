@@ -9,16 +9,19 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_bars.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/tests/file_test_util.h"
 
@@ -138,6 +141,54 @@ TEST_F(WatchWindowTest, AnExpressionTypedIntoTheEntryRowShowsItsValueAndIsSaved)
 
 // A breakpoint on the time pauses the run in the middle; Resume from the
 // analysis menu lets it finish, and its output is the whole run's.
+// The watch window carries its own tool bar: Properties and Print Values.
+// Print Values there switches the live values of a run, as the analysis
+// View menu's item does, whose check mark follows.
+TEST_F(WatchWindowTest, ItsToolBarsPrintValuesSwitchesTheLiveValues) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Watch").enabled; }));
+    user.Pump(200);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Watch"));
+    QWidget* watch = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (w->isVisible() && w->windowTitle() == "Watch") watch = w;
+      return watch != nullptr;
+    }));
+    user.Pump(100);
+    const std::vector<CWindowToolBar*> bars = WindowBarsOf(watch);
+    ASSERT_EQ(bars.size(), 1u);
+    CWindowToolBar* bar = bars[0];
+    EXPECT_TRUE(bar->isVisible());
+    std::vector<std::string> tips;
+    for (QToolButton* b : bar->ShownButtons()) tips.push_back(b->toolTip().toStdString());
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_NE(tips[1].find("Print Values"), std::string::npos) << tips[1];
+    // The View menu's check mark, as the user opens the menu.
+    const auto printValuesChecked = [&] {
+      QMenu* view = user.OpenMenu("View");
+      bool checked = false;
+      for (QAction* a : view ? view->actions() : QList<QAction*>())
+        if (a->text().remove('&').startsWith("Print Values")) checked = a->isChecked();
+      if (view) view->close();
+      user.Pump(50);
+      return checked;
+    };
+    EXPECT_TRUE(printValuesChecked()) << "opening the watch window turns the live values on";
+    QToolButton* printValues = bar->Button(334);
+    ASSERT_NE(printValues, nullptr);
+    user.Click(printValues, printValues->rect().center());
+    user.Pump(50);
+    EXPECT_FALSE(printValuesChecked());
+    user.Click(printValues, printValues->rect().center());
+    user.Pump(50);
+    EXPECT_TRUE(printValuesChecked());
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(WatchWindowTest, ABreakpointPausesTheRunUntilResume) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");

@@ -229,5 +229,35 @@ TEST_F(FFTPageTest, OkKeepsTheEditsAndCancelRestoresThoseOfTheOpening) {
   EXPECT_EQ(doc.fftParameters.upperLimit, "2m");
 }
 
+// A count that is not a power of two is refused on OK itself: the sheet is
+// asked to open again on its FFT page, as a run would ask. A usable count,
+// and Cancel, ask for nothing.
+int g_requestedPage = -1;
+void NoteSheetRequest(int startPage, int /*command*/) { g_requestedPage = startPage; }
+
+TEST_F(FFTPageTest, OkRefusesACountThatIsNotAPowerOfTwo) {
+  SetPlotSheetRequestHandler(&NoteSheetRequest);
+  const struct {
+    const char* points;
+    bool accept;
+    int page;
+  } cases[] = {{"1000", true, kPlotSheetFftPage}, {"1024", true, -1}, {"1000", false, -1}};
+  for (const auto& c : cases) {
+    g_requestedPage = -1;
+    CAnalysisLimitsDoc doc;
+    FillWithInterval(doc, "2m", "1m");
+    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CFFTPage* page = Open(sheet);
+    page->PointsCombo()->setEditText(QString::fromLatin1(c.points));
+    if (c.accept)
+      sheet.accept();
+    else
+      sheet.reject();
+    EXPECT_EQ(g_requestedPage, c.page) << c.points << c.accept;
+    EXPECT_EQ(doc.fftParameters.numberOfPoints, c.accept ? c.points : "8192") << c.points;
+  }
+  SetPlotSheetRequestHandler(nullptr);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -1,12 +1,23 @@
 // The analysis print layout's placements: tiling into columns, resizing
 // that stops at the smallest side, moving that stops at the sheet's edges,
-// and bringing a window to the front.
+// and bringing a window to the front; a Monte Carlo or 3D window's entry
+// taken from its record in the circuit file.
+// The documents come before any Qt header.
+// clang-format off
+#include "circuit/file/result_windows.h"
+#include "plots/graph3d/graph3d_doc.h"
+#include "plots/montecarlo/mc_doc.h"
 #include "ui/windows/print_layout.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
+
+#include "ui/windows/graph3d_window.h"
+#include "ui/windows/mc_histogram_window.h"
 
 namespace orvx {
 namespace {
@@ -67,6 +78,26 @@ TEST(PrintLayoutDrag, AWindowBroughtToTheFrontGoesLast) {
   BringEntryToFront(entries, 0);
   EXPECT_EQ(entries[2].name, "a");
   EXPECT_EQ(entries[0].name, "b");
+}
+
+TEST(PrintLayoutEntry, HistogramAndThreeDWindowsTakeTheirsFromTheirRecords) {
+  const std::vector<double> placement{0, 0.5, 1, 1};
+  PreviewSettings saved;
+  saved.on = 1;
+  std::copy(placement.begin(), placement.end(), saved.values);
+  Graph3DWindow graphRecord;
+  graphRecord.window.printPreview = saved;
+  CG3DDoc graph;
+  Graph3DDocumentFromRecord(graph, graphRecord);
+  EXPECT_EQ(graph.printLayoutOn, 1);
+  EXPECT_EQ(std::vector<double>(graph.printLayoutPlacement, graph.printLayoutPlacement + 4), placement);
+  MonteCarloWindow histogramRecord;
+  histogramRecord.window.printPreview = saved;
+  CMCDoc histogram;
+  MonteCarloDocumentFromRecord(histogram, histogramRecord);
+  EXPECT_EQ(histogram.printLayoutOn, 1);
+  EXPECT_EQ(std::vector<double>(histogram.printLayoutPlacement, histogram.printLayoutPlacement + 4),
+            placement);
 }
 
 }  // namespace
