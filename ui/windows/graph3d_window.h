@@ -133,6 +133,14 @@ class CG3DView : public CMDIView {
   }
 
   bool CursorMode() const { return cursorMode_; }
+  // The shape the current tool drags out over the plot (0: none): one of
+  // the analysis views' shape tools, outside cursor mode, while the plot
+  // has its surface and no run goes on unpaused.
+  int ShapeKind() const;
+  // A shape dragged out from one canvas point to another: a new graphic
+  // object over the plot in the window's plot-area units (one "Add <kind>"
+  // undo step); false when none was made.
+  bool AddShape(int kind, QPoint from, QPoint to);
   // Cursor mode: the cursor (0 left, 1 right) to the grid point nearest to
   // a point inside the plotted box; false when none is.
   bool PlaceCursorAt(int cursor, QPoint at);
