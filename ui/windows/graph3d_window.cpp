@@ -497,6 +497,12 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
     DrawAreaObjects(ctx, *doc_, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
                     s->windowBackground);
   };
+  // While a run goes on unpaused the surface is not drawn from data that
+  // are being replaced: the background and the objects only.
+  if (RunLocksWindow()) {
+    drawObjects();
+    return;
+  }
   // The title block: as many lines as the title needs at the window's width,
   // centred when one is enough.
   painter.setPen(FromColorRef(s->fontColor));
