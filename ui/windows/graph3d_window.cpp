@@ -487,6 +487,7 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
   const QFontMetrics metrics(font);
   const int h = metrics.height();
   const QRect area(0, 0, image.width(), image.height());
+  int titleHeight = 0;  // the title block's lines
   // The graphic objects lie over whatever the window shows.
   auto drawObjects = [&] {
     paint_.objects = 0;
@@ -504,9 +505,18 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
     return;
   }
   // The title block: as many lines as the title needs at the window's width,
-  // centred when one is enough.
+  // centred when one is enough, in the window's font at least 10 pixels high
+  // so that a small font leaves the title readable.
   painter.setPen(FromColorRef(s->fontColor));
   {
+    LogFont titleLogical;
+    s->font.ToLogFont(&titleLogical);
+    if (titleLogical.lfHeight != 0 && std::abs(titleLogical.lfHeight) < kG3DTitleMinHeight)
+      titleLogical.lfHeight = titleLogical.lfHeight < 0 ? -kG3DTitleMinHeight : kG3DTitleMinHeight;
+    const QFont titleFont = ToQFont(titleLogical, image.logicalDpiY() > 0 ? image.logicalDpiY() : 96);
+    painter.setFont(titleFont);
+    const QFontMetrics metrics(titleFont);
+    const int h = metrics.height();
     const QString title = QString::fromStdString(doc_->WindowTitle());
     std::vector<QString> lines;
     for (qsizetype at = 0; at < title.size();) {
@@ -523,11 +533,12 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
       y += h;
     }
     paint_.titleLines = static_cast<int>(lines.size());
+    titleHeight = paint_.titleLines * h;
+    painter.setFont(font);
   }
-  const int titleLines = paint_.titleLines;
   if (!doc_->messageText.empty()) {
     painter.setPen(QColor(0xC0, 0, 0));
-    painter.drawText(area.adjusted(10, (titleLines + 1) * h, -10, -10), Qt::TextWordWrap,
+    painter.drawText(area.adjusted(10, titleHeight + h, -10, -10), Qt::TextWordWrap,
                      QString::fromStdString(doc_->messageText));
     drawObjects();
     return;
@@ -597,7 +608,7 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
   {
     const int margin = static_cast<int>(area.width() * 0.05);
     const int wa = area.width() - 2 * margin;
-    const int ha = area.height() - titleLines * h - (cursorMode_ ? 6 : 2) * h;
+    const int ha = area.height() - titleHeight - (cursorMode_ ? 6 : 2) * h;
     for (int pass = 0; pass < 9; ++pass) {
       const QRect b = bounds(true);
       if (b.width() > 1 && wa > 0) t.sx *= double(wa) / b.width();
@@ -605,7 +616,7 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
     }
     const QRect b = bounds(true);
     t.ox = (area.left() + margin - b.left()) / t.sx;
-    t.oy = (area.top() + titleLines * h - b.top()) / t.sy;
+    t.oy = (area.top() + titleHeight - b.top()) / t.sy;
   }
   auto project = [&](double a, double b, double c) {
     int x, y;

@@ -49,6 +49,8 @@ inline constexpr int kCmdG3DFont = 17452;
 inline constexpr int kG3DFlashTimer = 5679;
 inline constexpr int kG3DFlashPeriodMs = 750;
 inline constexpr int kG3DFlashHiddenMs = 125;
+// The smallest height of the title's font (pixels).
+inline constexpr int kG3DTitleMinHeight = 10;
 
 // How a picture of the plot is drawn: on the screen, or on paper (a print
 // or its preview: the cells filled with one colour each from 120 levels,

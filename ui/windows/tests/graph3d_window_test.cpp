@@ -176,6 +176,36 @@ TEST_F(Graph3DWindowTest, ARunningAnalysisLeavesTheBackgroundAndObjectsOnly) {
   }
 }
 
+// However small the window's font, the title is drawn at least 10 pixels
+// high; larger fonts keep their size.
+TEST_F(Graph3DWindowTest, TheTitleFontIsAtLeastTenPixelsHigh) {
+  CG3DView view(&doc);
+  view.resize(600, 450);
+  // Rows of the band of title ink from the top of the window.
+  auto titleRows = [&](int height) {
+    doc.settings.font.height = static_cast<std::int16_t>(height);
+    QImage image(view.size(), QImage::Format_RGB32);
+    view.PaintScene(image);
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      bool ink = false;
+      for (int x = 0; x < image.width() && !ink; ++x) {
+        const QColor p = image.pixelColor(x, y);
+        ink = p.blue() > p.red() + 60 && p.blue() > p.green() + 60;
+      }
+      if (ink && first < 0) first = y;
+      if (ink) last = y;
+      if (!ink && first >= 0) break;
+    }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int ten = titleRows(-10);
+  EXPECT_GE(ten, 7);
+  EXPECT_EQ(titleRows(-4), ten);
+  EXPECT_EQ(titleRows(-7), ten);
+  EXPECT_GT(titleRows(-20), ten);
+}
+
 TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
   CG3DView view(&doc);
   struct Step {
