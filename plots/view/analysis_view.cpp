@@ -656,6 +656,30 @@ void CANView::FinishPolygon() {
   SetToolMode(kToolSelect);
 }
 
+PlotGraphicObject* NewDrawnPlotObject(CANDoc& doc, int shapeKind, const QRect& rect, CMDIView* reporter) {
+  if (shapeKind <= 0 || shapeKind == kObjPolygon ||
+      !DrawnObjectAccepted(shapeKind, Rect{rect.left(), rect.top(), rect.right(), rect.bottom()}))
+    return nullptr;
+  doc.SaveUndo(("Add " + std::string(DrawnObjectName(shapeKind))).c_str());
+  // The finish takes the new object as the first of the list.
+  const std::int32_t mode = doc.graphicObjects.insertMode;
+  doc.graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc.NewGraphicObject();
+  doc.graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", reporter, kErrOutOfMemory);
+    return nullptr;
+  }
+  object->objectKind = shapeKind;
+  object->flags |= kObjSelected;
+  object->flags2 = DefaultObjectFlags(shapeKind);
+  StyleNewPlotObject(doc, *object, shapeKind);
+  if (doc.ownerDoc) object->font = doc.ownerDoc->objectFont;
+  object->recordIndex = object->recordIndex2 = -1;
+  object->curveId = object->curveId2 = -1;
+  return object;
+}
+
 bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, std::intptr_t plot) {
   CANDoc* doc = AnalysisDoc();
   if (!doc || shapeKind <= 0) return false;
@@ -688,24 +712,9 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
     if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
     return true;
   }
-  if (!DrawnObjectAccepted(shapeKind, Rect{rect.left(), rect.top(), rect.right(), rect.bottom()}))
-    return false;
-  doc->SaveUndo(("Add " + std::string(DrawnObjectName(shapeKind))).c_str());
-  // The finish takes the new object as the first of the list.
-  const std::int32_t mode = doc->graphicObjects.insertMode;
-  doc->graphicObjects.insertMode = 1;
-  PlotGraphicObject* object = doc->NewGraphicObject();
-  doc->graphicObjects.insertMode = mode;
-  if (!object) {
-    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
-    return false;
-  }
+  PlotGraphicObject* object = NewDrawnPlotObject(*doc, shapeKind, rect, this);
+  if (!object) return false;
   doc->SetObjectPage(*object, ShownPage());
-  object->objectKind = shapeKind;
-  object->flags |= kObjSelected;
-  object->flags2 = DefaultObjectFlags(shapeKind);
-  StyleNewPlotObject(*doc, *object, shapeKind);
-  if (doc->ownerDoc) object->font = doc->ownerDoc->objectFont;
   object->recordIndex = object->recordIndex2 = static_cast<std::int32_t>(plot);
   doc->SetObjectCurveIds(*object);
   object->plotGroup = plotGroup;

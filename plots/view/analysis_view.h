@@ -84,6 +84,14 @@ struct PlotPictureAccess {
 using PlotPictureDialog = std::function<int(CANView& view, PlotGraphicObject& object, const PlotPictureAccess& access)>;
 void SetPlotPictureDialog(PlotPictureDialog dialog);
 
+// A new graphic object of a shape the mouse drew over an analysis window
+// (a polygon takes its points click by click instead): null without the
+// area its kind needs, else one undo step "Add <kind>" and the object first
+// in the document's list, selected, in the user's default style and the
+// circuit's object font, on no record yet; the caller places it. Null also
+// when memory runs out (reported over `reporter`).
+PlotGraphicObject* NewDrawnPlotObject(CANDoc& doc, int shapeKind, const QRect& rect, CMDIView* reporter);
+
 class CANView : public CMDIView {
  public:
   explicit CANView(CDoc* document, QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "circuit/file/result_windows.h"
 #include "circuit/file/settings_keys.h"
@@ -23,9 +24,11 @@
 #include "engine/context/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/view_gestures.h"
 #include "plots/limits/plot_object_records.h"
 #include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
+#include "plots/view/analysis_view.h"
 #include "plots/view/plot_view.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
@@ -41,6 +44,20 @@ namespace orvx {
 namespace {
 
 bool RunGoingOn() { return RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0; }
+// A run in progress and not paused: the window shows only its background
+// and objects, and the mouse leaves the plot alone.
+bool RunLocksWindow() { return RunFlags().runActive.load() != 0 && RunFlags().runPaused.load() == 0; }
+
+// The shape a tool drags out over the plot (0: none). Polygons (click by
+// click), pictures and texts need editors the plot's window does not have.
+int DraggedShapeOf(int tool) {
+  ShapeToolStart start;
+  if (!ShapeToolStartOf(tool, &start) || start.shapeKind <= 0) return 0;
+  if (start.shapeKind == kObjPolygon || start.shapeKind == kObjPicture ||
+      start.shapeKind == kObjTitleBlock)
+    return 0;
+  return start.shapeKind;
+}
 
 CG3DView* ViewOf(CG3DDoc* doc) { return doc ? dynamic_cast<CG3DView*>(doc->view) : nullptr; }
 
@@ -106,13 +123,34 @@ class Graph3DCanvas : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QImage image(size(), QImage::Format_RGB32);
     view_->PaintScene(image);
-    QPainter(this).drawImage(0, 0, image);
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+    if (shapeKind_ && from_ != to_) {
+      // The shape being dragged out, inverted to show over any colour.
+      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      painter.setBrush(Qt::NoBrush);
+      if (shapeKind_ == kObjLine)
+        painter.drawLine(from_, to_);
+      else if (shapeKind_ == kObjEllipse)
+        painter.drawEllipse(QRect(from_, to_).normalized());
+      else
+        painter.drawRect(QRect(from_, to_).normalized());
+    }
   }
-  // In cursor mode the left button places the left cursor and the right
-  // button the right one; Ctrl with the right button turns the plot.
+  // A shape tool drags out a new object with the left button. In cursor
+  // mode the left button places the left cursor and the right button the
+  // right one; Ctrl with the right button turns the plot.
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint at = e->position().toPoint();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (e->button() == Qt::LeftButton) {
+      if (const int kind = view_->ShapeKind()) {
+        shapeKind_ = kind;
+        from_ = to_ = at;
+        return;
+      }
+    }
     if (view_->CursorMode() && (e->button() == Qt::LeftButton || (e->button() == Qt::RightButton && !ctrl))) {
       view_->PlaceCursorAt(e->button() == Qt::LeftButton ? 0 : 1, at);
       return;
@@ -123,9 +161,21 @@ class Graph3DCanvas : public QWidget {
     if (e->button() == Qt::LeftButton && !view_->CursorMode()) view_->OnProperties();
   }
   void mouseMoveEvent(QMouseEvent* e) override {
+    if (shapeKind_) {
+      to_ = e->position().toPoint();
+      update();
+      return;
+    }
     if ((e->buttons() & Qt::RightButton) && view_->Turning()) view_->Turn(e->position().toPoint());
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && shapeKind_) {
+      to_ = e->position().toPoint();
+      const int kind = std::exchange(shapeKind_, 0);
+      view_->AddShape(kind, from_, to_);
+      update();
+      return;
+    }
     if (e->button() == Qt::RightButton) view_->EndTurn();
   }
   // Home is the reset-view key of the command table, the arrows its
@@ -151,6 +201,8 @@ class Graph3DCanvas : public QWidget {
 
  private:
   CG3DView* view_;
+  int shapeKind_ = 0;  // the kind being dragged out, 0 none
+  QPoint from_, to_;
 };
 
 }  // namespace
@@ -436,6 +488,7 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
   const QFontMetrics metrics(font);
   const int h = metrics.height();
   const QRect area(0, 0, image.width(), image.height());
+  int titleHeight = 0;  // the title block's lines
   // The graphic objects lie over whatever the window shows.
   auto drawObjects = [&] {
     paint_.objects = 0;
@@ -446,10 +499,25 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
     DrawAreaObjects(ctx, *doc_, {area.left(), area.top(), area.right() + 1, area.bottom() + 1},
                     s->windowBackground);
   };
+  // While a run goes on unpaused the surface is not drawn from data that
+  // are being replaced: the background and the objects only.
+  if (RunLocksWindow()) {
+    drawObjects();
+    return;
+  }
   // The title block: as many lines as the title needs at the window's width,
-  // centred when one is enough.
+  // centred when one is enough, in the window's font at least 10 pixels high
+  // so that a small font leaves the title readable.
   painter.setPen(FromColorRef(s->fontColor));
   {
+    LogFont titleLogical;
+    s->font.ToLogFont(&titleLogical);
+    if (titleLogical.lfHeight != 0 && std::abs(titleLogical.lfHeight) < kG3DTitleMinHeight)
+      titleLogical.lfHeight = titleLogical.lfHeight < 0 ? -kG3DTitleMinHeight : kG3DTitleMinHeight;
+    const QFont titleFont = ToQFont(titleLogical, image.logicalDpiY() > 0 ? image.logicalDpiY() : 96);
+    painter.setFont(titleFont);
+    const QFontMetrics metrics(titleFont);
+    const int h = metrics.height();
     const QString title = QString::fromStdString(doc_->WindowTitle());
     std::vector<QString> lines;
     for (qsizetype at = 0; at < title.size();) {
@@ -466,11 +534,12 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
       y += h;
     }
     paint_.titleLines = static_cast<int>(lines.size());
+    titleHeight = paint_.titleLines * h;
+    painter.setFont(font);
   }
-  const int titleLines = paint_.titleLines;
   if (!doc_->messageText.empty()) {
     painter.setPen(QColor(0xC0, 0, 0));
-    painter.drawText(area.adjusted(10, (titleLines + 1) * h, -10, -10), Qt::TextWordWrap,
+    painter.drawText(area.adjusted(10, titleHeight + h, -10, -10), Qt::TextWordWrap,
                      QString::fromStdString(doc_->messageText));
     drawObjects();
     return;
@@ -540,7 +609,7 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
   {
     const int margin = static_cast<int>(area.width() * 0.05);
     const int wa = area.width() - 2 * margin;
-    const int ha = area.height() - titleLines * h - (cursorMode_ ? 6 : 2) * h;
+    const int ha = area.height() - titleHeight - (cursorMode_ ? 6 : 2) * h;
     for (int pass = 0; pass < 9; ++pass) {
       const QRect b = bounds(true);
       if (b.width() > 1 && wa > 0) t.sx *= double(wa) / b.width();
@@ -548,7 +617,7 @@ void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
     }
     const QRect b = bounds(true);
     t.ox = (area.left() + margin - b.left()) / t.sx;
-    t.oy = (area.top() + titleLines * h - b.top()) / t.sy;
+    t.oy = (area.top() + titleHeight - b.top()) / t.sy;
   }
   auto project = [&](double a, double b, double c) {
     int x, y;
@@ -813,10 +882,39 @@ bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
   return true;
 }
 
+int CG3DView::ShapeKind() const {
+  if (!doc_ || cursorMode_ || !doc_->dataReady || !doc_->cursorReady || RunLocksWindow()) return 0;
+  return DraggedShapeOf(doc_->tool);
+}
+
+bool CG3DView::AddShape(int kind, QPoint from, QPoint to) {
+  if (!doc_ || RunLocksWindow() || DraggedShapeOf(doc_->tool) != kind) return false;
+  PlotGraphicObject* object = NewDrawnPlotObject(*doc_, kind, QRect(from, to).normalized(), this);
+  if (!object) return false;
+  // The plot has no selection of objects: the new one is drawn plainly.
+  object->flags &= ~kObjSelected;
+  // In plot-area units over the whole window, as its objects are drawn;
+  // the corners in the order they were dragged (a line keeps its way).
+  CAPDoc noCurves;
+  CAPView area(&noCurves);
+  area.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
+  area.DeviceToObject(-1, {from.x(), from.y()}, &object->x1, &object->y1);
+  area.DeviceToObject(-1, {to.x(), to.y()}, &object->x2, &object->y2);
+  doc_->NotifyChanged();
+  Repaint();
+  return true;
+}
+
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   const bool data = doc_ && doc_->dataReady;
+  if (IsShapeTool(cmd.id) || cmd.id == kToolText) {
+    // The shapes the plot takes, while its surface is there to draw on.
+    cmd.enabled = data && doc_->cursorReady && !RunLocksWindow() && DraggedShapeOf(cmd.id) != 0;
+    cmd.checked = doc_ && !cursorMode_ && doc_->tool == cmd.id;
+    return true;
+  }
   if (cmd.id == kCmdG3DFont) {
     cmd.enabled = data;
     return true;
@@ -868,6 +966,14 @@ bool CG3DView::OnCommand(int id) {
   if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
+  if (DraggedShapeOf(id)) {
+    // A shape tool ends cursor mode.
+    if (cursorMode_) {
+      cursorMode_ = false;
+      Repaint();
+    }
+    return CMDIView::OnCommand(id);
+  }
   if (id == kCmdG3DFont) {
     // The font's colour is the window's text colour.
     Graph3DSettings& s = doc_->settings;
@@ -927,6 +1033,8 @@ bool CG3DView::OnCommand(int id) {
     case kCmdG3DCursorMode:
       if (!doc_->dataReady) return true;
       cursorMode_ = !cursorMode_;
+      // Cursor mode takes the mouse from a shape tool.
+      if (cursorMode_ && DraggedShapeOf(doc_->tool)) SetToolMode(kToolSelect);
       Repaint();
       return true;
     case kCmdCursorKeyLeft:

@@ -49,6 +49,8 @@ inline constexpr int kCmdG3DFont = 17452;
 inline constexpr int kG3DFlashTimer = 5679;
 inline constexpr int kG3DFlashPeriodMs = 750;
 inline constexpr int kG3DFlashHiddenMs = 125;
+// The smallest height of the title's font (pixels).
+inline constexpr int kG3DTitleMinHeight = 10;
 
 // How a picture of the plot is drawn: on the screen, or on paper (a print
 // or its preview: the cells filled with one colour each from 120 levels,
@@ -133,6 +135,14 @@ class CG3DView : public CMDIView {
   }
 
   bool CursorMode() const { return cursorMode_; }
+  // The shape the current tool drags out over the plot (0: none): one of
+  // the analysis views' shape tools, outside cursor mode, while the plot
+  // has its surface and no run goes on unpaused.
+  int ShapeKind() const;
+  // A shape dragged out from one canvas point to another: a new graphic
+  // object over the plot in the window's plot-area units (one "Add <kind>"
+  // undo step); false when none was made.
+  bool AddShape(int kind, QPoint from, QPoint to);
   // Cursor mode: the cursor (0 left, 1 right) to the grid point nearest to
   // a point inside the plotted box; false when none is.
   bool PlaceCursorAt(int cursor, QPoint at);

@@ -40,6 +40,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
 #include "circuit/file/result_windows.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/profile/palette.h"
@@ -519,6 +520,81 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     EXPECT_TRUE(ShowsMagentaBox(*ShownGraph(user)));
   });
   EXPECT_EQ(status, 0);
+}
+
+// The Rectangle button of the plot's tool bar and a drag over the plot:
+// the rectangle shows in the window and is saved with the schematic. The
+// shape tools wait while a run goes on.
+TEST_F(Graph3DWindowTest, TheRectangleToolDrawsOverThePlotAndTheFileKeepsIt) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    CG3DDoc* doc = view->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    // The bar's buttons past a narrow window's edge: the user widens it.
+    user.MainWindow()->resize(1900, 1000);
+    view->frame->setGeometry(0, 0, 1500, 800);
+    view->frame->mdiArea()->setActiveSubWindow(view->frame);
+    user.Pump(100);
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      button = WindowBarButton(view, kToolRect);
+      return button && button->isEnabled();
+    }));
+    // A run going on greys the tool.
+    RunFlags().runActive.store(1);
+    EXPECT_TRUE(user.WaitUntil([&] { return !button->isEnabled(); }));
+    RunFlags().runActive.store(0);
+    ASSERT_TRUE(user.WaitUntil([&] { return button->isEnabled(); }));
+    user.Click(button, button->rect().center());
+    ASSERT_EQ(doc->tool, kToolRect);
+
+    QWidget* canvas = view->Canvas();
+    const QImage before = canvas->grab().toImage();
+    const QPoint from(canvas->width() / 20, canvas->height() * 17 / 20);
+    const QPoint to(canvas->width() / 5, canvas->height() * 19 / 20);
+    Drag(user, canvas, from, to);
+    user.Pump(100);
+    ASSERT_NE(doc->graphicObjects.head, nullptr);
+    const auto* box = static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_EQ(box->objectKind, kObjRectangle);
+    // Its outline is in the grabbed window where the mouse drew it: the
+    // left edge's pixels changed.
+    const QImage after = canvas->grab().toImage();
+    if (const char* out = std::getenv("ORVX_GRAPH3D_SHAPE_SHOT")) after.save(out);
+    int changed = 0, sampled = 0;
+    for (int y = from.y() + 2; y < to.y() - 2; ++y, ++sampled) {
+      bool near = false;
+      for (int dx = -1; dx <= 1 && !near; ++dx) near = after.pixel(from.x() + dx, y) != before.pixel(from.x() + dx, y);
+      if (near) ++changed;
+    }
+    EXPECT_GT(sampled, 10);
+    EXPECT_EQ(changed, sampled);
+
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Graph 3D]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  const std::size_t object = saved.find("[AObject]", section);
+  ASSERT_NE(object, std::string::npos) << saved.substr(section, 2000);
+  EXPECT_NE(saved.find("Object=Rectangle", object), std::string::npos) << saved.substr(object, 900);
 }
 
 // Double-clicking the plot opens its property sheet: OK takes a typed

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/context/plot_graphic_object.h"
+#include "engine/context/run_flags.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -112,6 +114,96 @@ TEST_F(Graph3DWindowTest, PaperAndMonochromePictures) {
       EXPECT_TRUE(MatchesGolden(paper, "graph3d_monochrome_print.png"));
     }
   }
+}
+
+// A magenta rectangle a tenth of the window in from the left, nine tenths
+// down, in the plot's area units.
+void AddMagentaBox(CG3DDoc& doc) {
+  PlotGraphicObject* object = doc.NewGraphicObject();
+  ASSERT_NE(object, nullptr);
+  object->objectKind = kObjRectangle;
+  PlotObjectStyle style;
+  style.fillColour = style.lineColour = 0xFF00FF;
+  StyleForKind(*object, kObjRectangle, style);
+  object->recordIndex = object->recordIndex2 = -1;
+  object->x1 = 500, object->y1 = 8500, object->x2 = 1500, object->y2 = 9500;
+}
+
+// While a run goes on unpaused the plot shows its background and its
+// graphic objects only, and its shape tools wait; a paused run's plot is
+// drawn whole.
+TEST_F(Graph3DWindowTest, ARunningAnalysisLeavesTheBackgroundAndObjectsOnly) {
+  struct RestoreFlags {
+    ~RestoreFlags() {
+      RunFlags().runActive.store(0);
+      RunFlags().runPaused.store(0);
+    }
+  } restore;
+  doc.cursorReady = true;
+  ASSERT_NO_FATAL_FAILURE(AddMagentaBox(doc));
+  CG3DView view(&doc);
+  view.resize(600, 450);
+  doc.tool = kToolRect;
+  const QRgb white = qRgb(255, 255, 255), magenta = qRgb(255, 0, 255);
+  struct Case {
+    int active, paused;
+    bool surface;
+  } cases[] = {{0, 0, true}, {1, 0, false}, {1, 1, true}};
+  for (const Case& c : cases) {
+    RunFlags().runActive.store(c.active);
+    RunFlags().runPaused.store(c.paused);
+    QImage image(view.size(), QImage::Format_RGB32);
+    view.PaintScene(image);
+    EXPECT_EQ(view.LastPaint().drawn, c.surface) << c.active << c.paused;
+    EXPECT_EQ(view.LastPaint().cells > 0, c.surface) << c.active << c.paused;
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y) | 0xFF000000;
+        if (p != white && p != magenta) ++ink;
+      }
+    // No title, scales or surface: nothing but the background and the box.
+    EXPECT_EQ(ink > 1000, c.surface) << ink;
+    if (!c.surface) {
+      EXPECT_EQ(ink, 0);
+    }
+    EXPECT_EQ(image.pixel(image.width() / 10, image.height() * 9 / 10) | 0xFF000000, magenta);
+    CmdUIState cmd;
+    cmd.id = kToolRect;
+    ASSERT_TRUE(view.UpdateCommand(cmd));
+    EXPECT_EQ(cmd.enabled, c.surface);
+    EXPECT_EQ(view.ShapeKind() != 0, c.surface);
+  }
+}
+
+// However small the window's font, the title is drawn at least 10 pixels
+// high; larger fonts keep their size.
+TEST_F(Graph3DWindowTest, TheTitleFontIsAtLeastTenPixelsHigh) {
+  CG3DView view(&doc);
+  view.resize(600, 450);
+  // Rows of the band of title ink from the top of the window.
+  auto titleRows = [&](int height) {
+    doc.settings.font.height = static_cast<std::int16_t>(height);
+    QImage image(view.size(), QImage::Format_RGB32);
+    view.PaintScene(image);
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      bool ink = false;
+      for (int x = 0; x < image.width() && !ink; ++x) {
+        const QColor p = image.pixelColor(x, y);
+        ink = p.blue() > p.red() + 60 && p.blue() > p.green() + 60;
+      }
+      if (ink && first < 0) first = y;
+      if (ink) last = y;
+      if (!ink && first >= 0) break;
+    }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int ten = titleRows(-10);
+  EXPECT_GE(ten, 7);
+  EXPECT_EQ(titleRows(-4), ten);
+  EXPECT_EQ(titleRows(-7), ten);
+  EXPECT_GT(titleRows(-20), ten);
 }
 
 TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
