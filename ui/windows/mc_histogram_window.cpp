@@ -677,6 +677,26 @@ PlotGraphicObject* CMCView::DrawnPolygon() const {
   return head && head->objectKind == kObjPolygon ? head : nullptr;
 }
 
+PlotGraphicObject* CMCView::NewObject(int kind) {
+  doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kind)).c_str());
+  // The new object goes first in the list, as on the plots.
+  const std::int32_t mode = doc_->graphicObjects.insertMode;
+  doc_->graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc_->NewGraphicObject();
+  doc_->graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return nullptr;
+  }
+  object->objectKind = kind;
+  object->flags2 = DefaultObjectFlags(kind);
+  StyleForKind(*object, kind, PlotObjectStyle{});
+  object->width = 1;
+  object->recordIndex = object->recordIndex2 = -1;
+  object->curveId = object->curveId2 = -1;
+  return object;
+}
+
 void CMCView::AddPolygonPoint(const QPoint& point) {
   if (!doc_ || RunActive()) return;
   PlotGraphicObject* polygon = DrawnPolygon();
@@ -690,21 +710,8 @@ void CMCView::AddPolygonPoint(const QPoint& point) {
   }
   if (!polygon) {
     polygonDrawing_ = false;
-    doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kObjPolygon)).c_str());
-    const std::int32_t mode = doc_->graphicObjects.insertMode;
-    doc_->graphicObjects.insertMode = 1;
-    polygon = doc_->NewGraphicObject();
-    doc_->graphicObjects.insertMode = mode;
-    if (!polygon) {
-      ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
-      return;
-    }
-    polygon->objectKind = kObjPolygon;
-    polygon->flags2 = DefaultObjectFlags(kObjPolygon);
-    StyleForKind(*polygon, kObjPolygon, PlotObjectStyle{});
-    polygon->width = 1;
-    polygon->recordIndex = polygon->recordIndex2 = -1;
-    polygon->curveId = polygon->curveId2 = -1;
+    polygon = NewObject(kObjPolygon);
+    if (!polygon) return;
     polygonDrawing_ = true;
   }
   const int n = polygon->pointCount;
@@ -805,22 +812,8 @@ void CMCView::Paste() {
 
 void CMCView::AddShape(int kind, const QRect& box) {
   if (!doc_ || RunActive()) return;
-  doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kind)).c_str());
-  // The new object goes first in the list, as on the plots.
-  const std::int32_t mode = doc_->graphicObjects.insertMode;
-  doc_->graphicObjects.insertMode = 1;
-  PlotGraphicObject* object = doc_->NewGraphicObject();
-  doc_->graphicObjects.insertMode = mode;
-  if (!object) {
-    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
-    return;
-  }
-  object->objectKind = kind;
-  object->flags2 = DefaultObjectFlags(kind);
-  StyleForKind(*object, kind, PlotObjectStyle{});
-  object->width = 1;
-  object->recordIndex = object->recordIndex2 = -1;
-  object->curveId = object->curveId2 = -1;
+  PlotGraphicObject* object = NewObject(kind);
+  if (!object) return;
   // In plot-area units over the histogram, as its objects are drawn.
   const AreaMap area(canvas_);
   area.ToObject(box.topLeft(), &object->x1, &object->y1);

@@ -75,6 +75,9 @@ class CMCView : public CMDIView {
   // A shape dragged out over the histogram with a shape tool: one "Add %s"
   // undo step; the select tool again.
   void AddShape(int kind, const QRect& box);
+  // A new object of the kind, first in the list, in its default style: one
+  // undo step "Add <kind>"; null (reported) when memory runs out.
+  PlotGraphicObject* NewObject(int kind);
   // The select tool's click: the object under the point selected, every
   // other one not (the message is never picked).
   void SelectObjectAt(const QPoint& point);
