@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/demo/demo_state.h"
+#include "core/errors/result_codes.h"
 #include "core/log/verbose_log.h"
 #include "core/profile/fill_table.h"
 #include "core/report/report_message.h"
@@ -34,7 +35,6 @@ namespace {
 
 inline constexpr int kMsgPrintFailed = 14092;
 inline constexpr int kMsgNoPrinter = 14093;
-inline constexpr int kCodeOutOfMemory = 15002;
 inline constexpr int kAbortTitleControl = 11000;
 inline constexpr int kAbortPrinterControl = 11001;
 inline constexpr unsigned kPrintDialogNoPagesFlags =
@@ -664,7 +664,7 @@ void PrintActiveWindowCommand() {
   if (part.Empty()) return;
   std::unique_ptr<CBitmap> capture = host.CaptureWindow(window, part);
   if (!capture) {
-    ReportMessage(nullptr, 0, "E", kCodeOutOfMemory);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return;
   }
   std::unique_ptr<CDC> dc;
