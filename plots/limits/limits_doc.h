@@ -161,9 +161,22 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // are taken up each time a title is built).
   BranchTitleState titleState;
   std::string BuildTitleMacroList(int /*branch*/) override {
-    FillTitleStateFromRun(*this, titleState, Context());
+    RefreshTitleState();
     return ::orvx::BuildTitleMacroList(*this, titleState, Context(), false, 0, false);
   }
+  void RefreshTitleState() {
+    FillTitleStateFromRun(*this, titleState, Context());
+    FillTitleSteppingFromRun(*this, titleState);
+  }
+  // The plot's title with its macros expanded: the circuit's name and the
+  // runs' labels ("RL=1k...3k", "Temperature=27" ...). mode 1 names every
+  // run (the ranges of the stepped values), 0 the run in progress or the
+  // branch in view; page is the plot page ($PAGENAME), flag the branch the
+  // template is made for. None when it expands to nothing.
+  std::optional<std::string> GetTitleText(int mode, int page, int flag) override;
+  // The run labels drawn again in every view of the document (the views'
+  // layer registers how: RunLifecycleHooks::drawRunLabels).
+  void DrawRunLabelsInViews() override;
   // Rebuilds the curves for one context (context 0 first): two passes over
   // the used rows (plotted rows, then the rest), list items, X curves,
   // pages, compiled X and Y per context, point store (context 0). 0, 15055
