@@ -161,12 +161,16 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // are taken up each time a title is built).
   BranchTitleState titleState;
   std::string BuildTitleMacroList(int /*branch*/) override {
-    RefreshTitleState();
-    return ::orvx::BuildTitleMacroList(*this, titleState, Context(), false, 0, false);
-  }
-  void RefreshTitleState() {
     FillTitleStateFromRun(*this, titleState, Context());
-    FillTitleSteppingFromRun(*this, titleState);
+    return ::orvx::BuildTitleMacroList(*this, PlotTitleState(), Context(), false, 0, false);
+  }
+  // The state the plot's own title is expanded from: the run's (taken up
+  // into titleState) with the stepped rows of the document. The other
+  // users of titleState keep it as they fill it.
+  BranchTitleState PlotTitleState() {
+    BranchTitleState state = titleState;
+    FillTitleSteppingFromRun(*this, state);
+    return state;
   }
   // The plot's title with its macros expanded: the circuit's name and the
   // runs' labels ("RL=1k...3k", "Temperature=27" ...). mode 1 names every
