@@ -118,8 +118,9 @@ void FillTitleSteppingFromRun(CG2DDoc& doc, BranchTitleState& state) {
     p.name = s.GetParamName(false);
     for (int i = 0; i < s.ListCount(); ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
-      p.values.push_back(k < s.listTexts.size() && !s.listTexts[k].empty() ? s.listTexts[k]
-                                                                          : FormatValueTrim(s.listValues[k]));
+      p.values.push_back(k < s.listTexts.size() && !s.listTexts[k].empty()
+                             ? s.listTexts[k]
+                             : FormatValueTrim(s.listValues[k]));
     }
     p.low = p.values.front();
     p.high = p.values.back();
