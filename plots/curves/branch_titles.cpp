@@ -10,6 +10,9 @@
 #include "core/resources/resource_texts.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/analysis/stepping/plot_stepping.h"
+#include "engine/analysis/stepping/stepping_record.h"
+#include "engine/context/run_branches.h"
 #include "engine/context/thread.h"
 
 namespace orvx {
@@ -100,6 +103,37 @@ void FillTitleStateFromRun(const CG2DDoc& doc, BranchTitleState& state, CThread*
   state.dcSecondSweep = doc.analysisKind == kAnalysisDC && !doc.sweepText[1].empty() ? 1 : 0;
 }
 
+void FillTitleSteppingFromRun(CG2DDoc& doc, BranchTitleState& state) {
+  state.parameters.clear();
+  state.liveStepIndex.clear();
+  state.parameterStepping = 0;
+  for (TitleBranch& b : state.branches) b.stepIndex.clear();
+  if (!doc.stepping || doc.stepping->steppingOff || doc.optimizerRun) return;
+  std::vector<int> rows;
+  std::vector<int> live;
+  for (ParamIterator it(doc, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
+    const CStepping& s = *it.Current();
+    if (!(s.flags & kStepOn) || (s.flags & kStepVariable) || s.ListCount() < 1) continue;
+    TitleParameter p;
+    p.name = s.GetParamName(false);
+    for (int i = 0; i < s.ListCount(); ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      p.values.push_back(k < s.listTexts.size() && !s.listTexts[k].empty()
+                             ? s.listTexts[k]
+                             : FormatValueTrim(s.listValues[k]));
+    }
+    p.low = p.values.front();
+    p.high = p.values.back();
+    if (p.values.size() > 1) state.parameterStepping = 1;
+    state.parameters.push_back(std::move(p));
+    rows.push_back(it.Index());
+    live.push_back(s.currentIndex);
+  }
+  const std::size_t n = std::min(doc.branches.size(), state.branches.size());
+  for (std::size_t b = 0; b < n; ++b)
+    for (const int row : rows) state.branches[b].stepIndex.push_back(doc.branches[b].steppedIndices[row]);
+  state.liveStepIndex.push_back(std::move(live));
+}
 
 bool HasMultipleBranches(const CG2DDoc& doc, const BranchTitleState& state) {
   return state.temperatureStepping || doc.monteCarloActive || state.secondStepping ||

@@ -85,6 +85,14 @@ bool HasMultipleBranches(const CG2DDoc& doc, const BranchTitleState& state);
 // sweep's text (the DC run's) stay as they are.
 void FillTitleStateFromRun(const CG2DDoc& doc, BranchTitleState& state, CThread* context);
 
+// Takes the stepped quantities of the plot document's rows into the state
+// (a stepped temperature is the temperature's, not a parameter's): the
+// name and step values of each row the run steps, each branch's step
+// indexes and the indexes the rows stand at now (context 0's live values).
+// Nothing steps while an optimizer drives the document or the rows are
+// set not to step.
+void FillTitleSteppingFromRun(CG2DDoc& doc, BranchTitleState& state);
+
 // The DC run's second-sweep macros in a title text. The DC sweep run
 // registers its own expansion; the default puts the state's second-sweep
 // text in place of "$DCSource2". Returns the previous expander.

@@ -375,4 +375,24 @@ void CheckLimitDefinitions(CAnalysisLimitsDoc& limits) {
   CheckAnalysisTexts(*context, texts);
 }
 
+std::optional<std::string> CAnalysisLimitsDoc::GetTitleText(int mode, int page, int flag) {
+  // The template asks for the run's macros and so takes up the run's state;
+  // the document's own title text does not.
+  const std::string text = FormatPlotTitle(flag, page, 0);
+  if (!autoTitle) FillTitleStateFromRun(*this, titleState, Context());
+  TitleExpansion options;
+  options.allBranches = mode != 0;
+  options.page = page;
+  std::optional<std::string> title = ExpandTitleMacros(*this, PlotTitleState(), Context(), text, options);
+  if (!title) return title;
+  // An empty $PAGENAME leaves a blank at the end.
+  while (!title->empty() && (title->back() == ' ' || title->back() == '\t')) title->pop_back();
+  if (title->find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
+  return title;
+}
+
+void CAnalysisLimitsDoc::DrawRunLabelsInViews() {
+  if (LifecycleHooks().drawRunLabels) LifecycleHooks().drawRunLabels(*this);
+}
+
 }  // namespace orvx

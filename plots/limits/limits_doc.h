@@ -162,8 +162,25 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   BranchTitleState titleState;
   std::string BuildTitleMacroList(int /*branch*/) override {
     FillTitleStateFromRun(*this, titleState, Context());
-    return ::orvx::BuildTitleMacroList(*this, titleState, Context(), false, 0, false);
+    return ::orvx::BuildTitleMacroList(*this, PlotTitleState(), Context(), false, 0, false);
   }
+  // The state the plot's own title is expanded from: the run's (taken up
+  // into titleState) with the stepped rows of the document. The other
+  // users of titleState keep it as they fill it.
+  BranchTitleState PlotTitleState() {
+    BranchTitleState state = titleState;
+    FillTitleSteppingFromRun(*this, state);
+    return state;
+  }
+  // The plot's title with its macros expanded: the circuit's name and the
+  // runs' labels ("RL=1k...3k", "Temperature=27" ...). mode 1 names every
+  // run (the ranges of the stepped values), 0 the run in progress or the
+  // branch in view; page is the plot page ($PAGENAME), flag the branch the
+  // template is made for. None when it expands to nothing.
+  std::optional<std::string> GetTitleText(int mode, int page, int flag) override;
+  // The run labels drawn again in every view of the document (the views'
+  // layer registers how: RunLifecycleHooks::drawRunLabels).
+  void DrawRunLabelsInViews() override;
   // Rebuilds the curves for one context (context 0 first): two passes over
   // the used rows (plotted rows, then the rest), list items, X curves,
   // pages, compiled X and Y per context, point store (context 0). 0, 15055

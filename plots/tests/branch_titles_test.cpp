@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/str/str.h"
+#include "engine/analysis/stepping/plot_stepping.h"
+#include "engine/analysis/stepping/stepping_record.h"
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -182,6 +184,48 @@ TEST_F(BranchTitles, StateTakenFromTheRunAndTheDcSecondSweep) {
   EXPECT_EQ(Expand("$DCSource2", all), "V2=0...5");
   SetDCSweepTitleExpander(previous);
   doc.analysisKind = kAnalysisTransient;
+}
+
+// The stepped rows of the run as titles name them: a stepped temperature is
+// the temperature's (not a parameter), each branch keeps its own indexes,
+// and nothing steps when the rows are set not to or an optimizer runs.
+TEST_F(BranchTitles, SteppingComesFromTheRowsTheRunStepped) {
+  doc.stepping = std::make_shared<PlotStepping>();
+  CStepping temperature, load, unused;
+  temperature.name = "TEMP";
+  temperature.flags = kStepOn | kStepVariable | kStepList;
+  temperature.listValues = {27, 77};
+  load.name = "RL";
+  load.flags = kStepOn | kStepComponent | kStepList;
+  load.listValues = {1e3, 3e3};
+  unused.name = "C1";
+  unused.flags = kStepComponent | kStepList;  // not on
+  unused.listValues = {1e-6, 2e-6};
+  doc.stepping->records = {temperature, unused, load};
+  doc.branches.resize(2);
+  doc.branches[1].steppedIndices[2] = 1;
+  FillTitleStateFromRun(doc, state, nullptr);
+  FillTitleSteppingFromRun(doc, state);
+  ASSERT_EQ(state.parameters.size(), 1u);
+  EXPECT_EQ(state.parameters[0].name, "RL");
+  EXPECT_EQ(state.parameterStepping, 1);
+  ASSERT_EQ(state.branches.size(), 2u);
+  EXPECT_EQ(state.branches[1].stepIndex, std::vector<int>{1});
+  TitleExpansion all, second;
+  all.allBranches = true;
+  second.branch = 1;
+  EXPECT_EQ(Expand("$Stepping", all), "RL=1K...3K");
+  EXPECT_EQ(Expand("$Stepping", second), "RL=3K");
+
+  for (int off : {0, 1}) {
+    doc.stepping->steppingOff = off == 0;
+    doc.optimizerRun = off;
+    FillTitleSteppingFromRun(doc, state);
+    EXPECT_TRUE(state.parameters.empty()) << off;
+    EXPECT_EQ(state.parameterStepping, 0) << off;
+  }
+  doc.stepping->steppingOff = false;
+  doc.optimizerRun = 0;
 }
 
 }  // namespace

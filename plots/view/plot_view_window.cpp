@@ -28,6 +28,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
+#include "core/utilities/time_texts.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/critical_sections.h"
@@ -1110,6 +1111,9 @@ void CPlotViewWnd::DrawWholeView(CDrawContext& ctx) {
             h = paintingImage ? imageSize.height() : height();
   view.layoutView.page = {0, 0, w, h};
   ViewLayoutHost host(view, ctx);
+  // The run labels' first line ends in the date and time stamp when the
+  // preferences ask for one.
+  host.stamp = FormatDateTimeStamp(false, 100);
   PageLayoutHost* kept = std::exchange(view.layoutHost, &host);
   view.OnDraw(ctx, {0, 0, w - 1, h - 1});
   view.layoutHost = kept;
@@ -1173,6 +1177,7 @@ void CPlotViewWnd::PrintInto(CDrawContext& ctx, const RectI& rect, int screenDpi
   view.layoutView.screen = false;
   {
     ViewLayoutHost host(view, ctx);
+    host.stamp = FormatDateTimeStamp(false, 100);
     PageLayoutHost* kept = std::exchange(view.layoutHost, &host);
     view.OnDraw(ctx, {0, 0, w - 1, h - 1});
     view.layoutHost = kept;

@@ -103,9 +103,11 @@ DesktopNumericOutputHost g_numericOutput;
 // The windows a finished run refreshes: the plot's automatic axes take the
 // run's whole extent (the live rescales during the run may have missed the
 // end of it).
+void RepaintPlot(CG2DDoc& doc);
 class DesktopResultWindows : public ResultWindowsHost {
  public:
   void Rescale(CG2DDoc& doc, int flag) override { doc.RescaleAll(0, flag); }
+  void RedrawAllCurves(CG2DDoc& doc) override { RepaintPlot(doc); }
 };
 DesktopResultWindows g_results;
 RunLifecycleHooks g_previous;
@@ -465,6 +467,24 @@ void RestoreCircuitWindow(CCTDoc& circuit, CG2DDoc& plot) {
 
 void ClosePlotFrame(CG2DDoc& plot) {
   if (CMDIFrame* frame = FrameOfView(PlotViewOf(plot))) frame->close();
+}
+
+// The plot windows of the document draw themselves whole at their next
+// paint, run labels included (a paint during a run otherwise only adds the
+// new segments to its picture). Asked off the window thread, at the event
+// loop's turn; a document gone by then has no window left to find.
+void RedrawRunLabels(CG2DDoc& doc) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  const CAPDoc* target = &doc;
+  const auto redraw = [target] {
+    for (CPlotViewWnd* window : PlotViewWindows())
+      if (window->view.doc == target && window->viewKind != kKindThumbnail) window->RedrawWhole();
+  };
+  if (QThread::currentThread() != app->thread())
+    QMetaObject::invokeMethod(app, redraw, Qt::QueuedConnection);
+  else
+    redraw();
 }
 
 void RepaintPlot(CG2DDoc& doc) {
@@ -1135,7 +1155,10 @@ void InstallPlotWindows() {
     if (auto* performance = dynamic_cast<CPMDoc*>(&d)) ReopenPerformanceWindow(*performance);
     if (area && active) area->setActiveSubWindow(active);
   };
-  hooks.finalRedraw = &RepaintPlot;
+  // The final redraw of a run that plotted something: its run labels with
+  // every run named, and the whole plot.
+  hooks.finalRedraw = [](CG2DDoc& doc) { FinalRedraw(g_results, doc); };
+  hooks.drawRunLabels = &RedrawRunLabels;
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) {
     if (CPlotHostView* view = PlotViewOf(doc))
@@ -1189,6 +1212,7 @@ void UninstallPlotWindows() {
   hooks.closeDocumentWindow = g_previous.closeDocumentWindow;
   hooks.reopenDocumentWindow = g_previous.reopenDocumentWindow;
   hooks.finalRedraw = g_previous.finalRedraw;
+  hooks.drawRunLabels = g_previous.drawRunLabels;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
   hooks.placeCursorsAfterRun = g_previous.placeCursorsAfterRun;

@@ -145,7 +145,7 @@ class DesktopProbeHost : public ProbeWindowHost {
     return 0;
   }
   void RedrawPlots(CG2DDoc& doc) override {
-    if (LifecycleHooks().finalRedraw) LifecycleHooks().finalRedraw(doc);
+    if (LifecycleHooks().invalidateView) LifecycleHooks().invalidateView(doc);
   }
   void ClosePlotWindow(CG2DDoc& doc) override {
     if (doc.view && doc.view->frame) doc.view->frame->close();

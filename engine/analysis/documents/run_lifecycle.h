@@ -198,6 +198,9 @@ struct RunLifecycleHooks {
   void (*finishBranchDrawing)(CG2DDoc& document, CThread& context) = nullptr;
   void (*worstCaseBranch)(CG2DDoc& document, CThread& context) = nullptr;
   void (*finalRedraw)(CG2DDoc& document) = nullptr;
+  // The run-label block of every view of the document drawn again (from
+  // any thread: the views' layer draws on its own).
+  void (*drawRunLabels)(CG2DDoc& document) = nullptr;
   void (*refreshResultWindows)(CG2DDoc& document, int code, int mode, int rescale, int force) = nullptr;
   void (*invalidateView)(CG2DDoc& document) = nullptr;
   void (*setClientRedraw)(bool on) = nullptr;
