@@ -22,6 +22,8 @@ double& CZoomEditDlg::ZoomFactor() {
   return factor;
 }
 
+QTextEdit* CZoomEditDlg::NewEditor() { return new QTextEdit(this); }
+
 bool CZoomEditDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   const int line = QFontMetrics(font()).height();
@@ -31,7 +33,7 @@ bool CZoomEditDlg::OnInitDialog() {
   labelControl_ = new QLabel(QString::fromStdString(label_), this);
   labelControl_->setObjectName(QString::number(kZoomEditLabel));
   labelControl_->setGeometry(margin, margin, width - 2 * margin, line);
-  editor_ = new QTextEdit(this);
+  editor_ = NewEditor();
   editor_->setObjectName(QString::number(kZoomEditEditor));
   editor_->setAcceptRichText(false);
   editor_->setPlainText(QString::fromStdString(text_));

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QStandardItemModel>
 #include <QThread>
 #include <QToolButton>
@@ -1720,8 +1721,31 @@ void CAnalysisLimitsDlg::OpenZoomEditor(int cellId, int column) {
   }
   if (!cell) return;
   const int selected = cellId ? -1 : column;
+  // A Y expression's editor offers the expression menu; a choice goes into
+  // the editor, a function wrapping against the cell's row X expression.
+  LimitsZoomExpressions expressions;
+  const std::string rowX = cells_[GridCellSlot(cell->Id())][kColumnXExp]->text().toStdString();
+  expressions.popup = [this](QMenu* menu) {
+    QMenu* made = MakeExpressionQMenu(exprMenu_, menu);
+    for (QAction* a : made->actions()) {
+      // Zoom, expand and adding buffer rows act on the grid, not on the
+      // editor.
+      const int id = a->data().toInt();
+      if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) a->setEnabled(false);
+      menu->addAction(a);
+    }
+  };
+  expressions.command = [this, rowX](QTextEdit* editor, int id) {
+    if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) return false;
+    EditExpressionTarget target(nullptr, editor);
+    MenuChoiceTarget where;
+    where.focused = &target;
+    where.focusedRowX = rowX;
+    DialogExpressionChooser chooser(editor->window(), &exprMenu_, facts_);
+    return ApplyMenuChoice(doc_, id, exprMenu_, where, &chooser);
+  };
   const std::optional<std::string> edited =
-      ZoomLimitsCell(this, doc_, selected, cellId ? column : -1, cell->text().toStdString());
+      ZoomLimitsCell(this, doc_, selected, cellId ? column : -1, cell->text().toStdString(), expressions);
   if (!edited) return;
   changed_ = 1;
   if (selected >= 0) {
