@@ -10,6 +10,7 @@
 
 #include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/rich_edit2.h"
 #include "platform/gui/source_colouring.h"
 
 namespace orvx {
@@ -76,7 +77,12 @@ void CZoomEditDlg::ApplyZoom() {
     f.setPointSizeF(std::max(4.0, basePointSize_ * ZoomFactor()));
     editor_->setFont(f);
   }
-  if (yExpression_) ColorizeText(editor_);
+  // A rich expression edit colours itself (and must not be coloured from
+  // outside while its own colouring follows the change).
+  if (auto* rich = dynamic_cast<CRichEdit2*>(editor_))
+    rich->Colorize();
+  else if (yExpression_)
+    ColorizeText(editor_);
 }
 
 void CZoomEditDlg::ZoomBy(double factor) {
