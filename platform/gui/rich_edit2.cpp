@@ -399,6 +399,13 @@ void CRichEditNotify2::mousePressEvent(QMouseEvent* event) {
   CRichEdit2::mousePressEvent(event);
 }
 
+void CRichEditNotify2::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() == QContextMenuEvent::Mouse) return;
+  setFocus();
+  if (notifyParent) notifyParent(kRichEditRightClick, objectName().toInt());
+}
+
 void SetWindowTextIfChanged(QWidget* window, const char* text) {
   const QString wanted = text ? QString::fromLatin1(text) : QString();
   if (auto* line = qobject_cast<QLineEdit*>(window)) {

@@ -1,5 +1,6 @@
 // The program's rich expression fields as a user meets them in the analysis
-// limits dialog: a Y expression opened in the zoomed editor changes case
+// limits dialog: a right click in a grid cell tells the dialog, which opens
+// its expression menu; a Y expression opened in the zoomed editor changes case
 // with Ctrl+L and Ctrl+U, and its right-click menu offers the limits'
 // expression menu before the edit entries; a chosen constant goes in at
 // the caret, and OK gives the cell the text.
@@ -43,7 +44,7 @@ class RichEditFieldsTest : public UserPathFixture {
   }
 };
 
-TEST_F(RichEditFieldsTest, TheZoomedYExpressionChangesCaseAndTakesTheExpressionMenu) {
+TEST_F(RichEditFieldsTest, CellsAndTheZoomedYExpressionAreExpressionRichEdits) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* limits = OpenSchematicTransientLimits(user);
@@ -52,6 +53,19 @@ TEST_F(RichEditFieldsTest, TheZoomedYExpressionChangesCaseAndTakesTheExpressionM
     for (CLimitsGridCell* cell : limits->findChildren<CLimitsGridCell*>())
       if (cell->isVisible() && cell->text() == "V(OUT)") y = cell;
     ASSERT_NE(y, nullptr);
+    // A right click in the cell opens the expression menu under it, with
+    // no edit entries.
+    std::string cellMenu;
+    QTimer::singleShot(0, [&] {
+      if (QMenu* menu = ShownPopup(user)) {
+        for (QAction* a : menu->actions()) cellMenu += a->text().remove('&').toStdString() + "|";
+        menu->close();
+      }
+    });
+    QTest::mousePress(y->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(4, y->height() / 2));
+    QTest::mouseRelease(y->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(4, y->height() / 2));
+    EXPECT_NE(cellMenu.find("Constants"), std::string::npos) << cellMenu;
+    EXPECT_EQ(cellMenu.find("Select All"), std::string::npos) << cellMenu;
     user.Click(y, QPoint(4, y->height() / 2));
     QPushButton* expand = ControlWithText<QPushButton>(limits, "Expand");
     ASSERT_TRUE(expand && expand->isEnabled());
