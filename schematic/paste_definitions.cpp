@@ -9,6 +9,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_copy.h"
+#include "circuit/rename_references.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -314,7 +315,10 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
         AppendLine(to, section, textPage, header);
         textHeader = true;
       }
-      AppendLine(to, section, textPage, d->text);
+      // A definition that names a pasted part names its renamed copy here.
+      std::string body = d->text;
+      ApplyNameMap(&body, target.renameMap, true);
+      AppendLine(to, section, textPage, body);
     }
     ++appended;
   }

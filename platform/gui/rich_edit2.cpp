@@ -12,6 +12,8 @@
 #include <QTextDocumentFragment>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "core/log/verbose_log.h"
@@ -197,6 +199,24 @@ QMenu* CRichEditCtrl2::BuildContextMenu() {
   auto* menu = new QMenu(this);
   if (expressionMenu && expressionPopup) {
     expressionPopup(menu, expressionMenuMode);
+    // The popup's items (in its submenus too) carry their command ids; a
+    // chosen one runs as the control's command, which hands it on to the
+    // owner's handler. The edit entries below run their own.
+    auto owned = std::make_shared<std::set<QAction*>>();
+    std::vector<QMenu*> open{menu};
+    while (!open.empty()) {
+      QMenu* m = open.back();
+      open.pop_back();
+      for (QAction* a : m->actions()) {
+        if (a->menu())
+          open.push_back(a->menu());
+        else if (!a->isSeparator())
+          owned->insert(a);
+      }
+    }
+    connect(menu, &QMenu::triggered, this, [this, owned](QAction* a) {
+      if (owned->count(a) && a->data().toInt() > 0) OnCommand(a->data().toInt());
+    });
     menu->addSeparator();
   }
   EditFieldMenuState state;
@@ -377,6 +397,13 @@ void CRichEditNotify2::mousePressEvent(QMouseEvent* event) {
     if (notifyParent) notifyParent(kRichEditRightClick, objectName().toInt());
   }
   CRichEdit2::mousePressEvent(event);
+}
+
+void CRichEditNotify2::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() == QContextMenuEvent::Mouse) return;
+  setFocus();
+  if (notifyParent) notifyParent(kRichEditRightClick, objectName().toInt());
 }
 
 void SetWindowTextIfChanged(QWidget* window, const char* text) {

@@ -105,6 +105,8 @@ class CRichEditNotify2 : public CRichEdit2 {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // A right click was told already; the menu key tells the owner too.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 // Stored rich text into a document, replacing what it held (no RTF: it

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <vector>
 
 #include "platform/gui/painter_dc.h"
 
@@ -43,8 +44,13 @@ void ClearSelectionColour(const QTextCursor& selection, bool foreground) {
   if (!selection.hasSelection()) return;
   const int from = selection.selectionStart(), to = selection.selectionEnd();
   QTextDocument* document = selection.document();
-  QTextCursor edit(document);
-  edit.beginEditBlock();
+  // The fragments are listed first: setting a format merges and splits
+  // fragments, which would send a walk over them round in circles.
+  struct Run {
+    int start, end;
+    QTextCharFormat format;
+  };
+  std::vector<Run> runs;
   for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
        block = block.next())
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -57,10 +63,15 @@ void ClearSelectionColour(const QTextCursor& selection, bool foreground) {
         format.clearForeground();
       else
         format.clearBackground();
-      edit.setPosition(start);
-      edit.setPosition(end, QTextCursor::KeepAnchor);
-      edit.setCharFormat(format);
+      runs.push_back({start, end, format});
     }
+  QTextCursor edit(document);
+  edit.beginEditBlock();
+  for (const Run& run : runs) {
+    edit.setPosition(run.start);
+    edit.setPosition(run.end, QTextCursor::KeepAnchor);
+    edit.setCharFormat(run.format);
+  }
   edit.endEditBlock();
 }
 

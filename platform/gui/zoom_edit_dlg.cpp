@@ -10,6 +10,7 @@
 
 #include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/rich_edit2.h"
 #include "platform/gui/source_colouring.h"
 
 namespace orvx {
@@ -22,6 +23,8 @@ double& CZoomEditDlg::ZoomFactor() {
   return factor;
 }
 
+QTextEdit* CZoomEditDlg::NewEditor() { return new QTextEdit(this); }
+
 bool CZoomEditDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   const int line = QFontMetrics(font()).height();
@@ -31,7 +34,7 @@ bool CZoomEditDlg::OnInitDialog() {
   labelControl_ = new QLabel(QString::fromStdString(label_), this);
   labelControl_->setObjectName(QString::number(kZoomEditLabel));
   labelControl_->setGeometry(margin, margin, width - 2 * margin, line);
-  editor_ = new QTextEdit(this);
+  editor_ = NewEditor();
   editor_->setObjectName(QString::number(kZoomEditEditor));
   editor_->setAcceptRichText(false);
   editor_->setPlainText(QString::fromStdString(text_));
@@ -74,7 +77,12 @@ void CZoomEditDlg::ApplyZoom() {
     f.setPointSizeF(std::max(4.0, basePointSize_ * ZoomFactor()));
     editor_->setFont(f);
   }
-  if (yExpression_) ColorizeText(editor_);
+  // A rich expression edit colours itself (and must not be coloured from
+  // outside while its own colouring follows the change).
+  if (auto* rich = dynamic_cast<CRichEdit2*>(editor_))
+    rich->Colorize();
+  else if (yExpression_)
+    ColorizeText(editor_);
 }
 
 void CZoomEditDlg::ZoomBy(double factor) {

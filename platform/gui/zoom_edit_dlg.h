@@ -36,6 +36,8 @@ class CZoomEditDlg : public CDialog2 {
   void ZoomBy(double factor);
 
  protected:
+  // The editor control, made as the dialog starts; a plain text box here.
+  virtual QTextEdit* NewEditor();
   bool OnInitDialog() override;
   void OnOK() override;
   bool eventFilter(QObject* watched, QEvent* event) override;

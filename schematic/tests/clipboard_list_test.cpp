@@ -236,11 +236,12 @@ TEST_F(ClipboardListTest, PasteIntoAnotherSectionBringsDefinitions) {
   CCirThread& c = doc->circuit;
   ASSERT_EQ(c.InsertMacroSection(1, "Second", false), 1);
   CCirThread::SetPageText(c.sections[1].pages[1],
-                          ".MODEL DMOD D(IS=1e-14)\r\n.define RVAL 2k\r\n.define UNUSED 1\r\n");
+                          ".MODEL DMOD D(IS=1e-14)\r\n.define RVAL 2k\r\n.define UNUSED 1\r\n"
+                          ".define IPROBE I(D1)\r\n");
   SchematicBuilder b(c);
   DrawingItem* part = b.Part(b.Def(2, {{0, 0}, {4, 0}}), 10, 10, 0, 1, 0, "D1");
   c.SetAttribute(part, kAttrIdModel, "DMOD", false);
-  c.SetAttribute(part, kAttrIdValue, "RVAL*2", false);
+  c.SetAttribute(part, kAttrIdValue, "RVAL*2+IPROBE", false);
   part->style.flags |= kStyleSelected;
   c.SetCurrentSectionOfView(0, 1);
   ASSERT_GT(CopySchematicSelection(*doc), 0);
@@ -252,13 +253,17 @@ TEST_F(ClipboardListTest, PasteIntoAnotherSectionBringsDefinitions) {
 
   c.SetCurrentSectionOfView(0, 0);
   ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
-  EXPECT_EQ(area.definitionsPasted, 2);
+  EXPECT_EQ(area.definitionsPasted, 3);
+  // The copy took a new name; the definition naming the part names it.
+  const std::string copy = GetAttributeText(static_cast<DrawingItem*>(c.items.tail), kAttrIdPart);
+  ASSERT_NE(copy, "D1");
   const std::string models = CCirThread::GetPageText(c.sections[0].pages[c.FindModelsPage(0)]);
   EXPECT_NE(models.find(";**** Pasted from \"/tmp/divider.cir\" Section=\"Second\"\r\n.MODEL DMOD"),
             std::string::npos);
   const std::string text = CCirThread::GetPageText(c.sections[0].pages[c.FindTextPage(0)]);
   EXPECT_NE(text.find(";**** Pasted from \"/tmp/divider.cir\"\r\n.define RVAL 2k"), std::string::npos);
   EXPECT_EQ(text.find("UNUSED"), std::string::npos);
+  EXPECT_NE(text.find(".define IPROBE I(" + copy + ")\r\n"), std::string::npos) << text;
   // A second paste finds them there.
   ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
   EXPECT_EQ(area.definitionsPasted, 0);
@@ -454,6 +459,46 @@ TEST_F(ClipboardListTest, PastedMacroPartsBringTheirSections) {
   const std::string once = CCirThread::GetPageText(other->circuit.sections[0].pages[other->circuit.FindModelsPage(0)]);
   EXPECT_EQ(once.find(";****"), std::string::npos) << once;
   EXPECT_NE(once.find(".MACRO BUF buffers.lib"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Undo of a paste takes back the definition lines it put on the Models and
+// Text pages with the pasted objects.
+TEST_F(ClipboardListTest, UndoOfAPasteTakesBackItsDefinitions) {
+  testing_support::DocPtr doc = NewCircuit();
+  doc->undoEnabled = 1;
+  doc->pathName = "/tmp/undo.cir";
+  CCirThread& c = doc->circuit;
+  ASSERT_EQ(c.InsertMacroSection(1, "Second", false), 1);
+  CCirThread::SetPageText(c.sections[1].pages[1], ".MODEL DMOD D(IS=1e-14)\r\n.define RVAL 2k\r\n");
+  SchematicBuilder b(c);
+  DrawingItem* part = b.Part(b.Def(2, {{0, 0}, {4, 0}}), 10, 10, 0, 1, 0, "D1");
+  c.SetAttribute(part, kAttrIdModel, "DMOD", false);
+  c.SetAttribute(part, kAttrIdValue, "RVAL*2", false);
+  part->style.flags |= kStyleSelected;
+  c.SetCurrentSectionOfView(0, 1);
+  ASSERT_GT(CopySchematicSelection(*doc), 0);
+  const std::string models = CCirThread::GetPageText(c.sections[0].pages[c.FindModelsPage(0)]);
+  const std::string text = CCirThread::GetPageText(c.sections[0].pages[c.FindTextPage(0)]);
+  const int sections = c.sectionCount;
+
+  c.SetCurrentSectionOfView(0, 0);
+  PasteArea area;
+  area.transferDefinitions = true;
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  ASSERT_EQ(area.definitionsPasted, 2);
+  doc->Undo();
+  EXPECT_EQ(c.sectionCount, sections);
+  EXPECT_EQ(CCirThread::GetPageText(c.sections[0].pages[c.FindModelsPage(0)]), models);
+  EXPECT_EQ(CCirThread::GetPageText(c.sections[0].pages[c.FindTextPage(0)]), text);
+  InternalClipboard().items->FreeAll();
+  InternalClipboard().texts->FreeAll();
+  ClipboardSource() = SchematicClipboardSource();
 }
 
 }  // namespace

@@ -12,18 +12,18 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QInputMethodEvent>
-#include <QTextCharFormat>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -185,30 +185,45 @@ int DluX(int units, void* dialog) { return static_cast<CAnalysisLimitsDlg*>(dial
 
 // ---------------------------------------------------------------- cells and buttons
 
-CLimitsGridCell::CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog) : QLineEdit(dialog), id_(id), dialog_(dialog) {
+CLimitsGridCell::CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog)
+    : CRichEditNotify2(dialog), id_(id), dialog_(dialog) {
   setObjectName(QString::number(id));
-  setFrame(true);
-  if (GridCellColumn(id) == kColumnPlot) {
-    setMaxLength(2);
-    setValidator(nullptr);
-  }
-  // Expressions and ranges show their parentheses by depth and a trailing
-  // ";" comment in its colour.
-  if (GridCellColumn(id) >= kColumnXExp) connect(this, &QLineEdit::textChanged, this, [this] { Colourize(); });
+  // One line, scrolled sideways as the caret moves.
+  setAcceptRichText(false);
+  setLineWrapMode(QTextEdit::NoWrap);
+  setWordWrapMode(QTextOption::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(true);
+  document()->setDocumentMargin(1);
+  // Expressions and ranges show a trailing ";" comment in its colour.
+  colourComments = GridCellColumn(id) >= kColumnXExp;
+  notifyParent = [this](int code, int cellId) {
+    if (code != kRichEditRightClick) return;
+    // A right press opens the menu where it was; the menu key under the cell.
+    const QPoint at = pressedAt_.isNull() ? mapToGlobal(rect().bottomLeft()) : pressedAt_;
+    pressedAt_ = QPoint();
+    dialog_->CellRightClicked(cellId, at);
+  };
 }
 
-void CLimitsGridCell::Colourize() {
-  const QByteArray bytes = text().toLatin1();
-  QList<QInputMethodEvent::Attribute> attributes;
-  for (const TextColourSpan& run : ParenthesisColouring(std::string_view(bytes.constData(), bytes.size()), true, 0x0000FF)) {
-    QTextCharFormat format;
-    format.setForeground(ColourOf(run.colour));
-    if (run.bold) format.setFontWeight(QFont::Bold);
-    attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, run.start - cursorPosition(),
-                                                   run.length, format));
-  }
-  QInputMethodEvent event(QString(), attributes);
-  QCoreApplication::sendEvent(this, &event);
+void CLimitsGridCell::setText(const QString& text) {
+  setPlainText(text);
+  moveCursor(QTextCursor::End);
+}
+
+void CLimitsGridCell::setCursorPosition(int position) {
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(std::clamp(position, 0, static_cast<int>(text().size())));
+  setTextCursor(cursor);
+}
+
+void CLimitsGridCell::setSelection(int start, int length) {
+  const int size = static_cast<int>(text().size());
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(std::clamp(start, 0, size));
+  cursor.setPosition(std::clamp(start + length, 0, size), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
 }
 
 void CLimitsGridCell::keyPressEvent(QKeyEvent* event) {
@@ -217,26 +232,44 @@ void CLimitsGridCell::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: dialog_->LimitsKeyNavigation(LimitsKey::Down); return;
     case Qt::Key_PageUp: dialog_->LimitsKeyNavigation(LimitsKey::PageUp); return;
     case Qt::Key_PageDown: dialog_->LimitsKeyNavigation(LimitsKey::PageDown); return;
+    // A line has no line breaks: Enter goes to the dialog.
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->ignore(); return;
     default: break;
   }
-  // The plot number takes digits only.
-  if (GridCellColumn(id_) == kColumnPlot && !event->text().isEmpty() && event->text()[0].isPrint() &&
-      !event->text()[0].isDigit())
+  // The plot number takes at most two digits.
+  const QString typed = event->text();
+  if (GridCellColumn(id_) == kColumnPlot && !typed.isEmpty() && typed[0].isPrint() &&
+      (!typed[0].isDigit() || text().size() - selectedText().size() >= 2))
     return;
-  QLineEdit::keyPressEvent(event);
+  CRichEditNotify2::keyPressEvent(event);
+}
+
+void CLimitsGridCell::insertFromMimeData(const QMimeData* source) {
+  // Pasted lines join with blanks; the plot number keeps its two digits.
+  QString pasted = source->text();
+  pasted.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
+  if (GridCellColumn(id_) == kColumnPlot) {
+    pasted.removeIf([](QChar c) { return !c.isDigit(); });
+    pasted.truncate(std::max<qsizetype>(0, 2 - (text().size() - selectedText().size())));
+  }
+  insertPlainText(pasted);
+}
+
+void CLimitsGridCell::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) pressedAt_ = event->globalPosition().toPoint();
+  CRichEditNotify2::mousePressEvent(event);
 }
 
 void CLimitsGridCell::focusInEvent(QFocusEvent* event) {
-  QLineEdit::focusInEvent(event);
+  CRichEditNotify2::focusInEvent(event);
   dialog_->CellFocused(id_);
 }
 
 void CLimitsGridCell::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
+  CRichEditNotify2::focusOutEvent(event);
   dialog_->CommitGridCell(id_);
 }
-
-void CLimitsGridCell::contextMenuEvent(QContextMenuEvent* event) { dialog_->CellRightClicked(id_, event->globalPos()); }
 
 CLimitsRowButton::CLimitsRowButton(int slot, CAnalysisLimitsDlg* dialog)
     : QPushButton("...", dialog), slot_(slot), dialog_(dialog) {
@@ -1670,7 +1703,7 @@ bool CAnalysisLimitsDlg::OnExpressionCommand(int id) {
   } else if (focusedCell_) {
     const int slot = GridCellSlot(focusedCell_), column = GridCellColumn(focusedCell_);
     if (slot < 0 || slot >= capacity_ || !cells_[slot][column]) return false;
-    target.emplace(cells_[slot][column], nullptr);
+    target.emplace(nullptr, cells_[slot][column]);
     where.focusedRowX = cells_[slot][kColumnXExp]->text().toStdString();
   } else {
     return false;
@@ -1721,8 +1754,31 @@ void CAnalysisLimitsDlg::OpenZoomEditor(int cellId, int column) {
   }
   if (!cell) return;
   const int selected = cellId ? -1 : column;
+  // A Y expression's editor offers the expression menu; a choice goes into
+  // the editor, a function wrapping against the cell's row X expression.
+  LimitsZoomExpressions expressions;
+  const std::string rowX = cells_[GridCellSlot(cell->Id())][kColumnXExp]->text().toStdString();
+  expressions.popup = [this](QMenu* menu) {
+    QMenu* made = MakeExpressionQMenu(exprMenu_, menu);
+    for (QAction* a : made->actions()) {
+      // Zoom, expand and adding buffer rows act on the grid, not on the
+      // editor.
+      const int id = a->data().toInt();
+      if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) a->setEnabled(false);
+      menu->addAction(a);
+    }
+  };
+  expressions.command = [this, rowX](QTextEdit* editor, int id) {
+    if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) return false;
+    EditExpressionTarget target(nullptr, editor);
+    MenuChoiceTarget where;
+    where.focused = &target;
+    where.focusedRowX = rowX;
+    DialogExpressionChooser chooser(editor->window(), &exprMenu_, facts_);
+    return ApplyMenuChoice(doc_, id, exprMenu_, where, &chooser);
+  };
   const std::optional<std::string> edited =
-      ZoomLimitsCell(this, doc_, selected, cellId ? column : -1, cell->text().toStdString());
+      ZoomLimitsCell(this, doc_, selected, cellId ? column : -1, cell->text().toStdString(), expressions);
   if (!edited) return;
   changed_ = 1;
   if (selected >= 0) {

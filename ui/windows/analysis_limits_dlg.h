@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gui/dialog2.h"
+#include "platform/gui/rich_edit2.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_expression_menus.h"
 #include "plots/limits/limits_grid.h"
@@ -22,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QHeaderView;
+class QMimeData;
 class QMenu;
 class QScrollBar;
 class QStandardItemModel;
@@ -31,22 +33,36 @@ namespace orvx {
 class CAnalysisLimitsDlg;
 class CAnalysisLimitsDoc;
 
-// One edit cell of the grid (id 300 + 100 x slot + column).
-class CLimitsGridCell : public QLineEdit {
+// One edit cell of the grid (id 300 + 100 x slot + column): a single-line
+// rich edit that colours its parentheses by depth (and, from the X
+// expression on, a trailing ";" comment) and hands a right click to the
+// dialog. Text and selection read as a line edit's do.
+class CLimitsGridCell : public CRichEditNotify2 {
  public:
   CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog);
   int Id() const { return id_; }
-  void Colourize();
+
+  QString text() const { return toPlainText(); }
+  void setText(const QString& text);
+  int cursorPosition() const { return textCursor().position(); }
+  void setCursorPosition(int position);
+  bool hasSelectedText() const { return textCursor().hasSelection(); }
+  QString selectedText() const { return textCursor().selectedText(); }
+  // The selection's start, -1 without a selection.
+  int selectionStart() const { return hasSelectedText() ? textCursor().selectionStart() : -1; }
+  void setSelection(int start, int length);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   int id_;
   CAnalysisLimitsDlg* dialog_;
+  QPoint pressedAt_;  // global point of the last right press
 };
 
 // The small button of a grid row (ids 1250..1279): its menu, and a drag of

@@ -6,6 +6,7 @@
 #include "core/services/report_host.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/rich_edit2.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_expression_menus.h"
 
@@ -20,11 +21,21 @@ constexpr int kHeaderStrings = 16711;
 }  // namespace
 
 CLimitsZoomEditDlg::CLimitsZoomEditDlg(QWidget* parent, const std::string& text, const std::string& label,
-                                       bool yExpression)
-    : CZoomEditDlg(kLimitsZoomTemplate, parent, &g_rect, kLimitsZoomMinWidth, kLimitsZoomMaxWidth) {
+                                       bool yExpression, LimitsZoomExpressions expressions)
+    : CZoomEditDlg(kLimitsZoomTemplate, parent, &g_rect, kLimitsZoomMinWidth, kLimitsZoomMaxWidth),
+      expressions_(std::move(expressions)) {
   SetText(text);
   SetLabel(label);
   SetYExpression(yExpression);
+}
+
+QTextEdit* CLimitsZoomEditDlg::NewEditor() {
+  if (!yExpression_) return new CRichEdit2(this);
+  auto* editor = new CRichEditExpr2(this);
+  if (expressions_.popup) editor->expressionPopup = [this](QMenu* menu, int) { expressions_.popup(menu); };
+  if (expressions_.command)
+    editor->expressionCommand = [this, editor](int id) { return expressions_.command(editor, id); };
+  return editor;
 }
 
 bool CLimitsZoomEditDlg::OnInitDialog() {
@@ -36,8 +47,9 @@ bool CLimitsZoomEditDlg::OnInitDialog() {
 std::string CLimitsZoomEditDlg::CellText() const { return ZoomEditorResult(Result()); }
 
 std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text,
-                                               const std::string& label, bool yExpression) {
-  CLimitsZoomEditDlg dialog(parent, text, label, yExpression);
+                                               const std::string& label, bool yExpression,
+                                               const LimitsZoomExpressions& expressions) {
+  CLimitsZoomEditDlg dialog(parent, text, label, yExpression, expressions);
   IReportHost& host = Services::ReportHost();
   host.EnableMainWindow(false);
   const int result = dialog.DoModal();
@@ -55,11 +67,12 @@ std::string LimitsColumnHeader(int column) {
 }
 
 std::optional<std::string> ZoomLimitsCell(QWidget* owner, CAnalysisLimitsDoc& document, int selectedColumn,
-                                          int focusedColumn, const std::string& text) {
+                                          int focusedColumn, const std::string& text,
+                                          const LimitsZoomExpressions& expressions) {
   const int column = selectedColumn >= 0 ? selectedColumn : focusedColumn;
   if (column < 0 || column == kColumnPlot || column > kColumnYRng) return std::nullopt;
   std::optional<std::string> edited =
-      RunLimitsZoomEditor(owner, text, LimitsColumnHeader(column), column == kColumnYExp);
+      RunLimitsZoomEditor(owner, text, LimitsColumnHeader(column), column == kColumnYExp, expressions);
   if (!edited) return std::nullopt;
   if (selectedColumn >= 0) {
     StoreZoomTextInColumn(document, column, *edited);

@@ -3,10 +3,14 @@
 // header. OK gives the text with its line ends turned into blanks.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/gui/zoom_edit_dlg.h"
+
+class QMenu;
+class QTextEdit;
 
 namespace orvx {
 
@@ -16,14 +20,29 @@ inline constexpr int kLimitsZoomTemplate = 3103;
 inline constexpr int kLimitsZoomMinWidth = 100;
 inline constexpr int kLimitsZoomMaxWidth = 800;
 
+// What the limits dialog offers a Y expression's editor: its expression
+// popup (added to the editor's context menu, before the edit entries) and
+// the handler of the popup's commands, which inserts into the editor.
+struct LimitsZoomExpressions {
+  std::function<void(QMenu* menu)> popup;
+  std::function<bool(QTextEdit* editor, int id)> command;
+};
+
 class CLimitsZoomEditDlg : public CZoomEditDlg {
  public:
-  CLimitsZoomEditDlg(QWidget* parent, const std::string& text, const std::string& label, bool yExpression);
+  CLimitsZoomEditDlg(QWidget* parent, const std::string& text, const std::string& label, bool yExpression,
+                     LimitsZoomExpressions expressions = {});
   // After OK: the text as a cell takes it.
   std::string CellText() const;
 
  protected:
+  // An expression editor: parentheses coloured, Ctrl+U / Ctrl+L, the
+  // edit menu, and for a Y expression the limits' expression popup.
+  QTextEdit* NewEditor() override;
   bool OnInitDialog() override;
+
+ private:
+  LimitsZoomExpressions expressions_;
 };
 
 // The header text of a grid column (string 16711 + column).
@@ -36,10 +55,12 @@ std::string LimitsColumnHeader(int column);
 // returned for the cell. Nothing when refused or cancelled. On OK the
 // circuit is marked modified, the dialog changed and the run counter reset.
 std::optional<std::string> ZoomLimitsCell(QWidget* owner, CAnalysisLimitsDoc& document, int selectedColumn,
-                                          int focusedColumn, const std::string& text);
+                                          int focusedColumn, const std::string& text,
+                                          const LimitsZoomExpressions& expressions = {});
 
 // Runs the editor with the main window disabled; the cell text on OK.
 std::optional<std::string> RunLimitsZoomEditor(QWidget* parent, const std::string& text,
-                                               const std::string& label, bool yExpression);
+                                               const std::string& label, bool yExpression,
+                                               const LimitsZoomExpressions& expressions = {});
 
 }  // namespace orvx

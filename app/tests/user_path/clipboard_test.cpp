@@ -135,7 +135,8 @@ TEST_F(ClipboardPath, CopyPasteAndTheNamedList) {
 
 // With "CIR Copy and Paste Models" on, a macro part copied from a circuit
 // whose macro section it calls and pasted into a new circuit brings the
-// section along: the new window's section row shows it, its text with it.
+// section along: the new window's section row shows it, its text with it,
+// and the definition it uses; Undo Paste takes all of it back.
 TEST_F(ClipboardPath, PastedMacroPartBringsItsSection) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -158,6 +159,11 @@ TEST_F(ClipboardPath, PastedMacroPartBringsItsSection) {
     call->y = r1->y + 160;
     c.SetAttribute(call, kAttrIdPart, "X1", false);
     c.SetAttribute(call, kAttrIdFile, "Amp", false);
+    // A definition of the circuit's own text that the part uses.
+    c.SetAttribute(call, kAttrIdValue, "GAIN2", false);
+    const int mainText = c.FindTextPage(0);
+    CCirThread::SetPageText(c.sections[0].pages[mainText],
+                            CCirThread::GetPageText(c.sections[0].pages[mainText]) + ".define GAIN2 5\r\n");
     view->update();
     ASSERT_TRUE(ChooseSelectTool(user, view));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "X1", &view, &at));
@@ -194,6 +200,17 @@ TEST_F(ClipboardPath, PastedMacroPartBringsItsSection) {
       return sections != nullptr;
     }, 3000));
     EXPECT_EQ(sections->GetTabName(1), "Amp");
+    auto targetText = [&] { return CCirThread::GetPageText(t.sections[0].pages[t.FindTextPage(0)]); };
+    EXPECT_NE(targetText().find(".define GAIN2 5"), std::string::npos) << targetText();
+
+    // Undo takes the section back with the part: the row shows one tab.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste"));
+    EXPECT_EQ(Part(target, "X1"), nullptr);
+    EXPECT_LT(t.FindSectionByName("Amp", 1), 0);
+    EXPECT_EQ(targetText().find("GAIN2"), std::string::npos) << targetText();
+    EXPECT_EQ(targetText().find("Pasted from"), std::string::npos) << targetText();
+    EXPECT_TRUE(user.WaitUntil([&] { return !sections->isVisible() || sections->GetTabCount() == 1; }, 3000))
+        << sections->GetTabCount();
     Preferences().cirCopyPasteModels = 0;
   });
   EXPECT_EQ(status, 0);

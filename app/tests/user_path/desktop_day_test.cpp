@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
@@ -395,7 +396,7 @@ TEST_F(DesktopDay, MorningDrawsTheCircuitsSavesAndReopensThem) {
         range->selectAll();
         QTest::keyClicks(range, "10Meg,1k");
         for (const auto& [slot, text] : {std::pair{0, "dB(V(C1))"}, std::pair{1, "ph(V(C1))"}}) {
-          auto* cell = limits->findChild<QLineEdit*>(QString::number(GridCellId(slot, 3)));
+          auto* cell = limits->findChild<QTextEdit*>(QString::number(GridCellId(slot, 3)));
           ASSERT_NE(cell, nullptr) << slot;
           user.Click(cell, cell->rect().center());
           cell->selectAll();

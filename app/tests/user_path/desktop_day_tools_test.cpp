@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QToolButton>
 #include <QMdiSubWindow>
@@ -153,7 +154,7 @@ class DesktopDayTools : public PlotWindowFixture {
   }
   // The limits dialog's cell typed over (then left with Tab when asked).
   static void TypeCell(UserPath& user, QWidget* limits, int slot, int column, const char* text, bool leave = true) {
-    auto* cell = limits->findChild<QLineEdit*>(QString::number(GridCellId(slot, column)));
+    auto* cell = limits->findChild<QTextEdit*>(QString::number(GridCellId(slot, column)));
     ASSERT_NE(cell, nullptr) << slot << " " << column;
     user.Click(cell, cell->rect().center());
     cell->selectAll();

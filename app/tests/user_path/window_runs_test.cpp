@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +36,9 @@ class WindowRunsTest : public UserPathFixture {
     std::vector<std::string> texts;
     for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
       if (edit->isVisible()) texts.push_back(edit->text().toStdString());
+    // The grid's cells are rich edits of one line.
+    for (QTextEdit* cell : dialog->findChildren<QTextEdit*>())
+      if (cell->isVisible()) texts.push_back(cell->toPlainText().toStdString());
     return texts;
   }
   static bool Shows(const std::vector<std::string>& texts, const std::string& text) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QKeyEvent>
@@ -401,8 +402,10 @@ TEST_F(AnalysisLimitsTypeTest, ExpressionMenuWrapsInsertsAndFillsAColumn) {
       }
     });
     CLimitsGridCell* y2 = Cell(*dialog, 2, kColumnYExp);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), y2->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(y2, &click);
+    // The cell tells the dialog of the right press itself.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), y2->viewport()->mapToGlobal(QPointF(2, 2)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(y2->viewport(), &press);
     EXPECT_EQ(expandEnabled, bracket ? 1 : 0);
   }
 
