@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <cctype>
@@ -521,8 +522,11 @@ TEST_F(SubcktPagePath, AnEditedDeckRunsAgainByItselfUnderDynamicAutoRun) {
     ASSERT_TRUE(firstRow(&in, &out));
     EXPECT_NEAR(in, 2.0, 1e-9);
     EXPECT_NEAR(out, 1.0, 1e-6);
-    // The limits dialog keeps the "Auto" ranges the user left it.
-    EXPECT_NE(ControlWithText<QLineEdit>(limits, "Auto"), nullptr);
+    // The limits dialog keeps the "Auto" ranges the user left it (in its
+    // grid's cells, rich edits of one line).
+    bool autoRange = false;
+    for (QTextEdit* cell : limits->findChildren<QTextEdit*>()) autoRange = autoRange || cell->toPlainText() == "Auto";
+    EXPECT_TRUE(autoRange);
     runs = plot()->finishedRuns;
     user.Click(editor, RowPoint(editor, 3 - editor->Editor()->view.topLine));
     user.Pump(500);
