@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -18,6 +19,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/files/spice_dialect.h"
+#include "engine/tests/reference_simulator.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/spice_export_dlg.h"
 
@@ -170,6 +172,94 @@ TEST_F(SpiceExportUserPathTest, TheOwnDialectTakesTheMeasurements) {
     EXPECT_NE(text.find(";$SpiceType=ORVXSPICE"), std::string::npos) << text;
   });
   EXPECT_EQ(status, 0);
+}
+
+// A macro's measurements measure in its instance: the deck states them at
+// the top level under the names the run gives them ("M1.INMAX"), with the
+// macro's nodes named by their paths through the X line, so a simulator
+// reading the deck measures the macro's nodes and not the top level's of
+// the same name. The macro is the low-pass with a 3 V pulse where the top
+// level's is 2 V.
+TEST_F(SpiceExportUserPathTest, AMacrosMeasurementsMeasureItsOwnNodes) {
+  std::string inner = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t pulse = inner.find("V=PULSE(1 2 ");
+  ASSERT_NE(pulse, std::string::npos);
+  inner.replace(pulse, 12, "V=PULSE(1 3 ");
+  // Its load is RL over a new R2 to ground, with MID between them an inner
+  // node, not one of its pins.
+  const std::string ground = "[Comp]\r\nName=Ground\r\nPx=256,176\r\n";
+  const std::size_t loadGround = inner.find(ground);
+  ASSERT_NE(loadGround, std::string::npos);
+  inner.replace(loadGround, ground.size(),
+                "[Comp]\r\nName=Resistor\r\nPx=256,176\r\nRot=1\r\n\r\n[Attr]\r\nON=10,10,PART\r\nV=R2\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=10,22,RESISTANCE\r\nV=1k\r\nStyle=8192\r\n\r\n"
+                "[Comp]\r\nName=Ground\r\nPx=256,224\r\n");
+  const std::size_t grid = inner.find("[Grid Text]");
+  ASSERT_NE(grid, std::string::npos);
+  inner.insert(grid,
+               "[Grid Text]\r\nText=\".MEASURE TRAN INMAX MAX V(IN)\"\r\nPx=80,256\r\nGridSnap=True\r\n"
+               "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n"
+               "[Grid Text]\r\nText=\".MEASURE TRAN MIDMAX MAX V(MID)\"\r\nPx=80,272\r\nGridSnap=True\r\n"
+               "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n"
+               "[Grid Text]\r\nText=\"MID\"\r\nPx=256,176\r\nGridSnap=True\r\nJustifyH=Left\r\n"
+               "JustifyV=Top\r\nCBorder=None\r\n\r\n");
+  const std::string innerFile = dir_.Write("inner.cir", inner);
+  std::string outer = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t wires = outer.find("[Wire]");
+  ASSERT_NE(wires, std::string::npos);
+  outer.insert(wires, "[Comp]\r\nName=Macro\r\nPx=480,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=M1\r\nStyle=8192\r\n\r\n"
+                      "[Attr]\r\nON=4,-18,FILE\r\nV=" + innerFile + "\r\nStyle=8192\r\n\r\n");
+  const std::string outerGrid = "[Grid Text]";
+  outer.insert(outer.find(outerGrid),
+               "[Grid Text]\r\nText=\".MEASURE TRAN TOPMAX MAX V(IN)\"\r\nPx=80,256\r\nGridSnap=True\r\n"
+               "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+  const std::string file = dir_.Write("outer.cir", outer);
+  const std::string deck = dir_.Path("outer_deck.ckt");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("outer") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    bool chosen = false;
+    WhenShown dialog("SPICE / Subckt Export", [&](QWidget* box) {
+      auto* own = box->findChild<QAbstractButton*>(QString::number(kOrvxSpice));
+      auto* output = box->findChild<QLineEdit*>(QString::number(kSpiceExportOutput));
+      if (!own || !output) return;
+      QTest::mouseClick(own, Qt::LeftButton);
+      output->selectAll();
+      QTest::keyClicks(output, QString::fromStdString(deck));
+      chosen = true;
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(deck).empty(); }));
+    ASSERT_TRUE(chosen);
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  std::string text = ReadWholeFile(deck);
+  std::erase(text, '\r');
+  // Both measurements at the top level, the macro's under its scoped name
+  // and through its X line; none inside the subcircuit.
+  EXPECT_NE(text.find("\n.MEASURE TRAN TOPMAX MAX V(IN)\n"), std::string::npos) << text;
+  // IN is a pin of the macro: its net is the one the X line ties the pin
+  // to; MID is inside.
+  EXPECT_NE(text.find("\nXM1 3 4 M1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n.MEASURE TRAN M1.INMAX MAX V(3)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n.MEASURE TRAN M1.MIDMAX MAX V(XM1.MID)\n"), std::string::npos) << text;
+  const std::size_t ends = text.find("\n.ENDS");
+  ASSERT_NE(ends, std::string::npos) << text;
+  EXPECT_EQ(text.find(".MEASURE", text.find("\n.SUBCKT")), text.find(".MEASURE", ends)) << text;
+  if (!ReferenceSimulatorPresent()) return;
+  // The pulses' highs, as our run measures them: 3 V in the macro, 2 V at
+  // the top.
+  const MeasuredReference reference = RunReferenceWithMeasurements(text);
+  ASSERT_TRUE(reference.results.count("m1.inmax")) << text;
+  EXPECT_NEAR(reference.results.at("m1.inmax"), 3.0, 1e-9);
+  ASSERT_TRUE(reference.results.count("topmax")) << text;
+  EXPECT_NEAR(reference.results.at("topmax"), 2.0, 1e-9);
+  // MID is a quarter of the macro's output, which rises from 0.8 V toward
+  // 2.4 V with tau = (1k || 4k) * 1u = 0.8 ms for 4.9 ms.
+  ASSERT_TRUE(reference.results.count("m1.midmax")) << text;
+  EXPECT_NEAR(reference.results.at("m1.midmax"), (2.4 - 1.6 * std::exp(-4.9 / 0.8)) / 4, 1e-4);
 }
 
 // Make SUBCKT with Add To Nom.Lib: the circuit becomes a subcircuit
