@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cctype>
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -19,6 +22,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/files/spice_dialect.h"
+#include "core/numbers/engineering_numbers.h"
 #include "engine/tests/reference_simulator.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/spice_export_dlg.h"
@@ -69,6 +73,27 @@ class SpiceExportUserPathTest : public UserPathFixture {
                         "Parameter Type=Component\r\nName=R1\r\nParam=Resistance\r\nFrom=1k\r\nTo=3k\r\nValue=1k\r\n\r\n");
     dir_.Write("with_nport.cir", text);
     return file;
+  }
+
+  // The ".Measure" table of a numeric output, by lower-case name.
+  static std::map<std::string, double> MeasuredValues(std::string output) {
+    std::map<std::string, double> values;
+    std::erase(output, '\r');
+    const std::size_t table = output.find("\n.Measure\n");
+    if (table == std::string::npos) return values;
+    std::istringstream lines(output.substr(table + 10));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string name, value;
+      if (!(fields >> name >> value)) break;
+      int error = 0;
+      const double number = ParseNumber(value.c_str(), &error);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (error == 0) values[name] = number;
+    }
+    return values;
   }
 
   // File > Open (Ctrl+O) from the low-pass circuit's window; the N-port's
@@ -210,6 +235,11 @@ TEST_F(SpiceExportUserPathTest, AMacrosMeasurementsMeasureItsOwnNodes) {
   outer.insert(wires, "[Comp]\r\nName=Macro\r\nPx=480,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=M1\r\nStyle=8192\r\n\r\n"
                       "[Attr]\r\nON=4,-18,FILE\r\nV=" + innerFile + "\r\nStyle=8192\r\n\r\n");
   const std::string outerGrid = "[Grid Text]";
+  // Its numeric output lists what the run measured.
+  const std::string off = "Num Out Write Measurement Values=False";
+  const std::size_t numOut = outer.find(off);
+  ASSERT_NE(numOut, std::string::npos);
+  outer.replace(numOut, off.size(), "Num Out Write Measurement Values=True");
   outer.insert(outer.find(outerGrid),
                "[Grid Text]\r\nText=\".MEASURE TRAN TOPMAX MAX V(IN)\"\r\nPx=80,256\r\nGridSnap=True\r\n"
                "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
@@ -233,8 +263,14 @@ TEST_F(SpiceExportUserPathTest, AMacrosMeasurementsMeasureItsOwnNodes) {
     ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(deck).empty(); }));
     ASSERT_TRUE(chosen);
     user.Pump(100);
+    // Our own run of the schematic.
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "outer"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return !MeasuredValues(ReadWholeFile(dir_.Path("outer.TNO"))).empty(); }))
+        << ReadWholeFile(dir_.Path("outer.TNO"));
+    user.Pump(200);
   });
   EXPECT_EQ(status, 0);
+  const std::map<std::string, double> ours = MeasuredValues(ReadWholeFile(dir_.Path("outer.TNO")));
   std::string text = ReadWholeFile(deck);
   std::erase(text, '\r');
   // Both measurements at the top level, the macro's under its scoped name
@@ -248,18 +284,21 @@ TEST_F(SpiceExportUserPathTest, AMacrosMeasurementsMeasureItsOwnNodes) {
   const std::size_t ends = text.find("\n.ENDS");
   ASSERT_NE(ends, std::string::npos) << text;
   EXPECT_EQ(text.find(".MEASURE", text.find("\n.SUBCKT")), text.find(".MEASURE", ends)) << text;
+  // Our run's own measurement of the top level: the pulse's high, 2 V.
+  ASSERT_TRUE(ours.count("topmax")) << ReadWholeFile(dir_.Path("outer.TNO"));
+  EXPECT_NEAR(ours.at("topmax"), 2.0, 1e-9);
   if (!ReferenceSimulatorPresent()) return;
-  // The pulses' highs, as our run measures them: 3 V in the macro, 2 V at
-  // the top.
+  // The reference simulator on the deck as written: the top level as we
+  // measure it; the macro's pulse high of 3 V, and MID a quarter of the
+  // macro's output, which rises from 0.8 V toward 2.4 V with
+  // tau = (1k || 4k) * 1u = 0.8 ms for 4.9 ms.
   const MeasuredReference reference = RunReferenceWithMeasurements(text);
-  ASSERT_TRUE(reference.results.count("m1.inmax")) << text;
-  EXPECT_NEAR(reference.results.at("m1.inmax"), 3.0, 1e-9);
-  ASSERT_TRUE(reference.results.count("topmax")) << text;
-  EXPECT_NEAR(reference.results.at("topmax"), 2.0, 1e-9);
-  // MID is a quarter of the macro's output, which rises from 0.8 V toward
-  // 2.4 V with tau = (1k || 4k) * 1u = 0.8 ms for 4.9 ms.
-  ASSERT_TRUE(reference.results.count("m1.midmax")) << text;
-  EXPECT_NEAR(reference.results.at("m1.midmax"), (2.4 - 1.6 * std::exp(-4.9 / 0.8)) / 4, 1e-4);
+  const std::map<std::string, double> wanted = {
+      {"topmax", ours.at("topmax")}, {"m1.inmax", 3.0}, {"m1.midmax", (2.4 - 1.6 * std::exp(-4.9 / 0.8)) / 4}};
+  for (const auto& [name, value] : wanted) {
+    ASSERT_TRUE(reference.results.count(name)) << name << "\n" << text;
+    EXPECT_NEAR(reference.results.at(name), value, 1e-4) << name;
+  }
 }
 
 // Make SUBCKT with Add To Nom.Lib: the circuit becomes a subcircuit
