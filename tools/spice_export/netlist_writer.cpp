@@ -35,6 +35,7 @@
 #include "engine/gen/spice_names.h"
 #include "engine/spice/limits_write_back.h"
 #include "engine/spice/model_statement.h"
+#include "expr/symbol_index.h"
 #include "tools/spice_export/macro_definitions.h"
 #include "tools/spice_export/netlist_frame.h"
 #include "tools/spice_export/options_line.h"
@@ -150,6 +151,100 @@ void TakeMeasureLines(const std::string& text, int group, SpiceExportCircuit& ci
   }
 }
 
+// The path a simulator that flattens the deck gives the macro instance:
+// the export names of its X line and of the X lines above it, joined with
+// dots ("XM1.XM2"); empty for the top-level circuit.
+std::string InstancePath(const CThread& context, int group) {
+  if (group <= 1 || !context.instances || group >= context.instanceCount) return {};
+  const DrawingItem* owner = context.instances[group].owner;
+  if (!owner || owner->kind != kItemComponent) return {};
+  const std::string name = SpiceNameOfItem(static_cast<const ComponentItem*>(owner));
+  const int parent = owner->place.macroInstance;
+  if (parent == group) return name;
+  const std::string above = InstancePath(context, parent);
+  return above.empty() ? name : above + "." + name;
+}
+
+// The top-level name of a node of a macro instance: a node the instance's
+// pins tie to a net of its caller takes that net's name, an inner node the
+// instance path before its name inside the subcircuit.
+std::string TopLevelNodeName(const CThread& context, int number, int group, int dialect, int depth = 0) {
+  if (number == 0) return "0";
+  if (group <= 1 || !context.instances || group >= context.instanceCount || depth > context.instanceCount)
+    return ExportNodeName(context, number, 1, dialect, true);
+  const DrawingItem* owner = context.instances[group].owner;
+  if (owner && owner->kind == kItemComponent && owner->place.macroInstance != group) {
+    const auto* part = static_cast<const ComponentItem*>(owner);
+    for (int pin = 0; part->nodes && pin < part->nodeCount; ++pin)
+      if (part->nodes[pin] == number)
+        return TopLevelNodeName(context, number, owner->place.macroInstance, dialect, depth + 1);
+  }
+  const std::string inner = ExportNodeName(context, number, group, dialect, true);
+  const std::string path = InstancePath(context, group);
+  return path.empty() ? inner : path + "." + inner;
+}
+
+// A macro instance's measurement as the top-level deck states it: the name
+// scoped as the run reports it ("M1.PEAK"), and every node named inside a
+// node function's parentheses by its top-level name. A subcircuit
+// definition is shared by all its instances and the measurement belongs to
+// one of them, so it cannot stay inside the definition.
+std::string TopLevelMeasureText(CThread& context, const std::string& text, int group, int dialect) {
+  const std::size_t head = MeasureHeadLength(text);
+  // The name is the first word after the keyword, or the word after the
+  // analysis word.
+  std::size_t at = std::min<std::size_t>(8, head);
+  const auto word = [&](std::size_t& start) {
+    while (at < head && (text[at] == ' ' || text[at] == '\t')) ++at;
+    start = at;
+    while (at < head && text[at] != ' ' && text[at] != '\t') ++at;
+    return text.substr(start, at - start);
+  };
+  std::size_t nameStart = 0;
+  const std::string first = word(nameStart);
+  if (str_equal_nocase(first, "Tran") || str_equal_nocase(first, "OP") || str_equal_nocase(first, "NOISE") ||
+      str_equal_nocase(first, "AC") || str_equal_nocase(first, "DC"))
+    word(nameStart);
+  const std::size_t nameEnd = at;
+  std::string out = text.substr(0, nameStart);
+  out += MakeScopedName(&context, text.substr(nameStart, nameEnd - nameStart), group, true);
+  out += text.substr(nameEnd, head - nameEnd);
+  const std::string rest = text.substr(head);
+  auto nameChar = [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$' || ch == '_';
+  };
+  int depth = 0;  // parentheses of a node function still open
+  for (std::size_t i = 0; i < rest.size();) {
+    if (!nameChar(rest[i])) {
+      if (depth > 0 && rest[i] == '(') ++depth;
+      if (depth > 0 && rest[i] == ')') --depth;
+      out += rest[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < rest.size() && nameChar(rest[j])) ++j;
+    const std::string name = rest.substr(i, j - i);
+    i = j;
+    std::size_t after = j;
+    while (after < rest.size() && (rest[after] == ' ' || rest[after] == '\t')) ++after;
+    if (depth == 0) {
+      if (after < rest.size() && rest[after] == '(' && IsNodeListFunction(str_upper_copy(name))) {
+        out += name;
+        out += rest.substr(j, after + 1 - j);
+        i = after + 1;
+        depth = 1;
+      } else {
+        out += name;
+      }
+      continue;
+    }
+    int number = FindNodeLabelNumber(context, name.c_str(), group);
+    if (number < 0) number = context.FindNodeNumber(name.c_str(), group, kNodeClassAny);
+    out += number >= 0 ? TopLevelNodeName(context, number, group, dialect) : name;
+  }
+  return out;
+}
+
 int FirstAnalysisOn(const SpiceExportOptions& options) {
   return options.Transient ? 0 : options.AC ? 1 : options.DC ? 2 : 0;
 }
@@ -169,7 +264,9 @@ void TakeGeneratedMeasuresAndTimePoints(CThread& context, SpiceExportCircuit& ci
   const int section = context.GetCurrentSection();
   for (CNode* n = context.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (text->block.text && context.IsGridTextEnabled(text, section)) TakeMeasureLines(text->block.text, 1, circuit);
+    // A macro's grid texts measure in that macro instance.
+    if (text->block.text && context.IsGridTextEnabled(text, section))
+      TakeMeasureLines(text->block.text, std::max(text->place.macroInstance, 1), circuit);
   }
   const int page = std::max(section, 0);
   if (context.sections && page < context.sectionCount && context.IsSectionEnabled(page)) {
@@ -249,7 +346,14 @@ int WriteMeasureLines(CThread& context, ExportLineList& list, int group, int dia
                       const SpiceExportCircuit& circuit) {
   if (dialect != kHSpice && dialect != kOrvxSpice) return 0;
   bool written = false;
+  // The measurements of macro instances are stated at the top level.
+  if (group > 1) return 0;
   for (const SpiceExportCircuit::Measure& measure : circuit.measures) {
+    if (measure.group > 1 && group == 1 && measure.text.size() >= 8) {
+      AppendExportLine(list, group, "%s\n", TopLevelMeasureText(context, measure.text, measure.group, dialect).c_str());
+      written = true;
+      continue;
+    }
     if (measure.group != group || measure.text.size() < 8) continue;
     const std::size_t head = MeasureHeadLength(measure.text);
     std::string rest = measure.text.substr(head);
@@ -258,6 +362,13 @@ int WriteMeasureLines(CThread& context, ExportLineList& list, int group, int dia
     written = true;
   }
   for (const SpiceExportCircuit::MeasureBlock& block : circuit.measureBlocks) {
+    if (block.group > 1 && group == 1 && block.inOwnFile) {
+      // A block's body names nodes of its own instance in forms no simple
+      // rewrite can place at the top level: it is named, not dropped.
+      AppendExportLine(list, group, "* Not exported: the measurement block %s of macro %s\n", block.first.c_str(),
+                       InstancePath(context, block.group).c_str());
+      continue;
+    }
     if (block.group != group || !block.inOwnFile) continue;
     AppendExportLine(list, group, "%s\n", block.first.c_str());
     for (const std::string& line : block.body) AppendExportLine(list, group, "   %s\n", line.c_str());

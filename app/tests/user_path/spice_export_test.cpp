@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -18,6 +22,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/files/spice_dialect.h"
+#include "core/numbers/engineering_numbers.h"
+#include "engine/tests/reference_simulator.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/spice_export_dlg.h"
 
@@ -67,6 +73,27 @@ class SpiceExportUserPathTest : public UserPathFixture {
                         "Parameter Type=Component\r\nName=R1\r\nParam=Resistance\r\nFrom=1k\r\nTo=3k\r\nValue=1k\r\n\r\n");
     dir_.Write("with_nport.cir", text);
     return file;
+  }
+
+  // The ".Measure" table of a numeric output, by lower-case name.
+  static std::map<std::string, double> MeasuredValues(std::string output) {
+    std::map<std::string, double> values;
+    std::erase(output, '\r');
+    const std::size_t table = output.find("\n.Measure\n");
+    if (table == std::string::npos) return values;
+    std::istringstream lines(output.substr(table + 10));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string name, value;
+      if (!(fields >> name >> value)) break;
+      int error = 0;
+      const double number = ParseNumber(value.c_str(), &error);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (error == 0) values[name] = number;
+    }
+    return values;
   }
 
   // File > Open (Ctrl+O) from the low-pass circuit's window; the N-port's
@@ -170,6 +197,108 @@ TEST_F(SpiceExportUserPathTest, TheOwnDialectTakesTheMeasurements) {
     EXPECT_NE(text.find(";$SpiceType=ORVXSPICE"), std::string::npos) << text;
   });
   EXPECT_EQ(status, 0);
+}
+
+// A macro's measurements measure in its instance: the deck states them at
+// the top level under the names the run gives them ("M1.INMAX"), with the
+// macro's nodes named by their paths through the X line, so a simulator
+// reading the deck measures the macro's nodes and not the top level's of
+// the same name. The macro is the low-pass with a 3 V pulse where the top
+// level's is 2 V.
+TEST_F(SpiceExportUserPathTest, AMacrosMeasurementsMeasureItsOwnNodes) {
+  std::string inner = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t pulse = inner.find("V=PULSE(1 2 ");
+  ASSERT_NE(pulse, std::string::npos);
+  inner.replace(pulse, 12, "V=PULSE(1 3 ");
+  // Its load is RL over a new R2 to ground, with MID between them an inner
+  // node, not one of its pins.
+  const std::string ground = "[Comp]\r\nName=Ground\r\nPx=256,176\r\n";
+  const std::size_t loadGround = inner.find(ground);
+  ASSERT_NE(loadGround, std::string::npos);
+  inner.replace(loadGround, ground.size(),
+                "[Comp]\r\nName=Resistor\r\nPx=256,176\r\nRot=1\r\n\r\n[Attr]\r\nON=10,10,PART\r\nV=R2\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=10,22,RESISTANCE\r\nV=1k\r\nStyle=8192\r\n\r\n"
+                "[Comp]\r\nName=Ground\r\nPx=256,224\r\n");
+  const std::size_t grid = inner.find("[Grid Text]");
+  ASSERT_NE(grid, std::string::npos);
+  inner.insert(grid,
+               "[Grid Text]\r\nText=\".MEASURE TRAN INMAX MAX V(IN)\"\r\nPx=80,256\r\nGridSnap=True\r\n"
+               "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n"
+               "[Grid Text]\r\nText=\".MEASURE TRAN MIDMAX MAX V(MID)\"\r\nPx=80,272\r\nGridSnap=True\r\n"
+               "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n"
+               "[Grid Text]\r\nText=\"MID\"\r\nPx=256,176\r\nGridSnap=True\r\nJustifyH=Left\r\n"
+               "JustifyV=Top\r\nCBorder=None\r\n\r\n");
+  const std::string innerFile = dir_.Write("inner.cir", inner);
+  std::string outer = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t wires = outer.find("[Wire]");
+  ASSERT_NE(wires, std::string::npos);
+  outer.insert(wires, "[Comp]\r\nName=Macro\r\nPx=480,80\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=M1\r\nStyle=8192\r\n\r\n"
+                      "[Attr]\r\nON=4,-18,FILE\r\nV=" + innerFile + "\r\nStyle=8192\r\n\r\n");
+  const std::string outerGrid = "[Grid Text]";
+  // Its numeric output lists what the run measured.
+  const std::string off = "Num Out Write Measurement Values=False";
+  const std::size_t numOut = outer.find(off);
+  ASSERT_NE(numOut, std::string::npos);
+  outer.replace(numOut, off.size(), "Num Out Write Measurement Values=True");
+  outer.insert(outer.find(outerGrid),
+               "[Grid Text]\r\nText=\".MEASURE TRAN TOPMAX MAX V(IN)\"\r\nPx=80,256\r\nGridSnap=True\r\n"
+               "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+  const std::string file = dir_.Write("outer.cir", outer);
+  const std::string deck = dir_.Path("outer_deck.ckt");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("outer") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "SPICE / Subckt Export...").enabled; }));
+    bool chosen = false;
+    WhenShown dialog("SPICE / Subckt Export", [&](QWidget* box) {
+      auto* own = box->findChild<QAbstractButton*>(QString::number(kOrvxSpice));
+      auto* output = box->findChild<QLineEdit*>(QString::number(kSpiceExportOutput));
+      if (!own || !output) return;
+      QTest::mouseClick(own, Qt::LeftButton);
+      output->selectAll();
+      QTest::keyClicks(output, QString::fromStdString(deck));
+      chosen = true;
+      if (auto* ok = Named<QPushButton>(box, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("File", "SPICE / Subckt Export..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(deck).empty(); }));
+    ASSERT_TRUE(chosen);
+    user.Pump(100);
+    // Our own run of the schematic.
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "outer"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return !MeasuredValues(ReadWholeFile(dir_.Path("outer.TNO"))).empty(); }))
+        << ReadWholeFile(dir_.Path("outer.TNO"));
+    user.Pump(200);
+  });
+  EXPECT_EQ(status, 0);
+  const std::map<std::string, double> ours = MeasuredValues(ReadWholeFile(dir_.Path("outer.TNO")));
+  std::string text = ReadWholeFile(deck);
+  std::erase(text, '\r');
+  // Both measurements at the top level, the macro's under its scoped name
+  // and through its X line; none inside the subcircuit.
+  EXPECT_NE(text.find("\n.MEASURE TRAN TOPMAX MAX V(IN)\n"), std::string::npos) << text;
+  // IN is a pin of the macro: its net is the one the X line ties the pin
+  // to; MID is inside.
+  EXPECT_NE(text.find("\nXM1 3 4 M1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n.MEASURE TRAN M1.INMAX MAX V(3)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n.MEASURE TRAN M1.MIDMAX MAX V(XM1.MID)\n"), std::string::npos) << text;
+  const std::size_t ends = text.find("\n.ENDS");
+  ASSERT_NE(ends, std::string::npos) << text;
+  EXPECT_EQ(text.find(".MEASURE", text.find("\n.SUBCKT")), text.find(".MEASURE", ends)) << text;
+  // Our run's own measurement of the top level: the pulse's high, 2 V.
+  ASSERT_TRUE(ours.count("topmax")) << ReadWholeFile(dir_.Path("outer.TNO"));
+  EXPECT_NEAR(ours.at("topmax"), 2.0, 1e-9);
+  if (!ReferenceSimulatorPresent()) return;
+  // The reference simulator on the deck as written: the top level as we
+  // measure it; the macro's pulse high of 3 V, and MID a quarter of the
+  // macro's output, which rises from 0.8 V toward 2.4 V with
+  // tau = (1k || 4k) * 1u = 0.8 ms for 4.9 ms.
+  const MeasuredReference reference = RunReferenceWithMeasurements(text);
+  const std::map<std::string, double> wanted = {
+      {"topmax", ours.at("topmax")}, {"m1.inmax", 3.0}, {"m1.midmax", (2.4 - 1.6 * std::exp(-4.9 / 0.8)) / 4}};
+  for (const auto& [name, value] : wanted) {
+    ASSERT_TRUE(reference.results.count(name)) << name << "\n" << text;
+    EXPECT_NEAR(reference.results.at(name), value, 1e-4) << name;
+  }
 }
 
 // Make SUBCKT with Add To Nom.Lib: the circuit becomes a subcircuit
