@@ -223,6 +223,9 @@ class ProgramGlobals {
   std::array<PerformanceFunctionRecord, 2> performanceRecords;
   CompEditorState componentEditor;
   std::array<PlotPropertyDefaults, 3> plotProperties;
+  // The performance plots' (0) and FFT windows' (1) defaults: the ten
+  // curve styles new rows take by index; as constructed until the
+  // preferences publish theirs.
   std::array<PrefPlotDefaults, 2> prefPlotDefaults;
   FFTParameters prefPlotFft{13};
   PrefAnalysisDefaults prefAnalysisDefaults;

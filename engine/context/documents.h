@@ -332,7 +332,8 @@ inline constexpr int kPlotNoPerformanceTexts = 8;
 
 // The user's plot defaults (colours, pens, axis options) are kept by the
 // preferences above this layer; the desktop registers the step that copies
-// them into each new 2D plot document (null: the documents keep their own).
+// them into each new plot document by its kind (null: the documents keep
+// their own).
 using PlotDocumentDefaults = void (*)(CG2DDoc& document);
 void SetPlotDocumentDefaults(PlotDocumentDefaults apply);
 
@@ -523,6 +524,9 @@ class CG2DDoc : public CAPDoc,
   // Clears the normal placement and takes the program's plot defaults for
   // the type.
   void ApplyDefaultSettings(int analysisType);
+  // Takes the user's plot defaults again: a derived kind (a performance
+  // plot, an FFT window) has its own and calls this once its kind is set.
+  void TakeUserPlotDefaults();
 
   // ---- closing and run data
   // Forgets the document as the run's plot document and in its circuit's

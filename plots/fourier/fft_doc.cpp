@@ -132,6 +132,9 @@ CFFTDoc::CFFTDoc() {
   kind = kKindFFT;
   flags |= 0x120;
   pointStore.spillName = "graphFFT.tmp";
+  // A new window starts with the FFT windows' colours of the preferences,
+  // not with the 2D plots' its base took.
+  TakeUserPlotDefaults();
   const ProgramGlobals& globals = GetProgramGlobals();
   SetFFTDefaults(fft, kFftParametersFftWindow, kFourierTransient, globals.prefAnalysisDefaults.fft,
                  globals.prefPlotFft);
@@ -157,8 +160,8 @@ void CFFTDoc::BindToSource(CG2DDoc& source) {
   analysisKind = source.analysisKind;
   ownerDoc = source.ownerDoc;
   if (windowNumber == 0 && ownerDoc) windowNumber = ownerDoc->NextFreeAnalysisNumber();
+  // The source's switches; the colours stay the FFT windows' own.
   displayOptions = source.displayOptions;
-  plotStyle = source.plotStyle;
   axisOptions = source.axisOptions;
 }
 
@@ -183,9 +186,11 @@ PerformanceRow& CFFTDoc::AddFFTRow(const std::string& waveform, int function) {
   }
   row.rowId = id;
   row.yLinear = function == kFFTFunctionMag || function == kFFTFunctionHarmn ? 0 : 1;
-  // The spectrum is drawn in its waveform's colours.
-  if (auto* source = dynamic_cast<CG2DDoc*>(parentPlot))
-    if (const int i = FindCurveByName(*source, waveform); i >= 0) row.style = source->plotRecords[i].style;
+  // The row takes the FFT windows' curve style of its index; while the
+  // preferences give none, its waveform's.
+  if (!DefaultRowStyle(kKindFFT, static_cast<int>(rows.size()) - 1, &row.style))
+    if (auto* source = dynamic_cast<CG2DDoc*>(parentPlot))
+      if (const int i = FindCurveByName(*source, waveform); i >= 0) row.style = source->plotRecords[i].style;
   return row;
 }
 

@@ -254,6 +254,9 @@ CPMDoc::CPMDoc() {
   kind = kKindPerformance;
   flags |= 0x20;
   pointStore.spillName = kSpillNamePerformance;
+  // A new plot starts with the performance plots' colours of the
+  // preferences, not with the 2D plots' its base took.
+  TakeUserPlotDefaults();
 }
 
 CPMDoc::~CPMDoc() = default;

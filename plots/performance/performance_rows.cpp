@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "circuit/file/performance_functions.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/stepping/plot_stepping.h"
@@ -423,6 +424,15 @@ void InitRowRanges(CG2DDoc& analysis, PerformanceRow& row) {
   std::fill(row.ranges + 4, row.ranges + 8, 0.0);
 }
 
+bool DefaultRowStyle(int documentKind, int index, CurveStyle* style) {
+  if (documentKind != kKindPerformance && documentKind != kKindFFT) return false;
+  const PrefPlotDefaults& d = GetProgramGlobals().prefPlotDefaults[documentKind == kKindFFT ? 1 : 0];
+  if (std::all_of(d.curves.begin(), d.curves.end(), [](const CurveStyle& c) { return c == CurveStyle{}; }))
+    return false;
+  *style = d.curves[static_cast<std::size_t>((index % 10 + 10) % 10)];
+  return true;
+}
+
 void InitRow(CG2DDoc* analysis, PerformanceRow& row, int index, int analysisType) {
   const PerformanceSelection kept = row.selection;
   row = PerformanceRow{};
@@ -434,8 +444,10 @@ void InitRow(CG2DDoc* analysis, PerformanceRow& row, int index, int analysisType
   // A different line colour per row of the plot.
   static constexpr std::uint32_t kRowColours[10] = {0x0000FF, 0x008000, 0xFF0000, 0x800080, 0x008080,
                                                     0x000080, 0x808000, 0x0080FF, 0x808080, 0x000000};
-  row.style.lineColor = row.style.textColor = kRowColours[(index % 10 + 10) % 10];
-  row.style.curveKind = 0;
+  if (!DefaultRowStyle(kept.documentKind, index, &row.style)) {
+    row.style.lineColor = row.style.textColor = kRowColours[(index % 10 + 10) % 10];
+    row.style.curveKind = 0;
+  }
   if (analysis && analysisType >= 0) InitRowRanges(*analysis, row);
 }
 

@@ -176,6 +176,11 @@ int CurveOfExpression(CG2DDoc& analysis, PerformanceSelection& selection, bool r
 void InitSelection(CG2DDoc* analysis, PerformanceSelection& selection, int analysisType);
 // A new row (index: its place, for its default style).
 void InitRow(CG2DDoc* analysis, PerformanceRow& row, int index, int analysisType);
+// The curve style a new row of a performance plot (document kind 12) or
+// an FFT window (13) takes: the kind's default style number index modulo
+// 10 of the preferences; false for other kinds and while the preferences
+// have published none.
+bool DefaultRowStyle(int documentKind, int index, CurveStyle* style);
 void InitRowRanges(CG2DDoc& analysis, PerformanceRow& row);
 // Copies of a selection and of a row (the FFT argument only from an FFT
 // window's selection).

@@ -228,6 +228,29 @@ TEST_F(FFTDoc, OneKilohertzSineOver1msWith8192PointsPeaksAtOne) {
   EXPECT_EQ(doc.WindowTitle(), "Fourier:Harm(V(OUT))");
 }
 
+// A window bound to its source takes the source's switches, not its
+// colours; its rows take the FFT windows' curve styles of the preferences
+// by index modulo 10 once there are any, the waveform's colours before.
+TEST_F(FFTDoc, ANewWindowKeepsItsOwnColoursAndItsRowsTheFFTCurveStyles) {
+  source.AddCurves({"V(OUT)"});
+  source.plotRecords[0].style.lineColor = 0x0000FF;
+  source.plotStyle.backgroundColour = 0x123456;
+  source.displayOptions.dataPoints = 1;
+  CFFTDoc window;
+  const std::uint32_t own = window.plotStyle.backgroundColour;
+  window.BindToSource(source);
+  EXPECT_EQ(window.plotStyle.backgroundColour, own);
+  EXPECT_EQ(window.displayOptions.dataPoints, 1);
+  ProgramGlobals& globals = GetProgramGlobals();
+  const auto kept = globals.prefPlotDefaults;
+  for (int k = 0; k < 10; ++k) globals.prefPlotDefaults[1].curves[k].lineColor = 0x200 + k;
+  for (int i = 0; i < 11; ++i) window.AddFFTRow("V(OUT)", kFFTFunctionMag);
+  globals.prefPlotDefaults = kept;
+  EXPECT_EQ(window.rows[0].style.lineColor, 0x200u);
+  EXPECT_EQ(window.rows[1].style.lineColor, 0x201u);
+  EXPECT_EQ(window.rows[10].style.lineColor, 0x200u);
+}
+
 TEST_F(FFTDoc, TwoSidedSpectrumOrdersNegativeFrequenciesFirst) {
   source.AddCurves({"V(1)"});
   source.AddRun({Waveform});

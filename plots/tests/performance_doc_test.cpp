@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "circuit/file/result_windows.h"
 #include "core/profile/number_format.h"
 #include "core/services/services.h"
@@ -377,6 +378,28 @@ TEST_F(PerformanceDoc, RowIdsAreTheSmallestUnused) {
   doc.rows.erase(doc.rows.begin() + 1);
   Row("Peak_Y(V(OUT),1,1)");
   EXPECT_EQ(doc.rows.back().rowId, 2);
+}
+
+// New rows take the performance plots' curve styles of the preferences by
+// index modulo 10 (the FFT windows' are another table); with none
+// published they keep a colour per row.
+TEST_F(PerformanceDoc, NewRowsTakeThePerformanceCurveStylesByIndex) {
+  Row("Peak_Y(V(OUT),1,1)");
+  const std::uint32_t unpublished = doc.rows[0].style.lineColor;
+  ProgramGlobals& globals = GetProgramGlobals();
+  const auto kept = globals.prefPlotDefaults;
+  for (int k = 0; k < 10; ++k) {
+    globals.prefPlotDefaults[0].curves[k].lineColor = 0x100 + k;
+    globals.prefPlotDefaults[0].curves[k].lineWidth = 2;
+    globals.prefPlotDefaults[1].curves[k].lineColor = 0x200 + k;
+  }
+  for (int i = 1; i < 12; ++i) Row("Peak_Y(V(OUT),1,1)");
+  globals.prefPlotDefaults = kept;
+  EXPECT_EQ(unpublished, 0x0000FFu);
+  EXPECT_EQ(doc.rows[1].style.lineColor, 0x101u);
+  EXPECT_EQ(doc.rows[1].style.lineWidth, 2);
+  EXPECT_EQ(doc.rows[9].style.lineColor, 0x109u);
+  EXPECT_EQ(doc.rows[11].style.lineColor, 0x101u);
 }
 
 // A saved plot becomes one row per curve: what the file gives, and the

@@ -580,6 +580,9 @@ void PublishPlotRowDefaults() {
     rows.formats.first[axis] = d.g2d.format.axis.formats.first[axis];
     rows.formats.second[axis] = d.g2d.format.axis.formats.second[axis];
   }
+  // The performance plots' and FFT windows' rows take theirs.
+  GetProgramGlobals().prefPlotDefaults[0].curves = d.performance.curves;
+  GetProgramGlobals().prefPlotDefaults[1].curves = d.fftWindow.format.curves;
 }
 
 void PublishFftDefaults() {

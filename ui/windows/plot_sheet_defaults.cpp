@@ -235,6 +235,8 @@ ResultColourDefaults ResultColourHooks() {
   h.storeCurveStyles = [](int kind, const std::vector<CurveStyle>& styles) {
     auto& curves = ResultFormat(kind).curves;
     for (std::size_t k = 0; k < curves.size() && k < styles.size(); ++k) curves[k] = styles[k];
+    // New rows take their styles from the published defaults.
+    PublishPlotRowDefaults();
   };
   h.windowColours = [](int kind) { return ResultWindowOf(ResultFormat(kind)); };
   h.storeWindowColours = [](int kind, const PlotWindowDefaults& w) {
@@ -288,6 +290,37 @@ PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
 }
 
 PlotWindowDefaults NewPlotWindowColours() { return WindowFromDefaults(); }
+
+void ApplyResultWindowDefaults(CG2DDoc& doc) {
+  if (doc.kind != kKindPerformance && doc.kind != kKindFFT) return;
+  const PlotFormat& format = ResultFormat(doc.kind);
+  const PlotStyle from = StyleOf(format);
+  PlotStyle& style = doc.plotStyle;
+  style.frameColour = from.frameColour;
+  style.frameWidth = from.frameWidth;
+  style.minorGridStyle = from.minorGridStyle;
+  style.backgroundColour = from.backgroundColour;
+  style.zeroLine = from.zeroLine;
+  style.extraPen = from.extraPen;
+  for (int i = 0; i < 3; ++i)
+    if (from.numberFormats[i].text[0]) style.numberFormats[i] = from.numberFormats[i];
+  const auto& scaling = format.scaling.values;
+  PlotAxisOptions& axes = doc.axisOptions;
+  axes.xZoomable = scaling[kEnableX];
+  axes.yZoomable = scaling[kEnableY];
+  axes.linkXRanges = scaling[kKeepXSame];
+  axes.useDivisions = scaling[kStaticGrids];
+  axes.xDivisions = scaling[kGridsX];
+  axes.yDivisions = scaling[kGridsY];
+  PlotWindowDefaults window = WindowFromDefaults();
+  const PlotWindowDefaults own = ResultWindowOf(format);
+  window.windowBackground = own.windowBackground;
+  window.colours.selectColour = own.colours.selectColour;
+  window.colours.selectBoxColour = own.colours.selectBoxColour;
+  window.colours.trackerFont = own.colours.trackerFont;
+  window.colours.trackerBackground = own.colours.trackerBackground;
+  ApplyPlotWindowDefaults(doc, window);
+}
 
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,

@@ -21,6 +21,14 @@ PlotDisplayOptions NewPlotDisplayOptions(int analysisType);
 struct PlotWindowDefaults;
 PlotWindowDefaults NewPlotWindowColours();
 
+// A new performance plot or FFT window (by the document's kind) takes the
+// colours and lines of its kind's defaults ("PFM", "FTT"): graph
+// background, grid, baseline, curve fit, the point formats, the axis
+// options and the window's colours; the cursors and margin marks it has
+// none of stay the 2D plots'. Other kinds are left as they are.
+class CG2DDoc;
+void ApplyResultWindowDefaults(CG2DDoc& doc);
+
 // Registers the user's defaults with the plot sheet's pages.
 void InstallPlotSheetDefaults();
 // The preferences' pages of the 2D plot colours and display switches (the

@@ -378,6 +378,11 @@ MenuPopupHandle HandleOf(QMenu* menu) {
 // the curves nudged to white). One Y scale per plot stays the document's own choice: the scale
 // owners of a run do not yet keep one scale in every plot with it.
 void ApplyUserPlotDefaults(CG2DDoc& doc) {
+  // Performance plots and FFT windows have defaults of their own.
+  if (doc.kind == kKindPerformance || doc.kind == kKindFFT) {
+    ApplyResultWindowDefaults(doc);
+    return;
+  }
   const PlotFormat& defaults = Defaults().g2d.format;
   PlotStyle& style = doc.plotStyle;
   style.backgroundColour = defaults.graphBackground.colour;

@@ -153,6 +153,10 @@ void CG2DDoc::ApplyDefaultSettings(int /*analysisType*/) {
   if (PlotDocumentDefaults apply = g_plotDocumentDefaults.load(std::memory_order_acquire)) apply(*this);
 }
 
+void CG2DDoc::TakeUserPlotDefaults() {
+  if (PlotDocumentDefaults apply = g_plotDocumentDefaults.load(std::memory_order_acquire)) apply(*this);
+}
+
 void FreeContextFourierTables(CG2DDoc& document) {
   CCTDoc* circuit = document.ownerDoc;
   if (!circuit || !circuit->threads) return;
