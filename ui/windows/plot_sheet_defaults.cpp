@@ -64,8 +64,8 @@ std::vector<CurveStyle> BuiltInCurves() {
   return {format.curves.begin(), format.curves.end()};
 }
 
-void StyleToDefaults(const PlotStyle& style) {
-  PlotFormat& d = Defaults().g2d.format;
+// The colour page's style into a stored plot format.
+void StoreStyle(PlotFormat& d, const PlotStyle& style) {
   d.grid = {style.frameColour, style.frameWidth, style.minorGridStyle};
   d.graphBackground.colour = style.backgroundColour;
   d.baseline = {style.zeroLine.colour, style.zeroLine.width, style.zeroLine.style};
@@ -74,6 +74,8 @@ void StyleToDefaults(const PlotStyle& style) {
   d.tagY = style.numberFormats[1];
   d.formula = style.numberFormats[2];
 }
+
+void StyleToDefaults(const PlotStyle& style) { StoreStyle(Defaults().g2d.format, style); }
 
 // The anchor colour has no key in the preferences file: it lasts while
 // the program runs.
@@ -218,16 +220,7 @@ PlotFormat BuiltInResultColours(int viewKind) {
 ResultColourDefaults ResultColourHooks() {
   ResultColourDefaults h;
   h.plotStyle = [](int kind) { return StyleOf(ResultFormat(kind)); };
-  h.storePlotStyle = [](int kind, const PlotStyle& style) {
-    PlotFormat& d = ResultFormat(kind);
-    d.grid = {style.frameColour, style.frameWidth, style.minorGridStyle};
-    d.graphBackground.colour = style.backgroundColour;
-    d.baseline = {style.zeroLine.colour, style.zeroLine.width, style.zeroLine.style};
-    d.curveFit = {style.extraPen.colour, style.extraPen.width, style.extraPen.style};
-    d.tagX = style.numberFormats[0];
-    d.tagY = style.numberFormats[1];
-    d.formula = style.numberFormats[2];
-  };
+  h.storePlotStyle = [](int kind, const PlotStyle& style) { StoreStyle(ResultFormat(kind), style); };
   h.curveStyles = [](int kind) {
     const auto& curves = ResultFormat(kind).curves;
     return std::vector<CurveStyle>(curves.begin(), curves.end());
