@@ -87,15 +87,21 @@ std::uint32_t& StoredAnchorColour() {
 PlotPen PenOf(const LineStyle& line) { return {line.color, line.weight, line.pattern}; }
 LineStyle LineOf(const PlotPen& pen) { return {pen.colour, pen.width, pen.style}; }
 
-PlotWindowDefaults WindowOf(const G2DDefaults& g) {
+// A result window's colours of the window (it has no cursor or margin
+// colours of its own: those stay as built in).
+PlotWindowDefaults ResultWindowOf(const PlotFormat& f) {
   PlotWindowDefaults w;
-  const PlotFormat& f = g.format;
   w.windowBackground = f.windowFonts[kWindowBackground].colour;
   w.colours.selectColour = f.windowFonts[kWindowSelect].colour;
   w.colours.selectBoxColour = f.windowFonts[kWindowSelectBox].colour;
   w.colours.anchorColour = StoredAnchorColour();
   w.colours.trackerFont = f.trackerFore;
   w.colours.trackerBackground = f.trackerBack;
+  return w;
+}
+
+PlotWindowDefaults WindowOf(const G2DDefaults& g) {
+  PlotWindowDefaults w = ResultWindowOf(g.format);
   const CursorStyles& c = g.cursors;
   w.cursors[0] = c.primary;
   w.cursors[1] = c.secondary;
@@ -195,18 +201,6 @@ PlotFormat& ResultFormat(int viewKind) {
   return viewKind == kKindFFT ? Defaults().fftWindow.format : Defaults().performance;
 }
 
-// A result window's colours of the window (it has no cursor or margin
-// colours of its own: those stay as built in).
-PlotWindowDefaults ResultWindowOf(const PlotFormat& f) {
-  PlotWindowDefaults w;
-  w.windowBackground = f.windowFonts[kWindowBackground].colour;
-  w.colours.selectColour = f.windowFonts[kWindowSelect].colour;
-  w.colours.selectBoxColour = f.windowFonts[kWindowSelectBox].colour;
-  w.colours.anchorColour = StoredAnchorColour();
-  w.colours.trackerFont = f.trackerFore;
-  w.colours.trackerBackground = f.trackerBack;
-  return w;
-}
 
 PlotFormat BuiltInResultColours(int viewKind) {
   PlotFormat format;
@@ -297,14 +291,7 @@ void ApplyResultWindowDefaults(CG2DDoc& doc) {
   style.extraPen = from.extraPen;
   for (int i = 0; i < 3; ++i)
     if (from.numberFormats[i].text[0]) style.numberFormats[i] = from.numberFormats[i];
-  const auto& scaling = format.scaling.values;
-  PlotAxisOptions& axes = doc.axisOptions;
-  axes.xZoomable = scaling[kEnableX];
-  axes.yZoomable = scaling[kEnableY];
-  axes.linkXRanges = scaling[kKeepXSame];
-  axes.useDivisions = scaling[kStaticGrids];
-  axes.xDivisions = scaling[kGridsX];
-  axes.yDivisions = scaling[kGridsY];
+  AxesFromScaling(format.scaling, doc.axisOptions);
   PlotWindowDefaults window = WindowFromDefaults();
   const PlotWindowDefaults own = ResultWindowOf(format);
   window.windowBackground = own.windowBackground;
@@ -329,6 +316,16 @@ void AddPlotDefaultsPages(CPropertySheet2& sheet) {
   sheet.AddPage(new CG2DScopePage(nullptr, nullptr));
   sheet.AddPage(new CFFTPage(nullptr, kKindPlot2D));
   sheet.AddPage(new CG2DNumericOutputPage(nullptr, kKindPlot2D));
+}
+
+void AxesFromScaling(const ScalingOptions& scaling, PlotAxisOptions& axes) {
+  const auto& values = scaling.values;
+  axes.xZoomable = values[kEnableX];
+  axes.yZoomable = values[kEnableY];
+  axes.linkXRanges = values[kKeepXSame];
+  axes.useDivisions = values[kStaticGrids];
+  axes.xDivisions = values[kGridsX];
+  axes.yDivisions = values[kGridsY];
 }
 
 }  // namespace orvx

@@ -29,6 +29,12 @@ PlotWindowDefaults NewPlotWindowColours();
 class CG2DDoc;
 void ApplyResultWindowDefaults(CG2DDoc& doc);
 
+// A plot's axis options from a stored scaling record (zoomable axes, linked
+// X ranges, fixed divisions and their counts).
+struct PlotAxisOptions;
+struct ScalingOptions;
+void AxesFromScaling(const ScalingOptions& scaling, PlotAxisOptions& axes);
+
 // Registers the user's defaults with the plot sheet's pages.
 void InstallPlotSheetDefaults();
 // The preferences' pages of the 2D plot colours and display switches (the

@@ -392,14 +392,7 @@ void ApplyUserPlotDefaults(CG2DDoc& doc) {
   const FormatSpec* formats[3] = {&defaults.tagX, &defaults.tagY, &defaults.formula};
   for (int i = 0; i < 3; ++i)
     if (formats[i]->text[0]) style.numberFormats[i] = *formats[i];
-  const auto& scaling = defaults.scaling.values;
-  PlotAxisOptions& axes = doc.axisOptions;
-  axes.xZoomable = scaling[kEnableX];
-  axes.yZoomable = scaling[kEnableY];
-  axes.linkXRanges = scaling[kKeepXSame];
-  axes.useDivisions = scaling[kStaticGrids];
-  axes.xDivisions = scaling[kGridsX];
-  axes.yDivisions = scaling[kGridsY];
+  AxesFromScaling(defaults.scaling, doc.axisOptions);
   doc.displayOptions = NewPlotDisplayOptions(doc.analysisKind);
   ApplyPlotWindowDefaults(doc, NewPlotWindowColours());
 }
