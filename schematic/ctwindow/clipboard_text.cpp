@@ -75,12 +75,12 @@ int AppendGridTextsFromText(std::string_view text, CNodeList& list, const GridTe
   for (const ClipboardTextEntry& entry : SplitClipboardText(text)) {
     if (!entry.text.empty()) {
       GridTextItem* item = NewListGridText(list);
-      if (!item) return kMsgOutOfMemory;
+      if (!item) return kErrOutOfMemory;
       list.AddTail(item);
       char* copy = str_dup(entry.text.c_str());
       if (!copy) {
         list.RemoveAndFree(item);
-        return kMsgOutOfMemory;
+        return kErrOutOfMemory;
       }
       item->place.fileIndex = placement.fileIndex;
       item->style.flags |= kStyleSelected;

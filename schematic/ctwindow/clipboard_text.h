@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/errors/result_codes.h"
 #include "core/profile/font_faces.h"
 
 namespace orvx {
@@ -23,7 +24,6 @@ struct CNodeList;
 // The progress prompt shown while texts are copied.
 inline constexpr const char* kCopyingPrompt = "copying %d%%.";
 // Out of memory while making a grid text.
-inline constexpr int kMsgOutOfMemory = 15002;
 
 // One statement of clipboard text: its lines joined with CR LF (the "+" of
 // each continuation removed), the number of continuations, and the offset
@@ -58,7 +58,7 @@ struct GridTextPlacement {
 // Appends one selected grid text per non-empty statement of the CR LF text
 // to the list, each below the one before; an empty statement takes no room.
 // The progress callback gets the percentage of the text consumed after each
-// text while some remains. Returns 0, or kMsgOutOfMemory when a text could
+// text while some remains. Returns 0, or kErrOutOfMemory when a text could
 // not be made (the texts made so far stay).
 int AppendGridTextsFromText(std::string_view text, CNodeList& list, const GridTextPlacement& placement,
                             const std::function<void(int percent)>& progress = {});
@@ -73,7 +73,7 @@ GridTextPlacement PlacementForView(const CCirView& view, bool movingText);
 // Replaces the program clipboard's contents with grid texts made from the
 // clipboard's text, its line ends made CR LF first (this platform's
 // clipboard text ends lines with LF); without text the program clipboard is left as it was.
-// Returns 0 or the message reported (kMsgOutOfMemory, code "PE").
+// Returns 0 or the message reported (kErrOutOfMemory, code "PE").
 int CaptureClipboardText(const CCirView& view, bool movingText = false);
 
 // The selected grid texts of the list as one text: CR LF first, then the
