@@ -214,3 +214,51 @@ TEST_F(RichEdit2Test, FontAndColourOperationsCoverTheWholeText) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// What a stored rich text holds besides its character formats comes back
+// when it is read into a rich edit and written out again.
+TEST_F(RichEdit2Test, WritingBackKeepsWhatTheStoredTextHolds) {
+  struct Case {
+    const char* what;
+    const char* rtf;
+    const char* kept;  // a piece the written text must hold
+  } cases[] = {
+      {"centred paragraph", "{\\rtf1\\ansi\\pard\\qc centre\\par\\pard right}", "\\pard\\qc {centre"},
+      {"right and justified", "{\\rtf1\\ansi\\pard\\qr a\\par\\pard\\qj b}", "\\pard\\qj {b}"},
+      {"indents and spacing", "{\\rtf1\\ansi\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 x}",
+       "\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 {x}"},
+      {"line break", "{\\rtf1\\ansi one\\line two}", "one\\line two"},
+      {"picture", "{\\rtf1\\ansi a{\\pict\\pngblip\\picw1\\pich1 89504e47}b}", "a}{\\pict\\pngblip\\picw1\\pich1 89504e47}{b"},
+      {"star destination", "{\\rtf1\\ansi a{\\*\\bkmkstart m}b}", "{\\*\\bkmkstart m}"},
+      {"font words", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}}\\f0 x}",
+       "{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"},
+      {"default font", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1\\froman Times New Roman;}}\\f0 a\\f1 b}",
+       "\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"},
+      {"wide character", "{\\rtf1\\ansi\\uc1 \\u937?\\u-3913?x}", "\\uc1\\u937?\\uc1\\u-3913?x"},
+  };
+  for (const Case& c : cases) {
+    CRichEdit2 edit;
+    edit.StreamInRTF(c.rtf);
+    const std::string written = edit.StreamOutRTF();
+    EXPECT_NE(written.find(c.kept), std::string::npos) << c.what << ": " << written;
+    // And it reads back to the same text and paragraphs.
+    CRichEdit2 again;
+    again.StreamInRTF(written);
+    EXPECT_EQ(again.toPlainText(), edit.toPlainText()) << c.what;
+    EXPECT_EQ(again.StreamOutRTF(), written) << c.what;
+  }
+  // What the user sees: the paragraph centred, the line break inside one
+  // paragraph, the Greek letter itself, the picture taking no character.
+  CRichEdit2 edit;
+  edit.StreamInRTF("{\\rtf1\\ansi\\pard\\qc \\u937?\\line b\\par\\pard x}");
+  EXPECT_EQ(edit.document()->blockCount(), 2);
+  EXPECT_TRUE(edit.document()->begin().blockFormat().alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(edit.document()->begin().text(), QString::fromUtf8("\u03a9\u2028b"));
+  EXPECT_FALSE(edit.document()->begin().next().blockFormat().alignment() & Qt::AlignHCenter);
+}
+
+}  // namespace
+}  // namespace orvx
