@@ -19,9 +19,9 @@ int HexValue(char c) {
 
 // Destinations whose content is no text.
 bool IsSkippedDestination(std::string_view word) {
-  static constexpr const char* kWords[] = {"fonttbl",   "colortbl", "stylesheet", "info",        "pict",
-                                           "header",    "footer",   "listtable",  "object",      "themedata",
-                                           "generator", "xmlnstbl", "rsidtbl",    "latentstyles", "nonshppict"};
+  static constexpr const char* kWords[] = {
+      "fonttbl", "colortbl",  "stylesheet", "info",     "pict",    "header",       "footer",    "listtable",
+      "object",  "themedata", "generator",  "xmlnstbl", "rsidtbl", "latentstyles", "nonshppict"};
   for (const char* w : kWords)
     if (word == w) return true;
   return false;
@@ -31,9 +31,10 @@ bool IsSkippedDestination(std::string_view word) {
 // unlike a "\*" group in the text, which goes back where it was.
 bool IsHeadDestination(std::string_view word) {
   static constexpr const char* kWords[] = {
-      "fonttbl",    "colortbl",     "stylesheet",   "info",     "generator", "listtable",
-      "listoverridetable", "xmlnstbl", "rsidtbl", "themedata", "latentstyles", "colorschememapping",
-      "datastore",  "defchp",       "defpap",       "pgdsctbl", "userprops", "revtbl", "mmathPr"};
+      "fonttbl",      "colortbl",           "stylesheet", "info",    "generator",
+      "listtable",    "listoverridetable",  "xmlnstbl",   "rsidtbl", "themedata",
+      "latentstyles", "colorschememapping", "datastore",  "defchp",  "defpap",
+      "pgdsctbl",     "userprops",          "revtbl",     "mmathPr"};
   for (const char* w : kWords)
     if (word == w) return true;
   return false;
@@ -129,6 +130,11 @@ void RichText::Parse() {
       } else if (groups.back().table == kFontTable && fontNumber >= 0) {
         if (c == ';') {
           if (fonts_.size() < 1024) {
+            // A blank after a group in the entry (its panose, say) is no
+            // part of the name.
+            fontName.erase(0, fontName.find_first_not_of(' ') == std::string::npos
+                                  ? fontName.size()
+                                  : fontName.find_first_not_of(' '));
             fonts_.emplace_back(fontNumber, fontName);
             fontWords_.emplace_back(fontNumber, fontWords);
           }
@@ -184,8 +190,8 @@ void RichText::Parse() {
       pendingSkip = 0;
       if (groups.empty()) return;
       if (groups.back().embed && extras_.embeds.size() < 4096)
-        extras_.embeds.push_back({plain_.size(), s.substr(groups.back().open, i + 1 - groups.back().open),
-                                  groups.back().picture});
+        extras_.embeds.push_back(
+            {plain_.size(), s.substr(groups.back().open, i + 1 - groups.back().open), groups.back().picture});
       const RichParagraph atEnd = groups.back().paragraph;
       groups.pop_back();
       if (groups.empty()) {
@@ -272,7 +278,7 @@ void RichText::Parse() {
       g.picture = word != "object";
     }
     if (word == "deff" && hasNumber) {
-      defaultFont_ = value;
+      defaultFont_ = extras_.defaultFont = value;
     } else if (IsSkippedDestination(word)) {
       g.skip = true;
       if (word == "colortbl") g.table = kColourTable;
@@ -363,11 +369,13 @@ void RichText::Replace(std::size_t start, std::size_t end, std::string_view text
     rtf_.erase(p, spans_[k].end - p);
     // A control word or an unfinished hex escape before the gap must not
     // run into what follows it. (An empty group ends it and adds nothing.)
-    if (p < rtf_.size() && ((EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) || EndsOpenHexEscape(rtf_, p)))
+    if (p < rtf_.size() &&
+        ((EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) || EndsOpenHexEscape(rtf_, p)))
       rtf_.insert(p, "{}");
     // Nor may a group's text go so that "\*" comes first in it: that would
     // turn the rest of the group into a destination nobody shows.
-    else if (p > 0 && rtf_[p - 1] == '{' && rtf_.compare(p, 2, "\\*") == 0) rtf_.insert(p, "{}");
+    else if (p > 0 && rtf_[p - 1] == '{' && rtf_.compare(p, 2, "\\*") == 0)
+      rtf_.insert(p, "{}");
   }
   // In a group of its own the new text takes the formatting where it goes,
   // cannot run into a control word before it and is never taken for the
@@ -428,7 +436,8 @@ std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& 
   }
   out += "}{\\colortbl;";
   for (std::uint32_t c : colours) {
-    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", c & 0xFF, (c >> 8) & 0xFF,
+                  (c >> 16) & 0xFF);
     out += buffer;
   }
   out += "}";
@@ -467,7 +476,8 @@ std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& 
       while (end < text.size() && (end < formats.size() ? formats[end] : RichFormat{}) == f &&
              !endsParagraph(end) && !(embed < x.embeds.size() && x.embeds[embed].at <= end))
         ++end;
-    if (end < text.size() && endsParagraph(end) && (end < formats.size() ? formats[end] : RichFormat{}) == f &&
+    if (end < text.size() && endsParagraph(end) &&
+        (end < formats.size() ? formats[end] : RichFormat{}) == f &&
         !(embed < x.embeds.size() && x.embeds[embed].at <= end))
       ++end;  // the break goes with the run it ends
     out += "{";

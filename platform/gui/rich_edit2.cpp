@@ -131,7 +131,8 @@ struct Formatted {
       const int shown = static_cast<int>(std::lround(pixels));
       if (twips.size() == 5) {
         const int stored = twips[k].toInt();
-        if (static_cast<int>(std::lround(stored / static_cast<double>(kTwipsPerPixel))) == shown) return stored;
+        if (static_cast<int>(std::lround(stored / static_cast<double>(kTwipsPerPixel))) == shown)
+          return stored;
       }
       return shown * kTwipsPerPixel;
     };
@@ -218,10 +219,12 @@ void InsertRichText(QTextCursor& cursor, const RichText& text) {
 void ApplyParagraphs(const RichText& text, QTextDocument* document) {
   const std::vector<RichParagraph>& paragraphs = text.Extras().paragraphs;
   std::size_t k = 0;
-  for (QTextBlock block = document->begin(); block.isValid() && k < paragraphs.size(); block = block.next(), ++k) {
+  for (QTextBlock block = document->begin(); block.isValid() && k < paragraphs.size();
+       block = block.next(), ++k) {
     const RichParagraph& p = paragraphs[k];
     QTextBlockFormat b;
-    static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                               Qt::AlignJustify};
     b.setAlignment(kAlign[std::clamp(p.align, 0, 3)] | Qt::AlignAbsolute);
     const double px = 1.0 / kTwipsPerPixel;
     b.setLeftMargin(std::lround(p.left * px));

@@ -289,19 +289,21 @@ TEST_F(GridTextSheetPath, ChangingAFormattedTextKeepsItsParagraphAndLetters) {
     const int pane = view->Model().currentPane;
     const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
     const Rect area = view->PaneArea(pane);
-    const QPoint on(area.left + text->x + 4 - page->scrollX[pane], area.top + text->y + 4 - page->scrollY[pane]);
+    const QPoint on(area.left + text->x + 4 - page->scrollX[pane],
+                    area.top + text->y + 4 - page->scrollY[pane]);
     QString shown;
     bool centred = false;
     SheetDriver edit({[&](QWidget* sheet) {
-                        auto* rich = sheet->findChild<QTextEdit*>("2348");
-                        if (!rich || !rich->isVisible()) return false;
-                        shown = rich->document()->begin().text();
-                        centred = (rich->document()->begin().blockFormat().alignment() & Qt::AlignHCenter) != 0;
-                        rich->setFocus();
-                        QTest::keyClick(rich, Qt::Key_Home, Qt::ControlModifier);
-                        QTest::keyClicks(rich, "Very ");
-                        return ClickOKLater(sheet);
-                      }},
+                       auto* rich = sheet->findChild<QTextEdit*>("2348");
+                       if (!rich || !rich->isVisible()) return false;
+                       shown = rich->document()->begin().text();
+                       centred =
+                           (rich->document()->begin().blockFormat().alignment() & Qt::AlignHCenter) != 0;
+                       rich->setFocus();
+                       QTest::keyClick(rich, Qt::Key_Home, Qt::ControlModifier);
+                       QTest::keyClicks(rich, "Very ");
+                       return ClickOKLater(sheet);
+                     }},
                      "Grid Text");
     user.AnswerDialog("Did you know?", "OK");
     user.DoubleClick(view, on);
