@@ -1,17 +1,22 @@
 #include "platform/gui/rich_edit2.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextObjectInterface>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -35,6 +40,9 @@ QString FromProgram(const std::string& text) {
 // document as one object character that carries the group as written; it
 // has no handler, so it takes no room and comes back out unchanged.
 constexpr int kEmbedObject = QTextFormat::UserObject + 0x52;
+// A picture is such a character too, drawn at its size: the image when it
+// is one the platform reads (PNG, JPEG), else a frame of that size.
+constexpr int kPictureObject = QTextFormat::UserObject + 0x53;
 constexpr int kEmbedProperty = QTextFormat::UserProperty + 0x52;
 // A paragraph's indents and spacing in twips as read, kept beside the
 // pixels shown so that unchanged ones come back exact.
@@ -186,7 +194,7 @@ void InsertRichText(QTextCursor& cursor, const RichText& text) {
   auto insertEmbeds = [&](std::size_t at) {
     for (; embed < extras.embeds.size() && extras.embeds[embed].at <= at; ++embed) {
       QTextCharFormat object;
-      object.setObjectType(kEmbedObject);
+      object.setObjectType(extras.embeds[embed].picture ? kPictureObject : kEmbedObject);
       object.setProperty(kEmbedProperty, QByteArray::fromStdString(extras.embeds[embed].rtf));
       cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
     }
@@ -259,6 +267,78 @@ QTextCharFormat FontFormat(const FontDesc& font, int pointSize) {
   const std::string face = FontFaceName(font.face);
   if (!face.empty()) c.setFontFamilies({FromProgram(face)});
   return c;
+}
+
+// The word's number in a picture group (0 when absent).
+int PictureNumber(const QByteArray& group, const char* word) {
+  const QByteArray key = QByteArray("\\") + word;
+  for (qsizetype at = group.indexOf(key); at >= 0; at = group.indexOf(key, at + 1)) {
+    qsizetype k = at + key.size();
+    if (k < group.size() && std::isalpha(static_cast<unsigned char>(group[k]))) continue;  // a longer word
+    qsizetype end = k;
+    while (end < group.size() && (std::isdigit(static_cast<unsigned char>(group[end])) || group[end] == '-'))
+      ++end;
+    return group.mid(k, end - k).toInt();
+  }
+  return 0;
+}
+
+class PictureObject : public QObject, public QTextObjectInterface {
+ public:
+  using QObject::QObject;
+  // The layout finds the interface by its id (what the meta-object
+  // compiler would write).
+  void* qt_metacast(const char* name) override {
+    if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0)
+      return static_cast<QTextObjectInterface*>(this);
+    return QObject::qt_metacast(name);
+  }
+  // Size in pixels: the goal size in twips, else the picture's own.
+  static QSizeF SizeOf(const QByteArray& group, const QImage& image) {
+    int w = PictureNumber(group, "picwgoal"), h = PictureNumber(group, "pichgoal");
+    if (w <= 0 || h <= 0) {
+      if (!image.isNull()) return image.size();
+      w = PictureNumber(group, "picw") * 1440 / 2540;  // hundredths of a millimetre
+      h = PictureNumber(group, "pich") * 1440 / 2540;
+    }
+    const int sx = PictureNumber(group, "picscalex"), sy = PictureNumber(group, "picscaley");
+    if (sx > 0) w = w * sx / 100;
+    if (sy > 0) h = h * sy / 100;
+    return QSizeF(std::clamp(w / kTwipsPerPixel, 1, 4000), std::clamp(h / kTwipsPerPixel, 1, 4000));
+  }
+  static QImage ImageOf(const QByteArray& group) {
+    if (!group.contains("\\pngblip") && !group.contains("\\jpegblip")) return {};
+    // The data: the hex digits after the last control word.
+    qsizetype start = group.lastIndexOf('\\');
+    while (start >= 0 && start < group.size() && !std::isspace(static_cast<unsigned char>(group[start])))
+      ++start;
+    if (start < 0) return {};
+    QByteArray hex;
+    for (qsizetype k = start; k < group.size(); ++k)
+      if (std::isxdigit(static_cast<unsigned char>(group[k]))) hex += group[k];
+    return QImage::fromData(QByteArray::fromHex(hex));
+  }
+  QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
+    const QByteArray group = format.property(kEmbedProperty).toByteArray();
+    return SizeOf(group, ImageOf(group));
+  }
+  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                  const QTextFormat& format) override {
+    const QImage image = ImageOf(format.property(kEmbedProperty).toByteArray());
+    if (!image.isNull()) {
+      painter->drawImage(rect, image);
+      return;
+    }
+    painter->setPen(QPen(Qt::gray, 0, Qt::DashLine));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+  }
+};
+
+void RegisterPictures(QTextDocument* document) {
+  auto* layout = document->documentLayout();
+  if (layout->property("orvxPictures").toBool()) return;
+  layout->registerHandler(kPictureObject, new PictureObject(layout));
+  layout->setProperty("orvxPictures", true);
 }
 
 void ReplaceSelection(CRichEditCtrl2* edit, const std::string& text) {
@@ -371,6 +451,7 @@ void CRichEditCtrl2::keyPressEvent(QKeyEvent* event) {
 
 void RichTextToDocument(const std::string& rtf, QTextDocument* document) {
   document->clear();
+  RegisterPictures(document);
   document->setProperty(kFontWordsProperty, QVariant());
   document->setProperty(kDefaultFaceProperty, QVariant());
   RichText text;
@@ -402,6 +483,7 @@ void CRichEditCtrl2::PasteRTF(const std::string& rtf) {
   RichText text;
   if (!text.Load(rtf)) return;
   QTextCursor cursor = textCursor();
+  RegisterPictures(document());
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   InsertRichText(cursor, text);

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -260,6 +262,32 @@ TEST_F(RichEdit2Test, WritingBackKeepsWhatTheStoredTextHolds) {
   EXPECT_TRUE(edit.document()->begin().blockFormat().alignment() & Qt::AlignHCenter);
   EXPECT_EQ(edit.document()->begin().text(), QString::fromUtf8("\u03a9\u2028b"));
   EXPECT_FALSE(edit.document()->begin().next().blockFormat().alignment() & Qt::AlignHCenter);
+}
+
+// A picture in the text is shown at its goal size, and still written back.
+TEST_F(RichEdit2Test, APictureInTheTextIsShownAtItsSize) {
+  QImage red(4, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  const std::string picture =
+      "{\\pict\\pngblip\\picw4\\pich4\\picwgoal300\\pichgoal300 " + png.toHex().toStdString() + "}";
+  CRichEdit2 edit;
+  edit.resize(200, 100);
+  edit.StreamInRTF("{\\rtf1\\ansi a" + picture + "b}");
+  EXPECT_EQ(edit.toPlainText().size(), 3);  // the picture is one character, as in the control
+  edit.show();
+  QApplication::processEvents();
+  const QImage shown = edit.viewport()->grab().toImage();
+  int redPixels = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixelColor(x, y) == QColor(Qt::red)) ++redPixels;
+  EXPECT_GE(redPixels, 20 * 20 * 9 / 10);  // 300 twips: 20 pixels a side
+  EXPECT_LE(redPixels, 21 * 21);
+  EXPECT_NE(edit.StreamOutRTF().find("a}" + picture + "{b"), std::string::npos) << edit.StreamOutRTF();
 }
 
 }  // namespace
