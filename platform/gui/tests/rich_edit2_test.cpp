@@ -226,7 +226,7 @@ TEST_F(RichEdit2Test, WritingBackKeepsWhatTheStoredTextHolds) {
   struct Case {
     const char* what;
     const char* rtf;
-    const char* kept;  // a piece the written text must hold
+    const char* kept;  // bytes the written text must hold
   } cases[] = {
       {"centred paragraph", "{\\rtf1\\ansi\\pard\\qc centre\\par\\pard right}", "\\pard\\qc {centre"},
       {"right and justified", "{\\rtf1\\ansi\\pard\\qr a\\par\\pard\\qj b}", "\\pard\\qj {b}"},
