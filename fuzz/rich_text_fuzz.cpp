@@ -1,11 +1,13 @@
 // Stored rich text (RTF) read into its plain text and character formats,
 // then plain ranges chosen by the first bytes replaced and the result read
 // again: the plain text must come out with the replacement in place. The
-// formats, written again, must read back the same.
+// formats, written again, must read back the same, and so must the
+// paragraphs, line breaks, wide characters and embedded groups.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/text/rich_text.h"
 #include "fuzz/fuzz_root.h"
@@ -24,6 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RichText written;
     if (!written.Load(WriteRichText(before, text.Formats(), {}, {})) || written.Plain() != before ||
         written.Formats() != text.Formats())
+      __builtin_trap();
+    // With what the text holds besides: its paragraphs, line breaks, wide
+    // characters and embedded groups come back as they were.
+    std::vector<std::string> fonts;
+    RichExtras extras = text.Extras();
+    RichText kept;
+    if (!kept.Load(WriteRichText(before, text.Formats(), {}, fonts, &extras)) || kept.Plain() != before ||
+        kept.Formats() != text.Formats() || kept.Extras().paragraphs != extras.paragraphs ||
+        kept.Extras().lineBreaks != extras.lineBreaks || kept.Extras().unicode != extras.unicode ||
+        kept.Extras().embeds.size() != extras.embeds.size())
       __builtin_trap();
   }
   // A text without any shown character (all of it in a table, say) has no

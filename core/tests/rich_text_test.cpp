@@ -71,9 +71,10 @@ namespace {
 
 TEST(RichTextFormats, EachCharacterKeepsItsFormatAndTheTablesAreRead) {
   RichText text;
-  ASSERT_TRUE(text.Load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Courier New;}}"
-                        "{\\colortbl;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}"
-                        "\\f1\\fs20 a{\\b\\cf1 b}{\\i\\ul c\\ul0 d}\\super e\\nosupersub\\strike f\\strike0\\plain g}"));
+  ASSERT_TRUE(text.Load(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Courier New;}}"
+      "{\\colortbl;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}"
+      "\\f1\\fs20 a{\\b\\cf1 b}{\\i\\ul c\\ul0 d}\\super e\\nosupersub\\strike f\\strike0\\plain g}"));
   EXPECT_EQ(text.Plain(), "abcdefg");
   ASSERT_EQ(text.Formats().size(), 7u);
   const std::vector<RichFormat>& f = text.Formats();
@@ -108,6 +109,57 @@ TEST(RichTextFormats, WrittenFormatsReadBackTheSame) {
   EXPECT_EQ(text.Formats(), formats);
   EXPECT_EQ(text.Colours(), (std::vector<std::uint32_t>{kAutoRichColour, 0x0000FF}));
   EXPECT_EQ(text.FontName(0), "Arial");
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// What the text holds besides its characters' formats is read where it is.
+TEST(RichTextExtras, ParagraphsBreaksGroupsWideCharactersAndFontWords) {
+  RichText text;
+  ASSERT_TRUE(
+      text.Load("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+                "{\\f1\\froman{\\*\\panose 02020603} Times;}}{\\*\\generator W;}"
+                "\\pard\\qc\\li720\\fi-360 a\\line b{\\pict\\pngblip 89}\\u937?c{\\*\\bkmkstart m}\\par"
+                "\\pard\\sa120 d}"));
+  EXPECT_EQ(text.Plain(), "a\nb?c\nd");
+  const RichExtras& x = text.Extras();
+  ASSERT_EQ(x.paragraphs.size(), 2u);
+  EXPECT_EQ(x.paragraphs[0], (RichParagraph{1, 720, 0, -360, 0, 0}));
+  EXPECT_EQ(x.paragraphs[1], (RichParagraph{0, 0, 0, 0, 0, 120}));
+  EXPECT_EQ(x.lineBreaks, std::vector<std::size_t>{1});
+  EXPECT_TRUE(text.IsLineBreak(1));
+  EXPECT_FALSE(text.IsLineBreak(5));
+  ASSERT_EQ(x.unicode.size(), 1u);
+  EXPECT_EQ(x.unicode[0], (std::pair<std::size_t, std::uint16_t>{3, 937}));
+  // The head's generator is no part of the text; the picture and the
+  // bookmark are, where they were.
+  ASSERT_EQ(x.embeds.size(), 2u);
+  EXPECT_EQ(x.embeds[0].at, 3u);
+  EXPECT_EQ(x.embeds[0].rtf, "{\\pict\\pngblip 89}");
+  EXPECT_TRUE(x.embeds[0].picture);
+  EXPECT_EQ(x.embeds[1].at, 5u);
+  EXPECT_EQ(x.embeds[1].rtf, "{\\*\\bkmkstart m}");
+  EXPECT_EQ(text.FontWords(0), "\\fswiss\\fcharset0");
+  EXPECT_EQ(text.FontName(1), "Times");  // the panose digits are no part of the name
+  EXPECT_EQ(text.DefaultFont(), 1);
+  // Written with them, they read back the same.
+  std::vector<std::string> fonts{"Arial", "Times"};
+  RichExtras extras = x;
+  extras.fontWords = {"\\fswiss\\fcharset0", "\\froman"};
+  RichText again;
+  ASSERT_TRUE(again.Load(WriteRichText(text.Plain(), text.Formats(), {}, fonts, &extras)));
+  EXPECT_EQ(again.Plain(), text.Plain());
+  EXPECT_EQ(again.Extras().paragraphs, x.paragraphs);
+  EXPECT_EQ(again.Extras().lineBreaks, x.lineBreaks);
+  EXPECT_EQ(again.Extras().unicode, x.unicode);
+  ASSERT_EQ(again.Extras().embeds.size(), 2u);
+  EXPECT_EQ(again.Extras().embeds[1].rtf, x.embeds[1].rtf);
+  EXPECT_EQ(again.FontWords(1), "\\froman");
+  EXPECT_EQ(again.DefaultFont(), 1);
 }
 
 }  // namespace

@@ -19,9 +19,22 @@ int HexValue(char c) {
 
 // Destinations whose content is no text.
 bool IsSkippedDestination(std::string_view word) {
-  static constexpr const char* kWords[] = {"fonttbl",   "colortbl", "stylesheet", "info",        "pict",
-                                           "header",    "footer",   "listtable",  "object",      "themedata",
-                                           "generator", "xmlnstbl", "rsidtbl",    "latentstyles"};
+  static constexpr const char* kWords[] = {
+      "fonttbl", "colortbl",  "stylesheet", "info",     "pict",    "header",       "footer",    "listtable",
+      "object",  "themedata", "generator",  "xmlnstbl", "rsidtbl", "latentstyles", "nonshppict"};
+  for (const char* w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
+// Destinations of the document's head: kept by nobody when they come back,
+// unlike a "\*" group in the text, which goes back where it was.
+bool IsHeadDestination(std::string_view word) {
+  static constexpr const char* kWords[] = {
+      "fonttbl",      "colortbl",           "stylesheet", "info",    "generator",
+      "listtable",    "listoverridetable",  "xmlnstbl",   "rsidtbl", "themedata",
+      "latentstyles", "colorschememapping", "datastore",  "defchp",  "defpap",
+      "pgdsctbl",     "userprops",          "revtbl",     "mmathPr"};
   for (const char* w : kWords)
     if (word == w) return true;
   return false;
@@ -72,6 +85,9 @@ void RichText::Parse() {
   formats_.clear();
   colours_.clear();
   fonts_.clear();
+  fontWords_.clear();
+  defaultFont_ = -1;
+  extras_ = RichExtras{};
   textEnd_ = 0;
   // Which table a skipped group reads.
   enum Table { kNoTable, kColourTable, kFontTable };
@@ -80,7 +96,17 @@ void RichText::Parse() {
     int unicodeSkip;
     RichFormat format;
     Table table;
+    RichParagraph paragraph;
+    std::size_t open = 0;  // where the group's "{" is
+    bool embed = false;    // a group in the text kept as written
+    bool picture = false;
+    bool deciding = false;  // "{\*": its first word says whether it is kept
   };
+  // The last paragraph's format: the one its last character had, else the
+  // one in force at the end.
+  RichParagraph lastCharParagraph;
+  bool charsSinceBreak = false;
+  std::string fontWords;
   std::uint32_t red = 0, green = 0, blue = 0;
   bool colourGiven = false;
   int fontNumber = -1;
@@ -103,9 +129,18 @@ void RichText::Parse() {
         colourGiven = false;
       } else if (groups.back().table == kFontTable && fontNumber >= 0) {
         if (c == ';') {
-          if (fonts_.size() < 1024) fonts_.emplace_back(fontNumber, fontName);
+          if (fonts_.size() < 1024) {
+            // A blank after a group in the entry (its panose, say) is no
+            // part of the name.
+            fontName.erase(0, fontName.find_first_not_of(' ') == std::string::npos
+                                  ? fontName.size()
+                                  : fontName.find_first_not_of(' '));
+            fonts_.emplace_back(fontNumber, fontName);
+            fontWords_.emplace_back(fontNumber, fontWords);
+          }
           fontNumber = -1;
           fontName.clear();
+          fontWords.clear();
         } else if (fontName.size() < 64) {
           fontName += c;
         }
@@ -115,23 +150,52 @@ void RichText::Parse() {
     plain_ += c;
     spans_.push_back({begin, end});
     formats_.push_back(groups.back().format);
+    lastCharParagraph = groups.back().paragraph;
+    charsSinceBreak = true;
+  };
+  // A paragraph break ends the paragraph in the format in force at it; a
+  // line break stays in it.
+  auto addBreak = [&](bool line, std::size_t begin, std::size_t end) {
+    const std::size_t before = plain_.size();
+    addChar('\n', begin, end);
+    if (plain_.size() == before) return;
+    if (line) {
+      extras_.lineBreaks.push_back(before);
+    } else {
+      extras_.paragraphs.push_back(groups.back().paragraph);
+      charsSinceBreak = false;
+    }
   };
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (c == '{') {
       pendingSkip = 0;
       if (groups.size() >= static_cast<std::size_t>(kMaxDepth)) return;  // unreadable: too deep
+      const bool parentSkips = !groups.empty() && groups.back().skip;
       groups.push_back(groups.empty() ? Group{false, 1, RichFormat{}, kNoTable} : groups.back());
+      Group& opened = groups.back();
+      opened.open = i;
+      opened.embed = opened.picture = opened.deciding = false;
       ++i;
-      // "{\*" starts a destination this reader does not know.
-      if (i + 1 < s.size() && s[i] == '\\' && s[i + 1] == '*') groups.back().skip = true;
+      // "{\*" starts a destination this reader does not know; in the text
+      // it is kept as written, in a font entry it is no part of the name.
+      if (i + 1 < s.size() && s[i] == '\\' && s[i + 1] == '*') {
+        opened.skip = true;
+        opened.deciding = !parentSkips;
+        if (opened.table == kFontTable) opened.table = kNoTable;
+      }
       continue;
     }
     if (c == '}') {
       pendingSkip = 0;
       if (groups.empty()) return;
+      if (groups.back().embed && extras_.embeds.size() < 4096)
+        extras_.embeds.push_back(
+            {plain_.size(), s.substr(groups.back().open, i + 1 - groups.back().open), groups.back().picture});
+      const RichParagraph atEnd = groups.back().paragraph;
       groups.pop_back();
       if (groups.empty()) {
+        extras_.paragraphs.push_back(charsSinceBreak ? lastCharParagraph : atEnd);
         textEnd_ = i;
         return;
       }
@@ -175,7 +239,7 @@ void RichText::Parse() {
       } else if (n == '~') {
         addChar(' ', start, i);
       } else if (n == '\r' || n == '\n') {
-        addChar('\n', start, i);
+        addBreak(false, start, i);
       }
       continue;
     }
@@ -204,7 +268,18 @@ void RichText::Parse() {
     RichFormat& f = g.format;
     const bool on = !hasNumber || number != 0;
     const int value = static_cast<int>(std::clamp(number, 0L, 100000L));
-    if (IsSkippedDestination(word)) {
+    const int signedValue = static_cast<int>(std::clamp(number, -100000L, 100000L));
+    if (g.deciding) {
+      g.deciding = false;
+      g.embed = !IsHeadDestination(word);
+      g.picture = word == "shppict" || word == "pict";
+    } else if (!g.skip && (word == "pict" || word == "object" || word == "nonshppict")) {
+      g.embed = true;
+      g.picture = word != "object";
+    }
+    if (word == "deff" && hasNumber) {
+      defaultFont_ = extras_.defaultFont = value;
+    } else if (IsSkippedDestination(word)) {
       g.skip = true;
       if (word == "colortbl") g.table = kColourTable;
       if (word == "fonttbl") g.table = kFontTable;
@@ -216,6 +291,10 @@ void RichText::Parse() {
       } else if (g.table == kFontTable && word == "f" && hasNumber) {
         fontNumber = value;
         fontName.clear();
+        fontWords.clear();
+      } else if (g.table == kFontTable && fontNumber >= 0 && fontWords.size() < 256) {
+        fontWords += "\\" + word;
+        if (hasNumber) fontWords += std::to_string(number);
       }
     } else if (word == "b") {
       f.bold = on;
@@ -244,7 +323,21 @@ void RichText::Parse() {
     } else if (word == "fs" && hasNumber) {
       f.halfPoints = value;
     } else if (word == "par" || word == "line") {
-      addChar('\n', start, i);
+      addBreak(word == "line", start, i);
+    } else if (word == "pard") {
+      g.paragraph = RichParagraph{};
+    } else if (word == "ql" || word == "qc" || word == "qr" || word == "qj") {
+      g.paragraph.align = word == "ql" ? 0 : word == "qc" ? 1 : word == "qr" ? 2 : 3;
+    } else if (word == "li" && hasNumber) {
+      g.paragraph.left = signedValue;
+    } else if (word == "ri" && hasNumber) {
+      g.paragraph.right = signedValue;
+    } else if (word == "fi" && hasNumber) {
+      g.paragraph.first = signedValue;
+    } else if (word == "sb" && hasNumber) {
+      g.paragraph.before = value;
+    } else if (word == "sa" && hasNumber) {
+      g.paragraph.after = value;
     } else if (word == "tab") {
       addChar('\t', start, i);
     } else if (word == "uc" && hasNumber) {
@@ -253,6 +346,8 @@ void RichText::Parse() {
       const long code = number < 0 ? number + 65536 : number;
       const std::size_t before = spans_.size();
       addChar(code < 256 ? static_cast<char>(code) : '?', start, i);
+      if (spans_.size() > before && code >= 256)
+        extras_.unicode.emplace_back(before, static_cast<std::uint16_t>(code));
       pendingSkip = spans_.size() > before ? groups.back().unicodeSkip : 0;
     }
   }
@@ -274,11 +369,13 @@ void RichText::Replace(std::size_t start, std::size_t end, std::string_view text
     rtf_.erase(p, spans_[k].end - p);
     // A control word or an unfinished hex escape before the gap must not
     // run into what follows it. (An empty group ends it and adds nothing.)
-    if (p < rtf_.size() && ((EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) || EndsOpenHexEscape(rtf_, p)))
+    if (p < rtf_.size() &&
+        ((EndsControlWord(rtf_, p) && ContinuesWord(rtf_[p])) || EndsOpenHexEscape(rtf_, p)))
       rtf_.insert(p, "{}");
     // Nor may a group's text go so that "\*" comes first in it: that would
     // turn the rest of the group into a destination nobody shows.
-    else if (p > 0 && rtf_[p - 1] == '{' && rtf_.compare(p, 2, "\\*") == 0) rtf_.insert(p, "{}");
+    else if (p > 0 && rtf_[p - 1] == '{' && rtf_.compare(p, 2, "\\*") == 0)
+      rtf_.insert(p, "{}");
   }
   // In a group of its own the new text takes the formatting where it goes,
   // cannot run into a control word before it and is never taken for the
@@ -293,27 +390,96 @@ std::string RichText::FontName(int font) const {
   return {};
 }
 
+std::string RichText::FontWords(int font) const {
+  for (const auto& [number, words] : fontWords_)
+    if (number == font) return words;
+  return {};
+}
+
+bool RichText::IsLineBreak(std::size_t at) const {
+  return std::binary_search(extras_.lineBreaks.begin(), extras_.lineBreaks.end(), at);
+}
+
+namespace {
+
+std::string ParagraphWords(const RichParagraph& p) {
+  std::string out = "\\pard";
+  static constexpr const char* kAlign[] = {"", "\\qc", "\\qr", "\\qj"};
+  if (p.align > 0 && p.align < 4) out += kAlign[p.align];
+  auto add = [&](const char* word, int value) {
+    if (value != 0) out += word + std::to_string(value);
+  };
+  add("\\li", p.left);
+  add("\\ri", p.right);
+  add("\\fi", p.first);
+  add("\\sb", p.before);
+  add("\\sa", p.after);
+  return out + " ";
+}
+
+}  // namespace
+
 std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& formats,
-                          const std::vector<std::uint32_t>& colours, const std::vector<std::string>& fonts) {
-  std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+                          const std::vector<std::uint32_t>& colours, const std::vector<std::string>& fonts,
+                          const RichExtras* extras) {
+  const RichExtras none;
+  const RichExtras& x = extras ? *extras : none;
+  std::string out = "{\\rtf1\\ansi\\deff" + std::to_string(std::max(0, x.defaultFont)) + "{\\fonttbl";
   char buffer[64];
   for (std::size_t i = 0; i < fonts.size(); ++i) {
-    std::snprintf(buffer, sizeof buffer, "{\\f%zu ", i);
+    std::snprintf(buffer, sizeof buffer, "{\\f%zu", i);
     out += buffer;
+    if (i < x.fontWords.size()) out += x.fontWords[i];
+    out += " ";
     out += EscapeRtfText(fonts[i]);
     out += ";}";
   }
   out += "}{\\colortbl;";
   for (std::uint32_t c : colours) {
-    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", c & 0xFF, (c >> 8) & 0xFF,
+                  (c >> 16) & 0xFF);
     out += buffer;
   }
   out += "}";
+  auto isLineBreak = [&](std::size_t k) {
+    return std::find(x.lineBreaks.begin(), x.lineBreaks.end(), k) != x.lineBreaks.end();
+  };
+  auto unicodeAt = [&](std::size_t k) -> int {
+    for (const auto& [at, unit] : x.unicode)
+      if (at == k) return unit;
+    return -1;
+  };
+  // Runs end where a paragraph ends, so that its format can start the next
+  // one, and where an embedded group goes.
+  std::size_t paragraph = 0, embed = 0;
+  bool paragraphStart = true;
+  const RichParagraph plainParagraph;
+  RichParagraph written;
+  auto flushEmbeds = [&](std::size_t at) {
+    for (; embed < x.embeds.size() && x.embeds[embed].at <= at; ++embed) out += x.embeds[embed].rtf;
+  };
   std::size_t i = 0;
   while (i < text.size()) {
+    if (paragraphStart && !x.paragraphs.empty()) {
+      const RichParagraph& p = paragraph < x.paragraphs.size() ? x.paragraphs[paragraph] : plainParagraph;
+      if (paragraph == 0 ? !(p == plainParagraph) : !(p == written)) out += ParagraphWords(p);
+      written = p;
+    }
+    paragraphStart = false;
+    flushEmbeds(i);
     const RichFormat f = i < formats.size() ? formats[i] : RichFormat{};
     std::size_t end = i + 1;
-    while (end < text.size() && (end < formats.size() ? formats[end] : RichFormat{}) == f) ++end;
+    auto endsParagraph = [&](std::size_t k) {
+      return !x.paragraphs.empty() && text[k] == '\n' && !isLineBreak(k);
+    };
+    if (!endsParagraph(i))
+      while (end < text.size() && (end < formats.size() ? formats[end] : RichFormat{}) == f &&
+             !endsParagraph(end) && !(embed < x.embeds.size() && x.embeds[embed].at <= end))
+        ++end;
+    if (end < text.size() && endsParagraph(end) &&
+        (end < formats.size() ? formats[end] : RichFormat{}) == f &&
+        !(embed < x.embeds.size() && x.embeds[embed].at <= end))
+      ++end;  // the break goes with the run it ends
     out += "{";
     const std::size_t words = out.size();
     if (f.bold) out += "\\b";
@@ -327,10 +493,31 @@ std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& 
     if (f.font >= 0) out += "\\f" + std::to_string(f.font);
     if (f.halfPoints > 0) out += "\\fs" + std::to_string(f.halfPoints);
     if (out.size() > words) out += " ";  // ends the last control word
-    out += EscapeRtfText(text.substr(i, end - i));
+    for (std::size_t k = i; k < end; ++k) {
+      if (text[k] == '\r' && k + 1 < end && text[k + 1] == '\n') continue;  // one break
+      if (const int unit = unicodeAt(k); unit >= 0) {
+        // \u takes a signed 16-bit number; the plain byte is the fallback.
+        out += "\\uc1\\u" + std::to_string(unit > 32767 ? unit - 65536 : unit);
+        const std::string fallback = EscapeRtfText(text.substr(k, 1));
+        out += fallback.empty() || fallback[0] == '\\' ? std::string("?") : fallback;
+      } else if (text[k] == '\n' && isLineBreak(k)) {
+        out += "\\line ";
+      } else {
+        out += EscapeRtfText(text.substr(k, 1));
+      }
+      if (text[k] == '\n' && !isLineBreak(k)) {
+        ++paragraph;
+        paragraphStart = true;
+      }
+    }
     out += "}";
     i = end;
   }
+  if (paragraphStart && !x.paragraphs.empty() && paragraph < x.paragraphs.size()) {
+    const RichParagraph& p = x.paragraphs[paragraph];
+    if (!(p == written)) out += ParagraphWords(p);
+  }
+  flushEmbeds(text.size());
   out += "}";
   return out;
 }

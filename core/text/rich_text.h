@@ -31,6 +31,39 @@ struct RichFormat {
   bool operator==(const RichFormat&) const = default;
 };
 
+// The format of one paragraph: alignment (0 left, 1 centred, 2 right, 3
+// justified), indents (left, right, first line) and spacing (before,
+// after) in twips.
+struct RichParagraph {
+  int align = 0;
+  int left = 0, right = 0, first = 0;
+  int before = 0, after = 0;
+  bool operator==(const RichParagraph&) const = default;
+};
+
+// A group held in the text that is no text of its own (a picture, an
+// object, a "\*" destination), kept as written before plain character `at`.
+struct RichEmbed {
+  std::size_t at = 0;
+  std::string rtf;
+  bool picture = false;
+};
+
+// What a rich text holds besides its characters' formats, so that text read
+// and written again keeps it: one format per paragraph, the "\n" that are
+// line breaks within a paragraph, the embedded groups (in order), the
+// characters above 255 (plain index and UTF-16 unit; the plain byte is the
+// fallback written after it), the font table's words before each face
+// (by font number) and the default font.
+struct RichExtras {
+  std::vector<RichParagraph> paragraphs;
+  std::vector<std::size_t> lineBreaks;
+  std::vector<RichEmbed> embeds;
+  std::vector<std::pair<std::size_t, std::uint16_t>> unicode;
+  std::vector<std::string> fontWords;
+  int defaultFont = 0;
+};
+
 // A colour-table entry: 0x00BBGGRR, or kAutoRichColour for the automatic
 // entry the table starts with.
 inline constexpr std::uint32_t kAutoRichColour = 0xFFFFFFFF;
@@ -48,6 +81,13 @@ class RichText {
   const std::vector<RichFormat>& Formats() const { return formats_; }
   const std::vector<std::uint32_t>& Colours() const { return colours_; }
   std::string FontName(int font) const;
+  // The font table's words before font `font`'s face ("\fswiss\fcharset0"),
+  // and the default font (\deff; -1 when none is given).
+  std::string FontWords(int font) const;
+  int DefaultFont() const { return defaultFont_; }
+  // Paragraph formats, line breaks, embedded groups and wide characters.
+  const RichExtras& Extras() const { return extras_; }
+  bool IsLineBreak(std::size_t at) const;
   // Replaces plain characters [start, end) (held to the text) by text,
   // written in the formatting of the first replaced character (or of the
   // character before an empty range).
@@ -66,6 +106,9 @@ class RichText {
   std::vector<RichFormat> formats_;
   std::vector<std::uint32_t> colours_;
   std::vector<std::pair<int, std::string>> fonts_;
+  std::vector<std::pair<int, std::string>> fontWords_;
+  int defaultFont_ = -1;
+  RichExtras extras_;
   std::size_t textEnd_ = 0;  // where text appended at the end goes (before the last "}")
 };
 
@@ -73,9 +116,13 @@ class RichText {
 // of the colours, then the characters, a group for each run of one format.
 // formats[i] is the format of text[i]: colour k (k >= 1) is colours[k - 1],
 // 0 automatic; font k is fonts[k]. A missing format is the plain one.
-// Breaks "\n" become \par.
+// Breaks "\n" become \par. With extras, paragraphs get their formats, line
+// breaks become \line, embedded groups go back where they were, wide
+// characters are written as \u with their fallback, faces get their words
+// and \deff names the default font.
 std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& formats,
-                          const std::vector<std::uint32_t>& colours, const std::vector<std::string>& fonts);
+                          const std::vector<std::uint32_t>& colours, const std::vector<std::string>& fonts,
+                          const RichExtras* extras = nullptr);
 
 // Writes plain text as RTF text: "\", "{" and "}" escaped, line ends as
 // "\par ", tabs as "\tab ", bytes above 127 as "\'hh".

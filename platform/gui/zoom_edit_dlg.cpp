@@ -64,6 +64,12 @@ bool CZoomEditDlg::OnInitDialog() {
   anchors.AddControl(ok, kAnchorMoveDown | kAnchorMoveRight);
   anchors.AddControl(cancel, kAnchorMoveDown | kAnchorMoveRight);
   CreateGrip();
+  // Made here, the controls miss the showing of a dialog that is being
+  // shown (as a modal one is by the time it initialises): without this a
+  // user sees an empty window.
+  for (QWidget* control : {static_cast<QWidget*>(labelControl_), static_cast<QWidget*>(editor_),
+                           static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel)})
+    control->show();
   anchors.Resize();
   ApplyZoom();
   editor_->setFocus();

@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <fstream>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -249,6 +251,73 @@ TEST_F(GridTextSheetPath, PickATextColourFromThePopup) {
     ASSERT_NE(section, std::string::npos);
     const std::string grid = saved.substr(section, saved.find("\r\n[", section) - section);
     EXPECT_NE(grid.find("\r\nColor=" + FormatHtmlColor(blue) + "\r\n"), std::string::npos) << grid;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A stored formatted text with a centred paragraph and a Greek letter,
+// opened in its sheet, changed and saved: the saved rich text still
+// centres the paragraph and holds the letter.
+TEST_F(GridTextSheetPath, ChangingAFormattedTextKeepsItsParagraphAndLetters) {
+  std::string file = Example("rc_lowpass_schematic.cir");
+  std::string circuit = ReadWholeFile(file);
+  // Away from the parts and wires, so that a double-click finds it.
+  const std::size_t at = circuit.find("[Schematic]\r\n");
+  ASSERT_NE(at, std::string::npos);
+  circuit.insert(at,
+                 "[Grid Text]\r\nText=\"Hot ?\"\r\n"
+                 "RTF=\"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+                 "\\pard\\qc\\f0\\fs20 Hot \\u937?\\par}\"\r\n"
+                 "Px=296,240\r\nGridSnap=True\r\nJustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << circuit;
+  }
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    GridTextItem* text = Text(view, "Hot ?");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    const QPoint on(area.left + text->x + 4 - page->scrollX[pane],
+                    area.top + text->y + 4 - page->scrollY[pane]);
+    QString shown;
+    bool centred = false;
+    SheetDriver edit({[&](QWidget* sheet) {
+                       auto* rich = sheet->findChild<QTextEdit*>("2348");
+                       if (!rich || !rich->isVisible()) return false;
+                       shown = rich->document()->begin().text();
+                       centred =
+                           (rich->document()->begin().blockFormat().alignment() & Qt::AlignHCenter) != 0;
+                       rich->setFocus();
+                       QTest::keyClick(rich, Qt::Key_Home, Qt::ControlModifier);
+                       QTest::keyClicks(rich, "Very ");
+                       return ClickOKLater(sheet);
+                     }},
+                     "Grid Text");
+    user.AnswerDialog("Did you know?", "OK");
+    user.DoubleClick(view, on);
+    ASSERT_TRUE(user.WaitUntil([&] { return edit.Done(); }));
+    EXPECT_EQ(shown, QString::fromUtf8("Hot \u03a9"));
+    EXPECT_TRUE(centred);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const std::size_t section = saved.find("Text=\"Very Hot ?");
+    ASSERT_NE(section, std::string::npos) << saved;
+    const std::string rtf = saved.substr(section, saved.find("\r\n", saved.find("RTF=", section)) - section);
+    EXPECT_NE(rtf.find("\\pard\\qc "), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\u937?"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\f0\\fswiss\\fcharset0 Arial;"), std::string::npos) << rtf;
   });
   EXPECT_EQ(status, 0);
 }

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -210,6 +212,82 @@ TEST_F(RichEdit2Test, FontAndColourOperationsCoverTheWholeText) {
   EXPECT_NE(logged.find("Failed to create the rtf\r\n"), std::string::npos) << logged;
   std::filesystem::remove_all(folder);
   edit.setParent(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// What a stored rich text holds besides its character formats comes back
+// when it is read into a rich edit and written out again.
+TEST_F(RichEdit2Test, WritingBackKeepsWhatTheStoredTextHolds) {
+  struct Case {
+    const char* what;
+    const char* rtf;
+    const char* kept;  // bytes the written text must hold
+  } cases[] = {
+      {"centred paragraph", "{\\rtf1\\ansi\\pard\\qc centre\\par\\pard right}", "\\pard\\qc {centre"},
+      {"right and justified", "{\\rtf1\\ansi\\pard\\qr a\\par\\pard\\qj b}", "\\pard\\qj {b}"},
+      {"indents and spacing", "{\\rtf1\\ansi\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 x}",
+       "\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 {x}"},
+      {"line break", "{\\rtf1\\ansi one\\line two}", "one\\line two"},
+      {"picture", "{\\rtf1\\ansi a{\\pict\\pngblip\\picw1\\pich1 89504e47}b}",
+       "a}{\\pict\\pngblip\\picw1\\pich1 89504e47}{b"},
+      {"star destination", "{\\rtf1\\ansi a{\\*\\bkmkstart m}b}", "{\\*\\bkmkstart m}"},
+      {"font words", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}}\\f0 x}",
+       "{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}"},
+      {"default font",
+       "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1\\froman Times New Roman;}}\\f0 a\\f1 b}",
+       "\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"},
+      {"wide character", "{\\rtf1\\ansi\\uc1 \\u937?\\u-3913?x}", "\\uc1\\u937?\\uc1\\u-3913?x"},
+  };
+  for (const Case& c : cases) {
+    CRichEdit2 edit;
+    edit.StreamInRTF(c.rtf);
+    const std::string written = edit.StreamOutRTF();
+    EXPECT_NE(written.find(c.kept), std::string::npos) << c.what << ": " << written;
+    // And it reads back to the same text and paragraphs.
+    CRichEdit2 again;
+    again.StreamInRTF(written);
+    EXPECT_EQ(again.toPlainText(), edit.toPlainText()) << c.what;
+    EXPECT_EQ(again.StreamOutRTF(), written) << c.what;
+  }
+  // What the user sees: the paragraph centred, the line break inside one
+  // paragraph, the Greek letter itself, the picture taking no character.
+  CRichEdit2 edit;
+  edit.StreamInRTF("{\\rtf1\\ansi\\pard\\qc \\u937?\\line b\\par\\pard x}");
+  EXPECT_EQ(edit.document()->blockCount(), 2);
+  EXPECT_TRUE(edit.document()->begin().blockFormat().alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(edit.document()->begin().text(), QString::fromUtf8("\u03a9\u2028b"));
+  EXPECT_FALSE(edit.document()->begin().next().blockFormat().alignment() & Qt::AlignHCenter);
+}
+
+// A picture in the text is shown at its goal size, and still written back.
+TEST_F(RichEdit2Test, APictureInTheTextIsShownAtItsSize) {
+  QImage red(4, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  const std::string picture =
+      "{\\pict\\pngblip\\picw4\\pich4\\picwgoal300\\pichgoal300 " + png.toHex().toStdString() + "}";
+  CRichEdit2 edit;
+  edit.resize(200, 100);
+  edit.StreamInRTF("{\\rtf1\\ansi a" + picture + "b}");
+  EXPECT_EQ(edit.toPlainText().size(), 3);  // the picture is one character, as in the control
+  edit.show();
+  QApplication::processEvents();
+  const QImage shown = edit.viewport()->grab().toImage();
+  int redPixels = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixelColor(x, y) == QColor(Qt::red)) ++redPixels;
+  EXPECT_GE(redPixels, 20 * 20 * 9 / 10);  // 300 twips: 20 pixels a side
+  EXPECT_LE(redPixels, 21 * 21);
+  EXPECT_NE(edit.StreamOutRTF().find("a}" + picture + "{b"), std::string::npos) << edit.StreamOutRTF();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -40,6 +41,22 @@ TEST_F(LimitsZoomEditDlgTest, EditsOneCellText) {
   editor->setPlainText("v(1)\n+v(2)\n+v(3)");
   dialog.accept();
   EXPECT_EQ(dialog.CellText(), "v(1) +v(2) +v(3)");
+}
+
+// Shown straight away, as a modal run shows it, the editor has its
+// controls on screen (they are made while it is being shown).
+TEST_F(LimitsZoomEditDlgTest, ShownWithoutInitialisingFirstItsControlsAreVisible) {
+  CLimitsZoomEditDlg dialog(nullptr, "v(out)", "Y Expression", true);
+  dialog.show();
+  QApplication::processEvents();
+  ASSERT_NE(dialog.Editor(), nullptr);
+  EXPECT_TRUE(dialog.Editor()->isVisible());
+  ASSERT_NE(dialog.Item<QLabel>(kZoomEditLabel), nullptr);
+  EXPECT_TRUE(dialog.Item<QLabel>(kZoomEditLabel)->isVisible());
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+  EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 2);
+  dialog.reject();
 }
 
 TEST_F(LimitsZoomEditDlgTest, ZoomIsKeptForTheNextEditor) {
