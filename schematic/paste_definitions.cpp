@@ -84,9 +84,11 @@ std::string SectionText(const CCirThread& c, int section) {
   return all;
 }
 
+// A .DEFINE and a .PARAM of one name define the same name.
 bool Holds(const std::vector<TextDefinition>& defs, char kind, const std::string& name) {
+  auto value = [](char k) { return k == 'D' || k == 'P'; };
   for (const TextDefinition& d : defs)
-    if (d.kind == kind && d.name == name) return true;
+    if ((d.kind == kind || (value(d.kind) && value(kind))) && d.name == name) return true;
   return false;
 }
 
