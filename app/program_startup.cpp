@@ -84,6 +84,7 @@
 #include "tools/spice_export/part_lines.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
+#include "ui/documents/paste_generation.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/documents/text_macros.h"
 #include "ui/prefs/preference_options.h"
@@ -214,6 +215,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallDistortionRuns();            // after the quiet start's limits, which it extends
   InstallTemporarySchematicCopies();  // the noise run's copy of a schematic
+  InstallPasteGeneration();           // a paste's definitions from the generated sections
   InstallRunTextNames();              // Rename Components reaches the analyses' texts
   InstallThinPlotData();
   InstallWaveformBuffers();

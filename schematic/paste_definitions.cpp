@@ -10,6 +10,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_copy.h"
 #include "circuit/rename_references.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -84,9 +85,11 @@ std::string SectionText(const CCirThread& c, int section) {
   return all;
 }
 
+// A .DEFINE and a .PARAM of one name define the same name.
 bool Holds(const std::vector<TextDefinition>& defs, char kind, const std::string& name) {
+  auto value = [](char k) { return k == 'D' || k == 'P'; };
   for (const TextDefinition& d : defs)
-    if (d.kind == kind && d.name == name) return true;
+    if ((d.kind == kind || (value(d.kind) && value(kind))) && d.name == name) return true;
   return false;
 }
 
@@ -256,7 +259,27 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
   const int section = std::max(0, to.GetCurrentSection());
   const std::vector<TextDefinition> have = FindTextDefinitions(SectionText(to, section));
   const std::vector<TextDefinition> offered = FindTextDefinitions(SectionText(from, sourceSection));
-  if (offered.empty()) return 0;
+
+  // The definitions (.DEFINE, .PARAM, .FUNC) come from the generated
+  // sections where they can be generated: the source's definitions that the
+  // pasted parts use, wherever in the section they are written, unless the
+  // target defines the name in any way. Without a generating service they
+  // are read from the text pages.
+  IPasteDefinitions& generated = Services::PasteDefinitions();
+  std::vector<std::string> targetNames;
+  std::vector<SectionDefinition> used;
+  int generatedRc = generated.DefinedNames(target, section, &targetNames);
+  if (generatedRc == 0) generatedRc = generated.UsedDefinitions(source, sourceSection, items, texts, &used);
+  // A section that does not generate brings nothing.
+  if (generatedRc > 1) return 0;
+  const bool fromTables = generatedRc == 0;
+  std::set<std::string> defined;
+  for (const std::string& name : targetNames) defined.insert(Upper(name));
+  std::vector<TextDefinition> tableChosen;
+  if (fromTables)
+    for (const SectionDefinition& d : used)
+      if (!defined.count(Upper(d.name))) tableChosen.push_back({'D', Upper(d.name), d.text});
+  if (offered.empty() && tableChosen.empty()) return 0;
 
   // What the pasted objects name: their model names, and every word of
   // their attribute values and texts.
@@ -271,17 +294,21 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
   }
   for (GridTextItem* text : texts)
     if (text->block.text) AddWords(text->block.text, &words);
+  // A definition brought along may name a model or subcircuit.
+  for (const TextDefinition& d : tableChosen) AddWords(d.text, &words);
 
   // A subcircuit or model brought along may itself use others.
   std::vector<const TextDefinition*> chosen;
+  for (const TextDefinition& d : tableChosen) chosen.push_back(&d);
   std::set<const TextDefinition*> taken;
   for (bool grew = true; grew;) {
     grew = false;
     for (const TextDefinition& d : offered) {
+      if (fromTables && d.kind != 'M' && d.kind != 'S') continue;
       if (taken.count(&d) || Holds(have, d.kind, d.name)) continue;
-      const bool used = (d.kind == 'M' || d.kind == 'S') ? (models.count(d.name) || words.count(d.name))
-                                                         : words.count(d.name) > 0;
-      if (!used) continue;
+      const bool isModel = d.kind == 'M' || d.kind == 'S';
+      const bool use = isModel ? (models.count(d.name) || words.count(d.name)) : words.count(d.name) > 0;
+      if (!use) continue;
       taken.insert(&d);
       chosen.push_back(&d);
       AddWords(d.text, &words);

@@ -30,8 +30,12 @@ struct TextDefinition {
 std::vector<TextDefinition> FindTextDefinitions(const std::string& text);
 
 // Appends to the target's current section what the pasted objects use of
-// the source section and the target lacks. The number of definitions
-// appended (0 also when the source section does not exist).
+// the source section and the target lacks. The .DEFINE, .PARAM and .FUNC
+// definitions are those of the generated source section that the pasted
+// parts reach, unless the generated target defines the name (in any form);
+// where nothing can be generated (no document layer) they are read from the
+// text pages. Nothing comes when a section does not generate. The number of
+// definitions appended (0 also when the source section does not exist).
 // With modelsHeader given, whether the Models page got the header line.
 int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
                               const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts,

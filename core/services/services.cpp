@@ -102,6 +102,7 @@ IPerformanceFunctions g_default_performance;
 ITransientTextRun g_default_text_run;
 IRunPreferences g_default_run_preferences;
 IRunTextNames g_default_run_text_names;
+IPasteDefinitions g_default_paste_definitions;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -125,6 +126,7 @@ std::atomic<IPerformanceFunctions*> g_performance{nullptr};
 std::atomic<ITransientTextRun*> g_text_run{nullptr};
 std::atomic<IRunPreferences*> g_run_preferences{nullptr};
 std::atomic<IRunTextNames*> g_run_text_names{nullptr};
+std::atomic<IPasteDefinitions*> g_paste_definitions{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -181,6 +183,10 @@ void Services::SetRunPreferences(IRunPreferences* preferences) {
 }
 IRunTextNames& Services::RunTextNames() { return Current(g_run_text_names, g_default_run_text_names); }
 void Services::SetRunTextNames(IRunTextNames* names) { g_run_text_names.store(names, std::memory_order_release); }
+IPasteDefinitions& Services::PasteDefinitions() { return Current(g_paste_definitions, g_default_paste_definitions); }
+void Services::SetPasteDefinitions(IPasteDefinitions* service) {
+  g_paste_definitions.store(service, std::memory_order_release);
+}
 
 IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
 void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
@@ -216,6 +222,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetTransientTextRun(nullptr);
   Services::SetRunPreferences(nullptr);
   Services::SetRunTextNames(nullptr);
+  Services::SetPasteDefinitions(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

@@ -12,6 +12,7 @@
 
 #include "core/services/document_files.h"
 #include "core/services/expression_service.h"
+#include "core/services/paste_definitions_service.h"
 #include "core/services/performance_service.h"
 #include "core/services/report_host.h"
 #include "core/services/run_preferences.h"
@@ -359,6 +360,7 @@ public:
   static ITransientTextRun& TransientTextRun();
   static IRunPreferences& RunPreferences();
   static IRunTextNames& RunTextNames();
+  static IPasteDefinitions& PasteDefinitions();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -380,6 +382,7 @@ public:
   static void SetTransientTextRun(ITransientTextRun* run);
   static void SetRunPreferences(IRunPreferences* preferences);
   static void SetRunTextNames(IRunTextNames* names);
+  static void SetPasteDefinitions(IPasteDefinitions* service);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -272,6 +272,34 @@ TEST_F(ClipboardListTest, PasteIntoAnotherSectionBringsDefinitions) {
   ClipboardSource() = SchematicClipboardSource();
 }
 
+// A name the target defines keeps the target's definition, whichever
+// statement defines it there: a .PARAM and a .define of one name clash.
+TEST_F(ClipboardListTest, PasteKeepsTheTargetsDefinitionOfAName) {
+  testing_support::DocPtr doc = NewCircuit();
+  doc->pathName = "/tmp/divider.cir";
+  CCirThread& c = doc->circuit;
+  ASSERT_EQ(c.InsertMacroSection(1, "Second", false), 1);
+  CCirThread::SetPageText(c.sections[1].pages[1], ".define RVAL 2k\r\n.define RTOP 3k\r\n");
+  CCirThread::SetPageText(c.sections[0].pages[c.FindTextPage(0)], ".PARAM RVAL=5k\r\n");
+  SchematicBuilder b(c);
+  DrawingItem* part = b.Part(b.Def(2, {{0, 0}, {4, 0}}), 10, 10, 0, 1, 0, "R1");
+  c.SetAttribute(part, kAttrIdValue, "RVAL+RTOP", false);
+  part->style.flags |= kStyleSelected;
+  c.SetCurrentSectionOfView(0, 1);
+  ASSERT_GT(CopySchematicSelection(*doc), 0);
+  c.SetCurrentSectionOfView(0, 0);
+  PasteArea area;
+  area.transferDefinitions = true;
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  EXPECT_EQ(area.definitionsPasted, 1);
+  const std::string text = CCirThread::GetPageText(c.sections[0].pages[c.FindTextPage(0)]);
+  EXPECT_NE(text.find(".define RTOP 3k"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".define RVAL"), std::string::npos) << text;
+  InternalClipboard().items->FreeAll();
+  InternalClipboard().texts->FreeAll();
+  ClipboardSource() = SchematicClipboardSource();
+}
+
 }  // namespace
 }  // namespace orvx
 

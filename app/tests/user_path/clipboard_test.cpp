@@ -14,12 +14,15 @@
 #include <QTreeWidget>
 #include <string>
 
+#include "app/tests/user_path/generated_value.h"
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
+#include "circuit/grid_text.h"
+#include "core/str/str.h"
 #include "engine/context/plot_graphic_object.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/render/cir_tab_bar.h"
@@ -211,6 +214,78 @@ TEST_F(ClipboardPath, PastedMacroPartBringsItsSection) {
     EXPECT_EQ(targetText().find("Pasted from"), std::string::npos) << targetText();
     EXPECT_TRUE(user.WaitUntil([&] { return !sections->isVisible() || sections->GetTabCount() == 1; }, 3000))
         << sections->GetTabCount();
+    Preferences().cirCopyPasteModels = 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Pasted parts bring the definitions they use from the generated source
+// section, wherever they are written there (a grid text of the page as well
+// as the Text page), and what those use in turn; a name the target already
+// defines, in any form, keeps the target's definition. So the pasted
+// resistor's value is RTOP + RGRID with RBASE from the target: 2*5k + 3.
+TEST_F(ClipboardPath, PastedPartsBringTheDefinitionsTheyUse) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    Preferences().cirCopyPasteModels = 1;
+    CCirThread& c = view->Document()->circuit;
+    c.SetAttribute(Part(view, "R1"), kAttrIdResistance, "{RTOP+RGRID}", false);
+    const int sourceText = c.FindTextPage(0);
+    CCirThread::SetPageText(c.sections[0].pages[sourceText],
+                            CCirThread::GetPageText(c.sections[0].pages[sourceText]) +
+                                ".define RTOP {RBASE*2}\r\n.define RBASE 1k\r\n.define UNUSED 7\r\n");
+    GridTextItem* grid = c.NewGridText();
+    ASSERT_NE(grid, nullptr);
+    grid->block.text = str_dup(".define RGRID 3");
+    grid->x = Part(view, "R1")->x + 400;
+    grid->y = Part(view, "R1")->y + 400;
+    view->update();
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    user.Click(view, at);
+    ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+
+    user.AnswerDialog("", "OK");  // the new document: a schematic circuit
+    user.Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CCirWindowView* target = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      QWidget* frame = user.FindWindow("circuit1.cir");
+      if (!frame) return false;
+      for (QWidget* w : frame->findChildren<QWidget*>())
+        if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) target = v;
+      return target != nullptr;
+    }));
+    CCirThread& t = target->Document()->circuit;
+    const int targetPage = t.FindTextPage(0);
+    ASSERT_GE(targetPage, 0);
+    CCirThread::SetPageText(t.sections[0].pages[targetPage], ".PARAM RBASE=5k\r\n");
+    auto targetText = [&] { return CCirThread::GetPageText(t.sections[0].pages[targetPage]); };
+    ASSERT_TRUE(ChooseSelectTool(user, target));
+    user.Click(target, QPoint(100, 100));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    DrawingItem* pasted = Part(target, "R1");
+    ASSERT_NE(pasted, nullptr);
+    const std::string text = targetText();
+    EXPECT_NE(text.find(";**** Pasted from \"" + file + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(".define RTOP {RBASE*2}"), std::string::npos) << text;
+    EXPECT_NE(text.find(".define RGRID 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find(".define RBASE"), std::string::npos) << text;
+    EXPECT_EQ(text.find("UNUSED"), std::string::npos) << text;
+
+    // The value a run of the target gives the pasted resistor.
+    std::string error;
+    EXPECT_DOUBLE_EQ(GeneratedPartValue(*target->Document(), 0, pasted, kAttrIdResistance, &error), 10003.0)
+        << error;
+
+    // Undo Paste takes the part and the lines back.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste"));
+    EXPECT_EQ(Part(target, "R1"), nullptr);
+    EXPECT_EQ(targetText().find("Pasted from"), std::string::npos) << targetText();
+    EXPECT_EQ(targetText().find("RTOP"), std::string::npos) << targetText();
     Preferences().cirCopyPasteModels = 0;
   });
   EXPECT_EQ(status, 0);
