@@ -2,7 +2,8 @@
 # .MEASURE statements run in batch. First against values derived by hand
 # (within 0.1 %): a stepped deck, an AC sweep that prints nothing, a
 # printed curve over a result, a measurement block with texts mixing
-# circuit quantities and results, and a window bound named by a .PARAM. Then the measurement example deck: its
+# circuit quantities and results, a window bound named by a .PARAM and a
+# subcircuit's measurements. Then the measurement example deck: its
 # "Measurement Values" against the results of ngspice's .meas on the same
 # deck (within 0.1 % and the ngspice value's own distance from the hand
 # value) and against the hand values (within 0.1 %): the RC
@@ -117,7 +118,30 @@ C1 OUT 0 1u
 .MEAS TRAN WINT INTEG V(OUT) FROM=TW TO=2m
 .END
 DECK
-printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\nends.cir /A\nwindow.cir /T\n' > "$d"/hand.txt
+# A subcircuit's measurements measure in its instance, under the
+# instance's name: X1.BMAX is the top level's OUT through the pin B,
+# 2 (1 - exp(-2.9)) at 3 ms, and X1.CMAX the instance's own C at 3 V where
+# the top level's C is 1 V.
+cat > "$d"/subckt.cir <<'DECK'
+RC in a subcircuit measured
+V1 IN 0 PULSE(0 2 0.1m 1n 1n 10 20)
+V3 C 0 1
+R3 C 0 1k
+X1 IN OUT STAGE
+.SUBCKT STAGE A B
+R1 A B 1k
+C1 B 0 1u
+V2 C 0 3
+R2 C 0 1k
+.MEAS TRAN BMAX MAX V(B)
+.MEAS TRAN CMAX MAX V(C)
+.ENDS
+.TRAN 10u 3m 0 10u
+.MEAS TRAN OUTMAX MAX V(OUT)
+.MEAS TRAN CTOP MAX V(C)
+.END
+DECK
+printf 'steps.cir /T\nsweep.cir /A\ncurve.cir /T\nblocks.cir /T\nends.cir /A\nwindow.cir /T\nsubckt.cir /T\n' > "$d"/hand.txt
 (cd "$d" && HOME="$d" "$program" @hand.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/hand.DOC || { cat "$d"/hand.DOC; exit 1; }
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
@@ -137,6 +161,14 @@ awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { 
   { e = ($2 - w) / w; if (e < 0) e = -e; rows++
     printf "%-5s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
   END { if (rows != 19) { print "rows: " rows; bad = 1 } exit bad }'
+awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
+  "$d"/subckt.TNO | awk '
+  BEGIN { want["OUTMAX"] = 2 * (1 - exp(-2.9)); want["X1.BMAX"] = want["OUTMAX"]; want["X1.CMAX"] = 3
+          want["CTOP"] = 1 }
+  { name = toupper($1) }
+  name in want { w = want[name]; e = ($2 - w) / w; if (e < 0) e = -e; n++
+    printf "%-7s %s hand %.6e (%.4f%%)\n", $1, $2, w, 100 * e; if (e > 0.001) bad = 1 }
+  END { if (n != 4) { print "subcircuit rows: " n; bad = 1 } exit bad }'
 awk '/^\.Measure$/ { on = 1; next } on && $1 == "Name" { next } on && NF == 0 { on = 0 } on { print $1, $2 }' \
   "$d"/ends.ANO | awk '
   function h(f) { return 1 / sqrt(1 + (2 * pi * f * 1e-3) ^ 2) }

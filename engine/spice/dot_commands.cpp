@@ -15,6 +15,7 @@
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
+#include "engine/gen/generate.h"
 #include "engine/gen/param_lines.h"
 #include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_stack.h"
@@ -120,6 +121,21 @@ int EndMeasureCommand(SpiceStatementContext& context, std::string_view) {
   return 0;
 }
 
+// A measurement of a subcircuit instance measures in the instance: it is
+// kept with the instance as its scope (its name is prefixed with the
+// instance's, its nodes are the instance's). The top level's statements
+// were kept when the section's text was set up.
+int ReadMeasureCommand(SpiceStatementContext& context, std::string_view line) {
+  CThread& thread = Reader(context).Thread();
+  // (The lines of a measurement block inside a subcircuit are not read.)
+  if (thread.macroInstanceIndex <= 1 || thread.measureBlockRow >= 0) return 0;
+  SourcePos place;
+  CurrentLinePlace(thread, place);
+  int result = 0;
+  DispatchDotLine(thread, line, place, 0, 0, &result);
+  return result;
+}
+
 int RejectSpiceCommand(SpiceStatementContext&, std::string_view) { return kMsgSpiceInSpiceText; }
 
 int AcceptStatement(SpiceStatementContext&, std::string_view) { return 0; }
@@ -138,9 +154,10 @@ void RegisterSpiceReaders() {
   RegisterDotStatementReader(D::kFunc, ReadFuncCommand);
   RegisterDotStatementReader(D::kLoadOP, ReadLoadOpCommand);
   RegisterDotStatementReader(D::kSpice, RejectSpiceCommand);
-  // Readers of the measurement, definition, parameter and path statements
-  // come with the parts that own them.
-  for (D reader : {D::kMeasure, D::kDefine, D::kPath}) RegisterDotStatementReader(reader, AcceptStatement);
+  // Readers of the definition, parameter and path statements come with the
+  // parts that own them.
+  for (D reader : {D::kDefine, D::kPath}) RegisterDotStatementReader(reader, AcceptStatement);
+  RegisterDotStatementReader(D::kMeasure, ReadMeasureCommand);
   // Top-level .PARAM lines are read by the section set-up; those of
   // subcircuit levels here, into the level's scope.
   RegisterDotStatementReader(D::kParam, [](SpiceStatementContext& context, std::string_view line) {

@@ -35,6 +35,7 @@
 #include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/dot_keywords.h"
 #include "engine/spice/localize_selection.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/macro_parameters.h"
@@ -275,6 +276,7 @@ class MacroExpansion {
     if (const int r = ReportUnconnectedPins(c_, part_, pinMap)) return r;
     stage_ = 180;
     if (const int r = ReadModelTexts()) return r;
+    if (const int r = ReadMeasureTexts()) return r;
     stage_ = 190;
     if (const int r = RemapNodes(c_, scope_, pinMap)) return r;
     stage_ = 200;
@@ -414,6 +416,27 @@ class MacroExpansion {
       const std::string_view line = str_trim_blanks(text->block.text);
       if (line.size() < 6 || !str_equal_nocase(line.substr(0, 6), ".MODEL")) continue;
       if (const int r = GenerationServices().ReadModelStatement(c_, line, text->place)) return r;
+    }
+    return 0;
+  }
+
+  // The .MEASURE statements written as grid texts inside the macro measure
+  // in the instance: they are kept with the scope as their place, so that
+  // the instance's name prefixes theirs (M1.PEAK) and their node names are
+  // the instance's own. (Those of the macro's text pages were kept when the
+  // pages were read.)
+  int ReadMeasureTexts() {
+    for (CNode* n = c_.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (text->place.macroInstance != scope_ || !text->block.text || !IsTextActive(c_, *text, -1)) continue;
+      if (text->place.placeKind == kPlaceTextLine) continue;
+      const std::string_view line = str_trim_blanks(text->block.text);
+      if (!MatchDotKeyword(line, kDotMeasure)) continue;
+      SourcePos place;
+      PlaceOfGridText(&place, text);
+      int result = 0;
+      DispatchDotLine(c_, line, place, 0, 0, &result);
+      if (result) return result;
     }
     return 0;
   }

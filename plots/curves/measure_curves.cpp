@@ -20,12 +20,6 @@
 namespace orvx {
 namespace {
 
-bool IsMeasureScope(int macroInstance) { return macroInstance <= 1; }
-
-}  // namespace
-
-namespace {
-
 // The curves of the per-point measurement texts, found or made on context 0;
 // later contexts only find them (they compile the curves context 0 made).
 class PointCurveMaker : public MeasureCurveLinks {
@@ -192,7 +186,7 @@ int CAnalysisLimitsDoc::AddMeasurePointCurves(CThread* context) {
   // Indexes: compiling a curve may make block instances.
   for (std::size_t k = 0; k < lists.statements.size(); ++k) {
     const MeasureStatement m = lists.statements[k];
-    if (m.kind == kMeasureUnset || !IsMeasureScope(m.place.macroInstance)) continue;
+    if (m.kind == kMeasureUnset) continue;
     for (const std::string& text : MeasurePointTexts(m)) {
       // A text that uses measurement results is evaluated after the run
       // with the results of the branch: its circuit quantities come from
@@ -208,7 +202,10 @@ int CAnalysisLimitsDoc::AddMeasurePointCurves(CThread* context) {
         if (code) return code;
         continue;
       }
-      if (ci == 0 && !curves.Find(text) && curves.code()) return curves.code();
+      // A macro instance's text is stored by a curve of the top level that
+      // names the instance's quantities.
+      if (ci == 0 && !curves.Find(TopLevelPointText(*context, text, m.place.macroInstance)) && curves.code())
+        return curves.code();
     }
   }
   if (ci == 0) lists.pointCurvesReady = true;

@@ -284,17 +284,19 @@ TEST_F(SpiceExportUserPathTest, AMacrosMeasurementsMeasureItsOwnNodes) {
   const std::size_t ends = text.find("\n.ENDS");
   ASSERT_NE(ends, std::string::npos) << text;
   EXPECT_EQ(text.find(".MEASURE", text.find("\n.SUBCKT")), text.find(".MEASURE", ends)) << text;
-  // Our run's own measurement of the top level: the pulse's high, 2 V.
-  ASSERT_TRUE(ours.count("topmax")) << ReadWholeFile(dir_.Path("outer.TNO"));
-  EXPECT_NEAR(ours.at("topmax"), 2.0, 1e-9);
-  if (!ReferenceSimulatorPresent()) return;
-  // The reference simulator on the deck as written: the top level as we
-  // measure it; the macro's pulse high of 3 V, and MID a quarter of the
-  // macro's output, which rises from 0.8 V toward 2.4 V with
-  // tau = (1k || 4k) * 1u = 0.8 ms for 4.9 ms.
-  const MeasuredReference reference = RunReferenceWithMeasurements(text);
+  // The pulses' highs, 2 V at the top level and 3 V in the macro; MID is a
+  // quarter of the macro's output, which rises from 0.8 V toward 2.4 V with
+  // tau = (1k || 4k) * 1u = 0.8 ms for 4.9 ms. Our run measures the macro
+  // in its instance, under the name the deck states.
   const std::map<std::string, double> wanted = {
-      {"topmax", ours.at("topmax")}, {"m1.inmax", 3.0}, {"m1.midmax", (2.4 - 1.6 * std::exp(-4.9 / 0.8)) / 4}};
+      {"topmax", 2.0}, {"m1.inmax", 3.0}, {"m1.midmax", (2.4 - 1.6 * std::exp(-4.9 / 0.8)) / 4}};
+  for (const auto& [name, value] : wanted) {
+    ASSERT_TRUE(ours.count(name)) << name << "\n" << ReadWholeFile(dir_.Path("outer.TNO"));
+    EXPECT_NEAR(ours.at(name), value, 1e-4) << name;
+  }
+  if (!ReferenceSimulatorPresent()) return;
+  // The reference simulator on the deck as written.
+  const MeasuredReference reference = RunReferenceWithMeasurements(text);
   for (const auto& [name, value] : wanted) {
     ASSERT_TRUE(reference.results.count(name)) << name << "\n" << text;
     EXPECT_NEAR(reference.results.at(name), value, 1e-4) << name;

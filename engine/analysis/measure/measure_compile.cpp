@@ -85,6 +85,11 @@ int MeasureExprPlot::MeasureInstance(std::string_view name, const std::vector<st
   return code ? -1 : index;
 }
 
+int MeasureExprPlot::AddCurve(std::string_view yText) {
+  if (!curves_) return -1;
+  return curves_->CurveFor(TopLevelPointText(context_, std::string(yText), scope_));
+}
+
 int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std::string& text,
                        int measurement, bool keep, int kind, bool report, MeasureCurveLinks* curves) {
   MeasureLists* lists = ListsOf(context);
@@ -105,6 +110,9 @@ int CompileMeasureExpr(CThread& context, int mode, CRPNHeader& target, const std
     CExpr e(&context);
     e.Init(0, context.ownerDocument, expanded, &target, (1 << analysis) | kModeBase, kContextValue);
     e.acType = analysis == kAnalysisAC || analysis == kAnalysisStability;
+    // Node and part names are those of the statement's scope: a macro
+    // instance's measurement reads the instance's own nodes.
+    e.macroIndex = m.place.macroInstance > 1 ? m.place.macroInstance : 1;
     e.measureMode = true;
     e.measureSelector = kind;
     e.measureFallback = keep;

@@ -40,7 +40,8 @@ class MeasureExprPlot : public IExprPlot {
       : context_(context), instance_(instance), scope_(scope), silent_(silent), curves_(curves) {}
   // Curve references: every quantity goes to the links (no curve is looked
   // up by its text here, as an AC curve stores only a real part).
-  int AddCurve(std::string_view yText) override { return curves_ ? curves_->CurveFor(yText) : -1; }
+  // A quantity of a macro instance's text is named as the top level names it.
+  int AddCurve(std::string_view yText) override;
   int FindMeasureResult(std::string_view name, int caseIndex, int number) override;
   int MeasureNumber(std::string_view name) override;
   bool HasMeasureDefinition(std::string_view name, int caseIndex, int argumentCount) override;

@@ -1,6 +1,7 @@
 #include "engine/analysis/measure/measure_points.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/eval_context.h"
 #include "expr/eval/run_services.h"
+#include "expr/symbol_index.h"
 
 namespace orvx {
 namespace {
@@ -155,6 +157,46 @@ const MeasurePointCurve* FindPointCurve(const MeasureLists& lists, const std::st
   return nullptr;
 }
 
+std::string TopLevelPointText(const CThread& context, const std::string& text, int scope) {
+  if (scope <= 1 || !context.instances || scope >= context.instanceCount) return text;
+  const char* path = context.instances[scope].name;
+  if (!path || !*path) return text;
+  auto nameChar = [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$' || ch == '_';
+  };
+  std::string out;
+  int depth = 0;  // parentheses of a node or part function still open
+  for (std::size_t i = 0; i < text.size();) {
+    if (!nameChar(text[i])) {
+      if (depth > 0 && text[i] == '(') ++depth;
+      if (depth > 0 && text[i] == ')') --depth;
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && nameChar(text[j])) ++j;
+    const std::string name = text.substr(i, j - i);
+    if (depth == 0) {
+      std::size_t after = j;
+      while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+      out += name;
+      if (after < text.size() && text[after] == '(' && IsNodeListFunction(str_upper_copy(name))) {
+        out += text.substr(j, after + 1 - j);
+        j = after + 1;
+        depth = 1;
+      }
+    } else if (name.size() > 2 && name[0] == '$' && (name[1] == 'G' || name[1] == 'g') && name[2] == '_') {
+      out += name;  // a global node is the same everywhere
+    } else {
+      out += path;
+      out += '.';
+      out += name;
+    }
+    i = j;
+  }
+  return out;
+}
+
 // ---- the stored points of a branch
 
 StoredPointSource::StoredPointSource(CG2DDoc& plot, CThread& run, int branch, int xColumn, int firstPoint,
@@ -248,7 +290,8 @@ const MeasurePointCurve* StoredPointSource::PointCurve(const MeasureStatement& m
         found = true;
       }
   if (!found) {
-    const MeasurePointCurve* p = FindPointCurve(plot_.measures, text);
+    const MeasurePointCurve* p =
+        FindPointCurve(plot_.measures, TopLevelPointText(run_, text, m.place.macroInstance));
     index = p ? static_cast<int>(p - list.data()) : -1;
     if (member) {
       const int k = knownCount_ < 4 ? knownCount_++ : (nextKnown_++ & 3);

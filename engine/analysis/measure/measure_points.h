@@ -34,6 +34,12 @@ CRPNHeader* MeasureTextSlot(const MeasureStatement& m, const std::string& text, 
 std::string PointTextKey(const std::string& text);
 // The curve that stores the values of the text, or null.
 const MeasurePointCurve* FindPointCurve(const MeasureLists& lists, const std::string& text);
+// A per-point text of a macro instance's measurement as the top level names
+// its quantities: each name inside a node or part function's parentheses
+// takes the instance's path ("V(IN)" of M1 is "V(M1.IN)"), as the curves
+// that store the values are compiled at the top level. The text itself for
+// the top level and the global scope.
+std::string TopLevelPointText(const CThread& context, const std::string& text, int scope);
 
 // The stored points of one branch of one run context.
 class StoredPointSource : public MeasurePointSource {
