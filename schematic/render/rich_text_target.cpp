@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextOption>
+#include <algorithm>
 
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/rich_edit2.h"
@@ -61,6 +63,19 @@ int CRichTextTarget::FormatRange(CDrawContext& ctx, const RectI& twips) {
   const int dpiX = ctx.dc->DeviceCaps(kCapLogPixelsX), dpiY = ctx.dc->DeviceCaps(kCapLogPixelsY);
   const double left = static_cast<double>(twips.left) * dpiX / kTwipsPerInch;
   const double top = static_cast<double>(twips.top) * dpiY / kTwipsPerInch;
+  // Without a wrapping width the layout is only as wide as the longest
+  // line, so a centred or right-aligned paragraph would sit at the left of
+  // its box. Lay the paragraphs out across the box instead, still without
+  // wrapping: alignment and indents then take effect as in the editor.
+  const bool noWrap = document_.textWidth() < 0;
+  const QTextOption wrapping = document_.defaultTextOption();
+  if (noWrap) {
+    QTextOption option = wrapping;
+    option.setWrapMode(QTextOption::NoWrap);
+    document_.setDefaultTextOption(option);
+    const double right = static_cast<double>(twips.right) * dpiX / kTwipsPerInch;
+    document_.setTextWidth(std::max(0.0, right - left));
+  }
   QPainter* painter = device->Painter();
   painter->save();
   painter->translate(left, top);
@@ -68,6 +83,10 @@ int CRichTextTarget::FormatRange(CDrawContext& ctx, const RectI& twips) {
   paint.palette.setColor(QPalette::Text, Qt::black);
   document_.documentLayout()->draw(painter, paint);
   painter->restore();
+  if (noWrap) {
+    document_.setTextWidth(-1.0);
+    document_.setDefaultTextOption(wrapping);
+  }
   return document_.characterCount() - 1;
 }
 

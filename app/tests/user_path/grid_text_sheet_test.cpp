@@ -18,8 +18,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -318,6 +321,75 @@ TEST_F(GridTextSheetPath, ChangingAFormattedTextKeepsItsParagraphAndLetters) {
     EXPECT_NE(rtf.find("\\pard\\qc "), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\u937?"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\f0\\fswiss\\fcharset0 Arial;"), std::string::npos) << rtf;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A stored formatted text of two centred lines, the second shorter: on
+// the schematic the short line's ink is centred in the text's box, as the
+// text editor shows it, not at the box's left.
+TEST_F(GridTextSheetPath, ACentredFormattedTextIsDrawnCentred) {
+  std::string file = Example("rc_lowpass_schematic.cir");
+  std::string circuit = ReadWholeFile(file);
+  const std::size_t at = circuit.find("[Schematic]\r\n");
+  ASSERT_NE(at, std::string::npos);
+  circuit.insert(at,
+                 "[Grid Text]\r\nText=\"WWWWWWWWWW\"\r\n"
+                 "RTF=\"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+                 "\\pard\\qc\\f0\\fs20 WWWWWWWWWW\\par ii\\par}\"\r\n"
+                 "Px=296,240\r\nGridSnap=True\r\nJustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << circuit;
+  }
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    GridTextItem* text = Text(view, "WWWWWWWWWW");
+    ASSERT_NE(text, nullptr);
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    ASSERT_TRUE(user.WaitUntil([&] { return text->textRect.right > text->textRect.left; }));
+    const Rect box = text->textRect;
+    const int left = area.left + box.left - page->scrollX[pane];
+    const int right = area.left + box.right - page->scrollX[pane];
+    const int top = area.top + box.top - page->scrollY[pane];
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int scanEnd = std::min(image.width(), left + 200);
+    const auto inked = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+    };
+    // The first and last inked columns of rows [from, to).
+    const auto ink = [&](int from, int to) {
+      std::pair<int, int> columns{-1, -1};
+      for (int x = std::max(0, left - 2); x < scanEnd; ++x)
+        for (int y = from; y < to; ++y)
+          if (inked(x, y)) {
+            if (columns.first < 0) columns.first = x;
+            columns.second = x;
+            break;
+          }
+      return columns;
+    };
+    // The two lines are the two runs of inked rows from the text's top.
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top - 2; y < top + 60; ++y) {
+      bool any = false;
+      for (int x = std::max(0, left - 2); x < scanEnd && !any; ++x) any = inked(x, y);
+      if (any && (runs.empty() || runs.back().second != y))
+        runs.push_back({y, y + 1});
+      else if (any)
+        runs.back().second = y + 1;
+    }
+    ASSERT_GE(runs.size(), 2u);
+    const auto narrow = ink(runs[1].first, runs[1].second);
+    ASSERT_GE(narrow.first, 0);
+    EXPECT_GT(right - left, 60);
+    EXPECT_GT(narrow.first, left + 20);
+    EXPECT_NEAR((narrow.first + narrow.second) / 2.0, (left + right) / 2.0, 3)
+        << narrow.first << ".." << narrow.second << " in " << left << ".." << right;
   });
   EXPECT_EQ(status, 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "schematic/render/handles.h"
+#include "schematic/render/rich_text_target.h"
 
 namespace orvx {
 namespace {
@@ -170,6 +171,57 @@ TEST(XorText, TwiceLeavesThePixelsAsTheyWere) {
   EXPECT_NE(*dc.Image(), before);
   DrawTextObject(ctx, rq.rect, 0, rq.text, kPaintXor, 0, 0, 0, 1.0, nullptr, 0, 0, ColorNone);
   EXPECT_EQ(*dc.Image(), before);
+}
+
+// The columns of a grid text's box that hold ink: its first and last.
+std::pair<int, int> InkColumns(const QImage& image, int top, int bottom) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = top; y < bottom; ++y)
+      if (qGray(image.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// A rich text's paragraph alignment and left indent place its line within
+// the text's box on the page, as the text editor showed it, not at the
+// box's left whatever the alignment.
+TEST(RichText, ParagraphAlignmentPlacesTheLineInItsBox) {
+  int argc = 0;
+  QApplication app(argc, nullptr);
+  struct Case {
+    const char* paragraph;
+    int inkCentre;  // where the line's ink is centred, pixels (box 20..220)
+  };
+  // Box 20..220 at 96 dpi; \li1500 is 100 pixels.
+  const Case cases[] = {{"\\ql", -1}, {"\\qc", 120}, {"\\qr", -2}, {"\\qc\\li1500", 170}};
+  for (const Case& c : cases) {
+    CImageDC dc(240, 50);
+    CDrawContext ctx(&dc);
+    dc.FillRect({0, 0, 240, 50}, 0xFFFFFF);
+    CRichTextTarget control;
+    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}") +
+                            c.paragraph + "\\f0\\fs24 Mid\\par}";
+    TextDrawRequest rq;
+    rq.text = rtf.c_str();
+    rq.rect = {20, 10, 220, 40};
+    rq.rich = 1;
+    rq.control = &control;
+    DrawTextRequest(ctx, rq);
+    const auto [first, last] = InkColumns(*dc.Image(), 10, 40);
+    ASSERT_GE(first, 0) << c.paragraph;
+    if (c.inkCentre == -1) {
+      EXPECT_LE(first, 24) << c.paragraph;
+    } else if (c.inkCentre == -2) {
+      EXPECT_GE(last, 215) << c.paragraph;
+      EXPECT_LE(last, 220) << c.paragraph;
+    } else {
+      EXPECT_NEAR((first + last) / 2.0, c.inkCentre, 3) << c.paragraph;
+    }
+  }
 }
 
 }  // namespace
