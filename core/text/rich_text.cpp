@@ -98,6 +98,7 @@ void RichText::Parse() {
     Table table;
     RichParagraph paragraph;
     std::size_t open = 0;  // where the group's "{" is
+    std::size_t shownAtOpen = 0;  // the plain text's length at the "{"
     bool embed = false;    // a group in the text kept as written
     bool picture = false;
     bool deciding = false;  // "{\*": its first word says whether it is kept
@@ -175,6 +176,7 @@ void RichText::Parse() {
       groups.push_back(groups.empty() ? Group{false, 1, RichFormat{}, kNoTable} : groups.back());
       Group& opened = groups.back();
       opened.open = i;
+      opened.shownAtOpen = plain_.size();
       opened.embed = opened.picture = opened.deciding = false;
       ++i;
       // "{\*" starts a destination this reader does not know; in the text
@@ -189,9 +191,25 @@ void RichText::Parse() {
     if (c == '}') {
       pendingSkip = 0;
       if (groups.empty()) return;
-      if (groups.back().embed && extras_.embeds.size() < 4096)
-        extras_.embeds.push_back(
-            {plain_.size(), s.substr(groups.back().open, i + 1 - groups.back().open), groups.back().picture});
+      // A kept group shows nothing: one that added to the text (a picture
+      // word in a group that goes on with text) is text, and writing it
+      // back as written would show that text twice.
+      if (groups.back().embed && plain_.size() == groups.back().shownAtOpen && extras_.embeds.size() < 4096) {
+        std::string kept = s.substr(groups.back().open, i + 1 - groups.back().open);
+        // Written back, the group stands alone between runs of text: keep
+        // it only when it reads there as the same one group showing nothing
+        // (a malformed one might read as text or as several groups).
+        bool alone = true;
+        if (checkEmbeds_) {
+          RichText check;
+          check.checkEmbeds_ = false;
+          check.rtf_ = "{\\rtf1 " + kept + "}";
+          check.Parse();
+          alone = check.textEnd_ != 0 && check.plain_.empty() && check.extras_.embeds.size() == 1 &&
+                  check.extras_.embeds[0].rtf == kept;
+        }
+        if (alone) extras_.embeds.push_back({plain_.size(), std::move(kept), groups.back().picture});
+      }
       const RichParagraph atEnd = groups.back().paragraph;
       groups.pop_back();
       if (groups.empty()) {
@@ -228,6 +246,8 @@ void RichText::Parse() {
           i += 2;
           if (pendingSkip > 0)
             dropFallback(i);
+          else if (hi * 16 + lo == '\n')
+            addBreak(false, start, i);  // the text's own line end is a paragraph's
           else
             addChar(static_cast<char>(hi * 16 + lo), start, i);
         }
@@ -269,11 +289,15 @@ void RichText::Parse() {
     const bool on = !hasNumber || number != 0;
     const int value = static_cast<int>(std::clamp(number, 0L, 100000L));
     const int signedValue = static_cast<int>(std::clamp(number, -100000L, 100000L));
+    // The document's own group is never kept as an embedded group: a
+    // picture word at its top level makes the rest of it picture data, and
+    // writing the whole document back inside itself would double the text.
+    const bool inner = groups.size() > 1;
     if (g.deciding) {
       g.deciding = false;
-      g.embed = !IsHeadDestination(word);
+      g.embed = inner && !IsHeadDestination(word);
       g.picture = word == "shppict" || word == "pict";
-    } else if (!g.skip && (word == "pict" || word == "object" || word == "nonshppict")) {
+    } else if (inner && !g.skip && (word == "pict" || word == "object" || word == "nonshppict")) {
       g.embed = true;
       g.picture = word != "object";
     }
@@ -343,9 +367,14 @@ void RichText::Parse() {
     } else if (word == "uc" && hasNumber) {
       groups.back().unicodeSkip = static_cast<int>(std::clamp(number, 0L, 10L));
     } else if (word == "u" && hasNumber) {
-      const long code = number < 0 ? number + 65536 : number;
+      // \u is a signed 16-bit unit: out-of-range numbers wrap the way a
+      // 16-bit value does, so writing the unit back reads as the same.
+      const long code = (number < 0 ? number + 65536 : number) & 0xFFFF;
       const std::size_t before = spans_.size();
-      addChar(code < 256 ? static_cast<char>(code) : '?', start, i);
+      if (code == '\n')
+        addBreak(false, start, i);
+      else
+        addChar(code < 256 ? static_cast<char>(code) : '?', start, i);
       if (spans_.size() > before && code >= 256)
         extras_.unicode.emplace_back(before, static_cast<std::uint16_t>(code));
       pendingSkip = spans_.size() > before ? groups.back().unicodeSkip : 0;
@@ -476,10 +505,10 @@ std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& 
       while (end < text.size() && (end < formats.size() ? formats[end] : RichFormat{}) == f &&
              !endsParagraph(end) && !(embed < x.embeds.size() && x.embeds[embed].at <= end))
         ++end;
-    if (end < text.size() && endsParagraph(end) &&
+    if (!endsParagraph(i) && end < text.size() && endsParagraph(end) &&
         (end < formats.size() ? formats[end] : RichFormat{}) == f &&
         !(embed < x.embeds.size() && x.embeds[embed].at <= end))
-      ++end;  // the break goes with the run it ends
+      ++end;  // the break goes with the run it ends (one break a run)
     out += "{";
     const std::size_t words = out.size();
     if (f.bold) out += "\\b";

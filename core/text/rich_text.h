@@ -100,6 +100,9 @@ class RichText {
     std::size_t begin, end;  // bytes of the RTF that make the character
   };
   void Parse();
+  // Whether an embedded group is read again on its own before it is kept
+  // (off for that reading itself).
+  bool checkEmbeds_ = true;
   std::string rtf_;
   std::string plain_;
   std::vector<Span> spans_;
