@@ -124,15 +124,20 @@ PlotWindowDefaults BuiltInWindow() {
   return w;
 }
 
-void WindowToDefaults(const PlotWindowDefaults& w) {
-  G2DDefaults& g = Defaults().g2d;
-  PlotFormat& f = g.format;
+// A window's colours into a stored plot format (the anchor colour has no
+// key of its own).
+void StoreWindowColours(PlotFormat& f, const PlotWindowDefaults& w) {
   f.windowFonts[kWindowBackground].colour = w.windowBackground;
   f.windowFonts[kWindowSelect].colour = w.colours.selectColour;
   f.windowFonts[kWindowSelectBox].colour = w.colours.selectBoxColour;
   StoredAnchorColour() = w.colours.anchorColour;
   f.trackerFore = w.colours.trackerFont;
   f.trackerBack = w.colours.trackerBackground;
+}
+
+void WindowToDefaults(const PlotWindowDefaults& w) {
+  G2DDefaults& g = Defaults().g2d;
+  StoreWindowColours(g.format, w);
   CursorStyles& c = g.cursors;
   c.primary = w.cursors[0];
   c.secondary = w.cursors[1];
@@ -226,15 +231,7 @@ ResultColourDefaults ResultColourHooks() {
     PublishPlotRowDefaults();
   };
   h.windowColours = [](int kind) { return ResultWindowOf(ResultFormat(kind)); };
-  h.storeWindowColours = [](int kind, const PlotWindowDefaults& w) {
-    PlotFormat& f = ResultFormat(kind);
-    f.windowFonts[kWindowBackground].colour = w.windowBackground;
-    f.windowFonts[kWindowSelect].colour = w.colours.selectColour;
-    f.windowFonts[kWindowSelectBox].colour = w.colours.selectBoxColour;
-    StoredAnchorColour() = w.colours.anchorColour;
-    f.trackerFore = w.colours.trackerFont;
-    f.trackerBack = w.colours.trackerBackground;
-  };
+  h.storeWindowColours = [](int kind, const PlotWindowDefaults& w) { StoreWindowColours(ResultFormat(kind), w); };
   h.builtInPlotStyle = [](int kind) { return StyleOf(BuiltInResultColours(kind)); };
   h.builtInCurveStyles = [](int kind) {
     const PlotFormat format = BuiltInResultColours(kind);
