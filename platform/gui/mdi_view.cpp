@@ -302,6 +302,19 @@ void CMDIView::ChangeDrawingOrder(int command) {
   RefreshView(kHintDrawingOrder);
 }
 
+bool CMDIView::DispatchCommand(int id) { return commands_.Run(id) || OnCommand(id); }
+
+bool CMDIView::DispatchUpdate(CmdUIState& cmd) {
+  CommandState state;
+  if (commands_.Query(cmd.id, &state)) {
+    cmd.enabled = state.enabled;
+    cmd.checked = state.checked;
+    if (!state.text.empty()) cmd.text = state.text;
+    return true;
+  }
+  return UpdateCommand(cmd);
+}
+
 bool CMDIView::OnViewCommand(int id) {
   CDoc* doc = document_;
   if (id >= kToolFirst && id <= kToolLast) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_handlers.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
 #include "platform/gui/draw_context.h"
@@ -165,6 +166,16 @@ class CMDIView : public QWidget {
   void OnDestroy();
 
   // ---- commands and their updates
+  // The commands this view owns: each registered once with what it does and
+  // when it is enabled or checked (see core/commands/command_handlers.h).
+  CommandHandlers& Commands() { return commands_; }
+  const CommandHandlers& Commands() const { return commands_; }
+  // Runs a command routed to this view: its registered handler, else the
+  // view's own OnCommand. True when the view handled it.
+  bool DispatchCommand(int id);
+  // The update of a routed command: the registered handler's state, else
+  // UpdateCommand. False when the view has no handler for it.
+  bool DispatchUpdate(CmdUIState& cmd);
   // A command the main window routes to the active view: true when the
   // view has a handler for it (ran it, or found it unavailable).
   virtual bool OnCommand(int id) { return OnViewCommand(id); }
@@ -303,6 +314,7 @@ class CMDIView : public QWidget {
 
   CDoc* document_ = nullptr;
   QImage backBuffer_;
+  CommandHandlers commands_;
 };
 
 // Objects a press can hit, and what the hit test reports of them.

@@ -125,7 +125,7 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
   }
   // Probe mode sees its commands before any window.
   if (ProbeCommandUpdateOf(id, frame.RunInProgress(), &cmd.enabled, &cmd.checked)) return cmd;
-  if (view && view->UpdateCommand(cmd)) return cmd;
+  if (view && view->DispatchUpdate(cmd)) return cmd;
   if (frame.HasCommandHandler(id)) {
     cmd.enabled = frame.CommandEnabled(id);
     cmd.checked = frame.CommandChecked(id);
@@ -186,7 +186,7 @@ bool RunCommand(CMainFrame& frame, int id) {
   // command runs.
   EndInPlaceTextEdit(dynamic_cast<CInPlaceTextEdit*>(QApplication::focusWidget()));
   if (RouteProbeCommand(id)) return true;
-  if (CMDIView* view = GetActiveView(); view && view->OnCommand(id)) return true;
+  if (CMDIView* view = GetActiveView(); view && view->DispatchCommand(id)) return true;
   return frame.OnCommand(id);
 }
 
