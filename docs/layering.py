@@ -350,7 +350,11 @@ class Build:
                     current[2].append(rel)
                 elif not current[2]:
                     current[1] = ""  # a source outside the tree (generated)
-        result = {obj: (name, source or None, reads) for obj, (name, source, reads) in compiles.items()}
+        # The deps log keeps records of objects whose source has left its
+        # target: only the target's present sources count.
+        sources = {name: set(t.sources) for name, t in self.targets.items()}
+        result = {obj: (name, source, reads) for obj, (name, source, reads) in compiles.items()
+                  if source in sources[name]}
         self._check_compiled(result)
         return result
 
