@@ -360,6 +360,18 @@ class LayerChecks(unittest.TestCase):
                               "core/math/constants.inc:1 includes engine/analysis/transient.h of engine, "
                               "which core does not link")
 
+    def test_new_library_beside_another_on_a_line_including_it_both_ways(self):
+        # numbers links core and stands beside it: core may not include it.
+        listed = lambda t: t.replace("foreach(folder core ", "foreach(folder core numbers ")
+        with self.planted("CMakeLists.txt", listed), \
+                self.planted("docs/architecture.md", lambda t: t.replace("\ncore     ", "\ncore  numbers")), \
+                self.add_line("numbers/CMakeLists.txt", "orvx_library(orvx_numbers orvx_core)"), \
+                self.add_line("numbers/format.h", '#pragma once\n#include "core/files/text_file.h"'), \
+                self.add_line("numbers/format.cpp", '#include "numbers/format.h"\nint format() { return 0; }'), \
+                self.add_line("core/math/guarded.cpp", '#include "numbers/format.h"'):
+            self.assert_fails("check_library_includes.py",
+                              "core/math/guarded.cpp:4 includes numbers/format.h of numbers, which core does not link")
+
     def test_closed_header_reached_from_devices_and_solver(self):
         cases = {
             "directly": ('#include "engine/context/thread.h"', "includes engine/context/thread.h"),
