@@ -18,10 +18,11 @@ file reached through any include form:
   (`ninja -t deps`);
 - who includes whom: the include lines of those files, resolved the way the
   compiler resolves them (a quoted name beside the including file first,
-  then the include folders), kept where the compile read the file named;
-  where a compile read a file that no include line explains (`#include
-  MACRO`), the compiler's own include tree of that compile (-H) gives the
-  edges.
+  then the include folders), kept where the compile read the file named
+  (so a line in a branch the preprocessor skipped counts only when the
+  compile read that file anyway); where a compile read a file that no
+  include line explains (`#include MACRO`), the compiler's own include tree
+  of that compile (-H) gives the edges.
 
 Files of the build folder (generated ones) and outside the source tree (the
 standard library, Qt) are no files of the tree and are left out.
