@@ -2,20 +2,22 @@
 """Checks the include graph of the engine's sub-folders against their order.
 
 The order is the fenced block marked `engine-layers` in docs/architecture.md:
-one line per sub-layer, top first, each naming the folders under `engine/` on
-it (then a description). A file of one folder may include a header of a
-folder on its own line or on a line further down. Every include is read,
-however it is written ("engine/x/y.h", <engine/x/y.h>, "../x/y.h", "y.h"),
-and resolved to the file it names.
+one line per sub-layer, top first, each naming one folder under `engine/`
+(then a description); a line naming two folders fails, since two folders on
+one line could include each other unseen. A file of one folder may include a
+file of a folder on a line further down. The includes are those the build's
+compiles followed, whatever their form ("engine/x/y.h", <engine/x/y.h>,
+"../x/y.h", a macro) and whatever the file (a header, a .inc table). Folders
+that include each other, directly or around a longer circle, fail whatever
+the order says.
 
 An include that points up the order is allowed only when its folder pair
 stands in engine/layering_allow.txt with the number of such includes the
-pair has and the reason it is still there; every cycle between sub-layers
-passes through such an edge. A pair with more includes than its count fails
-(naming the files that carry them), so no upward include is added to a pair
-already allowed. A listed pair that no longer points up (or no longer
-exists) must leave the list, and a count above what is left may be lowered,
-so the list only shrinks.
+pair has and the reason it is still there. A pair with more includes than
+its count fails (naming the files that carry them), so no upward include is
+added to a pair already allowed. A listed pair that no longer points up (or
+no longer exists) must leave the list, and a count above what is left may
+be lowered, so the list only shrinks.
 
 The list cannot grow either: CEILING below holds every pair the list may
 name and the most includes each may keep, as they stood when the list was
@@ -26,6 +28,8 @@ ceiling (or drop its pair) as the list shrinks.
 The solver's folders (the set-up, load, Newton loop and operating-point
 strategies) also include neither `circuit/` nor a document header: what they
 report goes through the seams in `engine/solve/solve_types.h`.
+
+Usage: check_engine_layers.py SOURCE_ROOT BUILD_DIR
 """
 import collections
 import pathlib
@@ -36,23 +40,25 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import layering  # noqa: E402
 
-root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1]).resolve()
+root, build_dir = layering.arguments(sys.argv, "SOURCE_ROOT BUILD_DIR")
 engine = root / "engine"
 
 SOLVER = ("solve", "op")
 SOLVER_FORBIDDEN = ("circuit/", "engine/analysis/documents/", "engine/context/documents.h")
 
-doc = (root / "docs" / "architecture.md").read_text()
-block = re.search(r"```engine-layers\n(.*?)```", doc, re.S)
-if not block:
+faults = []
+lines = layering.layer_block(root / "docs" / "architecture.md", "engine-layers")
+if lines is None:
     sys.exit("architecture.md has no ```engine-layers block")
 level = {}
-for number, line in enumerate(block.group(1).splitlines()):
-    names = re.split(r"\s{3,}", line.strip(), maxsplit=1)[0].split()
+for number, names in lines:
+    if len(names) > 1:
+        faults.append(f"architecture.md:{number}: the engine's order names {' and '.join(names)} on one line: "
+                      f"one folder a line")
     for name in names:
         if name in level:
-            sys.exit(f"{name} stands on two lines of the engine's order")
-        level[name] = number
+            faults.append(f"architecture.md:{number}: engine/{name} stands on two lines of the engine's order")
+        level.setdefault(name, number)
 
 # The pairs the allow list may name, with the most includes each may keep.
 # Every pair has been cut, so none may be listed: an upward include between
@@ -61,7 +67,6 @@ CEILING = {}
 
 allowed = {}  # (from, to) -> (line number, count)
 allow_file = engine / "layering_allow.txt"
-faults = []
 for number, line in enumerate(allow_file.read_text().splitlines(), 1):
     line = line.strip()
     if not line or line.startswith("#"):
@@ -82,24 +87,21 @@ for number, line in enumerate(allow_file.read_text().splitlines(), 1):
         faults.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} allows {m.group(3)} includes, "
                       f"more than the {CEILING[pair]} it had when the list was closed")
 
-# (from, to) -> {file: includes}
-edges = collections.defaultdict(collections.Counter)
+build = layering.Build(root, build_dir)
+edges = collections.defaultdict(collections.Counter)  # (from, to) -> {file: includes}
 folders = set()
-for path in layering.sources(engine):
-    rel = path.relative_to(engine).parts
-    if len(rel) < 2 or rel[0] == "tests" or "tests" in rel[1:-1]:
+for rel, included in build.edges().items():
+    parts = rel.split("/")
+    if parts[0] != "engine" or len(parts) < 3 or layering.test_file(rel) or parts[1] == "tests":
         continue
-    source = rel[0]
+    source = parts[1]
     folders.add(source)
-    shown = path.relative_to(root).as_posix()
-    for line, written, target in layering.includes(path, root):
-        if target is None:
-            continue
+    for target, include in sorted(included.items()):
         if source in SOLVER and target.startswith(SOLVER_FORBIDDEN):
-            faults.append(f"{shown}:{line} includes {written}: the solver reports through its seams")
-        parts = target.split("/")
-        if parts[0] == "engine" and len(parts) > 2 and parts[1] != source:
-            edges[(source, parts[1])][shown] += 1
+            faults.append(f"{rel}:{include.line} includes {include.written}: the solver reports through its seams")
+        into = target.split("/")
+        if into[0] == "engine" and len(into) > 2 and into[1] != source:
+            edges[(source, into[1])][rel] += 1
 
 for folder in sorted(folders):
     if folder not in level:
@@ -112,6 +114,40 @@ for folder in level:
 def carriers(pair):
     return ", ".join(f"{f} ({n})" for f, n in sorted(edges[pair].items()))
 
+
+# Folders that include each other: the strongly connected parts of the
+# folder graph with more than one folder.
+below = collections.defaultdict(set)
+for a, b in edges:
+    below[a].add(b)
+index, low, stack, on_stack, circles = {}, {}, [], set(), []
+
+
+def connect(folder):
+    index[folder] = low[folder] = len(index)
+    stack.append(folder)
+    on_stack.add(folder)
+    for other in sorted(below[folder]):
+        if other not in index:
+            connect(other)
+            low[folder] = min(low[folder], low[other])
+        elif other in on_stack:
+            low[folder] = min(low[folder], index[other])
+    if low[folder] == index[folder]:
+        part = []
+        while not part or part[-1] != folder:
+            part.append(stack.pop())
+            on_stack.discard(part[-1])
+        if len(part) > 1:
+            circles.append(sorted(part))
+
+
+for folder in sorted(folders):
+    if folder not in index:
+        connect(folder)
+for part in circles:
+    ways = "; ".join(f"{a} -> {b}: {carriers((a, b))}" for a in part for b in part if (a, b) in edges)
+    faults.append(f"engine/{' and engine/'.join(part)} include each other: {ways}")
 
 notes = []
 upward = {pair for pair in edges if pair[0] in level and pair[1] in level and level[pair[0]] > level[pair[1]]}
@@ -131,7 +167,6 @@ for pair in sorted(allowed.keys() - upward):
     faults.append(f"{allow_file.name}:{allowed[pair][0]}: {pair[0]} -> {pair[1]} no longer points up; "
                   f"remove it from the list")
 
-print("\n".join(notes + faults)) if notes or faults else None
-if faults:
-    sys.exit(1)
-print(f"engine order holds: {len(edges)} folder edges, {len(upward)} listed upward edges")
+if notes:
+    print("\n".join(notes))
+layering.report(faults, f"engine order holds: {len(edges)} folder edges, {len(upward)} listed upward edges")

@@ -3,52 +3,46 @@
 
 The diagram is the fenced block marked `layers`: one line per layer, top
 first, each naming the folders on it (then a description). Every folder that
-builds a library or a program (a CMakeLists.txt with `orvx_library`,
-`add_library` or `add_executable`) must stand on exactly one line, and every link between two
-of them must point to a line further down. Test and benchmark targets are
-left out: they may link what they test.
+builds a library or a program must stand on exactly one line, and every link
+between two of them must point to a line further down. The links are the
+configured build's own (CMake's link graph), however they were written: a
+variable, `link_libraries()`, a generator expression, an interface target.
+Test and benchmark targets are left out: they may link what they test.
+
+Usage: check_layer_diagram.py SOURCE_ROOT BUILD_DIR
 """
 import pathlib
-import re
 import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import layering  # noqa: E402
 
-root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1])
-
-doc = (root / "docs" / "architecture.md").read_text()
-block = re.search(r"```layers\n(.*?)```", doc, re.S)
-if not block:
+root, build_dir = layering.arguments(sys.argv, "SOURCE_ROOT BUILD_DIR")
+doc = root / "docs" / "architecture.md"
+lines = layering.layer_block(doc, "layers")
+if lines is None:
     sys.exit("architecture.md has no ```layers block")
+faults = []
 level = {}
-for number, line in enumerate(block.group(1).splitlines()):
-    # Folder names come first on a line, separated by single spaces; the
-    # description starts after a run of spaces.
-    names = re.split(r"\s{3,}", line.strip(), maxsplit=1)[0].split()
+for number, names in lines:
     for name in names:
         if name in level:
-            sys.exit(f"{name} stands on two lines of the diagram")
-        level[name] = number
+            faults.append(f"architecture.md:{number}: {name} stands on two lines of the diagram")
+        level.setdefault(name, number)
 
-# Which folder each CMake target comes from, and what it links.
-folder_of, links = layering.read_targets(root)
-
-faults = []
-for folder in sorted(set(folder_of.values())):
+build = layering.Build(root, build_dir, links=True)
+program = build.program_targets()
+for folder in sorted({t.folder for t in program.values()}):
     if folder not in level:
         faults.append(f"{folder} builds a target but is not in the diagram")
 for name in level:
     if not (root / name / "CMakeLists.txt").is_file():
         faults.append(f"{name} is in the diagram but has no CMakeLists.txt")
-for user, used in links:
-    if user not in folder_of or used not in folder_of:
-        continue  # outside libraries (Qt, threads, GoogleTest)
-    a, b = folder_of[user], folder_of[used]
+links = build.links()
+for user, used, where in links:
+    a, b = program[user].folder, program[used].folder
     if a != b and a in level and b in level and level[a] >= level[b]:
-        faults.append(f"{user} ({a}) links {used} ({b}), which the diagram does not put below it")
-if faults:
-    print("\n".join(faults))
-    sys.exit(1)
-print(f"layer diagram matches {len(links)} links of {len(folder_of)} targets")
+        faults.append(f"{user} ({a}) links {used} ({b}), which the diagram does not put below it"
+                      + (f": {where}" if where else ""))
+layering.report(faults, f"layer diagram matches {len(links)} links of {len(program)} targets")

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Checks that only the window libraries link Qt.
 
-A target links Qt when one of its link lines names a Qt target (Qt6::Widgets,
-Qt::Core, ...) or a target that links Qt; the targets allowed to are listed
-in docs/window_libraries.txt with what they are. A target linking Qt that is
-not listed fails, and so does a listed target that no longer links Qt or no
-longer exists. Test targets are left out: they may link Qt's test library.
+A target links Qt when the configured build's link graph has it link a Qt
+target (Qt6::Core, ...) or a target that links Qt, however the link was
+written (a variable, `link_libraries()`, a generator
+expression, an interface target). The targets allowed to are listed in
+docs/window_libraries.txt with what they are. A target linking Qt that is not
+listed fails, and so does a listed target that no longer links Qt or is no
+target of the build (a build configured without Qt has no window targets and
+checks only that nothing else links Qt). Test targets are left out: they may
+link Qt's test library.
+
+Usage: check_qt_links.py SOURCE_ROOT BUILD_DIR
 """
-import collections
 import pathlib
 import re
 import sys
@@ -16,9 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import layering  # noqa: E402
 
-root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1]).resolve()
-
-QT = re.compile(r"(^|[^A-Za-z0-9_])Qt(\d|::)")
+root, build_dir = layering.arguments(sys.argv, "SOURCE_ROOT BUILD_DIR")
 
 faults = []
 listed = {}
@@ -35,38 +38,19 @@ for number, line in enumerate(list_file.read_text().splitlines(), 1):
     else:
         listed[m.group(1)] = number
 
-folder_of, links = layering.read_targets(root)
-uses = collections.defaultdict(list)
-for user, used in links:
-    uses[user].append(used)
-via = {}  # target -> the Qt target or library it gets Qt through, or None
-
-
-def qt_through(target, seen=()):
-    if target not in via:
-        via[target] = None
-        for used in uses[target]:
-            if QT.search(used):
-                via[target] = used
-                break
-            if used in folder_of and used not in seen and qt_through(used, seen + (target,)):
-                via[target] = used
-                break
-    return via[target]
-
-
-for target in sorted(folder_of):
-    through = qt_through(target)
-    if through and target not in listed:
-        faults.append(f"{target} ({folder_of[target]}) links Qt through {through}, "
+build = layering.Build(root, build_dir, links=True)
+program = build.program_targets()
+linking = {name: build.qt_through(name) for name in program}
+for name, through in sorted(linking.items()):
+    if through and name not in listed:
+        faults.append(f"{name} ({program[name].folder}) links Qt through {through}, "
                       f"but is not a window library of {list_file.name}")
-for target, number in sorted(listed.items()):
-    if target not in folder_of:
-        faults.append(f"{list_file.name}:{number}: {target} is no target of the build")
-    elif not qt_through(target):
-        faults.append(f"{list_file.name}:{number}: {target} no longer links Qt; remove it from the list")
-
-if faults:
-    print("\n".join(faults))
-    sys.exit(1)
-print(f"only the {len(listed)} window targets link Qt")
+with_qt = any(linking.values())
+for name, number in sorted(listed.items()):
+    if name not in program:
+        if with_qt:
+            faults.append(f"{list_file.name}:{number}: {name} is no target of the build")
+    elif not linking[name]:
+        faults.append(f"{list_file.name}:{number}: {name} no longer links Qt; remove it from the list")
+layering.report(faults, f"only the {len(listed)} window targets link Qt"
+                        + ("" if with_qt else " (the build has no Qt: no window target to check)"))
