@@ -422,6 +422,7 @@ CMDLView::CMDLView(CMDLFileDoc* document, QWidget* parent)
   SetMdlRunHost(&DesktopHost());
   setMouseTracking(true);
   CreateControls();
+  InstallCommands();
 }
 
 CMDLView::~CMDLView() {
@@ -595,7 +596,7 @@ void CMDLView::CreateControls() {
     if (BrowseForFileOfType(this, kPathData, file, 10121, "Load Test Circuit", nullptr) == 1 && !file.empty())
       SetTestCircuitFile(RelativeCircuitFile(file, typed));
   });
-  connect(editGraph_, &QPushButton::clicked, this, [this] { OnCommand(kCmdMdlEditGraph); });
+  connect(editGraph_, &QPushButton::clicked, this, [this] { DispatchCommand(kCmdMdlEditGraph); });
 }
 
 void CMDLView::Changed() {
@@ -1435,14 +1436,14 @@ bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
     if (TranslateAccelerator(key)) return true;
     switch (key->key()) {
       case Qt::Key_Up:
-        OnCommand(kCmdMdlFocusUp);
+        DispatchCommand(kCmdMdlFocusUp);
         return true;
       case Qt::Key_Down:
-        OnCommand(kCmdMdlFocusDown);
+        DispatchCommand(kCmdMdlFocusDown);
         return true;
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        OnCommand(kCmdMdlEnter);
+        DispatchCommand(kCmdMdlEnter);
         return true;
       case Qt::Key_Tab:
       case Qt::Key_Backtab:
@@ -1555,7 +1556,7 @@ void CMDLView::mouseDoubleClickEvent(QMouseEvent* event) {
   for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs && !onGraph; ++g)
     onGraph = titles_[g]->isVisible() && titles_[g]->geometry().contains(p);
   if (onGraph)
-    OnCommand(kCmdMdlEditGraph);
+    DispatchCommand(kCmdMdlEditGraph);
   else
     CIOView::mouseDoubleClickEvent(event);
 }
@@ -1632,7 +1633,7 @@ bool CMDLView::TranslateAccelerator(QKeyEvent* event) {
   for (const CommandDef& row : CommandTable()) {
     if (!(row.windowMask & 0x10u) || (row.key1 != code && row.key2 != code)) continue;
     if (!MdlCommandRule(Model(), WindowState(), row.id)) continue;
-    OnCommand(row.id);
+    DispatchCommand(row.id);
     return true;
   }
   return false;
@@ -1702,30 +1703,6 @@ void CMDLView::CreatePartFilesCommand(int id) {
   RunMdlPartFileCommand(this, Model(), doc_->pathName, id);
   if (Model().modified) doc_->SetModified(1, 1);
   ShowPart(true, true);
-}
-
-bool CMDLView::UpdateCommand(CmdUIState& cmd) {
-  if (EditCommand(cmd.id, &cmd)) return true;
-  if (IsMdlPartFileCommand(cmd.id)) {
-    cmd.enabled = PartFileCommandEnabled();
-    return true;
-  }
-  if (cmd.id == kCmdMdlFocusUp || cmd.id == kCmdMdlFocusDown || cmd.id == kCmdMdlEnter) {
-    cmd.enabled = true;
-    return true;
-  }
-  if (cmd.id == kCmdProperty) {
-    cmd.enabled = Accepting();
-    return true;
-  }
-  MdlWindowState state = WindowState();
-  if (cmd.id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
-  if (const auto rule = MdlCommandRule(Model(), state, cmd.id)) {
-    cmd.enabled = rule->enabled;
-    cmd.checked = rule->checked;
-    return true;
-  }
-  return CIOView::UpdateCommand(cmd);
 }
 
 void CMDLView::RunFit(int id) {
@@ -1974,278 +1951,270 @@ void CMDLView::EditOptimizerSettings(bool global) {
   ShowPart(true, false);
 }
 
-bool CMDLView::OnCommand(int id) {
-  if (EditCommand(id, nullptr)) return true;
-  if (id == kCmdMdlFocusUp || id == kCmdMdlFocusDown || id == kCmdMdlEnter) {
-    MoveDataCellFocus(id != kCmdMdlFocusUp);
-    return true;
-  }
-  if (IsMdlPartFileCommand(id)) {
-    if (PartFileCommandEnabled()) {
-      ActingScope acting(this);
-      CreatePartFilesCommand(id);
-    }
-    return true;
-  }
-  MdlWindowState state = WindowState();
-  if (id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
-  const auto rule = MdlCommandRule(Model(), state, id);
-  if (!rule) return CIOView::OnCommand(id);
-  // A command that cannot act now (a fit holds the window) is ignored.
-  if (!rule->enabled) return true;
-  ActingScope acting(this);
-  CMDLDoc& doc = Model();
-  MdlPart* part = doc.currentPart;
-  MdlGraph* graph = CurrentGraph();
-  const int index = doc.IndexOfPart(part);
-  auto resetView = [&] {
+// Every command the window handles is registered here once: what it does,
+// and (through the model program's rule table) when it is enabled or
+// checked. A command the rules hold off (a fit holds the window) is ignored.
+void CMDLView::InstallCommands() {
+  CommandHandlers& commands = Commands();
+  // The window's line edits take the edit commands while one has the focus.
+  constexpr int kUndo = 57643, kRedo = 57644, kSelectAll = 57642;
+  commands.On(
+      {kUndo, kRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kSelectAll},
+      [this](int id) { EditCommand(id, nullptr); },
+      [this](int id) {
+        CmdUIState state;
+        state.id = id;
+        EditCommand(id, &state);
+        return state.enabled;
+      });
+  commands.On(
+      {kCmdMdlFocusUp, kCmdMdlFocusDown, kCmdMdlEnter}, [this](int id) { MoveDataCellFocus(id != kCmdMdlFocusUp); });
+  commands.On(
+      {kCmdMdlCreatePart, kCmdMdlCreateAllParts, kCmdMdlToSpice},
+      [this](int id) {
+        ActingScope acting(this);
+        CreatePartFilesCommand(id);
+      },
+      [this](int) { return PartFileCommandEnabled(); });
+  commands.On(
+      kCmdProperty, [this] { CIOView::OnCommand(kCmdProperty); }, [this] { return Accepting(); });
+
+  // The commands of the rule table: enabled and checked as the rules say.
+  auto rule = [this](int id) {
+    MdlWindowState state = WindowState();
+    if (id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
+    return MdlCommandRule(Model(), state, id);
+  };
+  auto on = [this, rule](int id, std::function<void()> run) {
+    Commands().On(id, CommandHandler{[this, run] {
+                                       ActingScope acting(this);
+                                       run();
+                                     },
+                                     [rule, id] {
+                                       const auto state = rule(id);
+                                       return state && state->enabled;
+                                     },
+                                     [rule, id] {
+                                       const auto state = rule(id);
+                                       return state && state->checked;
+                                     },
+                                     {}});
+  };
+  auto onEach = [&on](std::initializer_list<int> ids, std::function<void(int)> run) {
+    for (const int id : ids) on(id, [run, id] { run(id); });
+  };
+  // A new first row and all of the layout, or the layout of the graphs.
+  auto resetView = [this] {
     firstRow_ = 0;
     evaluateOnPaint_ = true;
     LayoutControls(width(), height(), 3);
     ShowPart(true, true);
   };
-  auto relayout = [&] {
+  auto relayout = [this] {
     evaluateOnPaint_ = true;
     LayoutControls(width(), height(), 1);
     ShowPart(true, true);
   };
-  const int shown = engine_->CountShownGraphs();
-  switch (id) {
-    case kCmdMdlFirstPart:
-      SelectPart(doc.Part(0));
-      return true;
-    case kCmdMdlPrevPart:
-      SelectPart(doc.Part(index - 1));
-      return true;
-    case kCmdMdlNextPart:
-      SelectPart(doc.Part(index + 1));
-      return true;
-    case kCmdMdlLastPart:
-      SelectPart(doc.Part(doc.PartCount() - 1));
-      return true;
-    case kCmdMdlSort:
-      SortMdlParts(doc);
+  auto index = [this] { return Model().IndexOfPart(Model().currentPart); };
+
+  on(kCmdMdlFirstPart, [this] { SelectPart(Model().Part(0)); });
+  on(kCmdMdlPrevPart, [this, index] { SelectPart(Model().Part(index() - 1)); });
+  on(kCmdMdlNextPart, [this, index] { SelectPart(Model().Part(index() + 1)); });
+  on(kCmdMdlLastPart, [this] { SelectPart(Model().Part(Model().PartCount() - 1)); });
+  on(kCmdMdlSort, [this] {
+    SortMdlParts(Model());
+    Changed();
+    SelectPart(Model().Part(0));
+    Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
+  });
+  on(kCmdMdlDeletePart, [this] {
+    DeleteCurrentMdlPart(Model());
+    PartListChanged(Model().currentPart);
+  });
+  on(kCmdMdlAddMenu, [this] {
+    // The tool button's menu of the part types.
+    QMenu menu(this);
+    for (const int type : kMdlPartTypeCommands) AddMenuCommand(&menu, type);
+    AddMenuCommand(&menu, kCmdMdlUser);
+    AddMenuCommand(&menu, kCmdMdlTemplateLib);
+    // It opens under the tool bar's button; without the button nothing.
+    QToolButton* button = nullptr;
+    if (frame)
+      for (QToolButton* b : frame->findChildren<QToolButton*>())
+        if (b->objectName() == QString::number(kCmdMdlAddMenu) && b->isVisible()) button = b;
+    if (button) menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
+  });
+  on(kCmdMdlDefault, [this] { RunParameterLimitsDialog(this); });
+  on(kCmdMdlMerge, [this] {
+    CMDLDoc& doc = Model();
+    std::string file;
+    if (BrowseForFileOfType(this, 1, file, 10124, "Merge", nullptr) != 1 || file.empty()) return;
+    const bool hadPart = doc.currentPart != nullptr;
+    if (MergeMdlFile(doc, file, doc_->pathName) == 0) {
       Changed();
-      SelectPart(doc.Part(0));
+      MdlPart* current = doc.currentPart;
+      if (!hadPart) doc.currentPart = nullptr;
+      SelectPart(current);
       Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
-      return true;
-    case kCmdMdlDeletePart: {
-      DeleteCurrentMdlPart(doc);
-      PartListChanged(doc.currentPart);
-      return true;
     }
-    case kCmdMdlAddMenu: {
-      // The tool button's menu of the part types.
-      QMenu menu(this);
-      for (int type = kCmdMdlDiode; type <= kCmdMdlCore; ++type) AddMenuCommand(&menu, type);
-      AddMenuCommand(&menu, kCmdMdlUser);
-      AddMenuCommand(&menu, kCmdMdlTemplateLib);
-      // It opens under the tool bar's button; without the button nothing.
-      QToolButton* button = nullptr;
-      if (frame)
-        for (QToolButton* b : frame->findChildren<QToolButton*>())
-          if (b->objectName() == QString::number(kCmdMdlAddMenu) && b->isVisible()) button = b;
-      if (button) menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
-      return true;
+  });
+  on(kCmdMdlDeleteGraph, [this, relayout] {
+    CMDLDoc& doc = Model();
+    MdlPart* part = doc.currentPart;
+    const int g = doc.currentGraph[part->type];
+    if (g < 0 || g >= part->graphCount) return;
+    part->graphs.erase(part->graphs.begin() + g);
+    --part->graphCount;
+    if (!doc.SelectFirstShownGraph() && part->graphCount > 0) {
+      part->graphs[0].shown = 1;
+      doc.currentGraph[part->type] = 0;
     }
-    case kCmdMdlDefault:
-      RunParameterLimitsDialog(this);
-      return true;
-    case kCmdMdlMerge: {
-      std::string file;
-      if (BrowseForFileOfType(this, 1, file, 10124, "Merge", nullptr) != 1 || file.empty()) return true;
-      const bool hadPart = doc.currentPart != nullptr;
-      if (MergeMdlFile(doc, file, doc_->pathName) == 0) {
-        Changed();
-        MdlPart* current = doc.currentPart;
-        if (!hadPart) doc.currentPart = nullptr;
-        SelectPart(current);
-        Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
-      }
-      return true;
-    }
-    case kCmdMdlDeleteGraph: {
-      const int g = doc.currentGraph[part->type];
-      if (g < 0 || g >= part->graphCount) return true;
-      part->graphs.erase(part->graphs.begin() + g);
-      --part->graphCount;
-      if (!doc.SelectFirstShownGraph() && part->graphCount > 0) {
-        part->graphs[0].shown = 1;
-        doc.currentGraph[part->type] = 0;
-      }
-      part->BuildSharedParameterIndex();
-      relayout();
-      return true;
-    }
-    case kCmdMdlSavePartToTemplateLib:
-      if (AddMdlPartToTemplates(*part, doc_->pathName)) WriteLimitsFile();
-      return true;
-    case kCmdMdlFirstGraph:
-    case kCmdMdlLastGraph:
-      doc.currentGraph[part->type] = id == kCmdMdlFirstGraph ? 0 : part->graphCount - 1;
-      doc.ShowOnlyCurrentGraph();
-      resetView();
-      return true;
-    case kCmdMdlPrevGraph:
-    case kCmdMdlNextGraph: {
-      const int step = id == kCmdMdlPrevGraph ? -1 : 1;
-      int g = doc.currentGraph[part->type];
-      if (shown == 1) {
-        doc.currentGraph[part->type] = g + step;
-        doc.ShowOnlyCurrentGraph();
-      } else {
-        for (g += step; g >= 0 && g < part->graphCount; g += step)
-          if (const std::int32_t* f = ShownFlagOf(doc, *part, g); f && *f) break;
-        if (g >= 0 && g < part->graphCount) doc.currentGraph[part->type] = g;
-      }
-      resetView();
-      return true;
-    }
-    case kCmdMdlAllGraphs:
-      for (int g = 0; g < part->graphCount; ++g)
-        if (std::int32_t* f = ShownFlagOf(doc, *part, g)) *f = 1;
-      doc.oneAtATime = 0;
-      Changed();
-      relayout();
-      return true;
-    case kCmdMdlOneAtATime:
-      doc.oneAtATime = doc.oneAtATime ? 0 : 1;
-      if (doc.oneAtATime) {
-        doc.ShowOnlyCurrentGraph();
-        relayout();
-      }
-      Changed();
-      return true;
-    case kCmdMdlAutoScale:
-      if (graph) graph->manualScale = 0;
-      ShowPart(true, true);
-      return true;
-    case kCmdMdlDeleteData:
-      if (graph && DeleteMdlDataRow(*graph, selectedRow_)) {
-        selectedRow_ = -1;
-        ShowPart(true, false);
-        if (QWidget* focus = QApplication::focusWidget())
-          for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < kMdlRows; ++r)
-              if (Cell(c, r) == focus) selectedRow_ = firstRow_ + r;
-      }
-      return true;
-    case kCmdMdlChangePolarity:
-      if (ChangeMdlPolarity(doc, *part)) Changed();
-      ShowPart(true, true);
-      return true;
-    case kCmdMdlChangeCoreUnits:
-      if (ChangeMdlCoreUnits(doc, *part)) Changed();
-      FillDataCells();
-      ShowPart(true, true);
-      return true;
-    case kCmdMdlInitPart:
-    case kCmdMdlOptimizePart:
-    case kCmdMdlInitPartAllGraphs:
-    case kCmdMdlOptimizePartAllGraphs:
-    case kCmdMdlInitAllParts:
-    case kCmdMdlOptimizeAll:
-      RunFit(id);
-      return true;
-    case kCmdMdlStep: {
-      CMDLStepDlg dialog(this);
-      dialog.DoModal();
-      return true;
-    }
-    case kCmdMdlFind: {
-      CMDLFindDlg dialog(this);
-      if (dialog.DoModal() == kIdOk && dialog.Result() && doc.IndexOfPart(dialog.Result()) >= 0)
-        SelectPart(dialog.Result());
-      return true;
-    }
-    case kCmdMdlPartsList: {
-      CMDLPartsListDlg dialog(this);
-      dialog.DoModal();
-      Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
-      return true;
-    }
-    case kCmdMdlManualScale:
-      ManualScale();
-      return true;
-    case kCmdMdlOrderGraph: {
-      CMDLChangeGraphOrderDlg dialog(this, *part);
-      if (dialog.DoModal() == kIdOk) {
-        Changed();
-        relayout();
-      }
-      return true;
-    }
-    case kCmdMdlFillData:
-      if (graph) {
-        CMDLFillDlg dialog(this, *graph);
-        dialog.DoModal();
-      }
-      return true;
-    case kCmdMdlTemplateLib:
-    case kCmdMdlEditTemplateLib: {
-      const int parts = doc.PartCount();
-      CMDLTemplateDlg dialog(this, id == kCmdMdlEditTemplateLib ? 1 : 0);
-      if (dialog.DoModal() != kIdOk) return true;
-      if (id == kCmdMdlEditTemplateLib) WriteLimitsFile();
-      if (doc.PartCount() > parts) PartListChanged(doc.Part(doc.PartCount() - 1));
-      return true;
-    }
-    case kCmdMdlUser:
-      NewPartFromDialog();
-      return true;
-    case kCmdMdlAddGraph:
-    case kCmdMdlEditGraph:
-      AddOrEditGraph(id == kCmdMdlEditGraph);
-      return true;
-    case kCmdMdlExport:
-      ExportData();
-      return true;
-    case kCmdMdlImport:
-      MdlRunImport(*engine_, [this](std::string* file, bool* append) {
-        CMDLImportDlg dialog(this);
-        if (dialog.DoModal() != kIdOk) return false;
-        *file = dialog.File();
-        *append = dialog.Append();
-        return true;
-      });
-      if (doc.modified) doc_->SetModified(1, 1);
-      return true;
-    case kCmdMdlSpecialPaste:
-      SpecialPaste();
-      return true;
-    case kCmdMdlGs:
-    case kCmdMdlLs:
-      EditOptimizerSettings(id == kCmdMdlGs);
-      return true;
-    case kCmdMdlLocalAllGraphs:
-    case kCmdMdlLocalSameGraph:
-    case kCmdMdlLogAllGraphs:
-    case kCmdMdlLogSameGraphs:
-      if (!graph) return true;
-      CopyMdlGraphFlag(doc, id == kCmdMdlLogAllGraphs || id == kCmdMdlLogSameGraphs,
-                       id == kCmdMdlLocalAllGraphs || id == kCmdMdlLogAllGraphs);
-      Changed();
-      return true;
-    default:
-      break;
-  }
-  if (id >= kCmdMdlGraphEntry && id < kCmdMdlGraphEntry + kMdlMaxGraphs) {
-    if (!part || !Accepting()) return true;
-    ToggleMdlGraphShown(doc, id - kCmdMdlGraphEntry);
+    part->BuildSharedParameterIndex();
     relayout();
-    return true;
-  }
-  if (id >= kCmdMdlTemplateEntry && id < kCmdMdlTemplateEntry + 10) {
-    if (MdlLoadTemplatePart(doc, id - kCmdMdlTemplateEntry) == 0)
-      PartListChanged(doc.Part(doc.PartCount() - 1));
-    return true;
-  }
-  if (id >= kCmdMdlDiode && id <= kCmdMdlCore) {
-    engine_->SetPartType(id);
-    PartListChanged(doc.currentPart);
-    return true;
-  }
-  return true;
+  });
+  on(kCmdMdlSavePartToTemplateLib, [this] {
+    if (AddMdlPartToTemplates(*Model().currentPart, doc_->pathName)) WriteLimitsFile();
+  });
+  onEach({kCmdMdlFirstGraph, kCmdMdlLastGraph}, [this, resetView](int id) {
+    CMDLDoc& doc = Model();
+    MdlPart* part = doc.currentPart;
+    doc.currentGraph[part->type] = id == kCmdMdlFirstGraph ? 0 : part->graphCount - 1;
+    doc.ShowOnlyCurrentGraph();
+    resetView();
+  });
+  onEach({kCmdMdlPrevGraph, kCmdMdlNextGraph}, [this, resetView](int id) {
+    CMDLDoc& doc = Model();
+    MdlPart* part = doc.currentPart;
+    const int step = id == kCmdMdlPrevGraph ? -1 : 1;
+    int g = doc.currentGraph[part->type];
+    if (engine_->CountShownGraphs() == 1) {
+      doc.currentGraph[part->type] = g + step;
+      doc.ShowOnlyCurrentGraph();
+    } else {
+      for (g += step; g >= 0 && g < part->graphCount; g += step)
+        if (const std::int32_t* f = ShownFlagOf(doc, *part, g); f && *f) break;
+      if (g >= 0 && g < part->graphCount) doc.currentGraph[part->type] = g;
+    }
+    resetView();
+  });
+  on(kCmdMdlAllGraphs, [this, relayout] {
+    CMDLDoc& doc = Model();
+    MdlPart* part = doc.currentPart;
+    for (int g = 0; g < part->graphCount; ++g)
+      if (std::int32_t* f = ShownFlagOf(doc, *part, g)) *f = 1;
+    doc.oneAtATime = 0;
+    Changed();
+    relayout();
+  });
+  on(kCmdMdlOneAtATime, [this, relayout] {
+    CMDLDoc& doc = Model();
+    doc.oneAtATime = doc.oneAtATime ? 0 : 1;
+    if (doc.oneAtATime) {
+      doc.ShowOnlyCurrentGraph();
+      relayout();
+    }
+    Changed();
+  });
+  on(kCmdMdlAutoScale, [this] {
+    if (MdlGraph* graph = CurrentGraph()) graph->manualScale = 0;
+    ShowPart(true, true);
+  });
+  on(kCmdMdlDeleteData, [this] {
+    MdlGraph* graph = CurrentGraph();
+    if (graph && DeleteMdlDataRow(*graph, selectedRow_)) {
+      selectedRow_ = -1;
+      ShowPart(true, false);
+      if (QWidget* focus = QApplication::focusWidget())
+        for (int c = 0; c < 3; ++c)
+          for (int r = 0; r < kMdlRows; ++r)
+            if (Cell(c, r) == focus) selectedRow_ = firstRow_ + r;
+    }
+  });
+  on(kCmdMdlChangePolarity, [this] {
+    if (ChangeMdlPolarity(Model(), *Model().currentPart)) Changed();
+    ShowPart(true, true);
+  });
+  on(kCmdMdlChangeCoreUnits, [this] {
+    if (ChangeMdlCoreUnits(Model(), *Model().currentPart)) Changed();
+    FillDataCells();
+    ShowPart(true, true);
+  });
+  onEach({kCmdMdlInitPart, kCmdMdlOptimizePart, kCmdMdlInitPartAllGraphs, kCmdMdlOptimizePartAllGraphs,
+          kCmdMdlInitAllParts, kCmdMdlOptimizeAll},
+         [this](int id) { RunFit(id); });
+  on(kCmdMdlStep, [this] {
+    CMDLStepDlg dialog(this);
+    dialog.DoModal();
+  });
+  on(kCmdMdlFind, [this] {
+    CMDLFindDlg dialog(this);
+    if (dialog.DoModal() == kIdOk && dialog.Result() && Model().IndexOfPart(dialog.Result()) >= 0)
+      SelectPart(dialog.Result());
+  });
+  on(kCmdMdlPartsList, [this] {
+    CMDLPartsListDlg dialog(this);
+    dialog.DoModal();
+    Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
+  });
+  on(kCmdMdlManualScale, [this] { ManualScale(); });
+  on(kCmdMdlOrderGraph, [this, relayout] {
+    CMDLChangeGraphOrderDlg dialog(this, *Model().currentPart);
+    if (dialog.DoModal() == kIdOk) {
+      Changed();
+      relayout();
+    }
+  });
+  on(kCmdMdlFillData, [this] {
+    if (MdlGraph* graph = CurrentGraph()) {
+      CMDLFillDlg dialog(this, *graph);
+      dialog.DoModal();
+    }
+  });
+  onEach({kCmdMdlTemplateLib, kCmdMdlEditTemplateLib}, [this](int id) {
+    CMDLDoc& doc = Model();
+    const int parts = doc.PartCount();
+    CMDLTemplateDlg dialog(this, id == kCmdMdlEditTemplateLib ? 1 : 0);
+    if (dialog.DoModal() != kIdOk) return;
+    if (id == kCmdMdlEditTemplateLib) WriteLimitsFile();
+    if (doc.PartCount() > parts) PartListChanged(doc.Part(doc.PartCount() - 1));
+  });
+  on(kCmdMdlUser, [this] { NewPartFromDialog(); });
+  onEach({kCmdMdlAddGraph, kCmdMdlEditGraph}, [this](int id) { AddOrEditGraph(id == kCmdMdlEditGraph); });
+  on(kCmdMdlExport, [this] { ExportData(); });
+  on(kCmdMdlImport, [this] {
+    MdlRunImport(*engine_, [this](std::string* file, bool* append) {
+      CMDLImportDlg dialog(this);
+      if (dialog.DoModal() != kIdOk) return false;
+      *file = dialog.File();
+      *append = dialog.Append();
+      return true;
+    });
+    if (Model().modified) doc_->SetModified(1, 1);
+  });
+  on(kCmdMdlSpecialPaste, [this] { SpecialPaste(); });
+  onEach({kCmdMdlGs, kCmdMdlLs}, [this](int id) { EditOptimizerSettings(id == kCmdMdlGs); });
+  onEach({kCmdMdlLocalAllGraphs, kCmdMdlLocalSameGraph, kCmdMdlLogAllGraphs, kCmdMdlLogSameGraphs}, [this](int id) {
+    if (!CurrentGraph()) return;
+    CopyMdlGraphFlag(Model(), id == kCmdMdlLogAllGraphs || id == kCmdMdlLogSameGraphs,
+                     id == kCmdMdlLocalAllGraphs || id == kCmdMdlLogAllGraphs);
+    Changed();
+  });
+  // The Model menu's entries of the graphs, the templates and the part types.
+  for (int g = 0; g < kMdlMaxGraphs; ++g)
+    on(kCmdMdlGraphEntry + g, [this, relayout, g] {
+      if (!Model().currentPart || !Accepting()) return;
+      ToggleMdlGraphShown(Model(), g);
+      relayout();
+    });
+  for (int t = 0; t < kMdlTemplateEntries; ++t)
+    on(kCmdMdlTemplateEntry + t, [this, t] {
+      if (MdlLoadTemplatePart(Model(), t) == 0) PartListChanged(Model().Part(Model().PartCount() - 1));
+    });
+  for (const int type : kMdlPartTypeCommands)
+    on(type, [this, type] {
+      engine_->SetPartType(type);
+      PartListChanged(Model().currentPart);
+    });
 }
 
 // ------------------------------------------------------------------- menu
@@ -2282,7 +2251,7 @@ void CMDLView::AddMenuCommand(QMenu* menu, int id, const std::string& text) {
   CmdUIState state;
   state.id = id;
   state.fromMenu = true;
-  UpdateCommand(state);
+  DispatchUpdate(state);
   const std::string label = text.empty() ? CommandMenuText(id) : text;
   QAction* action = menu->addAction(QString::fromStdString(label));
   action->setEnabled(state.enabled);
@@ -2290,7 +2259,7 @@ void CMDLView::AddMenuCommand(QMenu* menu, int id, const std::string& text) {
   action->setCheckable(graphEntry || id == kCmdMdlOneAtATime);
   action->setChecked(state.checked);
   connect(
-      action, &QAction::triggered, this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+      action, &QAction::triggered, this, [this, id] { DispatchCommand(id); }, Qt::QueuedConnection);
 }
 
 void CMDLView::FillModelMenu(QMenu* menu) {
@@ -2300,7 +2269,7 @@ void CMDLView::FillModelMenu(QMenu* menu) {
   QMenu* types = menu->addMenu("&Add Part");
   connect(types, &QMenu::aboutToShow, this, [this, types] {
     types->clear();
-    for (int id = kCmdMdlDiode; id <= kCmdMdlCore; ++id) AddMenuCommand(types, id);
+    for (const int id : kMdlPartTypeCommands) AddMenuCommand(types, id);
     AddMenuCommand(types, kCmdMdlUser);
     const std::vector<MdlTemplate>& templates = MdlTemplateList();
     if (templates.empty()) return;
