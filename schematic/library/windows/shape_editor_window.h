@@ -97,6 +97,7 @@ class CShapeEditDlg : public CDialog2 {
   void ShowPointerPosition();
   void UpdateScrollExtents();
   void OnClose();
+  void InstallCommands();
   void LayoutControls();
   void FillGroup(QTreeWidgetItem* item, ComponentGroup* group, ShapeLibrary& library);
   void OnTreeSelection();
@@ -118,6 +119,7 @@ class CShapeEditDlg : public CDialog2 {
 
   ShapeEditorModel model_;
   ShapeEditSession session_{model_};
+  CommandHandlers libraryCommands_;
   const ShapeDef* shownShape_ = nullptr;
   bool syncingBars_ = false;
   QWidget* bar_ = nullptr;
