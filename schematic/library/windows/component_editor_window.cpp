@@ -326,7 +326,9 @@ bool CCompEditorDlg::PreviewPointAt(std::int32_t x, std::int32_t y, int* px, int
 // --- Editor ---------------------------------------------------------------------
 
 CCompEditorDlg::CCompEditorDlg(QWidget* parent)
-    : CDialog2(kCompEditorTemplate, parent, &CompEditorRect()), editor_(this) {}
+    : CDialog2(kCompEditorTemplate, parent, &CompEditorRect()), editor_(this) {
+  InstallCommands();
+}
 
 CCompEditorDlg::~CCompEditorDlg() {
   if (TheCompEditor() == &editor_) TheCompEditor() = nullptr;
@@ -1476,150 +1478,134 @@ void CCompEditorDlg::EditPinByDialog(int pin) {
 // --- Commands -------------------------------------------------------------------
 
 bool CCompEditorDlg::OnCommand(int id) {
-  if (buttons_.count(id) && !CompEditorCommandEnabled(editor_, id) &&
-      id != kCmdComponentInfo)
+  const CommandHandler* handler = commands_.Find(id);
+  // A button's command that is unavailable now does nothing (the
+  // information window opens whatever the libraries hold).
+  if (handler && buttons_.count(id) && handler->enabled && !handler->enabled() && id != kCmdComponentInfo)
     return true;
   // A field being edited is committed first.
   if (QWidget* focus = QApplication::focusWidget(); focus && focus != tree_ && isAncestorOf(focus))
     setFocus();
-  switch (id) {
-    case kCmdNewLibraryFile:
-      NewLibraryFile();
-      return true;
-    case kCmdLoadComponents:
-      LoadLibraryFile();
-      return true;
-    case kCmdSaveLibrary:
-      SaveLibrary();
-      return true;
-    case kCmdSaveLibraryAs:
-      SaveLibraryAs();
-      return true;
-    case kCmdRevertLibrary:
-      RevertLibrary();
-      return true;
-    case kCmdRemoveLibraryFile:
-      editor_.DropUndo();
-      RemoveLibraryFile();
-      return true;
-    case kCmdMerge:
-      if (OnMergeLibrary(editor_)) RebuildTree(true);
-      UpdatePanel();
-      return true;
-    case kCmdAddPartWizard:
-      editor_.DropUndo();
-      RunNewComponentWizard(editor_, this);
-      UpdatePanel();
-      return true;
-    case kCmdImportWizard:
-      editor_.DropUndo();
-      RunComponentImportWizard(editor_, this);
-      UpdatePanel();
-      return true;
-    case kCmdAddPart:
-      editor_.DropUndo();
-      if (editor_.NewComponent(kNewComponentBase, true)) editor_.modified = true;
-      UpdatePanel();
-      return true;
-    case kCmdAddGroup:
-      AddGroup();
-      return true;
-    case kCmdCompCopy:
-      editor_.CopyToClipboard();
-      UpdatePanel();
-      return true;
-    case kCmdCompPaste:
-      PasteAsNew();
-      return true;
-    case kCmdCompReplace:
-      if (editor_.PasteFromClipboard()) editor_.modified = true;
-      RefreshLabels();
-      UpdatePanel();
-      return true;
-    case kCmdCompDelete:
-      DeleteSelection();
-      return true;
-    case kCmdCompUndo:
-      editor_.Undo();
+  if (!handler) return CDialog2::OnCommand(id);
+  const CommandHandler copy = *handler;
+  copy.run();
+  return true;
+}
+
+// The window's commands and controls, each registered once with its action
+// and the condition its button shows.
+void CCompEditorDlg::InstallCommands() {
+  auto on = [this](int id, std::function<void()> run) {
+    commands_.On(id, std::move(run), [this, id] { return CompEditorCommandEnabled(editor_, id); });
+  };
+  auto onEach = [&on](std::initializer_list<int> ids, std::function<void(int)> run) {
+    for (const int id : ids) on(id, [run, id] { run(id); });
+  };
+  on(kCmdNewLibraryFile, [this] { NewLibraryFile(); });
+  on(kCmdLoadComponents, [this] { LoadLibraryFile(); });
+  on(kCmdSaveLibrary, [this] { SaveLibrary(); });
+  on(kCmdSaveLibraryAs, [this] { SaveLibraryAs(); });
+  on(kCmdRevertLibrary, [this] { RevertLibrary(); });
+  on(kCmdRemoveLibraryFile, [this] {
+    editor_.DropUndo();
+    RemoveLibraryFile();
+  });
+  on(kCmdMerge, [this] {
+    if (OnMergeLibrary(editor_)) RebuildTree(true);
+    UpdatePanel();
+  });
+  on(kCmdAddPartWizard, [this] {
+    editor_.DropUndo();
+    RunNewComponentWizard(editor_, this);
+    UpdatePanel();
+  });
+  on(kCmdImportWizard, [this] {
+    editor_.DropUndo();
+    RunComponentImportWizard(editor_, this);
+    UpdatePanel();
+  });
+  on(kCmdAddPart, [this] {
+    editor_.DropUndo();
+    if (editor_.NewComponent(kNewComponentBase, true)) editor_.modified = true;
+    UpdatePanel();
+  });
+  on(kCmdAddGroup, [this] { AddGroup(); });
+  on(kCmdCompCopy, [this] {
+    editor_.CopyToClipboard();
+    UpdatePanel();
+  });
+  on(kCmdCompPaste, [this] { PasteAsNew(); });
+  on(kCmdCompReplace, [this] {
+    if (editor_.PasteFromClipboard()) editor_.modified = true;
+    RefreshLabels();
+    UpdatePanel();
+  });
+  on(kCmdCompDelete, [this] { DeleteSelection(); });
+  on(kCmdCompUndo, [this] {
+    editor_.Undo();
+    if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
+    RefreshLabels();
+    UpdatePanel();
+  });
+  on(kCmdCompRedo, [this] {
+    editor_.Redo();
+    if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
+    RefreshLabels();
+    UpdatePanel();
+  });
+  on(kCmdPreviewZoomIn, [this] {
+    if (editor_.currentComp && editor_.previewZoom >= 0.25) editor_.previewZoom *= 0.5;
+    RedrawPreview();
+  });
+  on(kCmdPreviewZoomOut, [this] {
+    if (editor_.currentComp && editor_.previewZoom <= 1) editor_.previewZoom *= 2;
+    RedrawPreview();
+  });
+  on(kCmdComponentInfo, [this] { ShowInfo(OpenComponentInfoWindow(this)); });
+  on(kCmdClearPalettes, [this] {
+    if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
+    UpdatePanel();
+  });
+  onEach({kCompNameAsModelBox, kCompShowPartBox, kCompShowValueBox, kCompShowModelBox, kCompShowPinsBox,
+          kCompCopyOptionBox},
+         [this](int id) { OnFlagBox(id); });
+  on(kCompOpenLink, [this] { OpenLink(); });
+  on(kCmdTranslateLibrary, [this] { TranslateLibrary(); });
+  on(kCmdSetCostPower, [this] {
+    if (RunCostPowerDialog(this)) {
       if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-      RefreshLabels();
-      UpdatePanel();
-      return true;
-    case kCmdCompRedo:
-      editor_.Redo();
-      if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-      RefreshLabels();
-      UpdatePanel();
-      return true;
-    case kCmdPreviewZoomIn:
-      if (editor_.currentComp && editor_.previewZoom >= 0.25) editor_.previewZoom *= 0.5;
-      RedrawPreview();
-      return true;
-    case kCmdPreviewZoomOut:
-      if (editor_.currentComp && editor_.previewZoom <= 1) editor_.previewZoom *= 2;
-      RedrawPreview();
-      return true;
-    case kCmdComponentInfo:
-      ShowInfo(OpenComponentInfoWindow(this));
-      return true;
-    case kCmdClearPalettes:
-      if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
-      UpdatePanel();
-      return true;
-    case kCompNameAsModelBox:
-    case kCompShowPartBox:
-    case kCompShowValueBox:
-    case kCompShowModelBox:
-    case kCompShowPinsBox:
-    case kCompCopyOptionBox:
-      OnFlagBox(id);
-      return true;
-    case kCompOpenLink:
-      OpenLink();
-      return true;
-    case kCmdTranslateLibrary:
-      TranslateLibrary();
-      return true;
-    case kCmdSetCostPower:
-      if (RunCostPowerDialog(this)) {
-        if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-        editor_.modified = true;
-      }
-      UpdatePanel();
-      RedrawPreview();
-      return true;
-    case kCmdPartsList:
-      RunPartsListDialog(editor_, this);
-      return true;
-    case kCmdMoveParts:
-      // The undo list holds the tree as it was: it goes before the move.
+      editor_.modified = true;
+    }
+    UpdatePanel();
+    RedrawPreview();
+  });
+  on(kCmdPartsList, [this] { RunPartsListDialog(editor_, this); });
+  on(kCmdMoveParts, [this] {
+    // The undo list holds the tree as it was: it goes before the move.
+    editor_.DropUndo();
+    if (RunComponentGroupMove(editor_, this)) {
+      CountComponentsPerGroup(true);  // the groups' labels count their parts
+      RebuildTree(true);
+    }
+    UpdatePanel();
+  });
+  on(kCmdCompFind, [this] {
+    if (ComponentDef* found = RunEditorFindDialog(this)) {
       editor_.DropUndo();
-      if (RunComponentGroupMove(editor_, this)) {
-        CountComponentsPerGroup(true);  // the groups' labels count their parts
-        RebuildTree(true);
-      }
-      UpdatePanel();
-      return true;
-    case kCmdCompFind:
-      if (ComponentDef* found = RunEditorFindDialog(this)) {
-        editor_.DropUndo();
-        editor_.currentComp = found;
-        editor_.currentGroup = nullptr;
-        editor_.previewOffsetX = editor_.previewOffsetY = 0;
-        if (preview_) preview_->FitScale();
-        RebuildTree(true);
-        UpdatePanel();
-        ShowSelection();
-      }
-      return true;
-    case kCmdCompSort:
-      if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;
+      editor_.currentComp = found;
+      editor_.currentGroup = nullptr;
+      editor_.previewOffsetX = editor_.previewOffsetY = 0;
+      if (preview_) preview_->FitScale();
       RebuildTree(true);
       UpdatePanel();
-      return true;
-    default:
-      return CDialog2::OnCommand(id);
-  }
+      ShowSelection();
+    }
+  });
+  on(kCmdCompSort, [this] {
+    if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;
+    RebuildTree(true);
+    UpdatePanel();
+  });
 }
 
 void CCompEditorDlg::AddGroup() {

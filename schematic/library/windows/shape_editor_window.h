@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/commands/command_handlers.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/library/shape_edit_session.h"
 #include "schematic/library/shape_editor_session.h"
