@@ -30,6 +30,11 @@ void CommandHandlers::Remove(int id) { handlers_.erase(id); }
 
 bool CommandHandlers::Has(int id) const { return handlers_.count(id) != 0; }
 
+const CommandHandler* CommandHandlers::Find(int id) const {
+  const auto it = handlers_.find(id);
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
 bool CommandHandlers::Run(int id) const {
   const auto it = handlers_.find(id);
   if (it == handlers_.end()) return false;

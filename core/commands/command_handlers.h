@@ -43,6 +43,9 @@ class CommandHandlers {
   void Remove(int id);
 
   bool Has(int id) const;
+  // The registration of a command; null when none. For an owner whose
+  // actions guard themselves and run whatever the condition says.
+  const CommandHandler* Find(int id) const;
   // Runs the command when it is registered and enabled; true when it is
   // registered (a disabled command is handled by doing nothing).
   bool Run(int id) const;

@@ -304,16 +304,16 @@ void CMDIView::ChangeDrawingOrder(int command) {
 
 bool CMDIView::DispatchCommand(int id) { return commands_.Run(id) || OnCommand(id); }
 
-bool CMDIView::DispatchUpdate(CmdUIState& cmd) {
+bool CMDIView::QueryRegistered(CmdUIState& cmd) const {
   CommandState state;
-  if (commands_.Query(cmd.id, &state)) {
-    cmd.enabled = state.enabled;
-    cmd.checked = state.checked;
-    if (!state.text.empty()) cmd.text = state.text;
-    return true;
-  }
-  return UpdateCommand(cmd);
+  if (!commands_.Query(cmd.id, &state)) return false;
+  cmd.enabled = state.enabled;
+  cmd.checked = state.checked;
+  if (!state.text.empty()) cmd.text = state.text;
+  return true;
 }
+
+bool CMDIView::DispatchUpdate(CmdUIState& cmd) { return QueryRegistered(cmd) || UpdateCommand(cmd); }
 
 bool CMDIView::OnViewCommand(int id) {
   CDoc* doc = document_;

@@ -176,6 +176,8 @@ class CMDIView : public QWidget {
   // The update of a routed command: the registered handler's state, else
   // UpdateCommand. False when the view has no handler for it.
   bool DispatchUpdate(CmdUIState& cmd);
+  // The registered handler's state of cmd.id; false when none is registered.
+  bool QueryRegistered(CmdUIState& cmd) const;
   // A command the main window routes to the active view: true when the
   // view has a handler for it (ran it, or found it unavailable).
   virtual bool OnCommand(int id) { return OnViewCommand(id); }

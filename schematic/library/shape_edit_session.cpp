@@ -47,11 +47,6 @@ bool LineStyleKind(int kind) {
   return kind == kKindCurrent || kind == kKindSwitch || kind == kKindArc || kind == kKindLine;
 }
 
-bool IsToolCommand(int id) {
-  return id == kCmdSelectTool || (id >= 17568 && id <= 17572) || id == kCmdPictureTool || id == 17588 ||
-         (id >= 17600 && id <= 17618);
-}
-
 Rect Normalised(Rect r) {
   NormalizeRect(&r);
   return r;
@@ -98,6 +93,7 @@ ShapeEditSession::ShapeEditSession(ShapeEditorModel& editorModel) : model(editor
   TrackerHost host;
   host.titleBlockMode = model.titleBlockMode;
   tracker_ = ResizeTracker(host);
+  InstallCommands();
 }
 
 int ShapeEditSession::CurrentToolCommand() const { return ShapeKindTable()[currentTool].command; }
@@ -1134,192 +1130,216 @@ int ShapeEditSession::FillPopupFlags() const {
 
 bool ShapeEditSession::OnCommand(int id) {
   if (dragState != 0) FinishPolygon();
-  if (IsToolCommand(id)) {
-    if (CommandEnabled(id)) SelectTool(id);
-    return true;
-  }
-  const bool editable = CanEdit();
-  switch (id) {
-    case kCmdSelectToolRemember:
-      if (currentTool != 0) {
-        previousTool = currentTool;
-        currentTool = 0;
-      }
-      return true;
-    case kCmdToggleSelectTool: {
-      int target = kCmdSelectTool;
-      if (currentTool == 0) {
-        target = previousTool >= 0 ? ShapeKindTable()[previousTool].command : kCmdSelectTool;
-        if (target == kCmdSelectTool) return true;
-      }
-      previousTool = currentTool;
-      currentTool = ToolIndexOfCommand(target);
-      return true;
-    }
-    case kCmdShapeFlipX:
-      if (editable) Transform(4, "Flip X");
-      return true;
-    case kCmdShapeFlipY:
-      if (editable) Transform(6, "Flip Y");
-      return true;
-    case kCmdShapeRotate:
-      if (editable) Transform(3, "Rotate");
-      return true;
-    case kCmdShapeMirror:
-      if (editable) Mirror();
-      return true;
-    case kCmdShapeTextFont:
-      if (Shape()) Font();
-      return true;
-    case kCmdBringToFront:
-    case kCmdSendToBack:
-      if (editable) Reorder(id == kCmdBringToFront);
-      return true;
-    case kCmdSelectNext:
-      if (editable) SelectNext();
-      return true;
-    case kCmdScrollHome:
-    case kCmdScrollEnd: {
-      ShapeEditorViewState& view = ShapeEditorView();
-      UpdateScrollExtents();
-      if (id == kCmdScrollHome) {
-        view.scrollX = view.scrollY = 0;
-      } else {
-        int width = 0, height = 0;
-        if (hooks.areaSize) hooks.areaSize(width, height);
-        view.scrollX = std::max(kDrawingMinimum, xMax - Round(width / view.zoom));
-        view.scrollY = std::max(kDrawingMinimum, yMax - Round(height / view.zoom));
-      }
-      Repaint();
-      return true;
-    }
-    case kCmdEditClear:
-      if (editable) Clear();
-      return true;
-    case kCmdEditCopy:
-      if (editable) CopyOrCut(false);
-      return true;
-    case kCmdEditCut:
-      if (editable) CopyOrCut(true);
-      return true;
-    case kCmdEditSelectAll:
-      if (editable) {
-        for (ShapeObject& object : Shape()->objects) object.flags |= kObjectSelected;
-        Repaint();
-      }
-      return true;
-    case kCmdEditPaste:
-      if (editable) Paste();
-      return true;
-    case kCmdEditUndo:
-    case kCmdEditRedo:
-      if (editable) UndoRedo(id == kCmdEditUndo);
-      return true;
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-      Zoom(id == kCmdZoomIn);
-      return true;
-    case kCmdShowGrid:
-      ShapeEditorView().viewFlags ^= 0x4;
-      Repaint();
-      return true;
-    case kCmdSnapToGrid: {
-      ShapeEditorViewState& view = ShapeEditorView();
-      bool& snap = model.titleBlockMode ? view.snapTitleBlocks : view.snapShapes;
-      snap = !snap;
-      return true;
-    }
-    case kCmdLineAttributes:
-      ApplyLineAttributes();
-      return true;
-    case kCmdFillColour:
-      ApplyFillColour();
-      return true;
-    case kCmdAlignLeft:
-    case kCmdAlignRight:
-    case kCmdAlignTop:
-    case kCmdAlignBottom:
-      if (Shape()) Align(id);
-      return true;
-    case kCmdRevertShape:
-      RevertShape();
-      return true;
-    case kCmdEditObjects: {
-      if (!editable || !hooks.editObjects) return true;
-      PushUndo("Editor Changes");
-      ShapeObject* first = nullptr;
-      for (ShapeObject& object : Shape()->objects)
-        if (object.Selected()) {
-          first = &object;
-          break;
-        }
-      if (hooks.editObjects(first)) SetShapeChanged(true);
-      alignAnchor = currentObject = -1;
-      Repaint();
-      return true;
-    }
-    default:
-      return false;
-  }
+  const CommandHandler* handler = commands_.Find(id);
+  if (!handler) return false;
+  // The actions guard themselves, as a shortcut may come whatever the bar shows.
+  const CommandHandler copy = *handler;
+  copy.run();
+  return true;
 }
 
 bool ShapeEditSession::CommandEnabled(int id) const {
-  const bool s = Shape() != nullptr, w = model.Writable();
-  Rect u{};
-  const bool selection = s && SelectionBounds(u);
-  const double z = ShapeEditorView().zoom;
-  if (IsToolCommand(id)) return w && s;
-  switch (id) {
-    case kCmdEditPaste:
-      return w && !ShapeClipboard().shape.objects.empty();
-    case kCmdEditUndo:
-      return w && s && undoCurrent_ >= 0;
-    case kCmdEditRedo:
-      return w && s && undoCurrent_ + 1 < static_cast<int>(undoList_.size());
-    case kCmdShapeFlipX:
-    case kCmdShapeFlipY:
-    case kCmdShapeMirror:
-    case kCmdShapeRotate:
-    case kCmdShapeTextFont:
-    case kCmdBringToFront:
-    case kCmdSendToBack:
-    case kCmdEditClear:
-    case kCmdEditCopy:
-    case kCmdEditCut:
-      return w && selection;
-    case kCmdEditSelectAll:
-    case kCmdLineAttributes:
-    case kCmdFillColour:
-    case kCmdSelectNext:
-      return s && w;
-    case kCmdAlignLeft:
-    case kCmdAlignRight:
-    case kCmdAlignTop:
-    case kCmdAlignBottom:
-      return alignAnchor >= 0;
-    case kCmdZoomIn:
-      return s && z < 8;
-    case kCmdZoomOut:
-      return s && z > 0.5;
-    case kCmdShowGrid:
-      return z >= 1;
-    case kCmdSnapToGrid:
-      return true;
-    case kCmdRevertShape:
-      return s && w && model.shapeChanged;
-    case kCmdEditObjects:
-      return s && w;
-    default:
-      return true;
-  }
+  CommandState state;
+  return !commands_.Query(id, &state) || state.enabled;
 }
 
 bool ShapeEditSession::CommandChecked(int id) const {
-  if (IsToolCommand(id)) return id == CurrentToolCommand();
-  const ShapeEditorViewState& view = ShapeEditorView();
-  if (id == kCmdShowGrid) return view.zoom >= 1 && (view.viewFlags & 0x4);
-  if (id == kCmdSnapToGrid) return SnapOn();
-  return false;
+  CommandState state;
+  return commands_.Query(id, &state) && state.checked;
+}
+
+// Every editing command of the window, each registered once with its action
+// and the condition the bar and the menus show.
+void ShapeEditSession::InstallCommands() {
+  CommandHandlers& c = commands_;
+  auto hasShape = [this] { return Shape() != nullptr; };
+  auto writable = [this] { return model.Writable(); };
+  auto shapeAndWritable = [this] { return Shape() != nullptr && model.Writable(); };
+  auto selection = [this] {
+    Rect u{};
+    return Shape() != nullptr && SelectionBounds(u);
+  };
+  auto writableSelection = [writable, selection] { return writable() && selection(); };
+  auto zoom = [] { return ShapeEditorView().zoom; };
+
+  // The drawing tools, one per kind of object.
+  for (int i = 0; i < kShapeKindRowCount; ++i) {
+    const int tool = ShapeKindTable()[i].command;
+    c.On(tool, CommandHandler{[this, tool] {
+                                if (CommandEnabled(tool)) SelectTool(tool);
+                              },
+                              shapeAndWritable,
+                              [this, tool] { return tool == CurrentToolCommand(); },
+                              {}});
+  }
+  c.On(kCmdSelectToolRemember, [this] {
+    if (currentTool != 0) {
+      previousTool = currentTool;
+      currentTool = 0;
+    }
+  });
+  c.On(kCmdToggleSelectTool, [this] {
+    int target = kCmdSelectTool;
+    if (currentTool == 0) {
+      target = previousTool >= 0 ? ShapeKindTable()[previousTool].command : kCmdSelectTool;
+      if (target == kCmdSelectTool) return;
+    }
+    previousTool = currentTool;
+    currentTool = ToolIndexOfCommand(target);
+  });
+  c.On(
+      kCmdShapeFlipX,
+      [this] {
+        if (CanEdit()) Transform(4, "Flip X");
+      },
+      writableSelection);
+  c.On(
+      kCmdShapeFlipY,
+      [this] {
+        if (CanEdit()) Transform(6, "Flip Y");
+      },
+      writableSelection);
+  c.On(
+      kCmdShapeRotate,
+      [this] {
+        if (CanEdit()) Transform(3, "Rotate");
+      },
+      writableSelection);
+  c.On(
+      kCmdShapeMirror,
+      [this] {
+        if (CanEdit()) Mirror();
+      },
+      writableSelection);
+  c.On(
+      kCmdShapeTextFont,
+      [this] {
+        if (Shape()) Font();
+      },
+      writableSelection);
+  c.On(
+      {kCmdBringToFront, kCmdSendToBack},
+      [this](int id) {
+        if (CanEdit()) Reorder(id == kCmdBringToFront);
+      },
+      [writableSelection](int) { return writableSelection(); });
+  c.On(
+      kCmdSelectNext,
+      [this] {
+        if (CanEdit()) SelectNext();
+      },
+      shapeAndWritable);
+  c.On({kCmdScrollHome, kCmdScrollEnd}, [this](int id) {
+    ShapeEditorViewState& view = ShapeEditorView();
+    UpdateScrollExtents();
+    if (id == kCmdScrollHome) {
+      view.scrollX = view.scrollY = 0;
+    } else {
+      int width = 0, height = 0;
+      if (hooks.areaSize) hooks.areaSize(width, height);
+      view.scrollX = std::max(kDrawingMinimum, xMax - Round(width / view.zoom));
+      view.scrollY = std::max(kDrawingMinimum, yMax - Round(height / view.zoom));
+    }
+    Repaint();
+  });
+  c.On(
+      kCmdEditClear,
+      [this] {
+        if (CanEdit()) Clear();
+      },
+      writableSelection);
+  c.On(
+      kCmdEditCopy,
+      [this] {
+        if (CanEdit()) CopyOrCut(false);
+      },
+      writableSelection);
+  c.On(
+      kCmdEditCut,
+      [this] {
+        if (CanEdit()) CopyOrCut(true);
+      },
+      writableSelection);
+  c.On(
+      kCmdEditSelectAll,
+      [this] {
+        if (!CanEdit()) return;
+        for (ShapeObject& object : Shape()->objects) object.flags |= kObjectSelected;
+        Repaint();
+      },
+      shapeAndWritable);
+  c.On(
+      kCmdEditPaste,
+      [this] {
+        if (CanEdit()) Paste();
+      },
+      [writable] { return writable() && !ShapeClipboard().shape.objects.empty(); });
+  c.On(
+      kCmdEditUndo,
+      [this] {
+        if (CanEdit()) UndoRedo(true);
+      },
+      [this, shapeAndWritable] { return shapeAndWritable() && undoCurrent_ >= 0; });
+  c.On(
+      kCmdEditRedo,
+      [this] {
+        if (CanEdit()) UndoRedo(false);
+      },
+      [this, shapeAndWritable] {
+        return shapeAndWritable() && undoCurrent_ + 1 < static_cast<int>(undoList_.size());
+      });
+  c.On(
+      kCmdZoomIn, [this] { Zoom(true); }, [hasShape, zoom] { return hasShape() && zoom() < 8; });
+  c.On(
+      kCmdZoomOut, [this] { Zoom(false); }, [hasShape, zoom] { return hasShape() && zoom() > 0.5; });
+  c.On(kCmdShowGrid, CommandHandler{[this] {
+                                      ShapeEditorView().viewFlags ^= 0x4;
+                                      Repaint();
+                                    },
+                                    [zoom] { return zoom() >= 1; },
+                                    [] {
+                                      const ShapeEditorViewState& view = ShapeEditorView();
+                                      return view.zoom >= 1 && (view.viewFlags & 0x4);
+                                    },
+                                    {}});
+  c.On(kCmdSnapToGrid, CommandHandler{[this] {
+                                        ShapeEditorViewState& view = ShapeEditorView();
+                                        bool& snap =
+                                            model.titleBlockMode ? view.snapTitleBlocks : view.snapShapes;
+                                        snap = !snap;
+                                      },
+                                      {},
+                                      [this] { return SnapOn(); },
+                                      {}});
+  c.On(
+      kCmdLineAttributes, [this] { ApplyLineAttributes(); }, shapeAndWritable);
+  c.On(
+      kCmdFillColour, [this] { ApplyFillColour(); }, shapeAndWritable);
+  c.On(
+      {kCmdAlignLeft, kCmdAlignRight, kCmdAlignTop, kCmdAlignBottom},
+      [this](int id) {
+        if (Shape()) Align(id);
+      },
+      [this](int) { return alignAnchor >= 0; });
+  c.On(
+      kCmdRevertShape, [this] { RevertShape(); },
+      [this, shapeAndWritable] { return shapeAndWritable() && model.shapeChanged; });
+  c.On(
+      kCmdEditObjects,
+      [this] {
+        if (!CanEdit() || !hooks.editObjects) return;
+        PushUndo("Editor Changes");
+        ShapeObject* first = nullptr;
+        for (ShapeObject& object : Shape()->objects)
+          if (object.Selected()) {
+            first = &object;
+            break;
+          }
+        if (hooks.editObjects(first)) SetShapeChanged(true);
+        alignAnchor = currentObject = -1;
+        Repaint();
+      },
+      shapeAndWritable);
 }
 
 }  // namespace orvx

@@ -9,6 +9,8 @@
 // window sets.
 #pragma once
 
+#include "core/commands/command_handlers.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,6 +152,9 @@ ShapeLineStyle& ShapeEditorLineStyle();
 class ShapeEditSession {
  public:
   explicit ShapeEditSession(ShapeEditorModel& model);
+  // Its commands act on this session: it is neither copied nor moved.
+  ShapeEditSession(const ShapeEditSession&) = delete;
+  ShapeEditSession& operator=(const ShapeEditSession&) = delete;
 
   ShapeEditorModel& model;
   ShapeEditHooks hooks;
@@ -266,7 +271,10 @@ class ShapeEditSession {
   void Zoom(bool in);
   ShapeDef* ResolveRoot(const ShapeObject& object) const;
 
+  void InstallCommands();
+
   ResizeTracker tracker_;
+  CommandHandlers commands_;
   ShapePoint press_{};  // area pixels of the last press
   bool pressed_ = false;
   bool shift_ = false;

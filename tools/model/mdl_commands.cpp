@@ -44,9 +44,10 @@ std::optional<MdlCommandState> MdlCommandRule(const CMDLDoc& doc, const MdlWindo
     s.checked = part && input && Shown(doc, *part, id - kCmdMdlGraphEntry);
     return s;
   }
-  if (id >= kCmdMdlTemplateEntry && id < kCmdMdlTemplateEntry + 10)
+  if (id >= kCmdMdlTemplateEntry && id < kCmdMdlTemplateEntry + kMdlTemplateEntries)
     return on(input && id - kCmdMdlTemplateEntry < window.templateCount);
-  if (id >= kCmdMdlDiode && id <= kCmdMdlCore) return on(input);
+  for (const int type : kMdlPartTypeCommands)
+    if (id == type) return on(input);
   switch (id) {
     case kCmdMdlFirstPart:
     case kCmdMdlPrevPart:

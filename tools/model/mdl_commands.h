@@ -52,6 +52,7 @@ inline constexpr int kCmdMdlTemplateLib = 15387;
 inline constexpr int kCmdMdlSavePartToTemplateLib = 15388;
 inline constexpr int kCmdMdlEditTemplateLib = 15389;
 inline constexpr int kCmdMdlTemplateEntry = 15390;  // templates 0 to 9: 15390 to 15399
+inline constexpr int kMdlTemplateEntries = 10;
 inline constexpr int kCmdMdlStep = 15400;
 inline constexpr int kCmdMdlToSpice = 15425;
 inline constexpr int kCmdMdlImport = 7306;

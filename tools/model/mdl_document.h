@@ -55,6 +55,9 @@ inline constexpr int kCmdMdlPjfet = 15336;
 inline constexpr int kCmdMdlOpamp = 15337;
 inline constexpr int kCmdMdlCore = 15338;
 inline constexpr int kCmdMdlUser = 15383;
+// The part-type commands in menu order.
+inline constexpr int kMdlPartTypeCommands[] = {kCmdMdlDiode, kCmdMdlNpn,   kCmdMdlPnp,    kCmdMdlNmos, kCmdMdlPmos,
+                                               kCmdMdlNjfet, kCmdMdlPjfet, kCmdMdlOpamp, kCmdMdlCore};
 
 // ParamRef flags the model program reads.
 inline constexpr std::uint32_t kRefFitted = 0x10;

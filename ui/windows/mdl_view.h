@@ -130,9 +130,10 @@ class CMDLView : public CIOView {
   MdlFitRunner& Engine() const { return *engine_; }
   MdlWindowState WindowState() const;
 
-  bool OnCommand(int id) override;
-  bool UpdateCommand(CmdUIState& cmd) override;
   void RefreshView(std::uint32_t hints) override;
+  // The window's registered commands, then those of the view it is built on.
+  bool OnCommand(int id) override { return Commands().Run(id) || CIOView::OnCommand(id); }
+  bool UpdateCommand(CmdUIState& cmd) override { return QueryRegistered(cmd) || CIOView::UpdateCommand(cmd); }
   // Makes the part of that index current and shows it (nothing for a bad
   // index).
   void SelectPartAt(int index);
@@ -255,6 +256,8 @@ class CMDLView : public CIOView {
   void AddMenuCommand(QMenu* menu, int id, const std::string& text = std::string());
   // The edit commands on the focused edit field (Undo, Cut, Copy, Paste,
   // Clear, Select All; Redo does nothing); false for other ids.
+  // Registers the window's commands (once, at construction).
+  void InstallCommands();
   bool EditCommand(int id, CmdUIState* update);
   void Changed();
   MdlGraph* CurrentGraph() const;

@@ -1,4 +1,5 @@
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/component_editor_parts.h"
 #include "schematic/library/windows/combo_list_target.h"
 #include "schematic/library/windows/component_import_wizard.h"
 #include "schematic/library/windows/new_component_wizard.h"
@@ -67,20 +68,21 @@
 
 namespace orvx {
 
+using namespace component_editor_parts;
+
+namespace component_editor_parts {
+
+QString ToQt(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool IsRootGroup(const ComponentGroup* group) { return group && !group->parent; }
+
+}  // namespace component_editor_parts
+
 namespace {
 
-constexpr int kRoleGroup = Qt::UserRole;
-constexpr int kRoleComponent = Qt::UserRole + 1;
 constexpr int kMsgNameUsed = 13621;
-constexpr int kMsgUsedInCircuit = 13622;
-constexpr int kMsgDeleteGroup = 13623;
-constexpr int kMsgRevert = 13511;
-constexpr int kMsgRemoveFile = 13619;
-constexpr int kMsgFileOfOtherLibrary = 13618;
-constexpr unsigned kYesNoQuestion = 4 | 32;
-constexpr int kAnswerYes = 6;
-constexpr unsigned kOkCancelWarning = 1 | 48;
-constexpr int kAnswerOk = 1;
 constexpr int kNameLimit = 64;
 constexpr std::uint32_t kPaletteBits = 0xf;
 constexpr std::uint32_t kShowPinNamesFlag = 0x4000;
@@ -120,9 +122,6 @@ std::string& RememberedShapeGroup() {
   return caption;
 }
 
-QString ToQt(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 // The tool bar's texts; the command table holds few of them.
@@ -190,7 +189,6 @@ const char* CommandLabel(int command) {
 }
 
 
-bool IsRootGroup(const ComponentGroup* group) { return group && !group->parent; }
 
 std::string FormatValue(double value) {
   char text[64];
@@ -326,7 +324,9 @@ bool CCompEditorDlg::PreviewPointAt(std::int32_t x, std::int32_t y, int* px, int
 // --- Editor ---------------------------------------------------------------------
 
 CCompEditorDlg::CCompEditorDlg(QWidget* parent)
-    : CDialog2(kCompEditorTemplate, parent, &CompEditorRect()), editor_(this) {}
+    : CDialog2(kCompEditorTemplate, parent, &CompEditorRect()), editor_(this) {
+  InstallCommands();
+}
 
 CCompEditorDlg::~CCompEditorDlg() {
   if (TheCompEditor() == &editor_) TheCompEditor() = nullptr;
@@ -1471,422 +1471,6 @@ void CCompEditorDlg::EditPinByDialog(int pin) {
   library->header.changed = 1;
   editor_.modified = true;
   UpdatePanel();
-}
-
-// --- Commands -------------------------------------------------------------------
-
-bool CCompEditorDlg::OnCommand(int id) {
-  if (buttons_.count(id) && !CompEditorCommandEnabled(editor_, id) &&
-      id != kCmdComponentInfo)
-    return true;
-  // A field being edited is committed first.
-  if (QWidget* focus = QApplication::focusWidget(); focus && focus != tree_ && isAncestorOf(focus))
-    setFocus();
-  switch (id) {
-    case kCmdNewLibraryFile:
-      NewLibraryFile();
-      return true;
-    case kCmdLoadComponents:
-      LoadLibraryFile();
-      return true;
-    case kCmdSaveLibrary:
-      SaveLibrary();
-      return true;
-    case kCmdSaveLibraryAs:
-      SaveLibraryAs();
-      return true;
-    case kCmdRevertLibrary:
-      RevertLibrary();
-      return true;
-    case kCmdRemoveLibraryFile:
-      editor_.DropUndo();
-      RemoveLibraryFile();
-      return true;
-    case kCmdMerge:
-      if (OnMergeLibrary(editor_)) RebuildTree(true);
-      UpdatePanel();
-      return true;
-    case kCmdAddPartWizard:
-      editor_.DropUndo();
-      RunNewComponentWizard(editor_, this);
-      UpdatePanel();
-      return true;
-    case kCmdImportWizard:
-      editor_.DropUndo();
-      RunComponentImportWizard(editor_, this);
-      UpdatePanel();
-      return true;
-    case kCmdAddPart:
-      editor_.DropUndo();
-      if (editor_.NewComponent(kNewComponentBase, true)) editor_.modified = true;
-      UpdatePanel();
-      return true;
-    case kCmdAddGroup:
-      AddGroup();
-      return true;
-    case kCmdCompCopy:
-      editor_.CopyToClipboard();
-      UpdatePanel();
-      return true;
-    case kCmdCompPaste:
-      PasteAsNew();
-      return true;
-    case kCmdCompReplace:
-      if (editor_.PasteFromClipboard()) editor_.modified = true;
-      RefreshLabels();
-      UpdatePanel();
-      return true;
-    case kCmdCompDelete:
-      DeleteSelection();
-      return true;
-    case kCmdCompUndo:
-      editor_.Undo();
-      if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-      RefreshLabels();
-      UpdatePanel();
-      return true;
-    case kCmdCompRedo:
-      editor_.Redo();
-      if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-      RefreshLabels();
-      UpdatePanel();
-      return true;
-    case kCmdPreviewZoomIn:
-      if (editor_.currentComp && editor_.previewZoom >= 0.25) editor_.previewZoom *= 0.5;
-      RedrawPreview();
-      return true;
-    case kCmdPreviewZoomOut:
-      if (editor_.currentComp && editor_.previewZoom <= 1) editor_.previewZoom *= 2;
-      RedrawPreview();
-      return true;
-    case kCmdComponentInfo:
-      ShowInfo(OpenComponentInfoWindow(this));
-      return true;
-    case kCmdClearPalettes:
-      if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
-      UpdatePanel();
-      return true;
-    case kCompNameAsModelBox:
-    case kCompShowPartBox:
-    case kCompShowValueBox:
-    case kCompShowModelBox:
-    case kCompShowPinsBox:
-    case kCompCopyOptionBox:
-      OnFlagBox(id);
-      return true;
-    case kCompOpenLink:
-      OpenLink();
-      return true;
-    case kCmdTranslateLibrary:
-      TranslateLibrary();
-      return true;
-    case kCmdSetCostPower:
-      if (RunCostPowerDialog(this)) {
-        if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-        editor_.modified = true;
-      }
-      UpdatePanel();
-      RedrawPreview();
-      return true;
-    case kCmdPartsList:
-      RunPartsListDialog(editor_, this);
-      return true;
-    case kCmdMoveParts:
-      // The undo list holds the tree as it was: it goes before the move.
-      editor_.DropUndo();
-      if (RunComponentGroupMove(editor_, this)) {
-        CountComponentsPerGroup(true);  // the groups' labels count their parts
-        RebuildTree(true);
-      }
-      UpdatePanel();
-      return true;
-    case kCmdCompFind:
-      if (ComponentDef* found = RunEditorFindDialog(this)) {
-        editor_.DropUndo();
-        editor_.currentComp = found;
-        editor_.currentGroup = nullptr;
-        editor_.previewOffsetX = editor_.previewOffsetY = 0;
-        if (preview_) preview_->FitScale();
-        RebuildTree(true);
-        UpdatePanel();
-        ShowSelection();
-      }
-      return true;
-    case kCmdCompSort:
-      if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;
-      RebuildTree(true);
-      UpdatePanel();
-      return true;
-    default:
-      return CDialog2::OnCommand(id);
-  }
-}
-
-void CCompEditorDlg::AddGroup() {
-  editor_.DropUndo();
-  CAddGroupDlg dialog(this);
-  const std::string& name = dialog.name;
-  if (dialog.DoModal() != kIdOk || name.empty() || !editor_.currentGroup) return;
-  if (editor_.NewGroup(editor_.currentGroup, name.c_str(), true, -1)) editor_.modified = true;
-  UpdatePanel();
-}
-
-void CCompEditorDlg::PasteAsNew() {
-  editor_.DropUndo();
-  const ComponentClipboard& clip = CompClipboard();
-  if (!clip.held) return;
-  const std::string base = clip.def.name + "_";
-  ComponentDef* made = editor_.NewComponent(base.c_str(), false);
-  if (!made) return;
-  const std::string name = made->name;
-  const std::int32_t group = made->group;
-  made->PasteFrom(clip.def);
-  made->name = name;
-  made->group = group;
-  made->flags &= ~kMaskUsedInCircuit;
-  editor_.modified = true;
-  RebuildTree(true);
-  UpdatePanel();
-}
-
-void CCompEditorDlg::DeleteSelection() {
-  editor_.DropUndo();
-  ComponentLibrary* library = editor_.GetCurrentLibrary();
-  if (!library) return;
-  if (ComponentDef* def = editor_.currentComp) {
-    if (!library->header.writable) return;
-    if (def->flags & kMaskUsedInCircuit) {
-      ReportMessage(nullptr, 0, "E", kMsgUsedInCircuit);
-      return;
-    }
-    // The item above becomes the selection; below when that is a group.
-    QTreeWidgetItem* item = tree_->currentItem();
-    QTreeWidgetItem* next = item ? tree_->itemAbove(item) : nullptr;
-    if (next && next->data(0, kRoleGroup).value<quintptr>() && tree_->itemBelow(item))
-      next = tree_->itemBelow(item);
-    ComponentDef* nextComp =
-        next ? reinterpret_cast<ComponentDef*>(next->data(0, kRoleComponent).value<quintptr>()) : nullptr;
-    ComponentGroup* nextGroup =
-        next ? reinterpret_cast<ComponentGroup*>(next->data(0, kRoleGroup).value<quintptr>()) : nullptr;
-    if (CurrentPlacementComp() == def) CurrentPlacementComp() = nullptr;
-    library->RemoveDef(def);
-    editor_.currentComp = nextComp;
-    editor_.currentGroup = nextComp ? nullptr : (nextGroup ? nextGroup : &library->root);
-    library->header.changed = 1;
-    editor_.modified = true;
-    editor_.RebuildTree(true);
-    ValidatePlacementComponent();
-    UpdatePanel();
-    return;
-  }
-  ComponentGroup* group = editor_.currentGroup;
-  if (IsRootGroup(group)) {
-    RemoveLibraryFile();
-    return;
-  }
-  if (!group || !library->header.writable) return;
-  if (library->HasUsedComponent(group)) {
-    ReportMessage(nullptr, 0, "E", kMsgUsedInCircuit);
-    return;
-  }
-  bool holds = group->ChildCount() > 0;
-  for (const auto& def : library->definitions) holds = holds || def->group == group->id;
-  if (holds) {
-    const ReportArg args[] = {ReportArg(group->text)};
-    const std::string question =
-        FormatReportText(Services::Strings().GetString(kMsgDeleteGroup).c_str(), args);
-    if (Services::Questions().Ask({}, question, kYesNoQuestion) != kAnswerYes) return;
-  }
-  editor_.currentGroup = group->parent;
-  library->RemoveGroup(group);
-  library->header.changed = 1;
-  editor_.modified = true;
-  editor_.RebuildTree(true);
-  CurrentPlacementComp() = nullptr;
-  ValidatePlacementComponent();
-  UpdatePanel();
-}
-
-void CCompEditorDlg::NewLibraryFile() {
-  editor_.DropUndo();
-  std::string path = "New";
-  if (SaveFileDialog(this, nullptr, path, kNewComponentFilter, "New Component", 1) != 1 || path.empty())
-    return;
-  const std::string file = MakeComponentFileName(path.c_str());
-  if (editor_.OpenOrNewLibrary(file.c_str(), kCmdNewLibraryFile) == 0) {
-    if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
-    editor_.modified = true;
-  }
-  UpdatePanel();
-}
-
-void CCompEditorDlg::LoadLibraryFile() {
-  editor_.DropUndo();
-  std::string path;
-  if (RunFileDialog(1, this, nullptr, path, kLoadComponentFilter, nullptr, "Load Components", 0, nullptr) !=
-          1 ||
-      path.empty())
-    return;
-  editor_.OpenOrNewLibrary(path.c_str(), kCmdLoadComponents);
-  if (ComponentLibrary* library = editor_.GetCurrentLibrary()) {
-    library->header.secondFileName = library->header.fileName;
-    library->header.changed = 0;
-  }
-  UpdatePanel();
-}
-
-void CCompEditorDlg::SaveLibrary() {
-  ComponentLibrary* library = editor_.GetCurrentLibrary();
-  if (!library) return;
-  if (const int rc = ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion)) {
-    ReportMessage(nullptr, 0, "fE", library->header.fileName.c_str(), rc);
-    return;
-  }
-  library->header.changed = 0;
-  library->header.secondFileName = library->header.fileName;
-  UpdatePanel();
-}
-
-void CCompEditorDlg::ShowInfo(CCompInfoDlg* info) {
-  if (!info) return;
-  if (editor_.currentComp) {
-    ShowComponentInfo(info, editor_.currentComp);
-  } else if (editor_.currentGroup) {
-    std::string text = GroupInfoText(*editor_.currentGroup);
-    // The edit shows line feeds.
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    info->Edit()->setPlainText(ToQt(text));
-    info->setWindowTitle(QStringLiteral("Info"));
-  }
-  info->show();
-}
-
-bool CCompEditorDlg::AskYesNo(int message, const std::string& argument) {
-  const ReportArg args[] = {ReportArg(argument)};
-  const std::string question = FormatReportText(Services::Strings().GetString(message).c_str(), args);
-  return Services::Questions().Ask({}, question, kYesNoQuestion) == kAnswerYes;
-}
-
-void CCompEditorDlg::SaveLibraryAs() {
-  ComponentLibrary* library = editor_.GetCurrentLibrary();
-  if (!library) return;
-  std::string path = library->header.fileName;
-  if (SaveFileDialog(this, nullptr, path, kNewComponentFilter, "Save Component as", 1) != 1 || path.empty())
-    return;
-  const std::string file = MakeComponentFileName(path.c_str());
-  const int index = FindLibraryByFileName(library->header.fileName.c_str());
-  if (IsLibraryNameLoaded(file.c_str(), index)) {
-    // Saving over another open library would lose one of the two: refused, and said so.
-    ReportMessage(nullptr, 0, "E", kMsgFileOfOtherLibrary, file.c_str());
-  } else if (CheckWritablePath(this, file) == 0) {
-    library->header.fileName = file;
-    library->root.text = file;
-    if (const int rc = ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion))
-      ReportMessage(nullptr, 0, "fE", file.c_str(), rc);
-    else
-      library->header.changed = 0;
-  }
-  UpdateWritableFlag(library->header, library->header.fileName.c_str());
-  RefreshLabels();
-  UpdatePanel();
-}
-
-void CCompEditorDlg::RevertLibrary() {
-  ComponentLibrary* library = editor_.GetCurrentLibrary();
-  if (!library) return;
-  const std::string path = library->header.fileName;
-  std::error_code error;
-  if (path.empty() || !std::filesystem::exists(path, error)) {
-    ReportMessage(nullptr, 0, "fE", path.c_str(), kErrNoSuchFile);
-    return;
-  }
-  if (Preferences().warnings[kWarnRevert] && !AskYesNo(kMsgRevert, path)) return;
-  SetWaitCursor(true);
-  editor_.DropUndo();
-  editor_.currentComp = nullptr;
-  editor_.currentGroup = nullptr;
-  CurrentPlacementComp() = nullptr;
-  treeGuard_ = true;
-  tree_->clear();
-  treeGuard_ = false;
-  const int index = FindLibraryByFileName(path.c_str());
-  library->FreeContents();
-  library->header.changed = 0;
-  if (LoadComponentFileCommand(index) == 0) {  // a failure is reported and drops the record
-    library->root.depth = 0;
-    library->root.text = path;
-    UpdateWritableFlag(library->header, path.c_str());
-    editor_.currentGroup = &library->root;
-    ResolveComponentShapes();
-  } else {
-    editor_.SelectFirstLibrary();
-  }
-  // Placed parts find their definitions again in what was read.
-  RefreshPlacedComponents(kRebindLookUpNames);
-  MarkComponentsInUse();
-  ValidatePlacementComponent();
-  editor_.RebuildTree(true);
-  UpdatePanel();
-  SetWaitCursor(false);
-}
-
-void CCompEditorDlg::RemoveLibraryFile() {
-  ComponentLibrary* library = editor_.GetCurrentLibrary();
-  if (!library || !AskYesNo(kMsgRemoveFile, library->header.fileName)) return;
-  for (const auto& def : library->definitions)
-    if (def->flags & kMaskUsedInCircuit) {
-      ReportMessage(nullptr, 0, "E", kMsgUsedInCircuit);
-      return;
-    }
-  if (CurrentPlacementComp() && library->Holds(CurrentPlacementComp())) CurrentPlacementComp() = nullptr;
-  treeGuard_ = true;
-  tree_->clear();
-  treeGuard_ = false;
-  // The record goes at the close; without a file name nothing saves it.
-  library->FreeContents();
-  library->header.fileName.clear();
-  library->root.text.clear();
-  library->header.changed = 1;
-  editor_.modified = true;
-  editor_.currentComp = nullptr;
-  editor_.SelectFirstLibrary();
-  editor_.RebuildTree(true);
-  ValidatePlacementComponent();
-  UpdatePanel();
-}
-
-void CCompEditorDlg::CloseEditor() {
-  if (closing_) return;
-  // A field being edited is committed first.
-  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) setFocus();
-  if (Preferences().warnings[kWarnDupComponent] && !Services::ReportHost().DemoRunning()) {
-    const std::vector<std::string> lines = DuplicateComponentLines();
-    if (!lines.empty()) {
-      std::string text = std::string(kDuplicateCaption) + "\n";
-      for (const std::string& line : lines) text += "\n" + line;
-      if (Services::Questions().Ask({}, text, kOkCancelWarning) != kAnswerOk) return;
-    }
-  }
-  std::vector<EditorSaveEntry> entries = ChangedLibraries();
-  if (!entries.empty()) {
-    CSaveChangesDlg list("Component Editor", entries, this);
-    if (list.DoModal() == kIdCancel) return;
-  }
-  closing_ = true;
-  treeGuard_ = true;
-  tree_->clear();
-  FinishComponentEditorSession(editor_, entries);
-  if (!placementName_.empty())
-    if (ComponentDef* kept = FindComponentDef(placementName_.c_str())) CurrentPlacementComp() = kept;
-  ValidatePlacementComponent();
-  TheCompEditor() = nullptr;
-  EndDialog(kIdOk);
-}
-
-void RunComponentEditorWindow() {
-  CCompEditorDlg dialog(QApplication::activeWindow());
-  dialog.DoModal();
-  TheCompEditor() = nullptr;
 }
 
 }  // namespace orvx

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_handlers.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/library/component_editor_session.h"
 
@@ -156,6 +157,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   // auto-macro box); the alias index, -1 for "Main".
   ComponentShape* EditedShape(int* alias = nullptr) const;
  private:
+  void InstallCommands();
   void CommitFirstCount();
   void CommitSecondCount();
   void OnFlagBox(int id);
@@ -180,6 +182,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   ComponentEditorData editor_;
   QWidget* bar_ = nullptr;
   std::map<int, QToolButton*> buttons_;
+  CommandHandlers commands_;
   std::vector<QWidget*> barOrder_;  // buttons, null for a separator
   QTreeWidget* tree_ = nullptr;
   QObject* treeDragFilter_ = nullptr;  // the tree's and its viewport's event filter

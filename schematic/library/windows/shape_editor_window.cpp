@@ -418,7 +418,9 @@ void CFindShapeDlg::OnOK() {
 CShapeEditDlg::CShapeEditDlg(bool titleBlockMode, ShapeLibraryList& list, QWidget* parent)
     : CDialog2(titleBlockMode ? kTitleBlockEditorTemplate : kShapeEditorTemplate, parent,
                titleBlockMode ? &TitleBlockEditorRect() : &ShapeEditorRect()),
-      model_(titleBlockMode, list) {}
+      model_(titleBlockMode, list) {
+  InstallCommands();
+}
 
 CShapeEditDlg::~CShapeEditDlg() {
   if (ActiveShapeEditor() == this) ActiveShapeEditor() = nullptr;
@@ -1030,111 +1032,109 @@ void CShapeEditDlg::AfterChange() {
 }
 
 bool CShapeEditDlg::OnCommand(int id) {
-  const bool tb = model_.titleBlockMode;
   // Every command ends a polygon being drawn.
   if (session_.dragState) session_.FinishPolygon();
-  switch (id) {
-    case kCmdShapeNewLibrary:
-    case kCmdShapeCloseLibrary:
-    case kCmdShapeNewGroup:
-    case kCmdShapeNewShape:
-    case kCmdShapeCopy:
+  if (const CommandHandler* handler = libraryCommands_.Find(id)) {
+    const CommandHandler copy = *handler;
+    copy.run();
+    return true;
+  }
+  if (id == kShapeCloseButton) {
+    OnClose();
+    return true;
+  }
+  if (session_.OnCommand(id)) {
+    UpdateControls();
+    area_->update();
+    if (id != kCmdEditObjects) area_->setFocus();
+    return true;
+  }
+  return CDialog2::OnCommand(id);
+}
+
+// The library commands of the window, each registered once; the editing
+// commands of the shape are the session's.
+void CShapeEditDlg::InstallCommands() {
+  CommandHandlers& c = libraryCommands_;
+  const bool tb = model_.titleBlockMode;
+  // A command that changes what the tree holds leaves the shape being
+  // edited, and its undo steps with it.
+  auto leaving = [this](std::function<void()> run) {
+    return [this, run] {
       session_.LeaveShape();
       session_.ClearUndo();
-      break;
-    default:
-      break;
-  }
-  switch (id) {
-    case kCmdShapeNewLibrary: {
-      const std::string path = BrowseFile(true, tb ? "New Title Block" : "New Shape", "New");
-      if (!path.empty()) model_.NewLibrary(path);
+      run();
+    };
+  };
+  c.On(kCmdShapeNewLibrary, leaving([this, tb] {
+         const std::string path = BrowseFile(true, tb ? "New Title Block" : "New Shape", "New");
+         if (!path.empty()) model_.NewLibrary(path);
+         AfterChange();
+       }));
+  c.On(kCmdShapeLoadLibrary, [this, tb] {
+    const std::string path = BrowseFile(false, tb ? "Load Title Block" : "Load Shape", "");
+    if (!path.empty()) model_.LoadLibrary(path);
+    AfterChange();
+  });
+  c.On(kCmdShapeCloseLibrary, leaving([this] {
+         if (model_.CloseLibrary()) AfterChange();
+       }));
+  c.On(kCmdShapeSave, [this] {
+    // The shape being edited goes into the file with its bounds.
+    session_.LeaveShape();
+    model_.SaveLibrary();
+    UpdateControls();
+  });
+  c.On(kCmdShapeSaveAs, [this, tb] {
+    ShapeLibrary* library = model_.CurrentLibrary();
+    if (!library) return;
+    session_.LeaveShape();
+    const std::string path = BrowseFile(true, tb ? "Save Title Block as" : "Save Shape as", library->Path());
+    if (!path.empty() && model_.SaveLibraryAs(path)) AfterChange();
+  });
+  c.On(kCmdShapeRevertLibrary, [this] {
+    if (model_.RevertLibrary()) AfterChange();
+  });
+  c.On(kCmdShapeSaveInVersion, [this, tb] {
+    ShapeLibrary* library = model_.CurrentLibrary();
+    if (tb || !library) return;
+    CCompSaveDlg save(this, kShapeSaveTemplate, library->Path(), model_.list.filterId);
+    if (save.DoModal() == kIdOk && !save.fileName.empty()) model_.SaveLibraryInVersion(save.fileName, save.version);
+    UpdateControls();
+  });
+  c.On(kCmdShapeNewGroup, leaving([this] {
+         if (!model_.Writable()) return;
+         const std::string name = AskName(kAddGroupTemplate, kAddGroupEdit);
+         if (name != "\x01" && model_.NewGroup(name)) AfterChange();
+       }));
+  c.On(kCmdShapeNewShape, leaving([this] {
+         if (!model_.Writable()) return;
+         const std::string name = AskName(kNewShapeTemplate, kNewShapeEdit);
+         if (name != "\x01" && model_.NewShape(name)) AfterChange();
+       }));
+  c.On(kCmdShapeDelete, [this] {
+    if (model_.DeleteSelection()) AfterChange();
+  });
+  c.On(kCmdShapeCopy, leaving([this] {
+         if (model_.CopyShape()) AfterChange();
+       }));
+  c.On(kCmdShapeFind, [this] {
+    CFindShapeDlg find(model_, this);
+    if (find.DoModal() == kIdOk && find.chosen) {
+      model_.Select(find.chosen);
       AfterChange();
-      return true;
     }
-    case kCmdShapeLoadLibrary: {
-      const std::string path = BrowseFile(false, tb ? "Load Title Block" : "Load Shape", "");
-      if (!path.empty()) model_.LoadLibrary(path);
-      AfterChange();
-      return true;
-    }
-    case kCmdShapeCloseLibrary:
-      if (model_.CloseLibrary()) AfterChange();
-      return true;
-    case kCmdShapeSave:
-      // The shape being edited goes into the file with its bounds.
-      session_.LeaveShape();
-      model_.SaveLibrary();
-      UpdateControls();
-      return true;
-    case kCmdShapeSaveAs: {
-      ShapeLibrary* library = model_.CurrentLibrary();
-      if (!library) return true;
-      session_.LeaveShape();
-      const std::string path = BrowseFile(true, tb ? "Save Title Block as" : "Save Shape as", library->Path());
-      if (!path.empty() && model_.SaveLibraryAs(path)) AfterChange();
-      return true;
-    }
-    case kCmdShapeRevertLibrary:
-      if (model_.RevertLibrary()) AfterChange();
-      return true;
-    case kCmdShapeSaveInVersion: {
-      ShapeLibrary* library = model_.CurrentLibrary();
-      if (tb || !library) return true;
-      CCompSaveDlg save(this, kShapeSaveTemplate, library->Path(), model_.list.filterId);
-      if (save.DoModal() == kIdOk && !save.fileName.empty()) model_.SaveLibraryInVersion(save.fileName, save.version);
-      UpdateControls();
-      return true;
-    }
-    case kCmdShapeNewGroup: {
-      if (!model_.Writable()) return true;
-      const std::string name = AskName(kAddGroupTemplate, kAddGroupEdit);
-      if (name != "\x01" && model_.NewGroup(name)) AfterChange();
-      return true;
-    }
-    case kCmdShapeNewShape: {
-      if (!model_.Writable()) return true;
-      const std::string name = AskName(kNewShapeTemplate, kNewShapeEdit);
-      if (name != "\x01" && model_.NewShape(name)) AfterChange();
-      return true;
-    }
-    case kCmdShapeDelete:
-      if (model_.DeleteSelection()) AfterChange();
-      return true;
-    case kCmdShapeCopy:
-      if (model_.CopyShape()) AfterChange();
-      return true;
-    case kCmdShapeFind: {
-      CFindShapeDlg find(model_, this);
-      if (find.DoModal() == kIdOk && find.chosen) {
-        model_.Select(find.chosen);
-        AfterChange();
-      }
-      return true;
-    }
-    case kCmdShapeMoveToGroup: {
-      if (!model_.CanMoveToGroup()) return true;
-      CGroupMoveDlg move(model_, this);
-      move.DoModal();
-      if (move.changed) AfterChange();
-      return true;
-    }
-    case kCmdShapeSort:
-      setFocus();
-      if (model_.Sort()) AfterChange();
-      return true;
-    case kShapeCloseButton:
-      OnClose();
-      return true;
-    default:
-      if (session_.OnCommand(id)) {
-        UpdateControls();
-        area_->update();
-        if (id != kCmdEditObjects) area_->setFocus();
-        return true;
-      }
-      return CDialog2::OnCommand(id);
-  }
+  });
+  c.On(kCmdShapeMoveToGroup, [this] {
+    if (!model_.CanMoveToGroup()) return;
+    CGroupMoveDlg move(model_, this);
+    move.DoModal();
+    if (move.changed) AfterChange();
+  });
+  c.On(kCmdShapeSort, [this] {
+    setFocus();
+    if (model_.Sort()) AfterChange();
+  });
 }
 
 void CShapeEditDlg::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/commands/command_handlers.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/library/shape_edit_session.h"
 #include "schematic/library/shape_editor_session.h"
@@ -97,6 +98,7 @@ class CShapeEditDlg : public CDialog2 {
   void ShowPointerPosition();
   void UpdateScrollExtents();
   void OnClose();
+  void InstallCommands();
   void LayoutControls();
   void FillGroup(QTreeWidgetItem* item, ComponentGroup* group, ShapeLibrary& library);
   void OnTreeSelection();
@@ -118,6 +120,7 @@ class CShapeEditDlg : public CDialog2 {
 
   ShapeEditorModel model_;
   ShapeEditSession session_{model_};
+  CommandHandlers libraryCommands_;
   const ShapeDef* shownShape_ = nullptr;
   bool syncingBars_ = false;
   QWidget* bar_ = nullptr;
