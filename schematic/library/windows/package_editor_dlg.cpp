@@ -49,6 +49,9 @@ constexpr int kCmdShowComponent = 20433;
 constexpr int kButtons[] = {kCmdNewPackage,  kCmdNewGatePackage, kCmdCopyPackage, kCmdDeletePackage,
                             kCmdFindPackage, kCmdClose,          9,               kCmdShowComponent};
 constexpr int kBarCommands[] = {kCmdNewFile, kCmdLoadFile, kCmdMergeFile, kCmdSaveFile, kCmdSaveFileAs, kCmdRemoveFile};
+// The commands the window's own shortcuts reach, in the order they are tried.
+constexpr int kShortcutCommands[] = {kCmdFindPackage, kCmdNewFile,  kCmdLoadFile,  kCmdMergeFile,
+                                     kCmdRemoveFile,  kCmdSaveFile, kCmdSaveFileAs};
 constexpr int kYesNoCancel = 3, kYesNo = 4, kOkCancel = 1, kQuestionIcon = 0x20;
 
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
@@ -89,7 +92,9 @@ std::string MessageText(int id, const std::string& argument) {
 
 }  // namespace
 
-CPackageEditDlg::CPackageEditDlg(QWidget* parent) : CDialog2(kCmdPackageEditor, parent, &PackageEditorPositionStore()) {}
+CPackageEditDlg::CPackageEditDlg(QWidget* parent) : CDialog2(kCmdPackageEditor, parent, &PackageEditorPositionStore()) {
+  InstallCommands();
+}
 
 CPackageEditDlg::~CPackageEditDlg() = default;
 
@@ -438,7 +443,8 @@ bool CPackageEditDlg::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const std::uint16_t code = HotKeyCodeFromQtKey(key->key(), key->modifiers());
     const std::vector<CommandDef>& rows = CommandTable();
-    for (int command = kCmdFindPackage; code != 0 && command <= kCmdSaveFileAs; ++command) {
+    for (const int command : kShortcutCommands) {
+      if (code == 0) break;
       int row = FindCommandRow(command);
       if (row < 0) continue;
       // A row that borrows another command's keys answers to those.
@@ -460,24 +466,28 @@ bool CPackageEditDlg::eventFilter(QObject* watched, QEvent* event) {
 bool CPackageEditDlg::OnCommand(int id) {
   if (QWidget* w = GetDlgItem(id); w && !w->isEnabled()) return true;
   if (QToolButton* b = ToolButton(id); b && !b->isEnabled()) return true;
-  switch (id) {
-    case kCmdNewPackage: OnNewPackage(false); return true;
-    case kCmdNewGatePackage: OnNewPackage(true); return true;
-    case kCmdCopyPackage: OnCopyToComponents(); return true;
-    case kCmdDeletePackage: OnDelete(); return true;
-    case kCmdFindPackage: OnFind(); return true;
-    case kCmdNewFile: OnNewFile(); return true;
-    case kCmdLoadFile: OnLoadFile(); return true;
-    case kCmdMergeFile: OnMergeFile(); return true;
-    case kCmdRemoveFile: OnRemoveFile(); return true;
-    case kCmdSaveFile:
-      if (auto* combo = Item<QComboBox>(kPackageLibraryCombo)) model_.SaveLibrary(combo->currentIndex());
-      return true;
-    case kCmdSaveFileAs: OnSaveAs(); return true;
-    case kCmdShowComponent: OnShowComponent(); return true;
-    case kCmdClose: CloseEditor(); return true;
-    default: return CDialog2::OnCommand(id);
-  }
+  return commands_.Run(id) || CDialog2::OnCommand(id);
+}
+
+// The window's commands, each registered once; a button's state is its
+// condition (a disabled button's command does nothing).
+void CPackageEditDlg::InstallCommands() {
+  CommandHandlers& c = commands_;
+  c.On(kCmdNewPackage, [this] { OnNewPackage(false); });
+  c.On(kCmdNewGatePackage, [this] { OnNewPackage(true); });
+  c.On(kCmdCopyPackage, [this] { OnCopyToComponents(); });
+  c.On(kCmdDeletePackage, [this] { OnDelete(); });
+  c.On(kCmdFindPackage, [this] { OnFind(); });
+  c.On(kCmdNewFile, [this] { OnNewFile(); });
+  c.On(kCmdLoadFile, [this] { OnLoadFile(); });
+  c.On(kCmdMergeFile, [this] { OnMergeFile(); });
+  c.On(kCmdRemoveFile, [this] { OnRemoveFile(); });
+  c.On(kCmdSaveFile, [this] {
+    if (auto* combo = Item<QComboBox>(kPackageLibraryCombo)) model_.SaveLibrary(combo->currentIndex());
+  });
+  c.On(kCmdSaveFileAs, [this] { OnSaveAs(); });
+  c.On(kCmdShowComponent, [this] { OnShowComponent(); });
+  c.On(kCmdClose, [this] { CloseEditor(); });
 }
 
 bool CPackageEditDlg::AskSaveChanges(int library, bool withCancel) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/commands/command_handlers.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/library/package_editor_model.h"
 
@@ -58,6 +59,7 @@ class CPackageEditDlg : public CDialog2 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void InstallCommands();
   void CreateRows();
   void BuildToolBar();
   void FillLibraryCombo();
@@ -93,6 +95,7 @@ class CPackageEditDlg : public CDialog2 {
   QWidget* bar_ = nullptr;
   int visibleRows_ = 1;
   bool filling_ = false;
+  CommandHandlers commands_;
 };
 
 class CFindPackageDlg : public CDialog2 {
