@@ -22,7 +22,7 @@
 #include "engine/context/name_tries.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"

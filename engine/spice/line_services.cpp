@@ -18,7 +18,7 @@
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
 #include "engine/gen/spice_tables.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {

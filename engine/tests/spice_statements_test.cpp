@@ -20,6 +20,7 @@
 #include "engine/tests/text_contains.h"
 #include "engine/context/thread.h"
 #include "engine/spice/dot_commands.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/spice_fields.h"
