@@ -1,4 +1,4 @@
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/dot_commands.h"
 
 #include <mutex>
 #include <new>
@@ -14,15 +14,15 @@
 #include "core/text/char_class.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/gen/analysis_statements.h"
 #include "engine/gen/device_lines.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/info_listing.h"
+#include "engine/gen/model_library_services.h"
 #include "engine/gen/param_lines.h"
-#include "engine/spice/analysis_statements.h"
 #include "engine/spice/include_name.h"
-#include "engine/spice/include_stack.h"
-#include "engine/spice/info_listing.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
