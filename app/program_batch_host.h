@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/spice/analysis_statements.h"
 #include "core/services/text_run_service.h"
-#include "engine/spice/text_run.h"
+#include "engine/gen/analysis_statements.h"
+#include "engine/gen/text_run.h"
 #include "ui/services/autorun/batch_host.h"
 
 namespace orvx {

@@ -16,7 +16,7 @@
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "engine/spice/subckt_reader.h"
+#include "engine/gen/subckt_reader.h"
 #include "ui/shell/sanity_limits.h"
 
 namespace orvx {

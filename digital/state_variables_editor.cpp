@@ -7,7 +7,7 @@
 #include "digital/digital_network.h"
 #include "digital/digital_state.h"
 #include "engine/context/thread.h"
-#include "engine/spice/text_page_append.h"
+#include "engine/spice_edits/text_page_append.h"
 
 namespace orvx {
 

@@ -8,8 +8,8 @@
 
 #include "core/files/text_file.h"
 #include "engine/context/thread.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/gen/generate.h"
-#include "engine/spice/dot_commands.h"
 #include "fuzz/fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

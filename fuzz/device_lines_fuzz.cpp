@@ -12,8 +12,8 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/include_stack.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/text_place.h"
 

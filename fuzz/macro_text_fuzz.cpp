@@ -20,8 +20,8 @@
 #include "core/str/str.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/macro_parameters.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/macro_parameters.h"
 #include "fuzz_root.h"
 
 namespace {

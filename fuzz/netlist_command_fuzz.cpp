@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/spice/netlist_command_writer.h"
+#include "engine/spice_edits/netlist_command_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

@@ -14,8 +14,8 @@
 #include "core/str/str.h"
 #include "engine/context/array_statement.h"
 #include "engine/context/thread.h"
-#include "engine/spice/info_listing.h"
-#include "engine/spice/options_statement.h"
+#include "engine/gen/info_listing.h"
+#include "engine/gen/options_statement.h"
 #include "fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

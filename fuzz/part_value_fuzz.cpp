@@ -13,11 +13,11 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/mosfets.h"
+#include "engine/gen/part_kinds.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/value_text.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/part_kinds.h"
 #include "fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -21,13 +21,13 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/if_block_state.h"
 #include "engine/context/thread.h"
-#include "engine/spice/analysis_statements.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/analysis_statements.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
-#include "engine/spice/text_run.h"
 #include "fuzz/fuzz_root.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/record_bases.h"
 #include "engine/gen/passives.h"
-#include "engine/gen/spice_tables.h"
+#include "engine/spice/spice_tables.h"
 #include "fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

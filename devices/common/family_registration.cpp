@@ -14,9 +14,9 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/ac_system.h"
 #include "engine/devices/family_table.h"
+#include "engine/gen/info_listing.h"
 #include "engine/gen/mosfets.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/info_listing.h"
 
 namespace orvx {
 namespace {

@@ -28,10 +28,10 @@
 #include "engine/devices/operating_point_listing.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/mosfets.h"
+#include "engine/gen/node_ties.h"
+#include "engine/gen/part_kinds.h"
 #include "engine/gen/semiconductors.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/node_ties.h"
-#include "engine/spice/part_kinds.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/template_scanner.h"
 

@@ -14,9 +14,9 @@
 #include "engine/devices/source_records.h"
 #include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
+#include "engine/gen/info_listing.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/guarded_load.h"
-#include "engine/spice/info_listing.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "engine/waveform_files/wav_file.h"
 

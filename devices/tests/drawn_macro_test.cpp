@@ -33,9 +33,9 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/macro_process.h"
 #include "engine/spice/localize_selection.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/macro_process.h"
 #include "engine/tests/reference_simulator.h"
 #include "expr/tests/calculator_expressions.h"
 

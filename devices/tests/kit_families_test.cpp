@@ -23,8 +23,8 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_families.h"
 #include "engine/devices/state_exchange.h"
+#include "engine/gen/part_kinds.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/part_kinds.h"
 #include "engine/tests/text_contains.h"
 
 using namespace orvx;

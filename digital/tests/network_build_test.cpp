@@ -26,13 +26,13 @@
 #include "digital/timing_conversion.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/node_ties.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/node_ties.h"
-#include "engine/spice/subckt_reader.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {

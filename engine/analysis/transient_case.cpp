@@ -26,10 +26,10 @@
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/storage_records.h"
+#include "engine/gen/options_statement.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/options_statement.h"
 
 namespace orvx {
 namespace {

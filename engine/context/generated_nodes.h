@@ -1,7 +1,7 @@
 // The node table a context keeps while it generates a circuit: every node
 // name a device line, a subcircuit call or a schematic part names becomes a
 // node number here, scoped to its macro instance. Filling it is
-// engine/spice/node_table.h.
+// engine/gen/node_table.h.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The two character tries of a generated circuit's names (part name ->
 // part, node name -> node number) over the 44-character name alphabet. The
 // context keeps them; the part lookup and the name checks over them are
-// engine/spice/name_tries.h.
+// engine/context/name_tries.h.
 #pragma once
 
 #include <cstddef>

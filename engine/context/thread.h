@@ -108,7 +108,7 @@ struct HelpTextList;
 class CTextSource {
  public:
   CTextSource() = default;
-  virtual ~CTextSource();  // closes the files the reader opened (engine/spice)
+  virtual ~CTextSource();  // closes the files the reader opened (engine/gen)
   CTextSource(const CTextSource&) = delete;
   CTextSource& operator=(const CTextSource&) = delete;
 

@@ -1,6 +1,6 @@
 // The component-type definition records a context keeps while it
 // generates: a most-recently-used cache and the records made for types and
-// device lines without one. The lookups over it are engine/spice/part_kinds.h.
+// device lines without one. The lookups over it are engine/gen/part_kinds.h.
 #pragma once
 
 #include <memory>

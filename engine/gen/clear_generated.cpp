@@ -11,7 +11,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/include_stack.h"
 
 namespace orvx {
 namespace {

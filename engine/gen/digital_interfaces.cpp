@@ -19,12 +19,12 @@
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/device_lines.h"
-#include "engine/spice/macro_expansion.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/part_kinds.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/part_kinds.h"
-#include "engine/spice/subckt_reader.h"
 
 namespace orvx {
 namespace {

@@ -21,11 +21,11 @@
 #include "engine/context/thread.h"
 #include "engine/gen/device_line_text.h"
 #include "engine/gen/device_lines.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/part_kinds.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/part_kinds.h"
 #include "engine/spice/spice_fields.h"
-#include "engine/spice/subckt_reader.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {

@@ -12,12 +12,12 @@
 #include "engine/context/thread.h"
 #include "engine/gen/dialect_translation.h"
 #include "engine/gen/dialog_definitions.h"
-#include "engine/gen/document_kind.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/include_stack.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/dot_keywords.h"
-#include "engine/spice/include_stack.h"
 
 namespace orvx {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/spice/analysis_statements.h"
+#include "engine/gen/analysis_statements.h"
 
 namespace orvx {
 

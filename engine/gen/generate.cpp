@@ -30,11 +30,11 @@
 #include "engine/context/run_flags.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/source_values.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -141,7 +141,7 @@ class IGenerationServices {
   virtual int ApplyOptionLines(CThread& context, int topLevel);
   virtual int ExpandMacros(CThread& context, int flags, DrawingItem* single);
   // CThread::genspice_processfile: a text document's SPICE text. The default
-  // is the one implementation (ProcessSpiceDocument in engine/spice/text_run.h).
+  // is the one implementation (ProcessSpiceDocument in engine/gen/text_run.h).
   virtual int ProcessSpiceText(CThread& context);
   // CThread::RegenerateSections (section or -1, SPICE-text flag, force flag);
   // the default is the one implementation in regenerate_sections.h.

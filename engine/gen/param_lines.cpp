@@ -9,9 +9,9 @@
 #include "core/text/spice_field.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/gen/spice_tables.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/reader_switches.h"
+#include "engine/spice/spice_tables.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {

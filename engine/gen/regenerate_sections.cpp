@@ -6,9 +6,9 @@
 #include "core/errors/error_texts.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/spice/document_kind.h"
 
 namespace orvx {
 

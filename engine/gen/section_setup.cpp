@@ -9,10 +9,10 @@
 #include "core/services/services.h"
 #include "engine/context/thread.h"
 #include "engine/devices/kit_binding.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/macro_process.h"
+#include "engine/gen/macro_process.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/spice/part_kinds.h"  // the component-type rows of bipolar and JFET parts
+#include "engine/gen/part_kinds.h"  // the component-type rows of bipolar and JFET parts
 
 namespace orvx {
 

@@ -20,10 +20,10 @@
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/expansion.h"
-#include "engine/gen/spice_tables.h"
 #include "engine/gen/stepped_values.h"
 #include "engine/run/source_value_text.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/spice_tables.h"
 
 namespace orvx {
 namespace {

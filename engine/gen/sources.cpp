@@ -21,7 +21,7 @@
 #include "engine/gen/couplings.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
-#include "engine/gen/spice_tables.h"
+#include "engine/spice/spice_tables.h"
 #include "expr/compiler/cexpr.h"
 
 namespace orvx {

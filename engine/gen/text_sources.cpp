@@ -18,11 +18,11 @@
 #include "core/str/str.h"
 #include "engine/context/if_block_state.h"
 #include "engine/context/thread.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/include_stack.h"
 #include "engine/spice/dot_keywords.h"
-#include "engine/spice/include_stack.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/spice_line_reader.h"
 

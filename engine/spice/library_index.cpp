@@ -31,7 +31,7 @@
 #include "engine/context/if_block_state.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"

@@ -1,6 +1,6 @@
 #include "engine/spice/line_services.h"
 
-#include "engine/gen/spice_tables.h"
+#include "engine/spice/spice_tables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +17,8 @@
 #include "core/services/services.h"
 #include "core/text/char_class.h"
 #include "engine/context/thread.h"
-#include "engine/gen/spice_tables.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_name.h"
+#include "engine/spice/spice_tables.h"
 #include "engine/spice/text_place.h"
 
 namespace orvx {

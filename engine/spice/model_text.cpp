@@ -14,7 +14,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 

@@ -13,7 +13,7 @@
 #include "core/str/str.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/library_search.h"
 #include "engine/spice/spice_line_reader.h"

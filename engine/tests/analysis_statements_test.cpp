@@ -1,6 +1,6 @@
 // The analysis, stepping and plot statements of SPICE text read into the
 // plot documents' limits and the context, and written back.
-#include "engine/spice/analysis_statements.h"
+#include "engine/gen/analysis_statements.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include "core/services/test_doubles.h"
 #include "core/text/token_line.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/text_place.h"
-#include "engine/spice/text_run.h"
 #include "engine/tests/document_pages.h"
 #include "engine/tests/text_contains.h"
 #include "engine/tests/text_document_fixture.h"

@@ -17,11 +17,11 @@
 #include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/text_run.h"
 #include "engine/tests/text_document_fixture.h"
 #include <cstdio>
 #include <sstream>

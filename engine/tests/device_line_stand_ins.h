@@ -16,10 +16,10 @@
 #include "circuit/drawing_item.h"
 #include "circuit/node_numbering.h"
 #include "engine/context/thread.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/subckt_reader.h"
 
 namespace orvx::stand_ins {
 

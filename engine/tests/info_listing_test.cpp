@@ -1,6 +1,6 @@
 // The Info page listing: definitions, variables and arrays, models with
 // their AKO column, locations with one or two sections, "Out of Memory".
-#include "engine/spice/info_listing.h"
+#include "engine/gen/info_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/model_library_services.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/model_library_services.h"
 
 namespace orvx::testing_support {
 

@@ -1,7 +1,7 @@
 // The analysis limits written back into a SPICE text as dot commands: the
 // formatters against hand-worked lines, and the edit of the text (what goes,
 // what stays, where the new lines land, one undo step).
-#include "engine/spice/limits_write_back.h"
+#include "engine/spice_edits/limits_write_back.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,18 @@
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
+#include "core/files/text_file.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/tests/text_document_fixture.h"
-#include "engine/spice/analysis_statements.h"
-#include "core/files/text_file.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/analysis_statements.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/text_run.h"
+#include "engine/tests/text_document_fixture.h"
 
 namespace orvx {
 namespace {

@@ -1,7 +1,7 @@
 // Localize on a SPICE text that takes a model and a subcircuit from a
 // library file: both are copied in before .END, once, and what the circuit
 // already holds is kept or replaced by the mode.
-#include "engine/spice/localize.h"
+#include "engine/spice_edits/localize.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@
 #include "circuit/attributes.h"
 #include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
-#include "core/str/str.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
-#include "engine/context/thread.h"
-#include "engine/tests/text_document_fixture.h"
-#include "engine/gen/generation_services.h"
 #include "engine/context/run_messages.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/context/thread.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/generation_services.h"
 #include "engine/spice/model_statement.h"
+#include "engine/tests/text_document_fixture.h"
 
 namespace orvx {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/spice/macro_expansion.h"
+#include "engine/gen/macro_expansion.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,8 +22,8 @@
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/node_ties.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/node_ties.h"
 #include "engine/tests/text_contains.h"
 
 namespace orvx {

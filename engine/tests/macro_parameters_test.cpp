@@ -1,4 +1,4 @@
-#include "engine/spice/macro_parameters.h"
+#include "engine/gen/macro_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/macro_expansion.h"
+#include "engine/gen/macro_expansion.h"
 #include "engine/tests/text_contains.h"
 
 namespace orvx {

@@ -1,6 +1,6 @@
 // The top-level scopes set up for a generation: the global scope and the
 // document's own, with any expanded instances of a former run gone.
-#include "engine/spice/macro_process.h"
+#include "engine/gen/macro_process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Model statements written into a circuit's text, the places that move with
 // the lines, copied pages and sections, and the Localize options exchange.
-#include "engine/spice/model_insertion.h"
+#include "engine/spice_edits/model_insertion.h"
 
 #include <gtest/gtest.h>
 

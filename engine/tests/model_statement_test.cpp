@@ -16,7 +16,7 @@
 #include "core/str/str.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/reader_switches.h"

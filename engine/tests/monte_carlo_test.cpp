@@ -18,9 +18,9 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/subckt_reader.h"
 #include "engine/tests/text_deck_fixture.h"
 #include "engine/tests/text_limits_doc.h"
 

@@ -1,7 +1,7 @@
 // The dot-command writer: old ".sens" lines (with their continuations)
 // leave the text and the new line takes the first one's place; without an
 // old line it goes before ".END", or at the end.
-#include "engine/spice/netlist_command_writer.h"
+#include "engine/spice_edits/netlist_command_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Schematic scopes mapped to generated nodes: the drawn top level, and macro
 // instances whose parts were copied in (the copying itself is stood in for
 // by building the instance's parts in place).
-#include "engine/spice/node_mapping.h"
+#include "engine/gen/node_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/node_table.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/node_table.h"
 
 namespace orvx {
 namespace {

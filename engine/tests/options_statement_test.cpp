@@ -1,6 +1,6 @@
 // The .OPTIONS statement: reading option lists into the context, applying
 // the statements of a circuit and writing a value back into its text.
-#include "engine/spice/options_statement.h"
+#include "engine/gen/options_statement.h"
 
 #include <gtest/gtest.h>
 

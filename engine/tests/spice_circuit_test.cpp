@@ -15,10 +15,10 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/part_kinds.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/node_table.h"
 #include "engine/spice/output_variable.h"
-#include "engine/spice/part_kinds.h"
 
 namespace orvx {
 namespace {

@@ -17,14 +17,15 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
-#include "engine/tests/text_contains.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/include_stack.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
+#include "engine/tests/text_contains.h"
 
 namespace orvx {
 namespace {

@@ -13,11 +13,11 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/gen/expansion.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/subckt_reader.h"
 #include "engine/tests/part_fixture.h"
 #include "engine/tests/text_deck_fixture.h"
 

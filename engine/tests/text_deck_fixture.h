@@ -10,11 +10,11 @@
 #include "circuit/component_def.h"
 #include "engine/context/define_table.h"
 #include "engine/context/measure_statement.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/gen/expansion.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/subckt_reader.h"
 #include "engine/tests/part_fixture.h"
 
 namespace orvx::testing_support {

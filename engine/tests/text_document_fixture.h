@@ -15,10 +15,10 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/gen/analysis_statements.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/analysis_statements.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/text_run.h"
 
 namespace orvx::testing_support {
 

@@ -1,7 +1,7 @@
 // Appending a line to a text page: it starts a line of its own, lands on
 // the line reported, and leaves the selection, the protection and the
 // grouped-edit flag as they were.
-#include "engine/spice/text_page_append.h"
+#include "engine/spice_edits/text_page_append.h"
 
 #include <gtest/gtest.h>
 

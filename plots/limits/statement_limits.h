@@ -4,7 +4,7 @@
 // settings and plot rows, and goes back into the document after the read.
 #pragma once
 
-#include "engine/spice/analysis_statements.h"
+#include "engine/gen/analysis_statements.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

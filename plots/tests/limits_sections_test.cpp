@@ -17,7 +17,7 @@
 #include "core/profile/profile_names.h"
 #include "core/services/services.h"
 #include "engine/devices/modes.h"
-#include "engine/spice/limits_write_back.h"
+#include "engine/spice_edits/limits_write_back.h"
 #include "expr/tests/calculator_expressions.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/numeric_output_file.h"

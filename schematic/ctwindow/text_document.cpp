@@ -17,7 +17,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
-#include "engine/gen/spice_tables.h"
+#include "engine/spice/spice_tables.h"
 #include "schematic/ctwindow/txtedit/text_document_file.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 

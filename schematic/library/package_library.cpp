@@ -19,7 +19,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
-#include "engine/spice/model_library_services.h"
+#include "engine/gen/model_library_services.h"
 #include "engine/spice/spice_line_reader.h"
 #include "schematic/library/library_file_io.h"
 #include "ui/settings/settings_file.h"

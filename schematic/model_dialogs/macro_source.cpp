@@ -14,8 +14,8 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/define_table.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/macro_process.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/macro_process.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/model_dialogs/model_grid.h"
 

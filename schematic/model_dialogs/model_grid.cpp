@@ -14,9 +14,9 @@
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/model_insertion.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
+#include "engine/spice_edits/model_insertion.h"
 
 namespace orvx {
 

@@ -19,7 +19,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
-#include "engine/spice/subckt_reader.h"
+#include "engine/gen/subckt_reader.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/model_dialogs/attribute_presets.h"

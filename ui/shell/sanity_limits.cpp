@@ -26,9 +26,9 @@
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
+#include "engine/gen/model_library_services.h"
 #include "engine/spice/library_documents.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 

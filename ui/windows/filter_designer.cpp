@@ -2,7 +2,7 @@
 // clang-format off
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/spice/model_library_services.h"
+#include "engine/gen/model_library_services.h"
 // clang-format on
 
 #include "ui/windows/filter_designer.h"

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 
-#include "engine/spice/localize.h"
+#include "engine/spice_edits/localize.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 

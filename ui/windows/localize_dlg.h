@@ -4,7 +4,7 @@
 // parts take part (offered only when parts are selected).
 #pragma once
 
-#include "engine/spice/model_insertion.h"
+#include "engine/spice_edits/model_insertion.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {

@@ -16,7 +16,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/spice/netlist_command_writer.h"
+#include "engine/spice_edits/netlist_command_writer.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"

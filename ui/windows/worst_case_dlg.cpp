@@ -14,7 +14,7 @@
 #include "catalog/analysis_kinds.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
-#include "engine/spice/netlist_command_writer.h"
+#include "engine/spice_edits/netlist_command_writer.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/status_panes.h"

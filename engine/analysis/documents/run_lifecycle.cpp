@@ -45,11 +45,11 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/info_listing.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/info_listing.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/text_place.h"
 #include "expr/analysis_type.h"
 

@@ -27,12 +27,12 @@
 #include "engine/context/name_tries.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_binding.h"
-#include "engine/spice/model_insertion.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
-#include "engine/spice/subckt_reader.h"
+#include "engine/spice_edits/model_insertion.h"
 
 namespace orvx {
 namespace {

@@ -23,11 +23,11 @@
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/gen/analysis_statements.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
-#include "engine/spice/analysis_statements.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {

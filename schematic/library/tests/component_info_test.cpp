@@ -15,8 +15,8 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
-#include "engine/spice/dot_commands.h"
-#include "engine/spice/model_library_services.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/model_library_services.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {

@@ -14,7 +14,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
-#include "engine/spice/model_library_services.h"
+#include "engine/gen/model_library_services.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/tests/library_test_util.h"
 

@@ -14,7 +14,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "digital/digital_run.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/dot_commands.h"
 #include "engine/spice/model_statement.h"
 // clang-format off
 #include "ui/windows/path_delay_open.h"

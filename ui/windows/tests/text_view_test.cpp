@@ -22,7 +22,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
-#include "engine/spice/localize.h"
+#include "engine/spice_edits/localize.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/mdi_frame.h"

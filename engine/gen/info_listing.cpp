@@ -1,4 +1,4 @@
-#include "engine/spice/info_listing.h"
+#include "engine/gen/info_listing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/spice/node_mapping.h"
+#include "engine/gen/node_mapping.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,8 +19,8 @@
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/node_ties.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/node_ties.h"
 
 namespace orvx {
 

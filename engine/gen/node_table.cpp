@@ -1,4 +1,4 @@
-#include "engine/spice/node_table.h"
+#include "engine/gen/node_table.h"
 
 #include <algorithm>
 #include <new>
@@ -13,8 +13,8 @@
 #include "core/str/str.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/node_mapping.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/node_mapping.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/spice/node_ties.h"
+#include "engine/gen/node_ties.h"
 
 #include <algorithm>
 #include <new>
@@ -20,9 +20,9 @@
 #include "core/report/report_message.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
-#include "engine/spice/node_mapping.h"
-#include "engine/spice/node_table.h"
+#include "engine/gen/node_mapping.h"
+#include "engine/gen/node_table.h"
+#include "engine/spice/document_kind.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/spice/include_stack.h"
+#include "engine/gen/include_stack.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "engine/spice/text_run.h"
+#include "engine/gen/text_run.h"
 
 #include <atomic>
 
@@ -13,8 +13,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/spice/analysis_statements.h"
-#include "engine/spice/subckt_reader.h"
+#include "engine/gen/analysis_statements.h"
+#include "engine/gen/subckt_reader.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/spice/limits_write_back.h"
+#include "engine/spice_edits/limits_write_back.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,11 +25,11 @@
 #include "engine/context/thread.h"
 #include "engine/gen/dialect_translation.h"
 #include "engine/gen/generate.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/options_statement.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/options_statement.h"
 #include "engine/spice/spice_line_reader.h"
-#include "engine/spice/text_run.h"
 
 namespace orvx {
 namespace {

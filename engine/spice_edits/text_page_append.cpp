@@ -1,4 +1,4 @@
-#include "engine/spice/text_page_append.h"
+#include "engine/spice_edits/text_page_append.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/spice/part_kinds.h"
+#include "engine/gen/part_kinds.h"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +14,8 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/gen/node_table.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/node_table.h"
 
 namespace orvx {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/spice/model_insertion.h"
+#include "engine/spice_edits/model_insertion.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/spice/model_insertion.h"
+#include "engine/spice_edits/model_insertion.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,12 +19,12 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/probes.h"
+#include "engine/gen/subckt_reader.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
-#include "engine/spice/subckt_reader.h"
 
 namespace orvx {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/spice/macro_expansion.h"
+#include "engine/gen/macro_expansion.h"
 
 #include <algorithm>
 #include <exception>
@@ -24,14 +24,14 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/digital_interfaces.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/node_mapping.h"
+#include "engine/gen/node_ties.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/model_statement.h"
-#include "engine/spice/node_mapping.h"
-#include "engine/spice/node_ties.h"
-#include "engine/spice/subckt_reader.h"
 
 namespace orvx {
 

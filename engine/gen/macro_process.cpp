@@ -1,4 +1,4 @@
-#include "engine/spice/macro_process.h"
+#include "engine/gen/macro_process.h"
 
 #include <unistd.h>
 
@@ -32,15 +32,15 @@
 #include "engine/context/define_table.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/macro_parameters.h"
+#include "engine/gen/model_library_services.h"
+#include "engine/gen/node_mapping.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/localize_selection.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/macro_parameters.h"
-#include "engine/spice/model_library_services.h"
-#include "engine/spice/node_mapping.h"
 #include "expr/analysis_type.h"
 #include "expr/expr_symbol.h"
 #include "expr/symbol_index.h"

@@ -1,4 +1,4 @@
-#include "engine/spice/options_statement.h"
+#include "engine/gen/options_statement.h"
 
 #include <cctype>
 #include <cstdio>

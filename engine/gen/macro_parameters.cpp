@@ -1,4 +1,4 @@
-#include "engine/spice/macro_parameters.h"
+#include "engine/gen/macro_parameters.h"
 
 #include <cstring>
 #include <new>
@@ -14,7 +14,7 @@
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
-#include "engine/spice/macro_expansion.h"
+#include "engine/gen/macro_expansion.h"
 
 namespace orvx {
 

@@ -1,4 +1,4 @@
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/dot_commands.h"
 
 #include <mutex>
 #include <new>
@@ -14,14 +14,15 @@
 #include "core/text/char_class.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
+#include "engine/gen/analysis_statements.h"
 #include "engine/gen/device_lines.h"
 #include "engine/gen/generate.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/info_listing.h"
+#include "engine/gen/model_library_services.h"
 #include "engine/gen/param_lines.h"
-#include "engine/spice/analysis_statements.h"
-#include "engine/spice/include_stack.h"
-#include "engine/spice/info_listing.h"
+#include "engine/spice/include_name.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
@@ -30,7 +31,6 @@ namespace orvx {
 namespace {
 
 inline constexpr int kMsgSpiceInSpiceText = 10820;
-inline constexpr int kMsgUnbalancedQuotes = 15047;
 // Help topics of dot statements are 7000 and up, of component types 6000 up.
 constexpr int kFirstHelpTopic = 6000;
 
@@ -172,38 +172,6 @@ void RegisterSpiceReaders() {
 void SetModelLibraryRegistrar(ModelLibraryRegistrar registrar) {
   std::lock_guard<std::mutex> guard(g_registrarLock);
   g_registrar = std::move(registrar);
-}
-
-int ResolveIncludeName(std::string& name, int* pathIndex, std::string_view line, std::string* pathText) {
-  name.clear();
-  if (pathText) pathText->clear();
-  if (pathIndex) *pathIndex = -1;
-  std::size_t i = 0;
-  const std::string_view word = ReadCommandWord(line, &i);
-  if (word.size() == 5 && KeywordLength(word, ".PATH") == 5) {
-    std::size_t next = 0;
-    const std::string_view rest = line.substr(i);
-    const std::string_view kind = ReadCommandWord(rest, &next);
-    i += next;
-    const int index = PathKindFromName(kind);
-    if (pathIndex) *pathIndex = index;
-    if (index == -1 && pathText) *pathText = std::string(kind);
-  }
-  std::size_t end = line.find(';', i);
-  if (end == std::string_view::npos) end = line.size();
-  std::string_view text = line.substr(i, end - i);
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  const bool opens = !text.empty() && text.front() == '"';
-  const bool closes = text.size() >= 2 && text.back() == '"';
-  if (opens != closes || (text.size() == 1 && text[0] == '"')) return kMsgUnbalancedQuotes;
-  if (opens) {
-    text = text.substr(1, text.size() - 2);
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  }
-  name = std::string(text);
-  return 0;
 }
 
 int ResolveIncludeNameReported(CThread& context, std::string& name, int* pathIndex, std::string_view line,

@@ -1,4 +1,4 @@
-#include "engine/spice/model_library_services.h"
+#include "engine/gen/model_library_services.h"
 
 #include <algorithm>
 #include <map>
@@ -15,13 +15,13 @@
 #include "engine/context/generation_state.h"
 #include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/spice/dot_commands.h"
+#include "engine/gen/dot_commands.h"
+#include "engine/gen/macro_process.h"
+#include "engine/gen/part_kinds.h"
+#include "engine/gen/subckt_reader.h"
 #include "engine/spice/library_documents.h"
-#include "engine/spice/macro_process.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
-#include "engine/spice/part_kinds.h"
-#include "engine/spice/subckt_reader.h"
 #include "engine/spice/subckt_source.h"
 
 namespace orvx {

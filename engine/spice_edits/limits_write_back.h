@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/spice/analysis_statements.h"
+#include "engine/gen/analysis_statements.h"
 
 namespace orvx {
 

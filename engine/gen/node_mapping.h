@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/spice/node_table.h"
+#include "engine/gen/node_table.h"
 
 namespace orvx {
 

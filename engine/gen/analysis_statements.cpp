@@ -1,4 +1,4 @@
-#include "engine/spice/analysis_statements.h"
+#include "engine/gen/analysis_statements.h"
 
 #include "engine/gen/dialect_translation.h"
 
@@ -22,12 +22,12 @@
 #include "core/text/spice_field.h"
 #include "core/text/token_line.h"
 #include "engine/context/thread.h"
+#include "engine/gen/text_run.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/output_variable.h"
 #include "engine/spice/spice_fields.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/text_place.h"
-#include "engine/spice/text_run.h"
 
 namespace orvx {
 namespace {

@@ -1,5 +1,5 @@
 // Replacing a dot command in SPICE text.
-#include "engine/spice/netlist_command_writer.h"
+#include "engine/spice_edits/netlist_command_writer.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/gen/spice_tables.h"
+#include "engine/spice/spice_tables.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "engine/spice/localize.h"
+#include "engine/spice_edits/localize.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,22 +13,22 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
-#include "core/services/services.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_messages.h"
 #include "engine/context/thread.h"
-#include "engine/gen/document_kind.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "engine/context/run_messages.h"
+#include "engine/gen/subckt_reader.h"
+#include "engine/spice/document_kind.h"
 #include "engine/spice/line_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
-#include "engine/spice/subckt_reader.h"
 
 namespace orvx {
 namespace {

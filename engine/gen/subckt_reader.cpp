@@ -1,5 +1,5 @@
 #include "circuit/file/password_protection.h"
-#include "engine/spice/subckt_reader.h"
+#include "engine/gen/subckt_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,12 +23,12 @@
 #include "core/text/char_class.h"
 #include "engine/context/define_table.h"
 #include "engine/context/thread.h"
-#include "engine/spice/include_stack.h"
+#include "engine/gen/include_stack.h"
+#include "engine/gen/macro_expansion.h"
+#include "engine/gen/node_table.h"
+#include "engine/gen/node_ties.h"
+#include "engine/gen/part_kinds.h"
 #include "engine/spice/line_services.h"
-#include "engine/spice/macro_expansion.h"
-#include "engine/spice/node_table.h"
-#include "engine/spice/node_ties.h"
-#include "engine/spice/part_kinds.h"
 #include "engine/spice/spice_line_reader.h"
 #include "engine/spice/subckt_source.h"
 #include "engine/spice/text_place.h"

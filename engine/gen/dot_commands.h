@@ -19,14 +19,9 @@ struct SourcePos;
 // statement (result 0) until those parts register their own.
 void RegisterSpiceReaders();
 
-// The name of an .INC, .LIB or .PATH statement: after the command word (and,
-// for .PATH, the folder-path kind word, handed back as `pathText` when it is
-// no known kind), the rest of the line up to a ";" comment, trimmed; a name
-// quoted at both ends loses its quotes. 0, or 15047 for a quote at one end
-// only. `pathIndex` gets the kind's index (-1 when unknown).
-int ResolveIncludeName(std::string& name, int* pathIndex, std::string_view line, std::string* pathText);
-// CThread::ResolveIncludeNameReported: the same, a failure reported with the
-// line (result 15055).
+// CThread::ResolveIncludeNameReported: ResolveIncludeName
+// (engine/spice/include_name.h), a failure reported with the line (result
+// 15055).
 int ResolveIncludeNameReported(CThread& context, std::string& name, int* pathIndex, std::string_view line,
                                std::string* pathText);
 
