@@ -486,7 +486,20 @@ struct SparseMatrix {
 bool UseDirectAddressing(int nc, int nm, int no, bool complex);
 
 // Complex reciprocal of p + iq by the two-branch rule that avoids overflow.
-void ComplexReciprocal(double p, double q, double* re, double* im);
+// Inline: every complex factorisation takes it once per pivot.
+inline void ComplexReciprocal(double p, double q, double* re, double* im) {
+  if ((p >= q && p > -q) || (p < q && p <= -q)) {
+    const double r = q / p;
+    const double real = 1.0 / (p + r * q);
+    *re = real;
+    *im = -r * real;
+  } else {
+    const double r = p / q;
+    const double imaginary = -1.0 / (q + r * p);
+    *im = imaginary;
+    *re = -r * imaginary;
+  }
+}
 
 // Engine entry points.
 int MatrixCreate(const MatrixContext* context, SparseMatrix** matrix);
