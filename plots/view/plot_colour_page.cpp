@@ -2,9 +2,6 @@
 // optional ones of stability and distortion plots and every curve's line,
 // marker and text colours with a preview, the items' fonts, and the
 // program's default plot colours it resets to and saves.
-
-#include "plots/view/plot_sheet.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,6 +25,7 @@
 #include "platform/gui/style_combos.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/view/distortion_labels.h"
+#include "plots/view/plot_sheet.h"
 #include "plots/view/plot_sheet_internal.h"
 #include "plots/view/stability_markers.h"
 

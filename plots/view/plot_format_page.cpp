@@ -1,9 +1,6 @@
 // The plot property sheet's scales and formats page: each curve's axis
 // bounds, grids, log scales and units, the number formats of its axes and
 // the Smith chart's settings.
-
-#include "plots/view/plot_sheet.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +20,7 @@
 #include "platform/gui/spin_edit.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
+#include "plots/view/plot_sheet.h"
 #include "plots/view/plot_sheet_internal.h"
 
 namespace orvx {

@@ -1,9 +1,6 @@
 // The limits dialog's fields above the grid that each analysis type adds
 // (made, filled and mirrored between combos), and the expression menus and
 // zoomed editor of the grid's and the fields' texts.
-
-#include "ui/windows/analysis_limits_dlg.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +11,7 @@
 
 #include "engine/context/plot_states.h"
 #include "plots/limits/limits_doc.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/analysis_limits_internal.h"
 #include "ui/windows/limits_expression_menu_qt.h"
 #include "ui/windows/limits_zoom_edit_dlg.h"

@@ -1,15 +1,13 @@
 // The desktop's side of the limits dialog service: the dialog made for an
 // analysis type, and the one open dialog raised, filled, resized and closed
 // for documents, from run threads too.
-
-#include "ui/windows/analysis_limits_dlg.h"
-
 #include <QPointer>
 #include <QThread>
 #include <atomic>
 
 #include "core/errors/result_codes.h"
 #include "plots/limits/limits_doc.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/analysis_limits_internal.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/dynamic_limits_dlg.h"

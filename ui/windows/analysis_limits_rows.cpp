@@ -1,9 +1,6 @@
 // The limits dialog's grid: its cells and row buttons, the right-click
 // menus of cells, column heads and rows, and rows inserted, deleted and
 // dragged to another place.
-
-#include "ui/windows/analysis_limits_dlg.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -14,6 +11,7 @@
 #include <algorithm>
 
 #include "plots/limits/limits_doc.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/analysis_limits_internal.h"
 
 namespace orvx {

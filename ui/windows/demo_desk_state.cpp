@@ -2,14 +2,13 @@
 // back at the end: the user's open documents (saved under numbered names
 // and reopened), the settings, the recent files, the standard library and
 // the menus' alignment of the program at its factory state.
-
 #include "ui/windows/demo_desk_state.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <filesystem>

@@ -9,8 +9,6 @@
 #include "engine/spice/model_library_services.h"
 // clang-format on
 
-#include "ui/windows/filter_designer.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,6 +24,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/number_format.h"
 #include "platform/gui/edit2.h"
+#include "ui/windows/filter_designer.h"
 #include "ui/windows/filter_designer_internal.h"
 #include "ui/windows/preference_dialog.h"
 

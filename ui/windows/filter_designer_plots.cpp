@@ -7,8 +7,6 @@
 #include "engine/context/documents.h"
 // clang-format on
 
-#include "ui/windows/filter_designer.h"
-
 #include <QToolButton>
 
 #include "catalog/analysis_kinds.h"
@@ -16,6 +14,7 @@
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/filter_designer.h"
 #include "ui/windows/filter_designer_internal.h"
 #include "ui/windows/window_tool_bar.h"
 
