@@ -1,6 +1,5 @@
 #include "plots/view/mc_plot_sheet.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -383,7 +382,7 @@ std::string SheetCaption(const McHistogramDocument* doc) {
 }  // namespace
 
 CMCGetSheet::CMCGetSheet(QWidget* parent, McHistogramDocument* document, int mode, bool defaultsMode)
-    : CPropertySheet2(SheetCaption(document), &g_sheetPosition, parent, &g_sheetPage), doc_(document) {
+    : CPlotGetSheet(SheetCaption(document), &g_sheetPosition, parent, &g_sheetPage), doc_(document) {
   if (mode == kMcSheetModeFirstPage) g_sheetPage = 0;
   plot_ = new CMCPlotPage(document);
   colour_ = new CMCColorPage(document, defaultsMode);
@@ -395,24 +394,12 @@ CMCGetSheet::CMCGetSheet(QWidget* parent, McHistogramDocument* document, int mod
   AddPage(toolBar_);
 }
 
-bool CMCGetSheet::OnInitDialog() {
-  // Filling the pages' lists (the font faces above all) takes a moment.
-  const bool waitCursor = QApplication::instance() != nullptr;
-  if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-  CPropertySheet2::OnInitDialog();
-  setWindowTitle(QString::fromStdString(SheetCaption(doc_)));
-  CreateHintBar([this](const QWidget* control) { return HintFor(control); });
-  if (waitCursor) QApplication::restoreOverrideCursor();
-  return true;
-}
+std::string CMCGetSheet::Caption() const { return SheetCaption(doc_); }
 
-int CMCGetSheet::HintFor(const QWidget* control) const {
-  const CPropertyPage2* page = Page(ActiveIndex());
-  if (!page || !control || !page->isAncestorOf(control)) return 0;
-  const int id = page->GetHintID(control);
-  if (page == plot_) return plot_->HintOf(id);
-  if (page == colour_) return colour_->HintOf(id);
-  return page->PromptOf(id);
+int CMCGetSheet::PageHint(const CPropertyPage2& page, int id) const {
+  if (&page == plot_) return plot_->HintOf(id);
+  if (&page == colour_) return colour_->HintOf(id);
+  return CPlotGetSheet::PageHint(page, id);
 }
 
 void CMCGetSheet::ApplyAxisRanges() {
@@ -442,12 +429,12 @@ void CMCGetSheet::ApplyAxisRanges() {
 }
 
 void CMCGetSheet::OnApplyNow() {
-  CPropertySheet2::OnApplyNow();
+  CPlotGetSheet::OnApplyNow();
   ApplyAxisRanges();
 }
 
 void CMCGetSheet::OnCancel() {
-  CPropertySheet2::OnCancel();
+  CPlotGetSheet::OnCancel();
   if (!doc_) return;
   doc_->Recompute();
   if (McHistogramSettings* record = doc_->Settings(); record && plot_->Initialised()) {
@@ -461,7 +448,7 @@ void CMCGetSheet::OnCancel() {
 }
 
 void CMCGetSheet::OnOK() {
-  CPropertySheet2::OnOK();
+  CPlotGetSheet::OnOK();
   if (result() != 1) return;  // a page kept the sheet open
   ApplyAxisRanges();
   if (doc_) doc_->CircuitChanged();

@@ -14,6 +14,7 @@
 #include "platform/gui/toolbar_page.h"
 #include "plots/montecarlo/mc_histogram_settings.h"
 #include "plots/view/mc_histogram_sheet.h"
+#include "plots/view/plot_get_sheet.h"
 #include "plots/view/plot_pages.h"
 
 class QListWidget;
@@ -117,22 +118,21 @@ class CMCFontPage : public CFontPage {
   FontDesc* Target() const;
 };
 
-class CMCGetSheet : public CPropertySheet2 {
+class CMCGetSheet : public CPlotGetSheet {
  public:
   CMCGetSheet(QWidget* parent, McHistogramDocument* document, int mode, bool defaultsMode = false);
   CMCPlotPage* PlotPage() const { return plot_; }
   CMCColorPage* ColorPage() const { return colour_; }
   CMCFontPage* FontPage() const { return font_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
-  // The hint shown for a control of the current page.
-  int HintFor(const QWidget* control) const;
 
   void OnApplyNow() override;
   void OnCancel() override;
   void OnOK() override;
 
  protected:
-  bool OnInitDialog() override;
+  std::string Caption() const override;
+  int PageHint(const CPropertyPage2& page, int id) const override;
 
  private:
   void ApplyAxisRanges();

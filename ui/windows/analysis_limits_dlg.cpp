@@ -1,36 +1,26 @@
 #include "ui/windows/analysis_limits_dlg.h"
-#include "core/errors/result_codes.h"
-#include "ui/windows/dynamic_limits_dlg.h"
-
-#include "ui/windows/clipboard_list_dlg.h"
-#include "ui/windows/watch_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QTextEdit>
-#include <QThread>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <algorithm>
 #include <atomic>
 #include <new>
 
+#include "core/errors/result_codes.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -38,33 +28,28 @@
 #include "engine/analysis/stepping/stepping_record.h"
 #include "engine/context/plot_states.h"
 #include "platform/gui/dialog_helpers.h"
-#include "platform/gui/source_colouring.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/bars/status_panes.h"
-#include "ui/windows/limits_expression_menu_qt.h"
-#include "ui/windows/limits_zoom_edit_dlg.h"
+#include "ui/windows/analysis_limits_internal.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 
 namespace orvx {
 
-namespace {
+using namespace limits_dlg;
 
-// The one open dialog, and where it was last (normal and probe mode).
-QPointer<CAnalysisLimitsDlg> g_open;
-// What other threads may read of it: its document and its row capacity.
-std::atomic<CAnalysisLimitsDoc*> g_openDoc{nullptr};
-std::atomic<int> g_capacity{30};
-RectI g_rect{-1, -1, -1, -1};
-RectI g_probeRect{-1, -1, -1, -1};
-
-// A text of the string table, or the given wording when the table has none.
-QString Text(int id, const char* fallback) {
+QString limits_dlg::Text(int id, const char* fallback) {
   char buffer[256];
   LoadResText(buffer, sizeof buffer, id);
   return QString::fromLatin1(buffer[0] ? buffer : fallback);
 }
+
+namespace {
+
+// Where the dialog was last (normal and probe mode).
+RectI g_rect{-1, -1, -1, -1};
+RectI g_probeRect{-1, -1, -1, -1};
 
 QColor ColourOf(ColorValue value) {
   return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
@@ -165,145 +150,9 @@ bool GeneratedMenuItem(int id) {
          (id >= kExprFunctionFirstId && id <= kExprFunctionLastId);
 }
 
-// The drag button's bitmap: an up and a down arrow.
-QPixmap MakeDragBitmap() {
-  QPixmap map(12, 16);
-  map.fill(Qt::transparent);
-  QPainter p(&map);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
-  const QPoint up[3] = {{6, 0}, {11, 6}, {1, 6}};
-  const QPoint down[3] = {{6, 15}, {11, 9}, {1, 9}};
-  p.drawPolygon(up, 3);
-  p.drawPolygon(down, 3);
-  return map;
-}
-
 int DluX(int units, void* dialog) { return static_cast<CAnalysisLimitsDlg*>(dialog)->UnitsToPixelsX(units); }
 
 }  // namespace
-
-// ---------------------------------------------------------------- cells and buttons
-
-CLimitsGridCell::CLimitsGridCell(int id, CAnalysisLimitsDlg* dialog)
-    : CRichEditNotify2(dialog), id_(id), dialog_(dialog) {
-  setObjectName(QString::number(id));
-  // One line, scrolled sideways as the caret moves.
-  setAcceptRichText(false);
-  setLineWrapMode(QTextEdit::NoWrap);
-  setWordWrapMode(QTextOption::NoWrap);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setTabChangesFocus(true);
-  document()->setDocumentMargin(1);
-  // Expressions and ranges show a trailing ";" comment in its colour.
-  colourComments = GridCellColumn(id) >= kColumnXExp;
-  notifyParent = [this](int code, int cellId) {
-    if (code != kRichEditRightClick) return;
-    // A right press opens the menu where it was; the menu key under the cell.
-    const QPoint at = pressedAt_.isNull() ? mapToGlobal(rect().bottomLeft()) : pressedAt_;
-    pressedAt_ = QPoint();
-    dialog_->CellRightClicked(cellId, at);
-  };
-}
-
-void CLimitsGridCell::setText(const QString& text) {
-  setPlainText(text);
-  moveCursor(QTextCursor::End);
-}
-
-void CLimitsGridCell::setCursorPosition(int position) {
-  QTextCursor cursor = textCursor();
-  cursor.setPosition(std::clamp(position, 0, static_cast<int>(text().size())));
-  setTextCursor(cursor);
-}
-
-void CLimitsGridCell::setSelection(int start, int length) {
-  const int size = static_cast<int>(text().size());
-  QTextCursor cursor = textCursor();
-  cursor.setPosition(std::clamp(start, 0, size));
-  cursor.setPosition(std::clamp(start + length, 0, size), QTextCursor::KeepAnchor);
-  setTextCursor(cursor);
-}
-
-void CLimitsGridCell::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Up: dialog_->LimitsKeyNavigation(LimitsKey::Up); return;
-    case Qt::Key_Down: dialog_->LimitsKeyNavigation(LimitsKey::Down); return;
-    case Qt::Key_PageUp: dialog_->LimitsKeyNavigation(LimitsKey::PageUp); return;
-    case Qt::Key_PageDown: dialog_->LimitsKeyNavigation(LimitsKey::PageDown); return;
-    // A line has no line breaks: Enter goes to the dialog.
-    case Qt::Key_Return:
-    case Qt::Key_Enter: event->ignore(); return;
-    default: break;
-  }
-  // The plot number takes at most two digits.
-  const QString typed = event->text();
-  if (GridCellColumn(id_) == kColumnPlot && !typed.isEmpty() && typed[0].isPrint() &&
-      (!typed[0].isDigit() || text().size() - selectedText().size() >= 2))
-    return;
-  CRichEditNotify2::keyPressEvent(event);
-}
-
-void CLimitsGridCell::insertFromMimeData(const QMimeData* source) {
-  // Pasted lines join with blanks; the plot number keeps its two digits.
-  QString pasted = source->text();
-  pasted.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
-  if (GridCellColumn(id_) == kColumnPlot) {
-    pasted.removeIf([](QChar c) { return !c.isDigit(); });
-    pasted.truncate(std::max<qsizetype>(0, 2 - (text().size() - selectedText().size())));
-  }
-  insertPlainText(pasted);
-}
-
-void CLimitsGridCell::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) pressedAt_ = event->globalPosition().toPoint();
-  CRichEditNotify2::mousePressEvent(event);
-}
-
-void CLimitsGridCell::focusInEvent(QFocusEvent* event) {
-  CRichEditNotify2::focusInEvent(event);
-  dialog_->CellFocused(id_);
-}
-
-void CLimitsGridCell::focusOutEvent(QFocusEvent* event) {
-  CRichEditNotify2::focusOutEvent(event);
-  dialog_->CommitGridCell(id_);
-}
-
-CLimitsRowButton::CLimitsRowButton(int slot, CAnalysisLimitsDlg* dialog)
-    : QPushButton("...", dialog), slot_(slot), dialog_(dialog) {
-  setObjectName(QString::number(kGridFirstRowButton + slot));
-  setFocusPolicy(Qt::TabFocus);
-}
-
-void CLimitsRowButton::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->globalPosition().toPoint();
-  dragging_ = false;
-  QPushButton::mousePressEvent(event);
-}
-
-void CLimitsRowButton::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) && !dragging_ &&
-      std::abs(event->globalPosition().toPoint().y() - pressed_.y()) >= QApplication::startDragDistance()) {
-    dragging_ = true;
-    setDown(false);
-    dialog_->BeginRowDrag(slot_, pressed_.y());
-  }
-  if (dragging_) dialog_->MoveRowDrag(event->globalPosition().toPoint().y());
-}
-
-void CLimitsRowButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (dragging_) {
-    dragging_ = false;
-    setDown(false);
-    dialog_->EndRowDrag();
-    return;
-  }
-  QPushButton::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
-    dialog_->ShowRowMenu(slot_, mapToGlobal(rect().bottomLeft()));
-}
 
 // ---------------------------------------------------------------- the dialog
 
@@ -672,7 +521,6 @@ bool CAnalysisLimitsDlg::BuildGrid() {
   }
   return true;
 }
-
 
 void CAnalysisLimitsDlg::LayoutGridCells() {
   if (!header_) return;
@@ -1214,159 +1062,6 @@ bool CAnalysisLimitsDlg::ChooseWaveformBuffers(std::vector<int>& buffers) {
   return ShowBufferPicker(buffers, this, &doc_, 0, kBufferNoAddToPlot);
 }
 
-void CAnalysisLimitsDlg::AfterStructuralChange(int focusRow, int column) {
-  FitDialogToRows();
-  if (focusRow >= 0) {
-    const int scroll = ScrollToShow(scroll_, focusRow, doc_.PrimaryRowCount(), visibleRows_);
-    scroll_ = scroll;
-  }
-  UpdateGridScrollBar();
-  LayoutGridCells();
-  FillLimitsDialog(false);
-  doc_.runCounter = 0;
-  if (focusRow >= 0 && focusRow - scroll_ < visibleRows_ && focusRow - scroll_ >= 0) {
-    CLimitsGridCell* cell = cells_[focusRow - scroll_][std::clamp(column, 0, 5)];
-    cell->setFocus();
-    focusedCell_ = cell->Id();
-  }
-}
-
-void CAnalysisLimitsDlg::InsertRowAfterFocus() {
-  const int row = FocusedRow();
-  const int column = focusedCell_ ? GridCellColumn(focusedCell_) : kColumnYExp;
-  if (row >= 0) CommitGridCell(focusedCell_);
-  const int made = doc_.InsertPlotRow(row < 0 ? 0 : row + 1, false);
-  if (made < 0) return;
-  changed_ = 1;
-  AfterStructuralChange(made, column);
-}
-
-void CAnalysisLimitsDlg::DeleteFocusedRow() {
-  const int row = FocusedRow();
-  if (row < 0 || !doc_.CanRemovePlotRow(row)) return;
-  const int column = GridCellColumn(focusedCell_);
-  focusedCell_ = 0;
-  if (!doc_.RemovePlotRow(row, false)) return;
-  changed_ = 1;
-  AfterStructuralChange(std::min(row, doc_.PrimaryRowCount() - 1), column);
-}
-
-void CAnalysisLimitsDlg::CellRightClicked(int id, QPoint global) {
-  const int column = GridCellColumn(id);
-  if (column == kColumnYExp) {
-    CommitGridCell(id);
-    const int row = scroll_ + GridCellSlot(id);
-    const bool bracket = row < doc_.PrimaryRowCount() &&
-                         doc_.rows[static_cast<std::size_t>(row)].yExp.find('[') != std::string::npos;
-    focusedCell_ = id;
-    ShowExpressionMenu(id, global, bracket);
-    return;
-  }
-  ShowColumnChoiceMenu(id, column, global);
-}
-
-void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint global) {
-  if (cellId) {
-    CommitGridCell(cellId);
-    focusedCell_ = cellId;
-  }
-  const ColumnChoiceMenu choice = BuildColumnChoiceMenu(doc_, column, cellId == 0);
-  QMenu menu(this);
-  TrackMenuPrompts(menu);
-  static const std::pair<int, const char*> kFixedTexts[] = {
-      {kCmdSortByPage, "Sort by Page"},   {kCmdSortByPlot, "Sort by Plot"},  {17162, "Enable Page"},
-      {17163, "Disable Page Curves"},     {17164, "Remove Page"},           {17165, "Enable Plot"},
-      {17166, "Disable Plot Curves"},     {17167, "Remove Plot"}};
-  for (int command : choice.fixedCommands)
-    for (const auto& [id, text] : kFixedTexts)
-      if (id == command) menu.addAction(Text(id, text))->setData(id);
-  if (!choice.fixedCommands.empty()) menu.addSeparator();
-  QMenu* values = &menu;
-  if (choice.valuesInSubmenu)
-    values = menu.addMenu(column == kColumnPage ? Text(kLabelPages, "Pages") : Text(kLabelPlots, "Plots"));
-  for (std::size_t i = 0; i < choice.values.size(); ++i) {
-    const QString text = column == kColumnPlot && i == 0 ? Text(kLabelNoPlot, "None")
-                                                         : QString::fromStdString(choice.values[i]);
-    values->addAction(text)->setData(kCmdFirstColumnChoice + static_cast<int>(i));
-  }
-  if (choice.waveformSources) {
-    menu.addSeparator();
-    AddWaveformSourceMenu(menu);
-    menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdAddBufferRows);
-  }
-  const int selected = selectedHeaderColumn_;
-  QAction* chosen = menu.exec(global);
-  if (!cellId) selectedHeaderColumn_ = selected;  // not lost to the focus going back to a cell
-  if (choice.waveformSources) RemoveWaveformSourceMenu(menu);
-  if (!chosen) return;
-  const int id = chosen->data().toInt();
-  if (id >= kCmdFirstColumnChoice && id < kCmdFirstColumnChoice + static_cast<int>(choice.values.size()))
-    ChooseColumnValue(cellId, column, id - kCmdFirstColumnChoice);
-  else
-    OnCommand(id);
-}
-
-void CAnalysisLimitsDlg::ChooseColumnValue(int cellId, int column, int item) {
-  const ColumnChoiceMenu choice = BuildColumnChoiceMenu(doc_, column, cellId == 0);
-  if (item < 0 || item >= static_cast<int>(choice.values.size())) return;
-  const std::string& value = choice.values[static_cast<std::size_t>(item)];
-  if (cellId) {
-    // The cell takes the value; it reaches the row when the cell loses the focus.
-    CLimitsGridCell* cell = cells_[GridCellSlot(cellId)][GridCellColumn(cellId)];
-    cell->setText(QString::fromStdString(value));
-    cell->setFocus();
-    return;
-  }
-  ApplyColumnChoice(doc_, column, value);
-  changed_ = 1;
-  FillLimitsDialog(false);
-}
-
-void CAnalysisLimitsDlg::ShowRowMenu(int slot, QPoint global) {
-  currentRow_ = scroll_ + slot;
-  if (currentRow_ >= doc_.PrimaryRowCount()) return;
-  static const char* kTexts[] = {"Move Up", "Move Down", "Cut", "Delete", "Copy", "Paste", "Insert"};
-  QMenu menu(this);
-  TrackMenuPrompts(menu);
-  for (int id = kCmdMoveRowUp; id <= kCmdInsertRowItem; ++id) {
-    QAction* action = menu.addAction(Text(id, kTexts[id - kCmdMoveRowUp]));
-    action->setData(id);
-    action->setEnabled(RowMenuItemEnabled(doc_, currentRow_, id));
-  }
-  if (QAction* chosen = menu.exec(global)) OnCommand(chosen->data().toInt());
-}
-
-void CAnalysisLimitsDlg::BeginRowDrag(int slot, int globalY) {
-  const int row = scroll_ + slot;
-  if (row >= doc_.PrimaryRowCount() || IsFixedRow(doc_, row)) return;
-  dragSource_ = dragTarget_ = row;
-  grabOffset_ = globalY - rowButtons_[slot]->mapToGlobal(QPoint(0, 0)).y();
-  dragButton_ = new QPushButton(this);
-  dragButton_->setIcon(QIcon(MakeDragBitmap()));
-  dragButton_->setGeometry(rowButtons_[slot]->geometry());
-  dragButton_->show();
-}
-
-void CAnalysisLimitsDlg::MoveRowDrag(int globalY) {
-  if (!dragButton_) return;
-  const int y = mapFromGlobal(QPoint(0, globalY)).y() - grabOffset_;
-  const int top = SlotTop(0), bottom = SlotTop(visibleRows_ - 1);
-  dragButton_->move(dragButton_->x(), std::clamp(y, top, bottom));
-  const int slot = std::clamp((y + (rowHeight_ + 2) / 2 - top) / (rowHeight_ + 2), 0, visibleRows_ - 1);
-  dragTarget_ = std::min(scroll_ + slot, doc_.PrimaryRowCount() - 1);
-}
-
-void CAnalysisLimitsDlg::EndRowDrag() {
-  if (dragSource_ >= 0 && DragPlotRow(doc_, dragSource_, dragTarget_)) {
-    changed_ = 1;
-    RedrawRowButtons();
-    FillLimitsDialog(false);
-  }
-  dragSource_ = dragTarget_ = -1;
-  delete dragButton_;
-  dragButton_ = nullptr;
-}
-
 void CAnalysisLimitsDlg::paintEvent(QPaintEvent* event) {
   CDialog2::paintEvent(event);
   if (closed_ || doc_.probeMode || !header_) return;
@@ -1513,287 +1208,6 @@ void CAnalysisLimitsDlg::ShowHintBar(bool shown) {
   if (shown) bar->LayOut();
 }
 
-// ---------------------------------------------------------------- type controls
-
-void CAnalysisLimitsDlg::MakeTypeControls() {
-  std::int32_t* fixedStep = type_ == kAnalysisTransient ? &doc_.transientRun.fixedMaxStep : nullptr;
-  typeControls_ = std::make_unique<LimitsTypeControls>(doc_, this, facts_, fixedStep);
-}
-
-QComboBox* CAnalysisLimitsDlg::AddTypeCombo(int id, int x, int y, int width, bool editable) {
-  auto* combo = new QComboBox(this);
-  combo->setObjectName(QString::number(id));
-  combo->setEditable(editable);
-  combo->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(12));
-  combo->installEventFilter(this);
-  combo->show();
-  connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
-    if (!filling_ && index >= 0) TypeComboEvent(id, ComboEvent::kSelectionChange);
-  });
-  return combo;
-}
-
-QPushButton* CAnalysisLimitsDlg::AddTypeButton(int id, const char* text, int x, int y, int width) {
-  auto* button = new QPushButton(text, this);
-  button->setObjectName(QString::number(id));
-  button->setAutoDefault(false);
-  button->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(14));
-  button->show();
-  connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
-  return button;
-}
-
-QLineEdit* CAnalysisLimitsDlg::FieldEdit(int field) const {
-  if (field < 0 || field >= fieldCount_) return nullptr;
-  QWidget* w = fields_[static_cast<std::size_t>(field)];
-  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit;
-  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
-  return nullptr;
-}
-
-void CAnalysisLimitsDlg::CreateTypeControls() {
-  if (!IsDistortionAnalysis(type_)) return;
-  MakeTypeControls();
-  const int x = 5 + (fieldCount_ > 7 ? 2 : 1) * 140;
-  if (type_ == kAnalysisHmDistortion) {
-    AddTypeCombo(kCtlHmListMode, x, 73, 50, false);
-    AddTypeCombo(kCtlStepMethod, x, 88, 50, false);
-  } else {
-    AddTypeCombo(kCtlImListMode, x, 73, 50, false);
-    AddTypeButton(kPresetIm13K, "13K", x, 88, 16);
-    AddTypeButton(kPresetIm250, "250", x + 17, 88, 16);
-    AddTypeButton(kPresetIm60, "60", x + 34, 88, 16);
-  }
-}
-
-void CAnalysisLimitsDlg::FillTypeControls() {
-  if (!typeControls_) return;
-  const bool was = filling_;
-  filling_ = true;
-  typeControls_->SetRefilling(true);
-  typeControls_->Initialize();
-  typeControls_->SetRefilling(false);
-  MirrorTypeCombos();
-  filling_ = was;
-  ApplyEnableRules();
-  ApplyRetraceRule();
-}
-
-void CAnalysisLimitsDlg::MirrorTypeCombos() {
-  if (!typeControls_) return;
-  const bool was = filling_;
-  filling_ = true;
-  for (const auto& [id, combo] : typeControls_->Combos()) {
-    auto* box = Item<QComboBox>(id);
-    if (!box) continue;
-    QStringList items;
-    for (const std::string& item : combo.items) items << QString::fromStdString(item);
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
-    if (items != shown) {
-      box->clear();
-      box->addItems(items);
-    }
-    if (box->currentIndex() != combo.selection) box->setCurrentIndex(combo.selection);
-    const QString text = QString::fromStdString(combo.text);
-    if (box->isEditable() && box->currentText() != text) box->setEditText(text);
-    box->setEnabled(combo.enabled);
-  }
-  filling_ = was;
-}
-
-void CAnalysisLimitsDlg::TypeComboEvent(int id, ComboEvent event) {
-  if (filling_ || closed_ || !typeControls_) return;
-  LimitsCombo* combo = typeControls_->Combo(id);
-  auto* box = Item<QComboBox>(id);
-  if (!combo || !box) return;
-  combo->selection = box->currentIndex();
-  if (box->isEditable())
-    combo->text = box->currentText().toStdString();
-  else if (combo->selection >= 0 && combo->selection < static_cast<int>(combo->items.size()))
-    combo->text = combo->items[static_cast<std::size_t>(combo->selection)];
-  if (!typeControls_->OnComboEvent(id, event)) return;
-  if (event == ComboEvent::kSetFocus) return;
-  MirrorTypeCombos();
-  ApplyEnableRules();
-}
-
-void CAnalysisLimitsDlg::RefillFields() { FillLimitsDialog(true); }
-void CAnalysisLimitsDlg::SetStateChanged() { doc_.stateChanged = 1; }
-void CAnalysisLimitsDlg::ClearDistortionSetupValid() { doc_.distortionSetupValid = 0; }
-
-void CAnalysisLimitsDlg::FocusControl(int id, bool selectAll) {
-  QWidget* w = GetDlgItem(id);
-  if (!w) return;
-  w->setFocus();
-  if (!selectAll) return;
-  if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
-  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) combo->lineEdit()->selectAll();
-}
-
-void CAnalysisLimitsDlg::EnableControl(int id, bool enable) {
-  if (QWidget* w = GetDlgItem(id)) w->setEnabled(enable);
-}
-
-void CTransientLimitsDlg::CreateTypeControls() { MakeTypeControls(); }
-
-void CTransientLimitsDlg::FillTypeControls() {
-  CAnalysisLimitsDlg::FillTypeControls();
-  // The lock may have cleared the option.
-  if (auto* box = Item<QCheckBox>(kCtlFixedTimeStep)) {
-    filling_ = true;
-    box->setChecked(Document().transientRun.fixedMaxStep != 0);
-    filling_ = false;
-  }
-}
-
-void CACLimitsDlg::CreateTypeControls() { MakeTypeControls(); }
-
-void CDCLimitsDlg::CreateTypeControls() {
-  MakeTypeControls();
-  const int x = SideColumnX();
-  AddTypeCombo(kCtlSweep1Param, x, 5, 50, false);
-  AddTypeCombo(kCtlSweep2Param, x, 20, 50, false);
-}
-
-void CStabilityLimitsDlg::CreateTypeControls() { MakeTypeControls(); }
-
-// ---------------------------------------------------------------- expression menus
-
-void CAnalysisLimitsDlg::ShowExpressionMenu(int cellId, QPoint global, bool expansionEnabled) {
-  if (doc_.probeMode) return;
-  if (ExprMenuNode* expand = exprMenu_.Find(kCmdExpandCell)) expand->enabled = expansionEnabled;
-  QMenu* menu = MakeExpressionQMenu(exprMenu_, this);
-  TrackMenuPrompts(*menu);
-  // Centred under the cell or the header item.
-  QPoint at = global;
-  if (cellId && GridCellSlot(cellId) >= 0 && GridCellSlot(cellId) < capacity_) {
-    if (CLimitsGridCell* cell = cells_[GridCellSlot(cellId)][GridCellColumn(cellId)])
-      at = MenuPositionUnder(QRect(cell->mapToGlobal(QPoint(0, 0)), cell->size()), menu->sizeHint());
-  } else if (header_ && selectedHeaderColumn_ >= 0) {
-    const QRect item(header_->mapToGlobal(QPoint(header_->sectionViewportPosition(selectedHeaderColumn_), 0)),
-                     QSize(header_->sectionSize(selectedHeaderColumn_), header_->height()));
-    at = MenuPositionUnder(item, menu->sizeHint());
-  }
-  // The focus going back to a cell as the menu closes keeps the header
-  // column selected.
-  const int column = selectedHeaderColumn_;
-  QAction* chosen = menu->exec(at);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (!cellId) selectedHeaderColumn_ = column;
-  if (id) OnExpressionCommand(id);
-}
-
-bool CAnalysisLimitsDlg::OnExpressionCommand(int id) {
-  if (closed_) return false;
-  if (id == kCmdZoomCell) return OnCommand(kLimZoom);
-  if (id == kCmdExpandCell) return OnCommand(kLimExpandY);
-  if (id == kCmdAddWaveformBuffers) return OnCommand(kCmdAddBufferRows);
-  MenuChoiceTarget where;
-  std::optional<EditExpressionTarget> target;
-  QWidget* focus = QApplication::focusWidget();
-  QLineEdit* output = type_ == kAnalysisAC ? FieldEdit(5) : nullptr;
-  if (output && focus == output && nodeMenu_ && nodeMenu_->Find(id)) {
-    target.emplace(output, nullptr);
-    where.outputFieldFocused = true;
-    where.nodeMenu = &*nodeMenu_;
-  } else if (selectedHeaderColumn_ >= 0) {
-    where.selectedColumn = selectedHeaderColumn_;
-  } else if (focusedCell_) {
-    const int slot = GridCellSlot(focusedCell_), column = GridCellColumn(focusedCell_);
-    if (slot < 0 || slot >= capacity_ || !cells_[slot][column]) return false;
-    target.emplace(nullptr, cells_[slot][column]);
-    where.focusedRowX = cells_[slot][kColumnXExp]->text().toStdString();
-  } else {
-    return false;
-  }
-  if (target) where.focused = &*target;
-  DialogExpressionChooser chooser(this, &exprMenu_, facts_);
-  const bool column = where.selectedColumn >= 0;
-  const bool handled = ApplyMenuChoice(doc_, id, exprMenu_, where, &chooser);
-  if (column) {
-    selectedHeaderColumn_ = -1;
-    if (handled) changed_ = 1;
-    FillLimitsDialog(false);
-  } else if (handled && where.outputFieldFocused) {
-    FieldFocusOut(5);
-  }
-  return handled;
-}
-
-bool CACLimitsDlg::OnFieldContextMenu(int field, QPoint global) {
-  QLineEdit* edit = FieldEdit(field);
-  if (field != 5 || !edit) return false;
-  edit->setFocus();
-  if (nodeMenu_) {
-    QMenu* menu = MakeExpressionQMenu(*nodeMenu_, this);
-    const QRect item(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-    QAction* chosen = menu->exec(MenuPositionUnder(item, menu->sizeHint()));
-    const int id = chosen ? chosen->data().toInt() : 0;
-    delete menu;
-    if (id) OnExpressionCommand(id);
-    return true;
-  }
-  (void)global;
-  EditExpressionTarget target(edit, nullptr);
-  if (PickNodeDialog(this, target, 0, kNOutputField, nullptr, facts_)) FieldFocusOut(field);
-  return true;
-}
-
-void CAnalysisLimitsDlg::OpenZoomEditor(int cellId, int column) {
-  if (doc_.probeMode) return;
-  CLimitsGridCell* cell = nullptr;
-  if (cellId) {
-    const int slot = GridCellSlot(cellId);
-    if (slot < 0 || slot >= capacity_ || column < 0 || column > 5) return;
-    cell = cells_[slot][column];
-    CommitGridCell(cellId);
-  } else if (column >= 0 && column < 6) {
-    cell = cells_[0][column];  // the column starts from its first visible cell
-  }
-  if (!cell) return;
-  const int selected = cellId ? -1 : column;
-  // A Y expression's editor offers the expression menu; a choice goes into
-  // the editor, a function wrapping against the cell's row X expression.
-  LimitsZoomExpressions expressions;
-  const std::string rowX = cells_[GridCellSlot(cell->Id())][kColumnXExp]->text().toStdString();
-  expressions.popup = [this](QMenu* menu) {
-    QMenu* made = MakeExpressionQMenu(exprMenu_, menu);
-    for (QAction* a : made->actions()) {
-      // Zoom, expand and adding buffer rows act on the grid, not on the
-      // editor.
-      const int id = a->data().toInt();
-      if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) a->setEnabled(false);
-      menu->addAction(a);
-    }
-  };
-  expressions.command = [this, rowX](QTextEdit* editor, int id) {
-    if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) return false;
-    EditExpressionTarget target(nullptr, editor);
-    MenuChoiceTarget where;
-    where.focused = &target;
-    where.focusedRowX = rowX;
-    DialogExpressionChooser chooser(editor->window(), &exprMenu_, facts_);
-    return ApplyMenuChoice(doc_, id, exprMenu_, where, &chooser);
-  };
-  const std::optional<std::string> edited =
-      ZoomLimitsCell(this, doc_, selected, cellId ? column : -1, cell->text().toStdString(), expressions);
-  if (!edited) return;
-  changed_ = 1;
-  if (selected >= 0) {
-    selectedHeaderColumn_ = -1;
-    FillLimitsDialog(false);
-    return;
-  }
-  // The cell takes the text; the row gets it when the cell loses the focus.
-  cell->setText(QString::fromStdString(*edited));
-  cell->setFocus();
-  focusedCell_ = cellId;
-}
-
-// ---------------------------------------------------------------- the host
-
 void BuildColorMenu(QMenu& menu, int firstId) {
   auto* grid = new QWidget(&menu);
   auto* layout = new QGridLayout(grid);
@@ -1826,146 +1240,6 @@ void BuildColorMenu(QMenu& menu, int firstId) {
   auto* holder = new QWidgetAction(&menu);
   holder->setDefaultWidget(grid);
   menu.addAction(holder);
-}
-
-CAnalysisLimitsDlg* MakeLimitsDialog(CAnalysisLimitsDoc& doc, QWidget* parent) {
-  switch (doc.analysisKind) {
-    case kAnalysisTransient: return new CTransientLimitsDlg(doc, parent);
-    case kAnalysisAC: return new CACLimitsDlg(doc, parent);
-    case kAnalysisDC: return new CDCLimitsDlg(doc, parent);
-    case kAnalysisStability: return new CStabilityLimitsDlg(doc, parent);
-    default: return new CAnalysisLimitsDlg(doc, parent);
-  }
-}
-
-CAnalysisLimitsDlg* OpenLimitsDialog() { return g_open.data(); }
-
-namespace {
-
-template <typename Work>
-void OnUi(Work work) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread())
-    work();
-  else
-    QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
-}
-
-class DesktopLimitsDialogHost : public LimitsDialogHost {
- public:
-  DesktopLimitsDialogHost(QWidget* desktop, LimitsDialogHost* next) : desktop_(desktop), next_(next) {}
-  bool IsUserInterfaceThread() override {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-  }
-  bool ShowsDialogs() override { return true; }
-  // Posted: the main frame runs the command from its event queue.
-  void PostMainCommand(int command) override {
-    if (auto* frame = dynamic_cast<CMainFrame*>(desktop_.data())) {
-      QPointer<CMainFrame> target(frame);
-      QMetaObject::invokeMethod(
-          frame, [target, command] { if (target) target->OnCommand(command); }, Qt::QueuedConnection);
-      return;
-    }
-    if (command == kCmdOpenLimits) {
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [] { OpenCurrentLimits(); }, Qt::QueuedConnection);
-      return;
-    }
-    DialogHost().PostMainCommand(command);
-  }
-  CAnalysisLimitsDoc* OpenDocument() override { return g_openDoc.load(); }
-  void RaiseDialog() override {
-    OnUi([] {
-      if (!g_open) return;
-      if (g_open->isMinimized()) g_open->showNormal();
-      g_open->raise();
-      g_open->activateWindow();
-    });
-  }
-  bool CreateDialog(CAnalysisLimitsDoc& doc) override {
-    CAnalysisLimitsDlg* dialog = MakeLimitsDialog(doc, desktop_);
-    g_open = dialog;
-    g_openDoc.store(&doc);
-    dialog->Initialize();
-    if (g_open != dialog || dialog->InitFailed()) {
-      // A control could not be made (reported): no dialog.
-      if (g_open == dialog) {
-        g_open = nullptr;
-        g_openDoc.store(nullptr);
-      }
-      dialog->CloseModeless(false);
-      return false;
-    }
-    dialog->show();
-    return true;
-  }
-  // Documents call these from run threads too: widgets are only touched
-  // in the user-interface thread.
-  void CloseDialog() override {
-    OnUi([] {
-      if (g_open) g_open->OnClose();
-    });
-  }
-  void FillDialog(bool keepShowState) override {
-    OnUi([keepShowState] {
-      if (g_open) g_open->FillLimitsDialog(keepShowState);
-    });
-  }
-  void ResizeDialog() override {
-    OnUi([] {
-      if (!g_open) return;
-      g_open->FitDialogToRows();
-      g_open->LayoutGridCells();
-      g_open->update();
-    });
-  }
-  int Capacity() override { return g_capacity.load(); }
-  void SetChanged() override {
-    OnUi([] {
-      if (g_open) g_open->SetChanged();
-    });
-  }
-  void FocusItem(int kind, int index, int column) override {
-    OnUi([kind, index, column] {
-      if (g_open) g_open->FocusLimitItem(kind, index, column);
-    });
-  }
-  void RunDynamicSettings(CAnalysisLimitsDoc& doc, int mode) override {
-    RunDynamicLimitsDialog(doc, mode, desktop_.data());
-  }
-  // Store and Recall go through the named clipboard list.
-  bool StoreLimits(CAnalysisLimitsDoc& doc) override {
-    return AddLimitsEntry(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
-  }
-  bool RecallLimits(CAnalysisLimitsDoc& doc) override {
-    return RecallLimitsEntry(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
-  }
-  bool RunPSSSettings(CAnalysisLimitsDoc& doc) override {
-    CPSSDlg dialog(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
-    return dialog.DoModal() == kOk;
-  }
-  bool CircuitExcludesPSS(CAnalysisLimitsDoc& doc) override { return next_ && next_->CircuitExcludesPSS(doc); }
-  bool CircuitHasSavedState(CAnalysisLimitsDoc& doc) override { return next_ && next_->CircuitHasSavedState(doc); }
-  CWnd* Window() override { return g_open ? WindowOf(g_open) : nullptr; }
-
- private:
-  QPointer<QWidget> desktop_;
-  LimitsDialogHost* next_;
-};
-
-std::unique_ptr<DesktopLimitsDialogHost> g_host;
-
-}  // namespace
-
-void InstallLimitsDialogHost(QWidget* desktop, LimitsDialogHost* services) {
-  g_host = std::make_unique<DesktopLimitsDialogHost>(desktop, services);
-  SetLimitsDialogService(g_host.get());
-}
-
-void RemoveLimitsDialogHost() {
-  if (g_open) g_open->OnClose();
-  SetLimitsDialogService(nullptr);
-  g_host.reset();
 }
 
 }  // namespace orvx

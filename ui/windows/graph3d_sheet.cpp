@@ -1,6 +1,5 @@
 #include "ui/windows/graph3d_sheet.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -1065,7 +1064,7 @@ void CG3DFontPage::OnSetAsDefault() { StoreFont(DefaultGraph3DFont()); }
 // ---------------------------------------------------------------- sheet
 
 CG3DGetSheet::CG3DGetSheet(CG3DView* view, int mode)
-    : CPropertySheet2(SheetCaption(view ? view->Graph() : nullptr), &g_sheetPosition, view, &g_sheetPage),
+    : CPlotGetSheet(SheetCaption(view ? view->Graph() : nullptr), &g_sheetPosition, view, &g_sheetPage),
       mode_(mode),
       view_(view),
       doc_(view ? view->Graph() : nullptr) {
@@ -1095,27 +1094,19 @@ bool CG3DGetSheet::OnInitDialog() {
   }
   if (doc_ && noPerformanceChoice_) doc_->settings.performance = 0;
   plot_->offerPerformance = !noPerformanceChoice_;
-  // Filling the font page's faces takes a moment.
-  const bool waitCursor = QApplication::instance() != nullptr;
-  if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-  CPropertySheet2::OnInitDialog();
-  setWindowTitle(QString::fromStdString(SheetCaption(doc_)));
-  CreateHintBar([this](const QWidget* control) { return HintFor(control); });
-  if (waitCursor) QApplication::restoreOverrideCursor();
-  return true;
+  return CPlotGetSheet::OnInitDialog();
 }
 
-int CG3DGetSheet::HintFor(const QWidget* control) const {
-  const CPropertyPage2* page = Page(ActiveIndex());
-  if (!page || !control || !page->isAncestorOf(control)) return 0;
-  const int id = page->GetHintID(control);
-  if (page == colour_) return colour_->HintOf(id);
-  if (page == options_ && id == kG3DTitleEdit) return 20300;
-  return page->PromptOf(id);
+std::string CG3DGetSheet::Caption() const { return SheetCaption(doc_); }
+
+int CG3DGetSheet::PageHint(const CPropertyPage2& page, int id) const {
+  if (&page == colour_) return colour_->HintOf(id);
+  if (&page == options_ && id == kG3DTitleEdit) return 20300;
+  return CPlotGetSheet::PageHint(page, id);
 }
 
 void CG3DGetSheet::OnTabChanged(int index) {
-  CPropertySheet2::OnTabChanged(index);
+  CPlotGetSheet::OnTabChanged(index);
   // The options page shown with colour mode 0 chosen shows iso-lines on.
   if (Page(index) == options_ && colour_->Initialised() && colour_->ModeZeroChecked()) options_->CheckIsolines();
 }
@@ -1128,21 +1119,21 @@ void CG3DGetSheet::Rebuild() {
 }
 
 void CG3DGetSheet::OnApplyNow() {
-  CPropertySheet2::OnApplyNow();
+  CPlotGetSheet::OnApplyNow();
   Rebuild();
 }
 
 void CG3DGetSheet::OnCancel() {
   if (!doc_ || !view_) {
-    CPropertySheet2::OnCancel();
+    CPlotGetSheet::OnCancel();
     return;
   }
-  CPropertySheet2::OnCancel();
+  CPlotGetSheet::OnCancel();
   if (mode_ == kG3DSheetProperties) view_->Refresh();
 }
 
 void CG3DGetSheet::OnOK() {
-  CPropertySheet2::OnOK();
+  CPlotGetSheet::OnOK();
   if (result() != 1) return;  // a page kept the sheet open
   Rebuild();
   // The schematic keeps its 3D plots: it has changed.

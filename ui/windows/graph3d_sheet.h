@@ -14,6 +14,7 @@
 #include "platform/gui/font_page.h"
 #include "platform/gui/property_sheet2.h"
 #include "platform/gui/toolbar_page.h"
+#include "plots/view/plot_get_sheet.h"
 #include "plots/view/plot_pages.h"
 #include "plots/graph3d/graph3d_doc.h"
 #include "plots/performance/distortion_page_rules.h"
@@ -251,7 +252,7 @@ class CG3DFontPage : public CFontPage {
   CG3DDoc* doc_;
 };
 
-class CG3DGetSheet : public CPropertySheet2 {
+class CG3DGetSheet : public CPlotGetSheet {
  public:
   CG3DGetSheet(CG3DView* view, int mode);
   CG3DPlotPage* PlotPage() const { return plot_; }
@@ -260,7 +261,6 @@ class CG3DGetSheet : public CPropertySheet2 {
   CG3DColorPage* ColorPage() const { return colour_; }
   CG3DFontPage* FontPage() const { return font_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
-  int HintFor(const QWidget* control) const;
   // A performance surface needs two run dimensions: with fewer the
   // document's "Performance" is switched off when the sheet opens.
   bool NoPerformanceChoice() const { return noPerformanceChoice_; }
@@ -272,6 +272,8 @@ class CG3DGetSheet : public CPropertySheet2 {
  protected:
   bool OnInitDialog() override;
   void OnTabChanged(int index) override;
+  std::string Caption() const override;
+  int PageHint(const CPropertyPage2& page, int id) const override;
 
  private:
   void Rebuild();

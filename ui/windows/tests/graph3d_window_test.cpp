@@ -5,6 +5,7 @@
 // clang-format off
 #include "engine/context/documents.h"
 #include "ui/windows/graph3d_window.h"
+#include "ui/windows/graph3d_sheet.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -454,6 +455,29 @@ TEST(Graph3DScales, MeasuringTakesInTheLabels) {
     EXPECT_GE(y, measured.top - 1) << b.text;
     EXPECT_LE(y, measured.bottom + 1) << b.text;
   }
+}
+
+// The property sheet's hint line names the control of the page shown: the
+// title edit of the plot page its own prompt, the colour list the item
+// chosen, and nothing for a control of a page not shown.
+TEST_F(Graph3DWindowTest, SheetHintsFollowThePageShown) {
+  CG3DView view(&doc);
+  CG3DGetSheet sheet(&view, kG3DSheetProperties);
+  sheet.Initialize();
+  for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+  auto* title = sheet.PlotPage()->findChild<QWidget*>(QString::number(kG3DTitleEdit));
+  auto* colours = sheet.ColorPage()->findChild<QWidget*>(QString::number(kG3DColorList));
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(sheet.HintFor(title), kG3DTitleEdit);
+  EXPECT_EQ(sheet.HintFor(colours), 0) << "the colour page is not shown";
+  sheet.SetActivePage(3);
+  EXPECT_EQ(sheet.HintFor(title), 0) << "the plot page is not shown";
+  sheet.ColorPage()->SelectEntry(8);
+  EXPECT_EQ(sheet.HintFor(colours), 19122);
+  EXPECT_EQ(sheet.HintFor(nullptr), 0);
+  EXPECT_FALSE(sheet.windowTitle().isEmpty());
+  sheet.reject();
 }
 
 }  // namespace
