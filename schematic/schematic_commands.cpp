@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "circuit/attributes.h"
 #include "circuit/grid_snap.h"
@@ -59,7 +60,8 @@ Rect TextRectOf(const GridTextItem* text) { return GridTextRect(text); }
 }  // namespace
 
 bool IsDisplayOptionCommand(int id) {
-  return (id >= kCmdCompText && id <= kCmdBorderSingle) || (id >= kGridNone && id <= kGraphPaper);
+  return std::find(std::begin(kDisplayOptionCommands), std::end(kDisplayOptionCommands), id) !=
+         std::end(kDisplayOptionCommands);
 }
 
 bool ApplyDisplayOption(CircuitFileSettings& settings, int id) {

@@ -219,6 +219,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   dragTimer_ = new QTimer(this);
   dragTimer_->setInterval(kDragAutoScrollMs);
   connect(dragTimer_, &QTimer::timeout, this, [this] { OnDragAutoScrollTimer(); });
+  InstallCommands();
   LayoutPanes();
 }
 
@@ -378,52 +379,6 @@ bool CCirWindowView::FitPageTabAreas() {
   }
   if (widened) LayoutPanes();
   return widened;
-}
-
-bool CCirWindowView::PageCommandEnabled(int id) const {
-  const CCirThread& c = document_->circuit;
-  if (!PageCommandsAllowed(c) || model_.level != 1) return false;
-  switch (id) {
-    case kCmdAddSchematicPage:
-    case kCmdAddTextPage:
-      return true;
-    case kCmdAddSection:
-      return !ViewHost().RunInProgress();
-    case kCmdDeletePage:
-      return !DeletePageEntries(c).empty();
-    default:
-      return false;
-  }
-}
-
-bool CCirWindowView::RunPageCommand(int id) {
-  if (id != kCmdAddSchematicPage && id != kCmdAddTextPage && id != kCmdAddSection && id != kCmdDeletePage)
-    return false;
-  if (!PageCommandEnabled(id)) return true;
-  CCirThread& c = document_->circuit;
-  switch (id) {
-    case kCmdAddSchematicPage:
-    case kCmdAddTextPage: {
-      const int section = c.GetCurrentSection();
-      c.InsertPage(section, c.GetPageCount(section), id == kCmdAddTextPage ? kPageText : kPageSchematic,
-                   nullptr, true);
-      break;
-    }
-    case kCmdAddSection: {
-      const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
-      LayoutPanes();
-      if (added >= 0 && model_.currentPane >= 0 && model_.currentPane < kPaneCount)
-        sectionTabs_[model_.currentPane]->ScrollToTab(added);
-      break;
-    }
-    default:
-      RunDeletePagesCommand(c);
-      break;
-  }
-  LayoutPanes();
-  FitPageTabAreas();
-  update();
-  return true;
 }
 
 int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
@@ -603,95 +558,6 @@ void CCirWindowView::SplitChanged() {
   model_.currentPane = model_.GetFocusPane();
 }
 
-bool CCirWindowView::IsSelectionCommand(int id) {
-  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents || id == kCmdRenameDefines ||
-         id == kCmdClearCutWires;
-}
-
-bool CCirWindowView::SelectionCommandEnabled(int id) const {
-  if (ViewHost().RunInProgress() || document_->circuit.sectionCount <= 0) return false;
-  // Renaming definitions works at every level, but not under a live
-  // analysis.
-  if (id == kCmdRenameDefines) return !ViewHost().DynamicAnalysisMode();
-  if (id == kCmdRenameComponents) return model_.level <= 1;
-  if (id == kCmdClearCutWires) {
-    const CCirThread& c = document_->circuit;
-    return model_.level <= 1 && c.GetCurrentPageTypeOfView(c.GetCurrentPane()) == kPageSchematic &&
-           c.CountSelected(3, nullptr) > 0;
-  }
-  return orvx::SelectionCommandEnabled(*document_, id, model_.level, false);
-}
-
-bool CCirWindowView::RunSelectionCommand(int id) {
-  if (!IsSelectionCommand(id)) return false;
-  if (!SelectionCommandEnabled(id)) return true;
-  CCirDoc& doc = *document_;
-  int hints = kHintSelectionEdited;
-  // Copies of pictures read their picture files again (the window's
-  // picture seam).
-  bool pictureSelected = false;
-  for (CNode* n = doc.circuit.items.head; n && !pictureSelected; n = n->next) {
-    const auto* item = static_cast<const DrawingItem*>(n);
-    pictureSelected = item->kind == kItemGraphicObject && (item->style.flags & kStyleSelected) &&
-                      static_cast<const GraphicObjectItem*>(item)->objectType == kObjectPicture;
-  }
-  switch (id) {
-    case kCmdStep: {
-      SelectionBounds bounds;
-      if (!GetSelectionBounds(doc, &bounds)) return true;
-      CStepBox box(this);
-      if (box.DoModal() != kIdOk) return true;
-      const StepSettings& s = StepRemembered();
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      StepSelection(doc, s.nx, s.ny, s.copyTexts,
-                    [this](const std::string& prompt) { SetPromptText(prompt); });
-      QApplication::restoreOverrideCursor();
-      if (pictureSelected) ReloadPictures();
-      break;
-    }
-    case kCmdMirror: {
-      SelectionBounds bounds;
-      if (!GetSelectionBounds(doc, &bounds)) return true;
-      CMirrorBox box(this);
-      if (box.DoModal() != kIdOk) return true;
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      MirrorSelection(doc, MirrorRemembered().direction, MirrorRemembered().copyTexts);
-      QApplication::restoreOverrideCursor();
-      if (pictureSelected) ReloadPictures();
-      break;
-    }
-    case kCmdRotate:
-      RotateSelection(doc, true);
-      break;
-    case kCmdFlipX:
-    case kCmdFlipY:
-      FlipSelection(doc, id == kCmdFlipX ? 0 : 1);
-      break;
-    case kCmdRenameComponents: {
-      CRenameComponentDlg dialog(this);
-      if (dialog.DoModal() != kIdOk) return true;
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      RenameComponents(doc, RenameOrderRemembered() == kRenameByRows);
-      QApplication::restoreOverrideCursor();
-      hints = 0x438;
-      break;
-    }
-    case kCmdRenameDefines:
-      doc.circuit.RenameClashingDefines();
-      hints = 0x438;
-      break;
-    case kCmdClearCutWires:
-      hints = ClearAndCutWires(doc);
-      if (!hints) return true;
-      break;
-    default:
-      return false;
-  }
-  RefreshView(hints);
-  update();
-  return true;
-}
-
 void CCirWindowView::StepRestored() {
   // The pages shown and the split came back with the step: the panes, their
   // tab bars and scroll bars follow them; a part the step brought back
@@ -721,87 +587,6 @@ void CCirWindowView::RefreshView(int hints) {
   if (!paints) return;
   ++paintRequests;
   update();
-}
-
-bool CCirWindowView::OnCommand(int id) {
-  // No command runs over a text being edited in place: it is written first.
-  EndInPlaceTextEdit();
-  if (id >= kToolFirst && id <= kToolLast) {
-    input_.SetToolMode(id);
-    update();
-    return true;
-  }
-  if (id == kCmdToggleMode) {
-    input_.OnToggleMode();
-    update();
-    return true;
-  }
-  if (id == kCmdProbeToggleMode) {
-    input_.OnProbeToggleMode();
-    return true;
-  }
-  if (RunPageCommand(id)) return true;
-  if (RunSelectionCommand(id)) return true;
-  if (RunSchematicCommand(id)) return true;
-  if (id == kCmdGraphicProperties) {
-    EditGraphicDefaults();
-    return true;
-  }
-  if (id == kCmdProperty && CurrentPageIsSchematic()) {
-    EditDocumentProperties();
-    return true;
-  }
-  if (id == kCmdAttDisp) {
-    if (document_ && model_.level <= 1) {
-      CAttChangeDlg dialog(document_, this);
-      dialog.DoModal();
-      RefreshView(kHintRepaintEdit);
-    }
-    return true;
-  }
-  if (id == kCmdEditItem) {
-    // Edit Item: the one selected attribute text, else the one grid text
-    // or item selected alone.
-    CCirThread& c = document_->circuit;
-    if (model_.level > 1 || RunInProgress() || ModalDialogOpen()) return true;
-    void* attribute = nullptr;
-    void* text = nullptr;
-    void* last = nullptr;
-    const int attributes = c.CountSelected(8, &attribute), texts = c.CountSelected(2, &text),
-              items = c.CountSelected(1, &last);
-    if (attributes == 1 && attribute) {
-      EditAttributeValue(static_cast<AttributeNode*>(attribute));
-    } else if (texts == 1 && items == 0 && attributes == 0 && text) {
-      EditGridText(static_cast<GridTextItem*>(text));
-      if (animation.circuitEdited) animation.circuitEdited();
-    } else if (items == 1 && texts == 0 && attributes == 0 && last) {
-      auto* item = static_cast<DrawingItem*>(last);
-      switch (item->kind) {
-        case kItemComponent:
-          EditComponent(static_cast<ComponentItem*>(item));
-          break;
-        case kItemWire:
-          DefineWire(static_cast<WireItem*>(item), {(item->x + 4) / 8, (item->y + 4) / 8});
-          break;
-        case kItemBus:
-          DefineBus(static_cast<BusItem*>(item), true, true);
-          break;
-        default:
-          EditNewObject(static_cast<GraphicObjectItem*>(item));
-          break;
-      }
-    }
-    return true;
-  }
-  if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
-  int pane = model_.currentPane;
-  if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane]))
-    pane = input_.PaneFromPoint({width() / 2, height() / 2});
-  if (pane < 0) return true;
-  const Rect& a = input_.paneRects[pane];
-  input_.Zoom(id, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
-  UpdatePaneScrollBars(pane);
-  return true;
 }
 
 void CCirWindowView::ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) {

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_handlers.h"
 #include "schematic/circuit_input.h"
 #include "schematic/hover_info.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
@@ -70,9 +72,16 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The popup menu the last right click opened; null when none.
   QMenu* LastPopup() const { return popup_.get(); }
 
-  // ZOOMIN and ZOOMOUT about the current pane's centre, the tool modes,
-  // TOGGLEMODE and PROBETOGGLEMODE; other ids go to commandSink (false
-  // when nothing took the command).
+  // The commands the window acts on itself, one registration each (what
+  // runs, when it is enabled or checked, a menu text of its own): the tool
+  // modes, TOGGLEMODE and PROBETOGGLEMODE, ZOOMIN and ZOOMOUT about the
+  // current pane's centre, the page, selection and schematic commands, the
+  // attribute and property dialogs, Edit Item.
+  CommandHandlers& Commands() { return commands_; }
+  const CommandHandlers& Commands() const { return commands_; }
+  // Runs a registered command (a greyed one does nothing) after an edit in
+  // place was ended; other ids go to commandSink (false when nothing took
+  // the command).
   bool OnCommand(int id);
   std::function<bool(int)> commandSink;
   // The placement preview (COMP) or the hover state catches up with the
@@ -168,23 +177,22 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // need when that ends inside the pane's horizontal scroll bar. True when
   // an area was widened.
   bool FitPageTabAreas();
-  // The page and section commands of the main menu and tool bar (PAGEADD,
-  // PAGEADDTEXT, PAGEDEL, ADDSECTION): whether one can act now, and running
-  // it (false for other ids).
+  // What the circuit host asks of the registrations by group. The page and
+  // section commands (PAGEADD, PAGEADDTEXT, PAGEDEL, ADDSECTION): whether
+  // one can act now (false for other ids).
   bool PageCommandEnabled(int id) const;
-  bool RunPageCommand(int id);
-  // Step, Mirror, Rotate, Flip X, Flip Y and Rename Components: whether one
-  // can act now, and running it through its dialog (false for other ids).
+  // Step, Mirror, Rotate, Flip X, Flip Y, Clear Cut Wires and the renames:
+  // whether an id is one; whether one (or another selection edit such as
+  // Make Macro) can act now.
   static bool IsSelectionCommand(int id);
   bool SelectionCommandEnabled(int id) const;
-  bool RunSelectionCommand(int id);
-  // The schematic commands of the window (display switches, grids, the fit
-  // and split layouts, alignment, disable and enable, the flags, the next
-  // object, the navigation keys): whether an id is one, its state (text:
-  // a menu text of its own, or left empty), and running it.
+  // The schematic commands (display switches, grids, the fit and split
+  // layouts, alignment, colour and font, disable and enable, the flags, the
+  // next object, the navigation keys): whether an id is one, and the state
+  // of one or of ZOOMIN and ZOOMOUT (text: a menu text of its own, or left
+  // empty). False for other ids.
   static bool IsSchematicCommand(int id);
   bool UpdateSchematicCommand(int id, bool* enabled, bool* checked, std::string* text);
-  bool RunSchematicCommand(int id);
   // The flags under GOTOFLAG's button: one entry per flag (22000 + i); the
   // pane showing now is where the one chosen is shown.
   void ShowFlagMenu(QPoint global);
@@ -401,6 +409,38 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The groups the circuit host asks about (IsSchematicCommand ...).
+  enum class CommandGroup { kWindow, kPage, kSelection, kSchematic };
+  static CommandGroup GroupOf(int id);
+  static std::unordered_map<int, CommandGroup>& Groups();
+  // Registers a command of a group.
+  void Register(CommandGroup group, int id, CommandHandler handler);
+  // The registrations, by what they do.
+  void InstallCommands();
+  void InstallPageCommands();
+  void InstallSelectionCommands();
+  void InstallDisplayCommands();
+  void InstallLayoutCommands();
+  void InstallEditCommands();
+  void InstallNavigationCommands();
+  CommandHandlers commands_;
+  // The commands' work too long for a registration.
+  void PagesChanged();
+  bool PictureSelected() const;
+  void ToggleDisplayOption(int id);
+  void ChooseSelectionColour();
+  void ChooseSelectionFont();
+  void MoveText();
+  void ChooseFlag();
+  void EditSelectedItem();
+  void ScrollPanesToCorner(bool end);
+  void ScrollPaneStep(bool horizontal, bool back, bool line);
+  void ShowNextPage(bool forward);
+  void ZoomAboutCentre(int id);
+  void ShowNormalLayout();
+  void SpaceSplitters();
+  void ToggleTextPage();
+  bool SplitShown() const;
   CInPlaceTextEdit* inPlaceEdit_ = nullptr;
   std::vector<RunValueLabel> labels_;
   int labelsSerial_ = -1, labelsSection_ = -1;
@@ -438,7 +478,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool GridTextSelectedOnPage() const;
   void FitPane();
   void GoToFlag(GridTextItem* flag, int pane);
-  void ShowOptionDropDown(int id, QPoint global);
+  // The drop-down of the grid styles, else of the measured values.
+  void ShowOptionDropDown(bool gridStyles, QPoint global);
   QPoint DropDownPlace(int id) const;
   HoverFeedback hover_;
   bool laying_ = false;
