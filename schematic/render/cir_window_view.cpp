@@ -128,6 +128,25 @@ GridPoint PointOf(const QPointF& p) {
   return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())};
 }
 
+// The menu's own item: it runs the command in the window.
+QAction* AddOwnItem(QMenu* menu, const PopupEntry& e, CCirWindowView* view, const QIcon& icon = {}) {
+  QAction* a = icon.isNull() ? menu->addAction(QString::fromStdString(e.text))
+                             : menu->addAction(icon, QString::fromStdString(e.text));
+  a->setData(e.command);
+  a->setEnabled(e.enabled);
+  if (e.checked) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  const int command = e.command;
+  QObject::connect(a, &QAction::triggered, view, [view, command] { view->OnCommand(command); });
+  return a;
+}
+
+// The menu's items: a command of the table is the main window's action
+// itself (its text, shortcut and state are the main menu's, and it runs as
+// the main menu runs it); without a main window, and for the menu's own
+// items, an item of the menu's own.
 void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowView* view) {
   for (const PopupEntry& e : entries) {
     if (e.command == 0 && e.text.empty() && e.submenu.empty()) {
@@ -139,28 +158,22 @@ void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowVie
       sub->setEnabled(e.enabled);
       for (const PopupEntry& s : e.submenu) {
         const int i = s.command - kCmdColourFirst;
-        QAction* a = nullptr;
+        QIcon icon;
         if (i >= 0 && i < kPopupColourCount) {
           QPixmap swatch(16, 12);
           swatch.fill(FromColourRef(kSwatches[i]));
-          a = sub->addAction(QIcon(swatch), QString::fromStdString(s.text));
-        } else {
-          a = sub->addAction(QString::fromStdString(s.text));
+          icon = QIcon(swatch);
         }
-        a->setData(s.command);
-        a->setEnabled(s.enabled);
+        AddOwnItem(sub, s, view, icon);
       }
       continue;
     }
-    QAction* a = menu->addAction(QString::fromStdString(e.text));
-    a->setData(e.command);
-    a->setEnabled(e.enabled);
-    if (e.checked) {
-      a->setCheckable(true);
-      a->setChecked(true);
+    if (QAction* shared = e.own ? nullptr : ViewHost().SharedCommandAction(e.command)) {
+      menu->addAction(shared);
+      continue;
     }
+    AddOwnItem(menu, e, view);
   }
-  QObject::connect(menu, &QMenu::triggered, view, [view](QAction* a) { view->OnCommand(a->data().toInt()); });
 }
 
 // The main menu's label of a command (without its shortcut), from the
