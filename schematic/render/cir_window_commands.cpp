@@ -17,6 +17,7 @@
 
 #include "circuit/edit_cursors.h"
 #include "circuit/grid_text.h"
+#include "circuit/item_bounds.h"
 #include "circuit/page_commands.h"
 #include "core/lists/tool_modes.h"
 #include "core/profile/palette.h"
@@ -78,8 +79,6 @@ class CGoToFlagDlg : public CDialog2 {
  private:
   std::vector<std::string> labels_;
 };
-
-bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 std::string MenuTextOf(int id) {
   std::string text(CommandMenuString(id));
@@ -168,21 +167,21 @@ void CCirWindowView::GoToFlag(GridTextItem* flag, int pane) {
 void CCirWindowView::ShowFlagMenu(QPoint global) {
   const std::vector<FlagMenuEntry> entries = FlagMenuEntries(document_->circuit);
   if (entries.empty()) return;
-  flagPane_ = model_.currentPane;
-  dropDown_ = std::make_unique<QMenu>(this);
+  menus_.flagPane = model_.currentPane;
+  menus_.dropDown = std::make_unique<QMenu>(this);
   // Groups of 20 entries; a menu taller than the screen runs on in columns.
   for (const FlagMenuEntry& e : entries) {
-    if (e.newColumn) dropDown_->addSeparator();
-    QAction* a = dropDown_->addAction(QString::fromStdString(e.text));
+    if (e.newColumn) menus_.dropDown->addSeparator();
+    QAction* a = menus_.dropDown->addAction(QString::fromStdString(e.text));
     a->setData(e.id);
   }
-  QObject::connect(dropDown_.get(), &QMenu::triggered, this,
+  QObject::connect(menus_.dropDown.get(), &QMenu::triggered, this,
                    [this](QAction* a) { commands_.Run(a->data().toInt()); });
-  dropDown_->popup(global);
+  menus_.dropDown->popup(global);
 }
 
 void CCirWindowView::ShowOptionDropDown(bool gridStyles, QPoint global) {
-  dropDown_ = std::make_unique<QMenu>(this);
+  menus_.dropDown = std::make_unique<QMenu>(this);
   // One entry: its command, state and what choosing it does.
   struct Entry {
     int command;
@@ -212,15 +211,15 @@ void CCirWindowView::ShowOptionDropDown(bool gridStyles, QPoint global) {
                          }});
   }
   for (const Entry& e : entries) {
-    QAction* a =
-        dropDown_->addAction(QString::fromStdString(e.text.empty() ? std::to_string(e.command) : e.text));
+    QAction* a = menus_.dropDown->addAction(
+        QString::fromStdString(e.text.empty() ? std::to_string(e.command) : e.text));
     a->setData(e.command);
     a->setEnabled(e.enabled);
     a->setCheckable(true);
     a->setChecked(e.checked);
     QObject::connect(a, &QAction::triggered, this, e.run);
   }
-  dropDown_->popup(global);
+  menus_.dropDown->popup(global);
 }
 
 QPoint CCirWindowView::DropDownPlace(int id) const {
@@ -329,7 +328,7 @@ void CCirWindowView::InstallCommands() {
 
 void CCirWindowView::ZoomAboutCentre(int id) {
   int pane = model_.currentPane;
-  if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane]))
+  if (pane < 0 || pane >= kPaneCount || IsEmptyRect(input_.paneRects[pane]))
     pane = input_.PaneFromPoint({width() / 2, height() / 2});
   if (pane < 0) return;
   const Rect& a = input_.paneRects[pane];
@@ -386,7 +385,7 @@ void CCirWindowView::InstallPageCommands() {
                   const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
                   LayoutPanes();
                   if (added >= 0 && model_.currentPane >= 0 && model_.currentPane < kPaneCount)
-                    sectionTabs_[model_.currentPane]->ScrollToTab(added);
+                    bars_.sectionTabs[model_.currentPane]->ScrollToTab(added);
                   PagesChanged();
                 },
             .enabled = [allowed] { return allowed() && !ViewHost().RunInProgress(); }});
@@ -871,7 +870,7 @@ void CCirWindowView::InstallNavigationCommands() {
                     const std::vector<GridTextItem*> flags = FlagTexts(c);
                     if (i < static_cast<int>(flags.size()))
                       GoToFlag(flags[static_cast<std::size_t>(i)],
-                               flagPane_ >= 0 ? flagPane_ : model_.currentPane);
+                               menus_.flagPane >= 0 ? menus_.flagPane : model_.currentPane);
                   },
               .enabled = [&c, i] { return static_cast<int>(FlagTexts(c).size()) > i; }});
   // The navigation keys act wherever the window shows a page.

@@ -60,9 +60,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Pane rectangles (client pixels) of the drawing area, its scroll bars
   // and its tab bar; empty for a pane not shown.
   Rect PaneArea(int pane) const { return input_.paneRects[pane]; }
-  QScrollBar* HorizontalBar(int pane) const { return hbars_[pane]; }
-  QScrollBar* VerticalBar(int pane) const { return vbars_[pane]; }
-  CCirTabBar* TabBar(int pane) const { return tabs_[pane]; }
+  QScrollBar* HorizontalBar(int pane) const { return bars_.horizontal[pane]; }
+  QScrollBar* VerticalBar(int pane) const { return bars_.vertical[pane]; }
+  CCirTabBar* TabBar(int pane) const { return bars_.tabs[pane]; }
   // What the hover step last wrote to the status pane and as the prompt,
   // and the object it highlights.
   std::string statusText, promptText;
@@ -70,7 +70,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Run values the hover texts show (null: none).
   IHoverValues* hoverValues = nullptr;
   // The popup menu the last right click opened; null when none.
-  QMenu* LastPopup() const { return popup_.get(); }
+  QMenu* LastPopup() const { return menus_.popup.get(); }
 
   // The commands the window acts on itself, one registration each (what
   // runs, when it is enabled or checked, a menu text of its own): the tool
@@ -170,7 +170,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // ShowLevel: the window title names the instance; a subcircuit shows a
   // single pane. False when the level did not change.
   bool ShowLevel(int level, int keepPictures = 0);
-  CCirTabBar* SectionTabBar(int pane) const { return sectionTabs_[pane]; }
+  CCirTabBar* SectionTabBar(int pane) const { return bars_.sectionTabs[pane]; }
   // Lays the panes, tab bars and scroll bars out for the split positions.
   void LayoutPanes() override;
   // After pages were added: widens a pane's page tab area to what its tabs
@@ -203,7 +203,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // when the font was changed.
   std::function<bool(FontDesc* font)> chooseFont;
   // The menu a drop-down button of the window bar opened last; null none.
-  QMenu* LastDropDown() const { return dropDown_.get(); }
+  QMenu* LastDropDown() const { return menus_.dropDown.get(); }
   // SELNEXT's search rectangle; every left-button press empties it.
   Rect nextSearchRect{0, 0, 0, 0};
   // The cursor the window shows at a client point (an id of edit_cursors.h).
@@ -217,7 +217,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void SuspendCrossHair(bool hide);
   void ResumeCrossHair();
   // Where the lines cross (x < 0: none drawn) and the watch's tick.
-  QPoint CrossHairPoint() const { return crossPoint_; }
+  QPoint CrossHairPoint() const { return cross_.point; }
   bool CrossHairWatched() const;
   void OnCrossHairTimer();
   // ---- a drag's auto-scroll: every 500 ms while a drag runs, a mouse
@@ -237,8 +237,6 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The default printer, asked once per drag of a printed-area edge.
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
   std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage* page) override;
-  bool printerKnown_ = false, printerFound_ = false;
-  TrackPrinterMetrics printer_;
   std::vector<GridPoint> wireMarks;
   bool ModalDialogOpen() override;
   // The probe tool's clicks go to the probe plot (plots/probe/probe_mode.h).
@@ -316,7 +314,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Draws the labels of the painted pane (rebuilt after each run).
   void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
   // What the last rebuild gave.
-  const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
+  const std::vector<RunValueLabel>& RunValueLabels() const { return labels_.shown; }
   // Rebuilds the labels of a section now, while the values are at hand (a
   // dynamic mode's recompute frees them afterwards); serial is what the
   // source's serial gives until the next recompute.
@@ -409,6 +407,54 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Each pane's page and section tab bars and its scroll bars; laying is
+  // set while the layout moves the bars (their changes are not the user's).
+  struct PaneBars {
+    CCirTabBar* tabs[kPaneCount] = {};
+    CCirTabBar* sectionTabs[kPaneCount] = {};
+    QScrollBar* horizontal[kPaneCount] = {};
+    QScrollBar* vertical[kPaneCount] = {};
+    bool laying = false;
+    QSize laidOutSize;  // the size of the last layout (a real resize ends a drag)
+  } bars_;
+  // The mouse: where it last moved over the window (x < 0 once it has
+  // left), a right-button pan (the pan cursor shows), the drag's auto-scroll
+  // watch, and a picture's height / width when its resize began.
+  struct Pointer {
+    QPoint last{-1, -1};
+    bool panning = false;
+    class QTimer* dragTimer = nullptr;
+    double pictureAspect = 0;
+  } pointer_;
+  // The cross-hair: where the lines cross (x < 0 none) in which pane, how
+  // many suspensions hold it off, and its watch.
+  struct CrossHair {
+    QPoint point{-1, -1};
+    int pane = -1;
+    int suspended = 0;
+    class QTimer* timer = nullptr;
+  } cross_;
+  // The menus the window opened last (the right-click menu, a bar button's
+  // drop-down) and the pane a flag chosen from GOTOFLAG's drop-down shows in.
+  struct Menus {
+    std::unique_ptr<QMenu> popup;
+    std::unique_ptr<QMenu> dropDown;
+    int flagPane = -1;
+  } menus_;
+  // The run-value labels of the last rebuild (the run's serial and the
+  // section they were built for), where each was last drawn (page units),
+  // and the label a press is dragging (-1 none) in its pane.
+  struct RunLabels {
+    std::vector<RunValueLabel> shown;
+    int serial = -1, section = -1;
+    std::vector<RectI> rects;
+    int drag = -1, dragPane = -1;
+  } labels_;
+  // The default printer a drag of a printed-area edge asked at its press.
+  struct PrinterQuery {
+    bool known = false, found = false;
+    TrackPrinterMetrics metrics;
+  } printer_;
   // The groups the circuit host asks about (IsSchematicCommand ...).
   enum class CommandGroup { kWindow, kPage, kSelection, kSchematic };
   static CommandGroup GroupOf(int id);
@@ -442,38 +488,17 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ToggleTextPage();
   bool SplitShown() const;
   CInPlaceTextEdit* inPlaceEdit_ = nullptr;
-  std::vector<RunValueLabel> labels_;
-  int labelsSerial_ = -1, labelsSection_ = -1;
-  // Where each label was last drawn (page units), and the label a press
-  // is dragging (-1 none) in its pane.
-  std::vector<RectI> labelRects_;
-  int labelDrag_ = -1, labelDragPane_ = -1;
   bool RunValueLabelsShown() const;
   SplitterLayout Splitters() const;
   CCirDoc* document_;
-  // Where the mouse last moved over the window; x < 0 once it has left.
-  QPoint lastMouse_{-1, -1};
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
   // Renders the page's formatted grid texts.
   std::unique_ptr<CRichTextTarget> richText_;
   CircuitViewInput input_;
-  CCirTabBar* tabs_[kPaneCount] = {};
-  CCirTabBar* sectionTabs_[kPaneCount] = {};
   void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
   bool CrossHairOn() const;
-  bool panning_ = false;  // a right-button pan shows the pan cursor
-  QPoint crossPoint_{-1, -1};
-  int crossPane_ = -1;
-  int crossSuspended_ = 0;
-  class QTimer* crossTimer_ = nullptr;
-  class QTimer* dragTimer_ = nullptr;
   bool SubcircuitShown() const;
-  QScrollBar* hbars_[kPaneCount] = {};
-  QScrollBar* vbars_[kPaneCount] = {};
-  std::unique_ptr<QMenu> popup_;
-  std::unique_ptr<QMenu> dropDown_;
-  int flagPane_ = -1;
   void ShowPageSplit(bool vertical);
   bool GridTextSelectedOnPage() const;
   void FitPane();
@@ -482,10 +507,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ShowOptionDropDown(bool gridStyles, QPoint global);
   QPoint DropDownPlace(int id) const;
   HoverFeedback hover_;
-  bool laying_ = false;
-  double pictureAspect_ = 0;  // height / width of the picture when its resize began
   bool attributeDialogOpen_ = false;
-  QSize laidOutSize_;
 };
 
 }  // namespace orvx
