@@ -3,6 +3,8 @@
 // selection's dialogs; display switches and grid styles, the fit and the
 // split layouts, alignment, colour and font, enabling and disabling the
 // selection, the flags, the next object, the navigation keys.
+#include "schematic/render/cir_window_commands.h"
+
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -33,7 +35,6 @@
 #include "schematic/items_extent.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_align_dlg.h"
-#include "schematic/render/cir_window_view.h"
 #include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/selection_edit_dlgs.h"
@@ -88,148 +89,6 @@ std::string MenuTextOf(int id) {
 
 }  // namespace
 
-bool CCirWindowView::GridTextSelectedOnPage() const {
-  const CCirThread& c = document_->circuit;
-  const int pane = model_.currentPane;
-  const int section = c.GetCurrentSectionOfView(pane), page = c.GetCurrentPageIndexOfView(pane);
-  for (CNode* n = c.gridTexts.head; n; n = n->next) {
-    const auto* t = static_cast<const GridTextItem*>(n);
-    if ((t->style.flags & kStyleSelected) && t->place.section == section && t->place.page == page &&
-        t->place.macroInstance == 1)
-      return true;
-  }
-  return false;
-}
-
-void CCirWindowView::ShowPageSplit(bool vertical) {
-  CCirThread& c = document_->circuit;
-  if (c.sectionCount <= 0 || SubcircuitShown()) return;
-  const int section = c.GetCurrentSectionOfView(model_.currentPane);
-  const int schematic = c.GetCurrentSchematicPage(section), text = c.GetCurrentTextPage(section);
-  const CircuitPage* s = c.GetPage(section, schematic);
-  const CircuitPage* t = c.GetPage(section, text);
-  if (!s || !t || s->Type != kPageSchematic || !IsTextPageType(t->Type)) return;
-  const int w = input_.client.right - input_.client.left, h = input_.client.bottom - input_.client.top;
-  // The schematic on the left (top), its Text page on the right (bottom).
-  if (vertical) {
-    document_->splitterX = StoredSplit((w - 4) / 2, w, kScrollBar);
-    document_->splitterY = 0;
-    model_.ShowSectionPage(1, section, schematic, true);
-    model_.ShowSectionPage(0, section, text, true);
-  } else {
-    document_->splitterX = 0;
-    document_->splitterY = StoredSplit((h - 4) / 2, h, kScrollBar);
-    model_.ShowSectionPage(0, section, schematic, true);
-    model_.ShowSectionPage(3, section, text, true);
-  }
-  LayoutPanes();
-  for (int p = 0; p < kPaneCount; ++p) UpdatePaneScrollBars(p);
-  model_.currentPane = model_.GetFocusPane();
-  update();
-}
-
-void CCirWindowView::FitPane() {
-  CCirThread& c = document_->circuit;
-  const int pane = model_.currentPane;
-  if (c.sectionCount <= 0 || c.GetCurrentPageTypeOfView(pane) != kPageSchematic) return;
-  const Rect& a = input_.paneRects[pane];
-  const int pw = a.right - a.left, ph = a.bottom - a.top;
-  CircuitPage* page = c.GetCurrentPageOfView(pane);
-  if (!page || pw <= 0 || ph <= 0) return;
-  const int section = c.GetCurrentSectionOfView(pane), index = c.GetCurrentPageIndexOfView(pane);
-  Rect grid{}, extent{};
-  int flags = kExtentCircuit | kExtentNoTitleBlocks;
-  if (document_->fileSettings.titleBlock) flags = kExtentCircuit | kExtentTitleBlocks;
-  if (!GetItemsExtent(*document_, &grid, &extent, flags, model_.level, section, index)) extent = page->extentRect;
-  const int ew = std::max(1, extent.right - extent.left), eh = std::max(1, extent.bottom - extent.top);
-  const double need = std::max(static_cast<double>(ew) / pw, static_cast<double>(eh) / ph);
-  ChooseFitZoom(need, &page->Scale[pane], &page->secondScale[pane]);
-  const double s = page->Scale[pane];
-  // The extent's middle in the pane's middle.
-  input_.ScrollPane(pane, static_cast<std::int32_t>(std::lround(extent.left - (pw * s - ew) / 2)),
-                    static_cast<std::int32_t>(std::lround(extent.top - (ph * s - eh) / 2)));
-  for (int p = 0; p < kPaneCount; ++p) UpdatePaneScrollBars(p);
-  document_->modified = true;
-  update();
-}
-
-void CCirWindowView::GoToFlag(GridTextItem* flag, int pane) {
-  if (!flag || pane < 0 || pane >= kPaneCount) return;
-  model_.ShowSectionPage(pane, flag->place.section, flag->place.page, false);
-  const CircuitPage* page = document_->circuit.GetCurrentPageOfView(pane);
-  const std::int32_t x = page ? page->scrollX[pane] : 0, y = page ? page->scrollY[pane] : 0;
-  input_.ScrollToPoint(pane, {flag->x, flag->y});
-  UpdatePaneScrollBars(pane);
-  if (page && page->scrollX[pane] == x && page->scrollY[pane] == y) update();
-  update();
-}
-
-void CCirWindowView::ShowFlagMenu(QPoint global) {
-  const std::vector<FlagMenuEntry> entries = FlagMenuEntries(document_->circuit);
-  if (entries.empty()) return;
-  menus_.flagPane = model_.currentPane;
-  menus_.dropDown = std::make_unique<QMenu>(this);
-  // Groups of 20 entries; a menu taller than the screen runs on in columns.
-  for (const FlagMenuEntry& e : entries) {
-    if (e.newColumn) menus_.dropDown->addSeparator();
-    QAction* a = menus_.dropDown->addAction(QString::fromStdString(e.text));
-    a->setData(e.id);
-  }
-  QObject::connect(menus_.dropDown.get(), &QMenu::triggered, this,
-                   [this](QAction* a) { commands_.Run(a->data().toInt()); });
-  menus_.dropDown->popup(global);
-}
-
-void CCirWindowView::ShowOptionDropDown(bool gridStyles, QPoint global) {
-  menus_.dropDown = std::make_unique<QMenu>(this);
-  // One entry: its command, state and what choosing it does.
-  struct Entry {
-    int command;
-    bool enabled, checked;
-    std::string text;
-    std::function<void()> run;
-  };
-  std::vector<Entry> entries;
-  if (gridStyles) {
-    for (const int command : kGridStyleCommands) {
-      CommandState state;
-      commands_.Query(command, &state);
-      entries.push_back({command, state.enabled, state.checked,
-                         state.text.empty() ? MenuTextOf(command) : state.text,
-                         [this, command] { commands_.Run(command); }});
-    }
-  } else {
-    // DM_LAST, DM_RMS, DM_AVG, DM_PEAK: the measured value the labels show.
-    const CircuitWindowLayout& l = document_->fileSettings.layout;
-    const bool calculated[] = {true, l.calcRMS != 0, l.calcAVG != 0, l.calcPeak != 0};
-    for (int mode = 0; mode <= kCmdShowPeak - kCmdShowLast; ++mode)
-      entries.push_back({kCmdShowLast + mode, calculated[mode], l.displayMeasure == mode,
-                         MenuTextOf(kCmdShowLast + mode), [this, mode] {
-                           document_->fileSettings.layout.displayMeasure = mode;
-                           document_->modified = true;
-                           update();
-                         }});
-  }
-  for (const Entry& e : entries) {
-    QAction* a = menus_.dropDown->addAction(
-        QString::fromStdString(e.text.empty() ? std::to_string(e.command) : e.text));
-    a->setData(e.command);
-    a->setEnabled(e.enabled);
-    a->setCheckable(true);
-    a->setChecked(e.checked);
-    QObject::connect(a, &QAction::triggered, this, e.run);
-  }
-  menus_.dropDown->popup(global);
-}
-
-QPoint CCirWindowView::DropDownPlace(int id) const {
-  // Under the window bar's button when it shows, else at the window's corner.
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* button = w->findChild<QToolButton*>(QString::number(id)); button && button->isVisible())
-      return button->mapToGlobal(QPoint(0, button->height()));
-  return mapToGlobal(QPoint(0, 0));
-}
-
 std::unordered_map<int, CCirWindowView::CommandGroup>& CCirWindowView::Groups() {
   static std::unordered_map<int, CommandGroup> groups;
   return groups;
@@ -282,42 +141,28 @@ bool CCirWindowView::OnCommand(int id) {
 }
 
 void CCirWindowView::InstallCommands() {
-  for (const int tool : kToolModes)
-    Register(CommandGroup::kWindow, tool, {.run = [this, tool] {
-               input_.SetToolMode(tool);
-               update();
-             }});
-  Register(CommandGroup::kWindow, kCmdToggleMode, {.run = [this] {
-             input_.OnToggleMode();
-             update();
-           }});
-  Register(CommandGroup::kWindow, kCmdProbeToggleMode, {.run = [this] { input_.OnProbeToggleMode(); }});
-  // No zoom past the table's ends (0.25 in, 16 out).
-  Register(CommandGroup::kWindow, kCmdZoomInView,
-           {.run = [this] { ZoomAboutCentre(kCmdZoomInView); },
-            .enabled =
-                [this] {
-                  return document_->circuit.sectionCount > 0 &&
-                         input_.PaneScale(model_.currentPane) > ZoomStep(kZoomSteps - 1);
-                }});
-  Register(CommandGroup::kWindow, kCmdZoomOutView,
-           {.run = [this] { ZoomAboutCentre(kCmdZoomOutView); },
-            .enabled =
-                [this] {
-                  return document_->circuit.sectionCount > 0 &&
-                         input_.PaneScale(model_.currentPane) < ZoomStep(0);
-                }});
-  Register(CommandGroup::kWindow, kCmdGraphicProperties, {.run = [this] { EditGraphicDefaults(); }});
-  Register(
-      CommandGroup::kWindow, kCmdProperty,
-      {.run = [this] { EditDocumentProperties(); }, .enabled = [this] { return CurrentPageIsSchematic(); }});
-  Register(CommandGroup::kWindow, kCmdAttDisp, {.run = [this] {
-             if (model_.level > 1) return;
-             CAttChangeDlg dialog(document_, this);
-             dialog.DoModal();
-             RefreshView(kHintRepaintEdit);
-           }});
-  Register(CommandGroup::kWindow, kCmdEditItem, {.run = [this] { EditSelectedItem(); }});
+  commandSet_ = std::make_unique<CCirWindowCommands>(*this);
+  commandSet_->Install();
+}
+
+void CCirWindowView::ShowFlagMenu(QPoint global) { commandSet_->ShowFlagMenu(global); }
+
+// ---- page and section commands
+
+// ---- the selection's dialogs
+
+// ---- display switches and grids
+
+// ---- the fit and the split layouts
+
+// ---- editing the selection: alignment, colour, font, texts, flags
+
+// ---- enabling, the next object, the flags, the navigation keys
+
+CCirWindowCommands::CCirWindowCommands(CCirWindowView& window) : w_(window) {}
+
+void CCirWindowCommands::Install() {
+  InstallWindowCommands();
   InstallPageCommands();
   InstallSelectionCommands();
   InstallDisplayCommands();
@@ -326,49 +171,230 @@ void CCirWindowView::InstallCommands() {
   InstallNavigationCommands();
 }
 
-void CCirWindowView::ZoomAboutCentre(int id) {
-  int pane = model_.currentPane;
-  if (pane < 0 || pane >= kPaneCount || IsEmptyRect(input_.paneRects[pane]))
-    pane = input_.PaneFromPoint({width() / 2, height() / 2});
-  if (pane < 0) return;
-  const Rect& a = input_.paneRects[pane];
-  input_.Zoom(id, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
-  UpdatePaneScrollBars(pane);
+void CCirWindowCommands::InstallWindowCommands() {
+  for (const int tool : kToolModes)
+    w_.Register(Group::kWindow, tool, {.run = [this, tool] {
+                  w_.input_.SetToolMode(tool);
+                  w_.update();
+                }});
+  w_.Register(Group::kWindow, kCmdToggleMode, {.run = [this] {
+                w_.input_.OnToggleMode();
+                w_.update();
+              }});
+  w_.Register(Group::kWindow, kCmdProbeToggleMode, {.run = [this] { w_.input_.OnProbeToggleMode(); }});
+  // No zoom past the table's ends (0.25 in, 16 out).
+  w_.Register(Group::kWindow, kCmdZoomInView,
+              {.run = [this] { ZoomAboutCentre(kCmdZoomInView); },
+               .enabled =
+                   [this] {
+                     return w_.document_->circuit.sectionCount > 0 &&
+                            w_.input_.PaneScale(w_.model_.currentPane) > ZoomStep(kZoomSteps - 1);
+                   }});
+  w_.Register(Group::kWindow, kCmdZoomOutView,
+              {.run = [this] { ZoomAboutCentre(kCmdZoomOutView); },
+               .enabled =
+                   [this] {
+                     return w_.document_->circuit.sectionCount > 0 &&
+                            w_.input_.PaneScale(w_.model_.currentPane) < ZoomStep(0);
+                   }});
+  w_.Register(Group::kWindow, kCmdGraphicProperties, {.run = [this] { w_.EditGraphicDefaults(); }});
+  w_.Register(Group::kWindow, kCmdProperty,
+              {.run = [this] { w_.EditDocumentProperties(); },
+               .enabled = [this] { return w_.CurrentPageIsSchematic(); }});
+  w_.Register(Group::kWindow, kCmdAttDisp, {.run = [this] {
+                if (w_.model_.level > 1) return;
+                CAttChangeDlg dialog(w_.document_, &w_);
+                dialog.DoModal();
+                w_.RefreshView(kHintRepaintEdit);
+              }});
+  w_.Register(Group::kWindow, kCmdEditItem, {.run = [this] { EditSelectedItem(); }});
 }
 
-void CCirWindowView::EditSelectedItem() {
+bool CCirWindowCommands::GridTextSelectedOnPage() const {
+  const CCirThread& c = w_.document_->circuit;
+  const int pane = w_.model_.currentPane;
+  const int section = c.GetCurrentSectionOfView(pane), page = c.GetCurrentPageIndexOfView(pane);
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    const auto* t = static_cast<const GridTextItem*>(n);
+    if ((t->style.flags & kStyleSelected) && t->place.section == section && t->place.page == page &&
+        t->place.macroInstance == 1)
+      return true;
+  }
+  return false;
+}
+
+void CCirWindowCommands::ShowPageSplit(bool vertical) {
+  CCirThread& c = w_.document_->circuit;
+  if (c.sectionCount <= 0 || w_.SubcircuitShown()) return;
+  const int section = c.GetCurrentSectionOfView(w_.model_.currentPane);
+  const int schematic = c.GetCurrentSchematicPage(section), text = c.GetCurrentTextPage(section);
+  const CircuitPage* s = c.GetPage(section, schematic);
+  const CircuitPage* t = c.GetPage(section, text);
+  if (!s || !t || s->Type != kPageSchematic || !IsTextPageType(t->Type)) return;
+  const int w = w_.input_.client.right - w_.input_.client.left,
+            h = w_.input_.client.bottom - w_.input_.client.top;
+  // The schematic on the left (top), its Text page on the right (bottom).
+  if (vertical) {
+    w_.document_->splitterX = StoredSplit((w - 4) / 2, w, kScrollBar);
+    w_.document_->splitterY = 0;
+    w_.model_.ShowSectionPage(1, section, schematic, true);
+    w_.model_.ShowSectionPage(0, section, text, true);
+  } else {
+    w_.document_->splitterX = 0;
+    w_.document_->splitterY = StoredSplit((h - 4) / 2, h, kScrollBar);
+    w_.model_.ShowSectionPage(0, section, schematic, true);
+    w_.model_.ShowSectionPage(3, section, text, true);
+  }
+  w_.LayoutPanes();
+  for (int p = 0; p < kPaneCount; ++p) w_.UpdatePaneScrollBars(p);
+  w_.model_.currentPane = w_.model_.GetFocusPane();
+  w_.update();
+}
+
+void CCirWindowCommands::FitPane() {
+  CCirThread& c = w_.document_->circuit;
+  const int pane = w_.model_.currentPane;
+  if (c.sectionCount <= 0 || c.GetCurrentPageTypeOfView(pane) != kPageSchematic) return;
+  const Rect& a = w_.input_.paneRects[pane];
+  const int pw = a.right - a.left, ph = a.bottom - a.top;
+  CircuitPage* page = c.GetCurrentPageOfView(pane);
+  if (!page || pw <= 0 || ph <= 0) return;
+  const int section = c.GetCurrentSectionOfView(pane), index = c.GetCurrentPageIndexOfView(pane);
+  Rect grid{}, extent{};
+  int flags = kExtentCircuit | kExtentNoTitleBlocks;
+  if (w_.document_->fileSettings.titleBlock) flags = kExtentCircuit | kExtentTitleBlocks;
+  if (!GetItemsExtent(*w_.document_, &grid, &extent, flags, w_.model_.level, section, index))
+    extent = page->extentRect;
+  const int ew = std::max(1, extent.right - extent.left), eh = std::max(1, extent.bottom - extent.top);
+  const double need = std::max(static_cast<double>(ew) / pw, static_cast<double>(eh) / ph);
+  ChooseFitZoom(need, &page->Scale[pane], &page->secondScale[pane]);
+  const double s = page->Scale[pane];
+  // The extent's middle in the pane's middle.
+  w_.input_.ScrollPane(pane, static_cast<std::int32_t>(std::lround(extent.left - (pw * s - ew) / 2)),
+                       static_cast<std::int32_t>(std::lround(extent.top - (ph * s - eh) / 2)));
+  for (int p = 0; p < kPaneCount; ++p) w_.UpdatePaneScrollBars(p);
+  w_.document_->modified = true;
+  w_.update();
+}
+
+void CCirWindowCommands::GoToFlag(GridTextItem* flag, int pane) {
+  if (!flag || pane < 0 || pane >= kPaneCount) return;
+  w_.model_.ShowSectionPage(pane, flag->place.section, flag->place.page, false);
+  const CircuitPage* page = w_.document_->circuit.GetCurrentPageOfView(pane);
+  const std::int32_t x = page ? page->scrollX[pane] : 0, y = page ? page->scrollY[pane] : 0;
+  w_.input_.ScrollToPoint(pane, {flag->x, flag->y});
+  w_.UpdatePaneScrollBars(pane);
+  if (page && page->scrollX[pane] == x && page->scrollY[pane] == y) w_.update();
+  w_.update();
+}
+
+void CCirWindowCommands::ShowFlagMenu(QPoint global) {
+  const std::vector<FlagMenuEntry> entries = FlagMenuEntries(w_.document_->circuit);
+  if (entries.empty()) return;
+  w_.menus_.flagPane = w_.model_.currentPane;
+  w_.menus_.dropDown = std::make_unique<QMenu>(&w_);
+  // Groups of 20 entries; a menu taller than the screen runs on in columns.
+  for (const FlagMenuEntry& e : entries) {
+    if (e.newColumn) w_.menus_.dropDown->addSeparator();
+    QAction* a = w_.menus_.dropDown->addAction(QString::fromStdString(e.text));
+    a->setData(e.id);
+  }
+  QObject::connect(w_.menus_.dropDown.get(), &QMenu::triggered, &w_,
+                   [this](QAction* a) { w_.commands_.Run(a->data().toInt()); });
+  w_.menus_.dropDown->popup(global);
+}
+
+void CCirWindowCommands::ShowOptionDropDown(bool gridStyles, QPoint global) {
+  w_.menus_.dropDown = std::make_unique<QMenu>(&w_);
+  // One entry: its command, state and what choosing it does.
+  struct Entry {
+    int command;
+    bool enabled, checked;
+    std::string text;
+    std::function<void()> run;
+  };
+  std::vector<Entry> entries;
+  if (gridStyles) {
+    for (const int command : kGridStyleCommands) {
+      CommandState state;
+      w_.commands_.Query(command, &state);
+      entries.push_back({command, state.enabled, state.checked,
+                         state.text.empty() ? MenuTextOf(command) : state.text,
+                         [this, command] { w_.commands_.Run(command); }});
+    }
+  } else {
+    // DM_LAST, DM_RMS, DM_AVG, DM_PEAK: the measured value the labels show.
+    const CircuitWindowLayout& l = w_.document_->fileSettings.layout;
+    const bool calculated[] = {true, l.calcRMS != 0, l.calcAVG != 0, l.calcPeak != 0};
+    for (int mode = 0; mode <= kCmdShowPeak - kCmdShowLast; ++mode)
+      entries.push_back({kCmdShowLast + mode, calculated[mode], l.displayMeasure == mode,
+                         MenuTextOf(kCmdShowLast + mode), [this, mode] {
+                           w_.document_->fileSettings.layout.displayMeasure = mode;
+                           w_.document_->modified = true;
+                           w_.update();
+                         }});
+  }
+  for (const Entry& e : entries) {
+    QAction* a = w_.menus_.dropDown->addAction(
+        QString::fromStdString(e.text.empty() ? std::to_string(e.command) : e.text));
+    a->setData(e.command);
+    a->setEnabled(e.enabled);
+    a->setCheckable(true);
+    a->setChecked(e.checked);
+    QObject::connect(a, &QAction::triggered, &w_, e.run);
+  }
+  w_.menus_.dropDown->popup(global);
+}
+
+QPoint CCirWindowCommands::DropDownPlace(int id) const {
+  // Under the window bar's button when it shows, else at the window's corner.
+  for (QWidget* w = w_.parentWidget(); w; w = w->parentWidget())
+    if (auto* button = w->findChild<QToolButton*>(QString::number(id)); button && button->isVisible())
+      return button->mapToGlobal(QPoint(0, button->height()));
+  return w_.mapToGlobal(QPoint(0, 0));
+}
+
+void CCirWindowCommands::ZoomAboutCentre(int id) {
+  int pane = w_.model_.currentPane;
+  if (pane < 0 || pane >= kPaneCount || IsEmptyRect(w_.input_.paneRects[pane]))
+    pane = w_.input_.PaneFromPoint({w_.width() / 2, w_.height() / 2});
+  if (pane < 0) return;
+  const Rect& a = w_.input_.paneRects[pane];
+  w_.input_.Zoom(id, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
+  w_.UpdatePaneScrollBars(pane);
+}
+
+void CCirWindowCommands::EditSelectedItem() {
   // Edit Item: the one selected attribute text, else the one grid text or
   // item selected alone.
-  CCirThread& c = document_->circuit;
-  if (model_.level > 1 || RunInProgress() || ModalDialogOpen()) return;
+  CCirThread& c = w_.document_->circuit;
+  if (w_.model_.level > 1 || w_.RunInProgress() || w_.ModalDialogOpen()) return;
   void* attribute = nullptr;
   void* text = nullptr;
   void* last = nullptr;
   const int attributes = c.CountSelected(8, &attribute), texts = c.CountSelected(2, &text),
             items = c.CountSelected(1, &last);
   if (attributes == 1 && attribute) {
-    EditAttributeValue(static_cast<AttributeNode*>(attribute));
+    w_.EditAttributeValue(static_cast<AttributeNode*>(attribute));
   } else if (texts == 1 && items == 0 && attributes == 0 && text) {
-    EditGridText(static_cast<GridTextItem*>(text));
-    if (animation.circuitEdited) animation.circuitEdited();
+    w_.EditGridText(static_cast<GridTextItem*>(text));
+    if (w_.animation.circuitEdited) w_.animation.circuitEdited();
   } else if (items == 1 && texts == 0 && attributes == 0 && last) {
     auto* item = static_cast<DrawingItem*>(last);
     if (item->kind == kItemComponent)
-      EditComponent(static_cast<ComponentItem*>(item));
+      w_.EditComponent(static_cast<ComponentItem*>(item));
     else if (item->kind == kItemWire)
-      DefineWire(static_cast<WireItem*>(item), {(item->x + 4) / 8, (item->y + 4) / 8});
+      w_.DefineWire(static_cast<WireItem*>(item), {(item->x + 4) / 8, (item->y + 4) / 8});
     else if (item->kind == kItemBus)
-      DefineBus(static_cast<BusItem*>(item), true, true);
+      w_.DefineBus(static_cast<BusItem*>(item), true, true);
     else
-      EditNewObject(static_cast<GraphicObjectItem*>(item));
+      w_.EditNewObject(static_cast<GraphicObjectItem*>(item));
   }
 }
 
-// ---- page and section commands
-
-void CCirWindowView::InstallPageCommands() {
-  const auto allowed = [this] { return PageCommandsAllowed(document_->circuit) && model_.level == 1; };
-  CCirThread& c = document_->circuit;
+void CCirWindowCommands::InstallPageCommands() {
+  const auto allowed = [this] { return PageCommandsAllowed(w_.document_->circuit) && w_.model_.level == 1; };
+  CCirThread& c = w_.document_->circuit;
   // A schematic or a Text page at the end of the current section.
   const auto addPage = [this, &c](int type) {
     return [this, &c, type] {
@@ -377,50 +403,51 @@ void CCirWindowView::InstallPageCommands() {
       PagesChanged();
     };
   };
-  Register(CommandGroup::kPage, kCmdAddSchematicPage, {.run = addPage(kPageSchematic), .enabled = allowed});
-  Register(CommandGroup::kPage, kCmdAddTextPage, {.run = addPage(kPageText), .enabled = allowed});
-  Register(CommandGroup::kPage, kCmdAddSection,
-           {.run =
-                [this, &c] {
-                  const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
-                  LayoutPanes();
-                  if (added >= 0 && model_.currentPane >= 0 && model_.currentPane < kPaneCount)
-                    bars_.sectionTabs[model_.currentPane]->ScrollToTab(added);
-                  PagesChanged();
-                },
-            .enabled = [allowed] { return allowed() && !ViewHost().RunInProgress(); }});
-  Register(
-      CommandGroup::kPage, kCmdDeletePage,
+  w_.Register(Group::kPage, kCmdAddSchematicPage, {.run = addPage(kPageSchematic), .enabled = allowed});
+  w_.Register(Group::kPage, kCmdAddTextPage, {.run = addPage(kPageText), .enabled = allowed});
+  w_.Register(Group::kPage, kCmdAddSection,
+              {.run =
+                   [this, &c] {
+                     const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
+                     w_.LayoutPanes();
+                     if (added >= 0 && w_.model_.currentPane >= 0 && w_.model_.currentPane < kPaneCount)
+                       w_.bars_.sectionTabs[w_.model_.currentPane]->ScrollToTab(added);
+                     PagesChanged();
+                   },
+               .enabled = [allowed] { return allowed() && !ViewHost().RunInProgress(); }});
+  w_.Register(
+      Group::kPage, kCmdDeletePage,
       {.run =
            [this, &c] {
              RunDeletePagesCommand(c);
              PagesChanged();
            },
-       .enabled = [this, allowed] { return allowed() && !DeletePageEntries(document_->circuit).empty(); }});
+       .enabled = [this,
+                   allowed] { return allowed() && !DeletePageEntries(w_.document_->circuit).empty(); }});
 }
 
-void CCirWindowView::PagesChanged() {
-  LayoutPanes();
-  FitPageTabAreas();
-  update();
+void CCirWindowCommands::PagesChanged() {
+  w_.LayoutPanes();
+  w_.FitPageTabAreas();
+  w_.update();
 }
 
-// ---- the selection's dialogs
-
-void CCirWindowView::InstallSelectionCommands() {
-  CCirDoc& doc = *document_;
-  const auto usable = [this] { return !ViewHost().RunInProgress() && document_->circuit.sectionCount > 0; };
+void CCirWindowCommands::InstallSelectionCommands() {
+  CCirDoc& doc = *w_.document_;
+  const auto usable = [this] {
+    return !ViewHost().RunInProgress() && w_.document_->circuit.sectionCount > 0;
+  };
   const auto shared = [this, usable](int id) {
     return [this, usable, id] {
-      return usable() && orvx::SelectionCommandEnabled(*document_, id, model_.level, false);
+      return usable() && orvx::SelectionCommandEnabled(*w_.document_, id, w_.model_.level, false);
     };
   };
   // Each edit gives the refresh hints of what it changed (0: nothing).
   const auto edits = [this](std::function<int()> edit) {
     return [this, edit] {
       if (const int hints = edit()) {
-        RefreshView(hints);
-        update();
+        w_.RefreshView(hints);
+        w_.update();
       }
     };
   };
@@ -429,77 +456,77 @@ void CCirWindowView::InstallSelectionCommands() {
     step();
     QApplication::restoreOverrideCursor();
   };
-  Register(CommandGroup::kSelection, kCmdStep,
-           {.run = edits([this, &doc, waiting] {
-              SelectionBounds bounds;
-              if (!GetSelectionBounds(doc, &bounds)) return 0;
-              CStepBox box(this);
-              if (box.DoModal() != kIdOk) return 0;
-              const bool pictures = PictureSelected();
-              const StepSettings& s = StepRemembered();
-              waiting([&] {
-                StepSelection(doc, s.nx, s.ny, s.copyTexts,
-                              [this](const std::string& prompt) { SetPromptText(prompt); });
-              });
-              // Copies of pictures read their picture files again.
-              if (pictures) ReloadPictures();
-              return kHintSelectionEdited;
-            }),
-            .enabled = shared(kCmdStep)});
-  Register(
-      CommandGroup::kSelection, kCmdMirror,
+  w_.Register(Group::kSelection, kCmdStep,
+              {.run = edits([this, &doc, waiting] {
+                 SelectionBounds bounds;
+                 if (!GetSelectionBounds(doc, &bounds)) return 0;
+                 CStepBox box(&w_);
+                 if (box.DoModal() != kIdOk) return 0;
+                 const bool pictures = PictureSelected();
+                 const StepSettings& s = StepRemembered();
+                 waiting([&] {
+                   StepSelection(doc, s.nx, s.ny, s.copyTexts,
+                                 [this](const std::string& prompt) { w_.SetPromptText(prompt); });
+                 });
+                 // Copies of pictures read their picture files again.
+                 if (pictures) w_.ReloadPictures();
+                 return kHintSelectionEdited;
+               }),
+               .enabled = shared(kCmdStep)});
+  w_.Register(
+      Group::kSelection, kCmdMirror,
       {.run = edits([this, &doc, waiting] {
          SelectionBounds bounds;
          if (!GetSelectionBounds(doc, &bounds)) return 0;
-         CMirrorBox box(this);
+         CMirrorBox box(&w_);
          if (box.DoModal() != kIdOk) return 0;
          const bool pictures = PictureSelected();
          waiting([&] { MirrorSelection(doc, MirrorRemembered().direction, MirrorRemembered().copyTexts); });
-         if (pictures) ReloadPictures();
+         if (pictures) w_.ReloadPictures();
          return kHintSelectionEdited;
        }),
        .enabled = shared(kCmdMirror)});
-  Register(CommandGroup::kSelection, kCmdRotate,
-           {.run = edits([&doc] {
-              RotateSelection(doc, true);
-              return kHintSelectionEdited;
-            }),
-            .enabled = shared(kCmdRotate)});
+  w_.Register(Group::kSelection, kCmdRotate,
+              {.run = edits([&doc] {
+                 RotateSelection(doc, true);
+                 return kHintSelectionEdited;
+               }),
+               .enabled = shared(kCmdRotate)});
   // Flip X turns about the vertical axis (0), Flip Y about the horizontal.
   for (const auto& [id, axis] : {std::pair{kCmdFlipX, 0}, std::pair{kCmdFlipY, 1}})
-    Register(CommandGroup::kSelection, id,
-             {.run = edits([&doc, axis] {
-                FlipSelection(doc, axis);
-                return kHintSelectionEdited;
-              }),
-              .enabled = shared(id)});
-  Register(CommandGroup::kSelection, kCmdRenameComponents,
-           {.run = edits([this, &doc, waiting] {
-              CRenameComponentDlg dialog(this);
-              if (dialog.DoModal() != kIdOk) return 0;
-              waiting([&] { RenameComponents(doc, RenameOrderRemembered() == kRenameByRows); });
-              return kHintRenamed;
-            }),
-            .enabled = [this, usable] { return usable() && model_.level <= 1; }});
+    w_.Register(Group::kSelection, id,
+                {.run = edits([&doc, axis] {
+                   FlipSelection(doc, axis);
+                   return kHintSelectionEdited;
+                 }),
+                 .enabled = shared(id)});
+  w_.Register(Group::kSelection, kCmdRenameComponents,
+              {.run = edits([this, &doc, waiting] {
+                 CRenameComponentDlg dialog(&w_);
+                 if (dialog.DoModal() != kIdOk) return 0;
+                 waiting([&] { RenameComponents(doc, RenameOrderRemembered() == kRenameByRows); });
+                 return kHintRenamed;
+               }),
+               .enabled = [this, usable] { return usable() && w_.model_.level <= 1; }});
   // Renaming definitions works at every level, but not under a live
   // analysis.
-  Register(CommandGroup::kSelection, kCmdRenameDefines,
-           {.run = edits([&doc] {
-              doc.circuit.RenameClashingDefines();
-              return kHintRenamed;
-            }),
-            .enabled = [usable] { return usable() && !ViewHost().DynamicAnalysisMode(); }});
-  Register(CommandGroup::kSelection, kCmdClearCutWires,
-           {.run = edits([&doc] { return ClearAndCutWires(doc); }), .enabled = [this, usable] {
-              const CCirThread& c = document_->circuit;
-              return usable() && model_.level <= 1 &&
-                     c.GetCurrentPageTypeOfView(c.GetCurrentPane()) == kPageSchematic &&
-                     c.CountSelected(3, nullptr) > 0;
-            }});
+  w_.Register(Group::kSelection, kCmdRenameDefines,
+              {.run = edits([&doc] {
+                 doc.circuit.RenameClashingDefines();
+                 return kHintRenamed;
+               }),
+               .enabled = [usable] { return usable() && !ViewHost().DynamicAnalysisMode(); }});
+  w_.Register(Group::kSelection, kCmdClearCutWires,
+              {.run = edits([&doc] { return ClearAndCutWires(doc); }), .enabled = [this, usable] {
+                 const CCirThread& c = w_.document_->circuit;
+                 return usable() && w_.model_.level <= 1 &&
+                        c.GetCurrentPageTypeOfView(c.GetCurrentPane()) == kPageSchematic &&
+                        c.CountSelected(3, nullptr) > 0;
+               }});
 }
 
-bool CCirWindowView::PictureSelected() const {
-  for (CNode* n = document_->circuit.items.head; n; n = n->next) {
+bool CCirWindowCommands::PictureSelected() const {
+  for (CNode* n = w_.document_->circuit.items.head; n; n = n->next) {
     const auto* item = static_cast<const DrawingItem*>(n);
     if (item->kind == kItemGraphicObject && (item->style.flags & kStyleSelected) &&
         static_cast<const GraphicObjectItem*>(item)->objectType == kObjectPicture)
@@ -508,241 +535,238 @@ bool CCirWindowView::PictureSelected() const {
   return false;
 }
 
-// ---- display switches and grids
-
-void CCirWindowView::InstallDisplayCommands() {
-  const CircuitFileSettings& settings = document_->fileSettings;
+void CCirWindowCommands::InstallDisplayCommands() {
+  const CircuitFileSettings& settings = w_.document_->fileSettings;
   for (const int id : kDisplayOptionCommands)
-    Register(CommandGroup::kSchematic, id,
-             {.run = [this, id] { ToggleDisplayOption(id); },
-              .checked = [&settings, id] { return DisplayOptionChecked(settings, id); }});
-  Register(CommandGroup::kSchematic, kCmdNodeVoltages,
-           {.run = [this] { ToggleDisplayOption(kCmdNodeVoltages); },
-            .enabled =
-                [this] {
-                  return document_->runValuesShown[0] != 0 ||
-                         (animation.analysisKind && animation.analysisKind() >= 0);
-                },
-            .checked = [&settings] { return DisplayOptionChecked(settings, kCmdNodeVoltages); }});
-  Register(CommandGroup::kSchematic, kGridBoldUser,
-           {.run = [this] { ToggleDisplayOption(kGridBoldUser); },
-            .checked = [&settings] { return DisplayOptionChecked(settings, kGridBoldUser); },
-            .text =
-                [&settings] {
-                  std::string format(CommandMenuString(kGridUserText));
-                  if (format.empty()) format = "Bold Grid Every %d";
-                  char buffer[96];
-                  std::snprintf(buffer, sizeof buffer, format.c_str(), settings.layout.gridUser);
-                  return std::string(buffer);
-                }});
-  Register(CommandGroup::kSchematic, kCmdGridStyles,
-           {.run = [this] { ShowOptionDropDown(true, DropDownPlace(kCmdGridStyles)); },
-            .checked = [&settings] { return DisplayOptionChecked(settings, kCmdGridStyles); }});
-  Register(CommandGroup::kSchematic, kCmdMeasuredValues,
-           {.run = [this] { ShowOptionDropDown(false, DropDownPlace(kCmdMeasuredValues)); },
-            .enabled =
-                [&settings] {
-                  return settings.layout.calcRMS || settings.layout.calcAVG || settings.layout.calcPeak;
-                }});
+    w_.Register(Group::kSchematic, id,
+                {.run = [this, id] { ToggleDisplayOption(id); },
+                 .checked = [&settings, id] { return DisplayOptionChecked(settings, id); }});
+  w_.Register(Group::kSchematic, kCmdNodeVoltages,
+              {.run = [this] { ToggleDisplayOption(kCmdNodeVoltages); },
+               .enabled =
+                   [this] {
+                     return w_.document_->runValuesShown[0] != 0 ||
+                            (w_.animation.analysisKind && w_.animation.analysisKind() >= 0);
+                   },
+               .checked = [&settings] { return DisplayOptionChecked(settings, kCmdNodeVoltages); }});
+  w_.Register(Group::kSchematic, kGridBoldUser,
+              {.run = [this] { ToggleDisplayOption(kGridBoldUser); },
+               .checked = [&settings] { return DisplayOptionChecked(settings, kGridBoldUser); },
+               .text =
+                   [&settings] {
+                     std::string format(CommandMenuString(kGridUserText));
+                     if (format.empty()) format = "Bold Grid Every %d";
+                     char buffer[96];
+                     std::snprintf(buffer, sizeof buffer, format.c_str(), settings.layout.gridUser);
+                     return std::string(buffer);
+                   }});
+  w_.Register(Group::kSchematic, kCmdGridStyles,
+              {.run = [this] { ShowOptionDropDown(true, DropDownPlace(kCmdGridStyles)); },
+               .checked = [&settings] { return DisplayOptionChecked(settings, kCmdGridStyles); }});
+  w_.Register(Group::kSchematic, kCmdMeasuredValues,
+              {.run = [this] { ShowOptionDropDown(false, DropDownPlace(kCmdMeasuredValues)); },
+               .enabled =
+                   [&settings] {
+                     return settings.layout.calcRMS || settings.layout.calcAVG || settings.layout.calcPeak;
+                   }});
 }
 
-void CCirWindowView::ToggleDisplayOption(int id) {
-  CCirDoc& doc = *document_;
+void CCirWindowCommands::ToggleDisplayOption(int id) {
+  CCirDoc& doc = *w_.document_;
   const bool crossHair = id == kCmdCrossHair;  // lines to hide, not a repaint
-  if (crossHair) CancelTracking();
+  if (crossHair) w_.CancelTracking();
   if (ApplyDisplayOption(doc.fileSettings, id)) doc.circuit.UpDateTheNodes(true, false, 1, -1);
   if (!crossHair) {
-    update();
-  } else if (CurrentPageIsSchematic()) {
-    if (!doc.fileSettings.show[kShowCrossHair]) HideCrossHair();
-    setFocus();
+    w_.update();
+  } else if (w_.CurrentPageIsSchematic()) {
+    if (!doc.fileSettings.show[kShowCrossHair]) w_.HideCrossHair();
+    w_.setFocus();
   }
   doc.modified = true;
 }
 
-// ---- the fit and the split layouts
-
-bool CCirWindowView::SplitShown() const {
-  const SplitterLayout layout = Splitters();
-  return (document_->splitterX > 0 && layout.splitX < input_.client.right - input_.client.left) ||
-         (document_->splitterY > 0 && layout.splitY < input_.client.bottom - input_.client.top);
+bool CCirWindowCommands::SplitShown() const {
+  const SplitterLayout layout = w_.Splitters();
+  return (w_.document_->splitterX > 0 && layout.splitX < w_.input_.client.right - w_.input_.client.left) ||
+         (w_.document_->splitterY > 0 && layout.splitY < w_.input_.client.bottom - w_.input_.client.top);
 }
 
-void CCirWindowView::InstallLayoutCommands() {
-  const auto noSubcircuit = [this] { return !SubcircuitShown(); };
-  Register(CommandGroup::kSchematic, kCmdFitCircuit,
-           {.run = [this] { FitPane(); },
-            .enabled =
-                [this] {
-                  const CCirThread& c = document_->circuit;
-                  return c.sectionCount > 0 &&
-                         c.GetCurrentPageTypeOfView(model_.currentPane) == kPageSchematic;
-                }});
-  Register(CommandGroup::kSchematic, kCmdNormalCircuit,
-           {.run = [this] { ShowNormalLayout(); }, .enabled = [this] { return SplitShown(); }});
-  Register(CommandGroup::kSchematic, kCmdSpaceSplitters,
-           {.run = [this] { SpaceSplitters(); },
-            .enabled = [this] { return SplitShown() && !SubcircuitShown(); }});
+void CCirWindowCommands::InstallLayoutCommands() {
+  const auto noSubcircuit = [this] { return !w_.SubcircuitShown(); };
+  w_.Register(Group::kSchematic, kCmdFitCircuit,
+              {.run = [this] { FitPane(); },
+               .enabled =
+                   [this] {
+                     const CCirThread& c = w_.document_->circuit;
+                     return c.sectionCount > 0 &&
+                            c.GetCurrentPageTypeOfView(w_.model_.currentPane) == kPageSchematic;
+                   }});
+  w_.Register(Group::kSchematic, kCmdNormalCircuit,
+              {.run = [this] { ShowNormalLayout(); }, .enabled = [this] { return SplitShown(); }});
+  w_.Register(Group::kSchematic, kCmdSpaceSplitters,
+              {.run = [this] { SpaceSplitters(); },
+               .enabled = [this] { return SplitShown() && !w_.SubcircuitShown(); }});
   // The schematic on the left (top), its Text page on the right (bottom).
-  Register(CommandGroup::kSchematic, kCmdSplitTextVertical,
-           {.run = [this] { ShowPageSplit(true); }, .enabled = noSubcircuit});
-  Register(CommandGroup::kSchematic, kCmdSplitTextHorizontal,
-           {.run = [this] { ShowPageSplit(false); }, .enabled = noSubcircuit});
-  Register(CommandGroup::kSchematic, kCmdToggleText,
-           {.run = [this] { ToggleTextPage(); }, .enabled = noSubcircuit});
+  w_.Register(Group::kSchematic, kCmdSplitTextVertical,
+              {.run = [this] { ShowPageSplit(true); }, .enabled = noSubcircuit});
+  w_.Register(Group::kSchematic, kCmdSplitTextHorizontal,
+              {.run = [this] { ShowPageSplit(false); }, .enabled = noSubcircuit});
+  w_.Register(Group::kSchematic, kCmdToggleText,
+              {.run = [this] { ToggleTextPage(); }, .enabled = noSubcircuit});
 }
 
-void CCirWindowView::ShowNormalLayout() {
-  CCirDoc& doc = *document_;
-  const int w = input_.client.right - input_.client.left, h = input_.client.bottom - input_.client.top;
+void CCirWindowCommands::ShowNormalLayout() {
+  CCirDoc& doc = *w_.document_;
+  const int w = w_.input_.client.right - w_.input_.client.left,
+            h = w_.input_.client.bottom - w_.input_.client.top;
   doc.splitterX = w < 2 * kScrollBar ? 2 * w : 0;
   doc.splitterY = h < 2 * kScrollBar ? 2 * h : 0;
   if (CircuitPage* page = doc.circuit.sectionCount > 0 ? doc.circuit.GetCurrentPageOfView(3) : nullptr)
     page->scrollX[3] = page->scrollY[3] = 0;
-  LayoutPanes();
-  for (int p = 0; p < kPaneCount; ++p) UpdatePaneScrollBars(p);
-  model_.currentPane = model_.GetFocusPane();
-  update();
+  w_.LayoutPanes();
+  for (int p = 0; p < kPaneCount; ++p) w_.UpdatePaneScrollBars(p);
+  w_.model_.currentPane = w_.model_.GetFocusPane();
+  w_.update();
 }
 
-void CCirWindowView::SpaceSplitters() {
-  CCirDoc& doc = *document_;
-  const SplitterLayout now = Splitters();
-  const int w = input_.client.right - input_.client.left, h = input_.client.bottom - input_.client.top;
+void CCirWindowCommands::SpaceSplitters() {
+  CCirDoc& doc = *w_.document_;
+  const SplitterLayout now = w_.Splitters();
+  const int w = w_.input_.client.right - w_.input_.client.left,
+            h = w_.input_.client.bottom - w_.input_.client.top;
   if (doc.splitterX > 0 && now.splitX < w) doc.splitterX = StoredSplit((w - 4) / 2, w, kScrollBar);
   if (doc.splitterY > 0 && now.splitY < h) doc.splitterY = StoredSplit((h - 4) / 2, h, kScrollBar);
-  LayoutPanes();
-  for (int p = 0; p < kPaneCount; ++p) UpdatePaneScrollBars(p);
-  update();
+  w_.LayoutPanes();
+  for (int p = 0; p < kPaneCount; ++p) w_.UpdatePaneScrollBars(p);
+  w_.update();
 }
 
-void CCirWindowView::ToggleTextPage() {
-  CCirThread& c = document_->circuit;
+void CCirWindowCommands::ToggleTextPage() {
+  CCirThread& c = w_.document_->circuit;
   if (c.sectionCount <= 0) return;
-  const int pane = model_.currentPane;
+  const int pane = w_.model_.currentPane;
   const int section = c.GetCurrentSectionOfView(pane);
   const bool onText = IsTextPageType(c.GetCurrentPageTypeOfView(pane));
   const int other = onText ? c.GetCurrentSchematicPage(section) : c.GetCurrentTextPage(section);
-  model_.ShowSectionPage(pane, section, other, false);
-  model_.currentPane = model_.GetFocusPane();
-  LayoutPanes();
-  update();
+  w_.model_.ShowSectionPage(pane, section, other, false);
+  w_.model_.currentPane = w_.model_.GetFocusPane();
+  w_.LayoutPanes();
+  w_.update();
 }
 
-// ---- editing the selection: alignment, colour, font, texts, flags
-
-void CCirWindowView::InstallEditCommands() {
-  CCirThread& c = document_->circuit;
-  CCirDoc& doc = *document_;
+void CCirWindowCommands::InstallEditCommands() {
+  CCirThread& c = w_.document_->circuit;
+  CCirDoc& doc = *w_.document_;
   const auto pages = [&c] { return c.sectionCount > 0; };
   const auto schematicPage = [this, &c] {
-    return c.sectionCount > 0 && c.GetCurrentPageTypeOfView(model_.currentPane) == kPageSchematic;
+    return c.sectionCount > 0 && c.GetCurrentPageTypeOfView(w_.model_.currentPane) == kPageSchematic;
   };
-  const auto topLevel = [this] { return model_.level <= 1; };
+  const auto topLevel = [this] { return w_.model_.level <= 1; };
   const auto run = [] { return ViewHost().RunInProgress(); };
   const auto refreshed = [this](bool changed) {
-    if (changed) RefreshView(kHintObjectsChanged);
-    update();
+    if (changed) w_.RefreshView(kHintObjectsChanged);
+    w_.update();
   };
   for (int kind = 1; kind <= static_cast<int>(std::size(kAlignCommands)); ++kind) {
     const int id = kAlignCommands[kind - 1];
-    Register(CommandGroup::kSchematic, id,
-             {.run =
-                  [this, &doc, &c, id, kind, refreshed] {
-                    const int pane = model_.currentPane;
-                    const AlignReference ref = FindAlignReference(doc, c.GetCurrentSectionOfView(pane),
-                                                                  c.GetCurrentPageIndexOfView(pane));
-                    std::string label = MenuTextOf(id);
-                    label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-                    if (label.size() > 50) label.resize(50);
-                    refreshed(AlignSelection(doc, ref, kind, label));
-                  },
-              .enabled =
-                  [this, &doc, &c, pages] {
-                    const int pane = model_.currentPane;
-                    return pages() && FindAlignReference(doc, c.GetCurrentSectionOfView(pane),
-                                                         c.GetCurrentPageIndexOfView(pane))
-                                          .Exists();
-                  }});
+    w_.Register(Group::kSchematic, id,
+                {.run =
+                     [this, &doc, &c, id, kind, refreshed] {
+                       const int pane = w_.model_.currentPane;
+                       const AlignReference ref = FindAlignReference(doc, c.GetCurrentSectionOfView(pane),
+                                                                     c.GetCurrentPageIndexOfView(pane));
+                       std::string label = MenuTextOf(id);
+                       label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+                       if (label.size() > 50) label.resize(50);
+                       refreshed(AlignSelection(doc, ref, kind, label));
+                     },
+                 .enabled =
+                     [this, &doc, &c, pages] {
+                       const int pane = w_.model_.currentPane;
+                       return pages() && FindAlignReference(doc, c.GetCurrentSectionOfView(pane),
+                                                            c.GetCurrentPageIndexOfView(pane))
+                                             .Exists();
+                     }});
   }
-  Register(CommandGroup::kSchematic, kCmdAlignAttributes,
-           {.run =
-                [this, &doc] {
-                  CAttAlignDlg dialog(&doc, this);
-                  if (dialog.DoModal() == kIdOk && dialog.changed) RefreshView(kHintObjectsChanged);
-                  update();
-                },
-            .enabled =
-                [&c, topLevel, run] {
-                  void* last = nullptr;
-                  return c.CountSelected(1, &last) == 1 && last && topLevel() && !run();
-                },
-            .text =
-                [&c] {
-                  void* last = nullptr;
-                  const bool one = c.CountSelected(1, &last) == 1 && last;
-                  return AlignAttributesMenuText(one ? static_cast<DrawingItem*>(last) : nullptr);
-                }});
+  w_.Register(Group::kSchematic, kCmdAlignAttributes,
+              {.run =
+                   [this, &doc] {
+                     CAttAlignDlg dialog(&doc, &w_);
+                     if (dialog.DoModal() == kIdOk && dialog.changed) w_.RefreshView(kHintObjectsChanged);
+                     w_.update();
+                   },
+               .enabled =
+                   [&c, topLevel, run] {
+                     void* last = nullptr;
+                     return c.CountSelected(1, &last) == 1 && last && topLevel() && !run();
+                   },
+               .text =
+                   [&c] {
+                     void* last = nullptr;
+                     const bool one = c.CountSelected(1, &last) == 1 && last;
+                     return AlignAttributesMenuText(one ? static_cast<DrawingItem*>(last) : nullptr);
+                   }});
   // Also on a Text or Info page, whose own colour command is its editor's.
-  Register(CommandGroup::kSchematic, kCmdColour,
-           {.run = [this] { ChooseSelectionColour(); },
-            .enabled =
-                [&c, topLevel, schematicPage] {
-                  const bool texts = c.CountSelected(2 | 8, nullptr) > 0 || c.CountSelected(1, nullptr) > 0;
-                  return topLevel() && schematicPage() && texts;
-                }});
+  w_.Register(Group::kSchematic, kCmdColour,
+              {.run = [this] { ChooseSelectionColour(); },
+               .enabled =
+                   [&c, topLevel, schematicPage] {
+                     const bool texts =
+                         c.CountSelected(2 | 8, nullptr) > 0 || c.CountSelected(1, nullptr) > 0;
+                     return topLevel() && schematicPage() && texts;
+                   }});
   // The swatches of the right-click menu's Color cascade.
   for (int i = 0; i <= kCmdSwatchLast - kCmdSwatchFirst; ++i)
-    Register(CommandGroup::kSchematic, kCmdSwatchFirst + i,
-             {.run = [&doc, i, refreshed] { refreshed(ApplyColourToSelection(doc, PaletteColor(i))); },
-              .enabled = [&c, topLevel,
-                          run] { return topLevel() && !run() && c.CountSelected(11, nullptr) > 0; }});
-  Register(CommandGroup::kSchematic, kCmdFont,
-           {.run = [this] { ChooseSelectionFont(); },
-            .enabled =
-                [&c, pages, topLevel, schematicPage] {
-                  return topLevel() && pages() && (!schematicPage() || c.CountSelected(11, nullptr) > 0);
-                }});
-  Register(CommandGroup::kSchematic, kCmdMoveText,
-           {.run = [this] { MoveText(); },
-            .enabled =
-                [this, &c, pages, topLevel, schematicPage, run] {
-                  CircuitPage* page = pages() ? c.GetCurrentPageOfView(model_.currentPane) : nullptr;
-                  if (page && IsTextPageType(page->Type)) {
-                    std::int64_t start = 0, end = 0;
-                    if (page->textWindow) page->textWindow->GetSelection(&start, &end);
-                    return !run() && end > start;
-                  }
-                  return !run() && topLevel() && schematicPage() && GridTextSelectedOnPage();
-                }});
+    w_.Register(Group::kSchematic, kCmdSwatchFirst + i,
+                {.run = [&doc, i, refreshed] { refreshed(ApplyColourToSelection(doc, PaletteColor(i))); },
+                 .enabled = [&c, topLevel,
+                             run] { return topLevel() && !run() && c.CountSelected(11, nullptr) > 0; }});
+  w_.Register(Group::kSchematic, kCmdFont,
+              {.run = [this] { ChooseSelectionFont(); },
+               .enabled =
+                   [&c, pages, topLevel, schematicPage] {
+                     return topLevel() && pages() && (!schematicPage() || c.CountSelected(11, nullptr) > 0);
+                   }});
+  w_.Register(Group::kSchematic, kCmdMoveText,
+              {.run = [this] { MoveText(); },
+               .enabled =
+                   [this, &c, pages, topLevel, schematicPage, run] {
+                     CircuitPage* page = pages() ? c.GetCurrentPageOfView(w_.model_.currentPane) : nullptr;
+                     if (page && IsTextPageType(page->Type)) {
+                       std::int64_t start = 0, end = 0;
+                       if (page->textWindow) page->textWindow->GetSelection(&start, &end);
+                       return !run() && end > start;
+                     }
+                     return !run() && topLevel() && schematicPage() && GridTextSelectedOnPage();
+                   }});
 }
 
-void CCirWindowView::ChooseSelectionColour() {
-  CCirDoc& doc = *document_;
+void CCirWindowCommands::ChooseSelectionColour() {
+  CCirDoc& doc = *w_.document_;
   const std::int64_t start = SelectionColour(doc);
   if (start < 0) return;
   ColorValue colour = static_cast<ColorValue>(start);
   bool chosen = false;
   if (CMDIView::IsCommandFromToolbar())
-    chosen = ShowLineEffectsPopup(this, &colour, 0, DropDownPlace(kCmdColour));
+    chosen = ShowLineEffectsPopup(&w_, &colour, 0, DropDownPlace(kCmdColour));
   else
-    chosen = ShowColorDialog(this, &colour, false, true) == 1;
-  if (chosen && ApplyColourToSelection(doc, colour)) RefreshView(kHintObjectsChanged);
-  update();
+    chosen = ShowColorDialog(&w_, &colour, false, true) == 1;
+  if (chosen && ApplyColourToSelection(doc, colour)) w_.RefreshView(kHintObjectsChanged);
+  w_.update();
 }
 
-void CCirWindowView::ChooseSelectionFont() {
-  CCirDoc& doc = *document_;
-  CircuitPage* page = doc.circuit.GetCurrentPageOfView(model_.currentPane);
+void CCirWindowCommands::ChooseSelectionFont() {
+  CCirDoc& doc = *w_.document_;
+  CircuitPage* page = doc.circuit.GetCurrentPageOfView(w_.model_.currentPane);
   if (!page) return;
   const bool textPage = IsTextPageType(page->Type);
   FontDesc font = page->display.textFont;
   if (!textPage && !SelectionFont(doc, &font)) return;
   bool chosen = false;
-  if (chooseFont) {
-    chosen = chooseFont(&font);
+  if (w_.chooseFont) {
+    chosen = w_.chooseFont(&font);
   } else {
-    CFontProp sheet(this, &font, kFaceFilterAll, nullptr);
+    CFontProp sheet(&w_, &font, kFaceFilterAll, nullptr);
     chosen = sheet.DoModal() == kIdOk;
   }
   if (!chosen) return;
@@ -751,31 +775,32 @@ void CCirWindowView::ChooseSelectionFont() {
     if (page->textWindow) page->textWindow->SetFont(font);
     doc.modified = true;
   } else if (ApplyFontToSelection(doc, font)) {
-    RefreshView(kHintObjectsChanged);
+    w_.RefreshView(kHintObjectsChanged);
   }
-  update();
+  w_.update();
 }
 
-void CCirWindowView::MoveText() {
-  CCirThread& c = document_->circuit;
-  CCirDoc& doc = *document_;
-  const int pane = model_.currentPane;
+void CCirWindowCommands::MoveText() {
+  CCirThread& c = w_.document_->circuit;
+  CCirDoc& doc = *w_.document_;
+  const int pane = w_.model_.currentPane;
   CircuitPage* page = c.GetCurrentPageOfView(pane);
   if (!page) return;
   const int section = c.GetCurrentSectionOfView(pane);
   // No run starts halfway through the move; one edit is counted at its end
   // instead.
-  const bool rerun = animation.automaticRerun && animation.automaticRerun() && animation.setAutomaticRerun;
-  if (rerun) animation.setAutomaticRerun(false);
+  const bool rerun =
+      w_.animation.automaticRerun && w_.animation.automaticRerun() && w_.animation.setAutomaticRerun;
+  if (rerun) w_.animation.setAutomaticRerun(false);
   struct RerunAfter {
-    AnimationServices& services;
+    CCirWindowView::AnimationServices& services;
     bool on;
     ~RerunAfter() {
       if (!on) return;
       services.setAutomaticRerun(true);
       if (services.circuitEdited) services.circuitEdited();
     }
-  } after{animation, rerun};
+  } after{w_.animation, rerun};
   if (IsTextPageType(page->Type)) {
     std::int64_t start = 0, end = 0;
     if (page->textWindow) page->textWindow->GetSelection(&start, &end);
@@ -784,8 +809,8 @@ void CCirWindowView::MoveText() {
     const GridPoint at{(schematic ? schematic->scrollX[pane] : 0) + kTextMoveOffset,
                        (schematic ? schematic->scrollY[pane] : 0) + kTextMoveOffset};
     if (MoveTextToSchematic(doc, section, c.GetCurrentPageIndexOfView(pane), start, end, at)) {
-      setFocus();
-      RefreshView(kHintTextMoved);
+      w_.setFocus();
+      w_.RefreshView(kHintTextMoved);
     }
   } else {
     int textPage = c.GetCurrentTextPage(section);
@@ -804,81 +829,79 @@ void CCirWindowView::MoveText() {
         target->textWindow->SetSelection(start, end);
         target->textWindow->Focus();
       }
-      RefreshView(kHintTextMoved);
+      w_.RefreshView(kHintTextMoved);
     }
   }
-  update();
+  w_.update();
 }
 
-void CCirWindowView::ChooseFlag() {
+void CCirWindowCommands::ChooseFlag() {
   if (CMDIView::IsCommandFromToolbar()) {
     ShowFlagMenu(DropDownPlace(kCmdGoToFlag));
     return;
   }
-  const CCirThread& c = document_->circuit;
+  const CCirThread& c = w_.document_->circuit;
   const std::vector<GridTextItem*> flags = FlagTexts(c);
   std::vector<std::string> labels;
   for (GridTextItem* f : flags) labels.push_back(FlagLabel(c, *f));
   int chosen = -1;
-  if (chooseFlag) {
-    chosen = chooseFlag(labels);
+  if (w_.chooseFlag) {
+    chosen = w_.chooseFlag(labels);
   } else {
-    CGoToFlagDlg dialog(this, labels);
+    CGoToFlagDlg dialog(&w_, labels);
     if (dialog.DoModal() == kIdOk) chosen = dialog.chosen;
   }
   if (chosen >= 0 && chosen < static_cast<int>(flags.size()))
-    GoToFlag(flags[static_cast<std::size_t>(chosen)], model_.currentPane);
+    GoToFlag(flags[static_cast<std::size_t>(chosen)], w_.model_.currentPane);
 }
 
-// ---- enabling, the next object, the flags, the navigation keys
-
-void CCirWindowView::InstallNavigationCommands() {
-  CCirThread& c = document_->circuit;
-  CCirDoc& doc = *document_;
-  const auto topLevel = [this] { return model_.level <= 1; };
+void CCirWindowCommands::InstallNavigationCommands() {
+  CCirThread& c = w_.document_->circuit;
+  CCirDoc& doc = *w_.document_;
+  const auto topLevel = [this] { return w_.model_.level <= 1; };
   for (const auto& [id, enable] : {std::pair{kCmdDisable, false}, std::pair{kCmdEnable, true}})
-    Register(CommandGroup::kSchematic, id,
-             {.run =
-                  [this, &doc, enable] {
-                    if (SetSelectionEnabled(doc, enable)) RefreshView(kHintObjectsChanged);
-                    update();
-                  },
-              .enabled =
-                  [this, &c, topLevel] {
-                    return topLevel() && c.sectionCount > 0 &&
-                           c.GetCurrentPageTypeOfView(model_.currentPane) == kPageSchematic &&
-                           !ViewHost().RunInProgress() && c.CountSelected(3, nullptr) > 0;
-                  }});
-  Register(CommandGroup::kSchematic, kCmdSelectNextObject,
-           {.run =
-                [this, &doc, &c] {
-                  const int pane = model_.currentPane;
-                  if (SelectNextObject(doc, c.GetCurrentSectionOfView(pane),
-                                       c.GetCurrentPageIndexOfView(pane), &nextSearchRect))
-                    RefreshView(kHintRepaintSchematic);
-                  update();
-                },
-            .enabled = [&c, topLevel] { return topLevel() && c.CountSelected(3, nullptr) == 1; }});
-  Register(CommandGroup::kSchematic, kCmdGoToFlag,
-           {.run = [this] { ChooseFlag(); }, .enabled = [&c] { return !FlagTexts(c).empty(); }});
+    w_.Register(Group::kSchematic, id,
+                {.run =
+                     [this, &doc, enable] {
+                       if (SetSelectionEnabled(doc, enable)) w_.RefreshView(kHintObjectsChanged);
+                       w_.update();
+                     },
+                 .enabled =
+                     [this, &c, topLevel] {
+                       return topLevel() && c.sectionCount > 0 &&
+                              c.GetCurrentPageTypeOfView(w_.model_.currentPane) == kPageSchematic &&
+                              !ViewHost().RunInProgress() && c.CountSelected(3, nullptr) > 0;
+                     }});
+  w_.Register(Group::kSchematic, kCmdSelectNextObject,
+              {.run =
+                   [this, &doc, &c] {
+                     const int pane = w_.model_.currentPane;
+                     if (SelectNextObject(doc, c.GetCurrentSectionOfView(pane),
+                                          c.GetCurrentPageIndexOfView(pane), &w_.nextSearchRect))
+                       w_.RefreshView(kHintRepaintSchematic);
+                     w_.update();
+                   },
+               .enabled = [&c, topLevel] { return topLevel() && c.CountSelected(3, nullptr) == 1; }});
+  w_.Register(Group::kSchematic, kCmdGoToFlag,
+              {.run = [this] { ChooseFlag(); }, .enabled = [&c] { return !FlagTexts(c).empty(); }});
   // The entries of GOTOFLAG's drop-down: the i-th flag, shown in the pane
   // that was current when the menu opened.
   for (int i = 0; i <= kCmdFlagLast - kCmdFlagFirst; ++i)
-    Register(CommandGroup::kSchematic, kCmdFlagFirst + i,
-             {.run =
-                  [this, &c, i] {
-                    const std::vector<GridTextItem*> flags = FlagTexts(c);
-                    if (i < static_cast<int>(flags.size()))
-                      GoToFlag(flags[static_cast<std::size_t>(i)],
-                               menus_.flagPane >= 0 ? menus_.flagPane : model_.currentPane);
-                  },
-              .enabled = [&c, i] { return static_cast<int>(FlagTexts(c).size()) > i; }});
+    w_.Register(Group::kSchematic, kCmdFlagFirst + i,
+                {.run =
+                     [this, &c, i] {
+                       const std::vector<GridTextItem*> flags = FlagTexts(c);
+                       if (i < static_cast<int>(flags.size()))
+                         GoToFlag(flags[static_cast<std::size_t>(i)],
+                                  w_.menus_.flagPane >= 0 ? w_.menus_.flagPane : w_.model_.currentPane);
+                     },
+                 .enabled = [&c, i] { return static_cast<int>(FlagTexts(c).size()) > i; }});
   // The navigation keys act wherever the window shows a page.
   const auto pages = [&c] { return c.sectionCount > 0; };
-  Register(CommandGroup::kSchematic, kCmdScrollOrigin,
-           {.run = [this] { ScrollPanesToCorner(false); }, .enabled = pages});
-  Register(CommandGroup::kSchematic, kCmdScrollEnd,
-           {.run = [this] { ScrollPanesToCorner(true); }, .enabled = pages});
+  w_.Register(Group::kSchematic, kCmdScrollOrigin,
+              {.run = [this] { ScrollPanesToCorner(false); }, .enabled = pages});
+  w_.Register(Group::kSchematic, kCmdScrollEnd,
+              {.run = [this] { ScrollPanesToCorner(true); }, .enabled = pages});
   // A line or a page across or down, back or forward.
   struct Step {
     int id;
@@ -889,36 +912,36 @@ void CCirWindowView::InstallNavigationCommands() {
                                     {kCmdPageUp, false, true, false},  {kCmdPageDown, false, false, false},
                                     {kCmdPageLeft, true, true, false}, {kCmdPageRight, true, false, false}};
   for (const Step& step : kSteps)
-    Register(
-        CommandGroup::kSchematic, step.id,
+    w_.Register(
+        Group::kSchematic, step.id,
         {.run = [this, step] { ScrollPaneStep(step.horizontal, step.back, step.line); }, .enabled = pages});
-  Register(CommandGroup::kSchematic, kCmdPreviousPage,
-           {.run = [this] { ShowNextPage(false); }, .enabled = pages});
-  Register(CommandGroup::kSchematic, kCmdNextPage, {.run = [this] { ShowNextPage(true); }, .enabled = pages});
+  w_.Register(Group::kSchematic, kCmdPreviousPage,
+              {.run = [this] { ShowNextPage(false); }, .enabled = pages});
+  w_.Register(Group::kSchematic, kCmdNextPage, {.run = [this] { ShowNextPage(true); }, .enabled = pages});
 }
 
-void CCirWindowView::ScrollPanesToCorner(bool end) {
-  CCirThread& c = document_->circuit;
+void CCirWindowCommands::ScrollPanesToCorner(bool end) {
+  CCirThread& c = w_.document_->circuit;
   for (int p = 0; p < kPaneCount; ++p) {
-    const CircuitPage* shown = model_.IsPaneVisible(p) ? c.GetCurrentPageOfView(p) : nullptr;
+    const CircuitPage* shown = w_.model_.IsPaneVisible(p) ? c.GetCurrentPageOfView(p) : nullptr;
     if (!shown || shown->Type != kPageSchematic) continue;
     Rect grid{}, extent{};
     if (!end) {
-      input_.ScrollPane(p, 0, 0);
-    } else if (GetItemsExtent(*document_, &grid, &extent, kExtentCircuit, model_.level,
+      w_.input_.ScrollPane(p, 0, 0);
+    } else if (GetItemsExtent(*w_.document_, &grid, &extent, kExtentCircuit, w_.model_.level,
                               c.GetCurrentSectionOfView(p), c.GetCurrentPageIndexOfView(p))) {
-      input_.ScrollToPoint(p, {extent.right, extent.bottom});
+      w_.input_.ScrollToPoint(p, {extent.right, extent.bottom});
     } else {
       continue;
     }
-    UpdatePaneScrollBars(p);
+    w_.UpdatePaneScrollBars(p);
   }
-  update();
+  w_.update();
 }
 
-void CCirWindowView::ScrollPaneStep(bool horizontal, bool back, bool line) {
-  CCirThread& c = document_->circuit;
-  const int pane = model_.currentPane;
+void CCirWindowCommands::ScrollPaneStep(bool horizontal, bool back, bool line) {
+  CCirThread& c = w_.document_->circuit;
+  const int pane = w_.model_.currentPane;
   CircuitPage* page = c.GetCurrentPageOfView(pane);
   if (page && IsTextPageType(page->Type)) {
     // The page's editor scrolls itself by a page.
@@ -927,7 +950,7 @@ void CCirWindowView::ScrollPaneStep(bool horizontal, bool back, bool line) {
       page->textWindow->ScrollToLine(std::max(0, first + (back ? -20 : 20)));
     }
   } else if (page) {
-    const Rect& a = input_.paneRects[pane];
+    const Rect& a = w_.input_.paneRects[pane];
     const int pixels = horizontal ? a.right - a.left : a.bottom - a.top;
     const int code =
         line ? (back ? kScrollLineBack : kScrollLineForward) : (back ? kScrollPageBack : kScrollPageForward);
@@ -936,15 +959,15 @@ void CCirWindowView::ScrollPaneStep(bool horizontal, bool back, bool line) {
       x = ScrollRequestPosition(code, x, pixels, x);
     else
       y = ScrollRequestPosition(code, y, pixels, y);
-    input_.ScrollPane(pane, x, y);
-    UpdatePaneScrollBars(pane);
+    w_.input_.ScrollPane(pane, x, y);
+    w_.UpdatePaneScrollBars(pane);
   }
-  update();
+  w_.update();
 }
 
-void CCirWindowView::ShowNextPage(bool forward) {
-  CCirThread& c = document_->circuit;
-  const int pane = model_.currentPane;
+void CCirWindowCommands::ShowNextPage(bool forward) {
+  CCirThread& c = w_.document_->circuit;
+  const int pane = w_.model_.currentPane;
   CircuitPage* page = c.GetCurrentPageOfView(pane);
   CircuitSection* s =
       page && !IsTextPageType(page->Type) ? c.GetSection(c.GetCurrentSectionOfView(pane)) : nullptr;
@@ -952,11 +975,11 @@ void CCirWindowView::ShowNextPage(bool forward) {
   if (s && !forward && index > 0) {
     --index;
     if (index < s->FirstTab[pane]) s->FirstTab[pane] = index;
-    model_.ShowSectionPage(pane, c.GetCurrentSectionOfView(pane), index, false);
+    w_.model_.ShowSectionPage(pane, c.GetCurrentSectionOfView(pane), index, false);
   } else if (s && forward && index + 1 < s->pageCount) {
-    model_.ShowSectionPage(pane, c.GetCurrentSectionOfView(pane), index + 1, false);
+    w_.model_.ShowSectionPage(pane, c.GetCurrentSectionOfView(pane), index + 1, false);
   }
-  update();
+  w_.update();
 }
 
 }  // namespace orvx

@@ -481,31 +481,32 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
   // Generation for the dialog (its model names) runs in the dialog's mode,
   // and the limits dialog does not stay open beside it.
   SetAttributeDialogOpen(true);
-  if (attributeDialogOpening) attributeDialogOpening(item);
+  if (attributeDialog.opening) attributeDialog.opening(item);
   int result = kIdCancel;
   int written = 0;
   {
     CGetParametersDlg dialog(document_, item, nullptr, redrawMode, noUndo, this);
     dialog.runInProgress = [this] { return RunInProgress(); };
-    dialog.libraryModelNames = libraryModelNames;
-    dialog.withModelContext = withModelContext;
-    dialog.findModelParameter = findModelParameter;
-    dialog.chooseIbisModel = chooseIbisModel;
-    dialog.opampSupplies = opampSupplies;
-    dialog.packages = packages;
-    dialog.waveformFiles = waveformFiles;
-    dialog.meterWrittenBack = meterWrittenBack;
+    dialog.libraryModelNames = attributeDialog.libraryModelNames;
+    dialog.withModelContext = attributeDialog.withModelContext;
+    dialog.findModelParameter = attributeDialog.findModelParameter;
+    dialog.chooseIbisModel = attributeDialog.chooseIbisModel;
+    dialog.opampSupplies = attributeDialog.opampSupplies;
+    dialog.packages = attributeDialog.packages;
+    dialog.waveformFiles = attributeDialog.waveformFiles;
+    dialog.meterWrittenBack = attributeDialog.meterWrittenBack;
     dialog.refreshCircuit = [this] { RefreshView(kHintRepaintEdit); };
-    dialog.webSearchPattern = webSearchPattern;
-    dialog.openLink = openLink;
-    dialog.playWavFile = playWavFile;
-    dialog.shapeTakesFill = shapeTakesFill;
-    dialog.askFitReport = askFitReport;
+    dialog.webSearchPattern = attributeDialog.webSearchPattern;
+    dialog.openLink = attributeDialog.openLink;
+    dialog.playWavFile = attributeDialog.playWavFile;
+    dialog.shapeTakesFill = attributeDialog.shapeTakesFill;
+    dialog.askFitReport = attributeDialog.askFitReport;
     dialog.showItemInView = [this](ComponentItem* shown) {
       ShowItemInView(shown);
       RefreshView(kHintRepaintEdit);
     };
-    result = runAttributeDialog ? runAttributeDialog(dialog) : dialog.DoModal();
+    result =
+        attributeDialog.runAttributeDialog ? attributeDialog.runAttributeDialog(dialog) : dialog.DoModal();
     // A model the grid wrote before another model was named is in the
     // circuit already, as are parts a go-to step wrote back.
     written = dialog.Session().WrittenBack() + dialog.Session().GridWrites();
@@ -521,7 +522,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
   } else {
     document_->DocumentChanged();
   }
-  if (attributeDialogClosed) attributeDialogClosed();
+  if (attributeDialog.closed) attributeDialog.closed();
   RefreshView(kHintRepaintEdit);
   return result;
 }

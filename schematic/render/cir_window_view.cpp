@@ -1,12 +1,7 @@
-#include "schematic/render/render_tools.h"
-#include "ui/prefs/slider_preferences.h"
-#include "plots/plot2d/dynamic_display.h"
-#include "ui/sliders/schematic_sliders.h"
-#include "ui/sliders/slider_change.h"
 #include "schematic/render/cir_window_view.h"
 
-#include <QGuiApplication>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -51,6 +46,7 @@
 #include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "schematic/animated_parts.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
@@ -58,17 +54,22 @@
 #include "schematic/render/bus_dialogs.h"
 #include "schematic/render/cir_color_font_page.h"
 #include "schematic/render/cir_prop_sheet.h"
+#include "schematic/render/cir_window_commands.h"
 #include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/in_place_text_edit.h"
+#include "schematic/render/render_tools.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
 #include "schematic/run_value_labels.h"
 #include "schematic/selection_edit.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/prefs/slider_preferences.h"
+#include "ui/sliders/schematic_sliders.h"
+#include "ui/sliders/slider_change.h"
 
 namespace orvx {
 namespace {

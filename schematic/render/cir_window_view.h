@@ -30,6 +30,7 @@ class QScrollBar;
 
 namespace orvx {
 
+class CCirWindowCommands;
 class CGetParametersDlg;
 class CGridTextSheet;
 class CRichTextTarget;
@@ -125,43 +126,46 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // A part double-clicked or chosen with Edit Item: its attribute dialog,
   // but for jumpers, inside a subcircuit's level and during a run.
   void EditComponent(ComponentItem* item);
-  // The model names of a model type in the circuit's libraries (model type,
-  // section), for the attribute dialog's model list.
-  std::function<std::vector<std::string>(int, int)> libraryModelNames;
-  // Runs a step with the model context of a section (the attribute
-  // dialog's parameter grid).
-  std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
-  // The op-amp supplies the attribute dialog's OK adds.
-  OpampSupplyServices opampSupplies;
-  // The find model parameter dialog the attribute dialog's Find... runs.
-  std::function<int(QWidget* parent, int modelType)> findModelParameter;
-  // The IBIS model chooser of the attribute dialog's IBIS buffer parts.
-  std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
-  // What the package libraries tell the attribute dialog of a part.
-  PackageLookup packages;
-  // What the waveform files of the data folders tell the dialog of a source.
-  WaveformFileLookup waveformFiles;
-  // The web search pattern and the shell's opening of a link, for the
-  // attribute dialog's link.
-  std::function<std::string()> webSearchPattern;
-  std::function<void(const std::string& link)> openLink;
+  // What the attribute dialog of a part asks of the layers above.
+  struct AttributeDialogHooks {
+    // The model names of a model type in the circuit's libraries (model type,
+    // section), for the attribute dialog's model list.
+    std::function<std::vector<std::string>(int, int)> libraryModelNames;
+    // Runs a step with the model context of a section (the attribute
+    // dialog's parameter grid).
+    std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
+    // The op-amp supplies the attribute dialog's OK adds.
+    OpampSupplyServices opampSupplies;
+    // The find model parameter dialog the attribute dialog's Find... runs.
+    std::function<int(QWidget* parent, int modelType)> findModelParameter;
+    // The IBIS model chooser of the attribute dialog's IBIS buffer parts.
+    std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
+    // What the package libraries tell the attribute dialog of a part.
+    PackageLookup packages;
+    // What the waveform files of the data folders tell the dialog of a source.
+    WaveformFileLookup waveformFiles;
+    // The web search pattern and the shell's opening of a link, for the
+    // attribute dialog's link.
+    std::function<std::string()> webSearchPattern;
+    std::function<void(const std::string& link)> openLink;
+    // Plays a WAV file source's file for the attribute dialog's Play.
+    std::function<void(const std::string& file)> playWavFile;
+    // Run as the attribute dialog opens on a part (the part's definition is
+    // placed next; the limits dialog closes) and after it closed.
+    std::function<void(ComponentItem* item)> opening;
+    std::function<void()> closed;
+    // A meter the dialog wrote back takes its display values again.
+    std::function<void(ComponentItem& meter)> meterWrittenBack;
+    // Shows a standard-value fit's report for the attribute dialog; true
+    // takes it.
+    std::function<bool(const std::string& report)> askFitReport;
+    // The part's shape can be filled; none: every part's can.
+    std::function<bool(const ComponentItem&)> shapeTakesFill;
+    // Runs the attribute dialog instead of its modal loop (tests); its result.
+    std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
+  } attributeDialog;
   // HELP, INFO and LINK on the object clicked in those modes.
   std::function<void(int tool, const ViewHit& hit)> objectAction;
-  // Plays a WAV file source's file for the attribute dialog's Play.
-  std::function<void(const std::string& file)> playWavFile;
-  // Run as the attribute dialog opens on a part (the part's definition is
-  // placed next; the limits dialog closes) and after it closed.
-  std::function<void(ComponentItem* item)> attributeDialogOpening;
-  std::function<void()> attributeDialogClosed;
-  // A meter the dialog wrote back takes its display values again.
-  std::function<void(ComponentItem& meter)> meterWrittenBack;
-  // Shows a standard-value fit's report for the attribute dialog; true
-  // takes it.
-  std::function<bool(const std::string& report)> askFitReport;
-  // The part's shape can be filled; none: every part's can.
-  std::function<bool(const ComponentItem&)> shapeTakesFill;
-  // Runs the attribute dialog instead of its modal loop (tests); its result.
-  std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }
   // Brings a part into the middle of the current pane when the pane shows
   // its page, selected alone.
@@ -461,32 +465,12 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   static std::unordered_map<int, CommandGroup>& Groups();
   // Registers a command of a group.
   void Register(CommandGroup group, int id, CommandHandler handler);
-  // The registrations, by what they do.
+  // Makes the command set and registers the window's commands, once.
   void InstallCommands();
-  void InstallPageCommands();
-  void InstallSelectionCommands();
-  void InstallDisplayCommands();
-  void InstallLayoutCommands();
-  void InstallEditCommands();
-  void InstallNavigationCommands();
   CommandHandlers commands_;
-  // The commands' work too long for a registration.
-  void PagesChanged();
-  bool PictureSelected() const;
-  void ToggleDisplayOption(int id);
-  void ChooseSelectionColour();
-  void ChooseSelectionFont();
-  void MoveText();
-  void ChooseFlag();
-  void EditSelectedItem();
-  void ScrollPanesToCorner(bool end);
-  void ScrollPaneStep(bool horizontal, bool back, bool line);
-  void ShowNextPage(bool forward);
-  void ZoomAboutCentre(int id);
-  void ShowNormalLayout();
-  void SpaceSplitters();
-  void ToggleTextPage();
-  bool SplitShown() const;
+  // The registrations and the work of the window's commands.
+  friend class CCirWindowCommands;
+  std::unique_ptr<CCirWindowCommands> commandSet_;
   CInPlaceTextEdit* inPlaceEdit_ = nullptr;
   bool RunValueLabelsShown() const;
   SplitterLayout Splitters() const;
@@ -499,13 +483,6 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
   bool CrossHairOn() const;
   bool SubcircuitShown() const;
-  void ShowPageSplit(bool vertical);
-  bool GridTextSelectedOnPage() const;
-  void FitPane();
-  void GoToFlag(GridTextItem* flag, int pane);
-  // The drop-down of the grid styles, else of the measured values.
-  void ShowOptionDropDown(bool gridStyles, QPoint global);
-  QPoint DropDownPlace(int id) const;
   HoverFeedback hover_;
   bool attributeDialogOpen_ = false;
 };
