@@ -40,12 +40,10 @@ inline constexpr int kCmdScrollOrigin = 17642, kCmdScrollEnd = 17643, kCmdLineLe
 // Refresh hints of these commands.
 inline constexpr int kHintAligned = 8744, kHintObjectsChanged = 66616, kHintTextMoved = 197688;
 
-// The display switches and the grid styles; the grid styles alone, in the
-// order of their drop-down.
-inline constexpr int kDisplayOptionCommands[] = {
-    kCmdCompText,   kCmdConnWarn,   kCmdGridTextShown, kCmdNodeNumbers,  kCmdNodeVoltages, kCmdPinConnections,
-    kCmdBorderEach, kCmdTitleBlock, kCmdCrossHair,     kCmdBorderSingle, kGridNone,        kGridNormal,
-    kGridBold5,     kGridBold6,     kGridBoldUser,     kGraphPaper};
+// The display switches and the grid styles (COMPTEXT .. BORDERONE,
+// GRID_NONE .. GRAPH_PAPER); the grid styles alone, in the order of their
+// drop-down.
+const std::vector<int>& DisplayOptionCommands();
 inline constexpr int kGridStyleCommands[] = {kGridNone,  kGridNormal,   kGridBold5,
                                              kGridBold6, kGridBoldUser, kGraphPaper};
 bool IsDisplayOptionCommand(int id);

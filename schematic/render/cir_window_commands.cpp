@@ -537,7 +537,7 @@ bool CCirWindowCommands::PictureSelected() const {
 
 void CCirWindowCommands::InstallDisplayCommands() {
   const CircuitFileSettings& settings = w_.document_->fileSettings;
-  for (const int id : kDisplayOptionCommands)
+  for (const int id : DisplayOptionCommands())
     w_.Register(Group::kSchematic, id,
                 {.run = [this, id] { ToggleDisplayOption(id); },
                  .checked = [&settings, id] { return DisplayOptionChecked(settings, id); }});
