@@ -1,76 +1,33 @@
 // The circuit window's painting: the panes through CCirDrawView, what a
 // drag shows on top of them, the highlighted object, the placement preview
 // and the cross-hair; the run-value labels beside the parts.
-#include <QApplication>
-#include <QGuiApplication>
-#include <QInputDialog>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QResizeEvent>
-#include <QScrollBar>
-#include <QTimer>
-#include <QToolTip>
-#include <QWheelEvent>
 #include <algorithm>
 #include <utility>
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
-#include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
-#include "circuit/live_states.h"
-#include "circuit/object_operations.h"
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
-#include "circuit/refresh_plan.h"
-#include "circuit/title_block_defaults.h"
-#include "core/demo/demo_state.h"
-#include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
-#include "core/profile/edit_command_ids.h"
-#include "core/report/report_message.h"
-#include "core/resources/command_strings.h"
-#include "core/services/clipboard_text.h"
-#include "core/services/run_preferences.h"
-#include "core/services/services.h"
-#include "core/str/str.h"
-#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
-#include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
-#include "platform/gui/printing.h"
-#include "platform/gui/view_gestures.h"
-#include "platform/gui/view_host.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "schematic/animated_parts.h"
-#include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
-#include "schematic/render/bus_dialogs.h"
 #include "schematic/render/cir_color_font_page.h"
 #include "schematic/render/cir_prop_sheet.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/component_selector_dlg.h"
-#include "schematic/render/element_dlg.h"
-#include "schematic/render/graphic_defaults_dlg.h"
-#include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/in_place_text_edit.h"
-#include "schematic/render/render_tools.h"
-#include "schematic/render/rich_text_target.h"
-#include "schematic/render/selection_edit_dlgs.h"
 #include "schematic/run_value_labels.h"
 #include "schematic/selection_edit.h"
-#include "ui/prefs/default_records.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/schematic_sliders.h"
-#include "ui/sliders/slider_change.h"
 
 namespace orvx {
 namespace {
