@@ -1208,7 +1208,10 @@ std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
       BuildEditPopupMenu(MakeEditMenuState(editable, selected > 0, Host().CanUndo(), Host().RedoState()),
                          Host().ClipboardListNames(), Host().CanPaste(), menuLabel);
   menu.push_back({});
-  menu.push_back({kCmdEditItem, "Edit Item...", selected == 1, {}});
+  // Edit Item is the Enter key's command: no menu shows it but this one.
+  PopupEntry editItem{kCmdEditItem, "Edit Item...", selected == 1, {}};
+  editItem.own = true;
+  menu.push_back(editItem);
   PopupEntry colour{0, "Color", selected > 0, {}};
   for (int i = 0; i < kPopupColourCount; ++i)
     colour.submenu.push_back({kCmdColourFirst + i, "", selected > 0, {}});

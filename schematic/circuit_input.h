@@ -160,6 +160,9 @@ struct PopupEntry {
   bool enabled = true;
   std::vector<PopupEntry> submenu;
   bool checked = false;
+  // An item of the menu's own; the others are commands of the table, shown
+  // as the main menu shows them where the window has a main menu.
+  bool own = false;
 };
 
 // What the edit items of the popup may do, from (editable, has selection,

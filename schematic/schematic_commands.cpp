@@ -18,26 +18,36 @@
 namespace orvx {
 namespace {
 
-// The display switch (of the file's show flags) of a command; -1 none.
-int ShowIndex(int id) {
-  switch (id) {
-    case kCmdNodeNumbers:
-      return 0;
-    case kCmdNodeVoltages:
-      return 1;
-    case kCmdPinConnections:
-      return 5;
-    case kCmdConnWarn:
-      return 6;
-    case kCmdCrossHair:
-      return 7;
-    case kCmdCompText:
-      return 8;
-    case kCmdGridTextShown:
-      return 9;
-    default:
-      return -1;
-  }
+// What a display option sets: a show flag of the file (renumbering the
+// nodes after it or not), the title-block border mode, the title block, or
+// the grid style.
+struct DisplayOption {
+  int id;
+  enum Kind { kShow, kBorder, kTitleBlock, kGrid } kind;
+  int value;  // the show flag's index, the border mode, the grid style
+  bool renumber;
+};
+constexpr DisplayOption kDisplayOptions[] = {{kCmdNodeNumbers, DisplayOption::kShow, 0, true},
+                                             {kCmdNodeVoltages, DisplayOption::kShow, 1, true},
+                                             {kCmdPinConnections, DisplayOption::kShow, 5, true},
+                                             {kCmdConnWarn, DisplayOption::kShow, 6, true},
+                                             {kCmdCrossHair, DisplayOption::kShow, 7, false},
+                                             {kCmdCompText, DisplayOption::kShow, 8, false},
+                                             {kCmdGridTextShown, DisplayOption::kShow, 9, false},
+                                             {kCmdBorderEach, DisplayOption::kBorder, 1, false},
+                                             {kCmdBorderSingle, DisplayOption::kBorder, 2, false},
+                                             {kCmdTitleBlock, DisplayOption::kTitleBlock, 0, false},
+                                             {kGridNone, DisplayOption::kGrid, kGridNone, false},
+                                             {kGridNormal, DisplayOption::kGrid, kGridNormal, false},
+                                             {kGridBold5, DisplayOption::kGrid, kGridBold5, false},
+                                             {kGridBold6, DisplayOption::kGrid, kGridBold6, false},
+                                             {kGridBoldUser, DisplayOption::kGrid, kGridBoldUser, false},
+                                             {kGraphPaper, DisplayOption::kGrid, kGraphPaper, false}};
+
+const DisplayOption* FindDisplayOption(int id) {
+  for (const DisplayOption& option : kDisplayOptions)
+    if (option.id == id) return &option;
+  return nullptr;
 }
 
 bool Selected(const ItemStyle& style) { return (style.flags & kStyleSelected) != 0; }
@@ -58,38 +68,53 @@ Rect TextRectOf(const GridTextItem* text) { return GridTextRect(text); }
 
 }  // namespace
 
-bool IsDisplayOptionCommand(int id) {
-  return (id >= kCmdCompText && id <= kCmdBorderSingle) || (id >= kGridNone && id <= kGraphPaper);
+const std::vector<int>& DisplayOptionCommands() {
+  static const std::vector<int> ids = [] {
+    std::vector<int> all;
+    for (const DisplayOption& option : kDisplayOptions) all.push_back(option.id);
+    return all;
+  }();
+  return ids;
 }
 
+bool IsDisplayOptionCommand(int id) { return FindDisplayOption(id) != nullptr; }
+
 bool ApplyDisplayOption(CircuitFileSettings& settings, int id) {
-  if (id >= kGridNone && id <= kGraphPaper) {
-    settings.layout.gridType = settings.layout.gridType == id ? kGridNone : id;
-    return false;
+  const DisplayOption* option = FindDisplayOption(id);
+  if (!option) return false;
+  switch (option->kind) {
+    case DisplayOption::kGrid:
+      settings.layout.gridType = settings.layout.gridType == option->value ? kGridNone : option->value;
+      break;
+    case DisplayOption::kBorder:
+      settings.titleBlockBorder = settings.titleBlockBorder == option->value ? 0 : option->value;
+      break;
+    case DisplayOption::kTitleBlock:
+      settings.titleBlock = settings.titleBlock ? 0 : 1;
+      break;
+    case DisplayOption::kShow:
+      settings.show[option->value] = settings.show[option->value] ? 0 : 1;
+      break;
   }
-  if (id == kCmdBorderEach || id == kCmdBorderSingle) {
-    const int mode = id == kCmdBorderEach ? 1 : 2;
-    settings.titleBlockBorder = settings.titleBlockBorder == mode ? 0 : mode;
-    return false;
-  }
-  if (id == kCmdTitleBlock) {
-    settings.titleBlock = settings.titleBlock ? 0 : 1;
-    return false;
-  }
-  const int index = ShowIndex(id);
-  if (index < 0) return false;
-  settings.show[index] = settings.show[index] ? 0 : 1;
-  return id == kCmdNodeNumbers || id == kCmdNodeVoltages || id == kCmdPinConnections || id == kCmdConnWarn;
+  return option->renumber;
 }
 
 bool DisplayOptionChecked(const CircuitFileSettings& settings, int id) {
+  // The grid styles' drop-down is checked while any grid shows.
   if (id == kCmdGridStyles) return settings.layout.gridType != kGridNone;
-  if (id >= kGridNone && id <= kGraphPaper) return settings.layout.gridType == id;
-  if (id == kCmdBorderEach) return settings.titleBlockBorder == 1;
-  if (id == kCmdBorderSingle) return settings.titleBlockBorder == 2;
-  if (id == kCmdTitleBlock) return settings.titleBlock != 0;
-  const int index = ShowIndex(id);
-  return index >= 0 && settings.show[index] != 0;
+  const DisplayOption* option = FindDisplayOption(id);
+  if (!option) return false;
+  switch (option->kind) {
+    case DisplayOption::kGrid:
+      return settings.layout.gridType == option->value;
+    case DisplayOption::kBorder:
+      return settings.titleBlockBorder == option->value;
+    case DisplayOption::kTitleBlock:
+      return settings.titleBlock != 0;
+    case DisplayOption::kShow:
+      return settings.show[option->value] != 0;
+  }
+  return false;
 }
 
 double FitZoom(double need) {

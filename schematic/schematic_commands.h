@@ -24,6 +24,9 @@ inline constexpr int kCmdMeasuredValues = 17410;  // the drop-down of DM_LAST ..
 inline constexpr int kCmdFitCircuit = 17500, kCmdNormalCircuit = 17501, kCmdSpaceSplitters = 17502,
                      kCmdSplitTextVertical = 17503, kCmdSplitTextHorizontal = 17507, kCmdToggleText = 17669;
 inline constexpr int kCmdAlignFirst = 12190, kCmdAlignLast = 12193;
+// ALIGNLEFT, ALIGNRIGHT, ALIGNTOP and ALIGNBOTTOM: AlignSelection's kinds 1 to 4.
+inline constexpr int kAlignCommands[] = {kCmdAlignFirst, kCmdAlignFirst + 1, kCmdAlignFirst + 2,
+                                         kCmdAlignLast};
 inline constexpr int kCmdDisable = 17239, kCmdEnable = 17240;
 inline constexpr int kCmdMoveText = 17670, kCmdFont = 17452;
 inline constexpr int kCmdSelectNextObject = 17621;
@@ -37,7 +40,12 @@ inline constexpr int kCmdScrollOrigin = 17642, kCmdScrollEnd = 17643, kCmdLineLe
 // Refresh hints of these commands.
 inline constexpr int kHintAligned = 8744, kHintObjectsChanged = 66616, kHintTextMoved = 197688;
 
-// COMPTEXT .. BORDERONE and GRID_NONE .. GRAPH_PAPER.
+// The display switches and the grid styles (COMPTEXT .. BORDERONE,
+// GRID_NONE .. GRAPH_PAPER); the grid styles alone, in the order of their
+// drop-down.
+const std::vector<int>& DisplayOptionCommands();
+inline constexpr int kGridStyleCommands[] = {kGridNone,  kGridNormal,   kGridBold5,
+                                             kGridBold6, kGridBoldUser, kGraphPaper};
 bool IsDisplayOptionCommand(int id);
 // Changes the setting of one: a switch toggles; BORDER gives mode 0 after 1,
 // else 1 (BORDERONE: 0 after 2, else 2); a grid style becomes the style, or

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class QAction;
 class QMdiArea;
 
 namespace orvx {
@@ -43,6 +44,11 @@ class IViewHost {
   // shortcut text as shown after a menu entry (with the leading tab).
   virtual std::string MainMenuText(int /*command*/) { return {}; }
   virtual std::string ShortcutText(int /*command*/) { return {}; }
+  // The main window's action of a command of the table, its state brought
+  // up to date: the one object that is the command's menu item, button and
+  // shortcut, for a window's own menus to show. Null without a main window
+  // or for an id that is no command of the table.
+  virtual QAction* SharedCommandAction(int /*command*/) { return nullptr; }
   // The main window's "Block Select Flag" and "Print Background" settings.
   virtual bool BlockSelect() { return false; }
   virtual bool PrintBackground() { return false; }

@@ -1,23 +1,11 @@
-#include "schematic/render/render_tools.h"
-#include "ui/prefs/slider_preferences.h"
-#include "plots/plot2d/dynamic_display.h"
-#include "ui/sliders/schematic_sliders.h"
-#include "ui/sliders/slider_change.h"
 #include "schematic/render/cir_window_view.h"
 
-#include <QGuiApplication>
 #include <QApplication>
-#include <QInputDialog>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
-#include <QWheelEvent>
 #include <algorithm>
 #include <utility>
 
@@ -31,26 +19,18 @@
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
-#include "circuit/title_block_defaults.h"
 #include "core/demo/demo_state.h"
-#include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
-#include "core/profile/edit_command_ids.h"
-#include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
-#include "core/services/run_preferences.h"
 #include "core/services/services.h"
-#include "core/str/str.h"
-#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
-#include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/printing.h"
-#include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "schematic/animated_parts.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
@@ -58,28 +38,20 @@
 #include "schematic/render/bus_dialogs.h"
 #include "schematic/render/cir_color_font_page.h"
 #include "schematic/render/cir_prop_sheet.h"
+#include "schematic/render/cir_window_commands.h"
 #include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/in_place_text_edit.h"
 #include "schematic/render/rich_text_target.h"
-#include "schematic/render/selection_edit_dlgs.h"
 #include "schematic/run_value_labels.h"
 #include "schematic/selection_edit.h"
-#include "ui/prefs/default_records.h"
-#include "ui/prefs/preference_options.h"
+#include "ui/sliders/schematic_sliders.h"
+#include "ui/sliders/slider_change.h"
 
 namespace orvx {
 namespace {
-
-// The hover step marks the node under the cursor while the user's node
-// highlight preference is on.
-HoverOptions HoverShown() {
-  HoverOptions options;
-  options.nodeHighlight = Services::RunPreferences().NodeHighlight() != 0;
-  return options;
-}
 
 constexpr int kScrollBarWidth = 17;
 // Scroll range of a pane at least this many drawing units.
@@ -91,8 +63,6 @@ constexpr std::uint32_t kSwatches[kPopupColourCount] = {
     0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 QColor FromColourRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 QRect BoxOf(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
@@ -115,19 +85,25 @@ class WindowDrawView : public CCirDrawView {
   CCirWindowView* window_;
 };
 
-MouseKeys KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-  MouseKeys keys;
-  keys.left = buttons & Qt::LeftButton;
-  keys.right = buttons & Qt::RightButton;
-  keys.shift = modifiers & Qt::ShiftModifier;
-  keys.control = modifiers & Qt::ControlModifier;
-  return keys;
+// The menu's own item: it runs the command in the window.
+QAction* AddOwnItem(QMenu* menu, const PopupEntry& e, CCirWindowView* view, const QIcon& icon = {}) {
+  QAction* a = icon.isNull() ? menu->addAction(QString::fromStdString(e.text))
+                             : menu->addAction(icon, QString::fromStdString(e.text));
+  a->setData(e.command);
+  a->setEnabled(e.enabled);
+  if (e.checked) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  const int command = e.command;
+  QObject::connect(a, &QAction::triggered, view, [view, command] { view->OnCommand(command); });
+  return a;
 }
 
-GridPoint PointOf(const QPointF& p) {
-  return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())};
-}
-
+// The menu's items: a command of the table is the main window's action
+// itself (its text, shortcut and state are the main menu's, and it runs as
+// the main menu runs it); without a main window, and for the menu's own
+// items, an item of the menu's own.
 void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowView* view) {
   for (const PopupEntry& e : entries) {
     if (e.command == 0 && e.text.empty() && e.submenu.empty()) {
@@ -139,28 +115,22 @@ void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowVie
       sub->setEnabled(e.enabled);
       for (const PopupEntry& s : e.submenu) {
         const int i = s.command - kCmdColourFirst;
-        QAction* a = nullptr;
+        QIcon icon;
         if (i >= 0 && i < kPopupColourCount) {
           QPixmap swatch(16, 12);
           swatch.fill(FromColourRef(kSwatches[i]));
-          a = sub->addAction(QIcon(swatch), QString::fromStdString(s.text));
-        } else {
-          a = sub->addAction(QString::fromStdString(s.text));
+          icon = QIcon(swatch);
         }
-        a->setData(s.command);
-        a->setEnabled(s.enabled);
+        AddOwnItem(sub, s, view, icon);
       }
       continue;
     }
-    QAction* a = menu->addAction(QString::fromStdString(e.text));
-    a->setData(e.command);
-    a->setEnabled(e.enabled);
-    if (e.checked) {
-      a->setCheckable(true);
-      a->setChecked(true);
+    if (QAction* shared = e.own ? nullptr : ViewHost().SharedCommandAction(e.command)) {
+      menu->addAction(shared);
+      continue;
     }
+    AddOwnItem(menu, e, view);
   }
-  QObject::connect(menu, &QMenu::triggered, view, [view](QAction* a) { view->OnCommand(a->data().toInt()); });
 }
 
 // The main menu's label of a command (without its shortcut), from the
@@ -193,17 +163,17 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (int p = 0; p < kPaneCount; ++p) {
-    tabs_[p] = CCirTabBar::CreateForPane(this, kPageTabBarId + p);
-    sectionTabs_[p] = CCirTabBar::CreateForPane(this, kSectionTabBarId + p);
-    sectionTabs_[p]->setVisible(false);
-    hbars_[p] = new QScrollBar(Qt::Horizontal, this);
-    vbars_[p] = new QScrollBar(Qt::Vertical, this);
-    hbars_[p]->setObjectName(QString::number(kPaneHScrollId + p));
-    vbars_[p]->setObjectName(QString::number(kPaneVScrollId + p));
-    for (QScrollBar* bar : {hbars_[p], vbars_[p]}) {
-      const bool horizontal = bar == hbars_[p];
+    bars_.tabs[p] = CCirTabBar::CreateForPane(this, kPageTabBarId + p);
+    bars_.sectionTabs[p] = CCirTabBar::CreateForPane(this, kSectionTabBarId + p);
+    bars_.sectionTabs[p]->setVisible(false);
+    bars_.horizontal[p] = new QScrollBar(Qt::Horizontal, this);
+    bars_.vertical[p] = new QScrollBar(Qt::Vertical, this);
+    bars_.horizontal[p]->setObjectName(QString::number(kPaneHScrollId + p));
+    bars_.vertical[p]->setObjectName(QString::number(kPaneVScrollId + p));
+    for (QScrollBar* bar : {bars_.horizontal[p], bars_.vertical[p]}) {
+      const bool horizontal = bar == bars_.horizontal[p];
       connect(bar, &QScrollBar::valueChanged, this, [this, p, horizontal](int value) {
-        if (laying_) return;
+        if (bars_.laying) return;
         EndInPlaceTextEdit();
         CircuitPage* page =
             document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(p) : nullptr;
@@ -213,12 +183,13 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
       });
     }
   }
-  crossTimer_ = new QTimer(this);
-  crossTimer_->setInterval(kCrossHairTimerMs);
-  connect(crossTimer_, &QTimer::timeout, this, [this] { OnCrossHairTimer(); });
-  dragTimer_ = new QTimer(this);
-  dragTimer_->setInterval(kDragAutoScrollMs);
-  connect(dragTimer_, &QTimer::timeout, this, [this] { OnDragAutoScrollTimer(); });
+  cross_.timer = new QTimer(this);
+  cross_.timer->setInterval(kCrossHairTimerMs);
+  connect(cross_.timer, &QTimer::timeout, this, [this] { OnCrossHairTimer(); });
+  pointer_.dragTimer = new QTimer(this);
+  pointer_.dragTimer->setInterval(kDragAutoScrollMs);
+  connect(pointer_.dragTimer, &QTimer::timeout, this, [this] { OnDragAutoScrollTimer(); });
+  InstallCommands();
   LayoutPanes();
 }
 
@@ -252,13 +223,13 @@ void CCirWindowView::LayoutPanes() {
     if (shown && a.right < client.right - sb) a.right -= sb;
     const int rows = sectionRow ? 2 * sb + 2 : sb;  // page tabs, and the section tabs below them
     if (shown && a.bottom < client.bottom - rows) a.bottom -= rows;
-    const bool usable = shown && !Empty(a);
+    const bool usable = shown && !IsEmptyRect(a);
     input_.paneRects[p] = usable ? a : Rect{0, 0, 0, 0};
     model_.paneInUse[p] = usable;
-    tabs_[p]->setVisible(usable);
-    sectionTabs_[p]->setVisible(usable && sectionRow);
-    hbars_[p]->setVisible(usable);
-    vbars_[p]->setVisible(usable);
+    bars_.tabs[p]->setVisible(usable);
+    bars_.sectionTabs[p]->setVisible(usable && sectionRow);
+    bars_.horizontal[p]->setVisible(usable);
+    bars_.vertical[p]->setVisible(usable);
     if (!usable) continue;
     const int row = std::min(sb, client.bottom - a.bottom);
     const int column = std::min(sb, client.right - a.right);
@@ -273,24 +244,24 @@ void CCirWindowView::LayoutPanes() {
     const int wanted =
         shownSection && shownSection->TabSize[p] > 0 ? shownSection->TabSize[p] : paneWidth / 2;
     const int tabWidth = std::max(0, std::min(wanted, paneWidth - keep));
-    tabs_[p]->setGeometry(a.left, a.bottom, tabWidth, row);
-    tabs_[p]->update();
+    bars_.tabs[p]->setGeometry(a.left, a.bottom, tabWidth, row);
+    bars_.tabs[p]->update();
     if (sectionRow) {
-      sectionTabs_[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column,
-                                   std::max(0, std::min(sb + 2, client.bottom - a.bottom - row)));
-      sectionTabs_[p]->update();
+      bars_.sectionTabs[p]->setGeometry(a.left, a.bottom + row, a.right - a.left + column,
+                                        std::max(0, std::min(sb + 2, client.bottom - a.bottom - row)));
+      bars_.sectionTabs[p]->update();
     }
-    hbars_[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
-    vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
+    bars_.horizontal[p]->setGeometry(a.left + tabWidth, a.bottom, a.right - a.left - tabWidth, row);
+    bars_.vertical[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
     // The splitter boxes at the ends of the scroll bars take the presses
     // that start a split; the bars stop short of them.
     const QRect hbox = BoxOf(HorizontalSplitterBox(Splitters())),
                 vbox = BoxOf(VerticalSplitterBox(Splitters()));
-    if (vbars_[p]->geometry().intersects(hbox))
-      vbars_[p]->setGeometry(a.right, a.top, column, std::max(0, hbox.top() - a.top));
-    if (hbars_[p]->geometry().intersects(vbox)) {
-      const QRect g = hbars_[p]->geometry();
-      hbars_[p]->setGeometry(g.left(), g.top(), std::max(0, vbox.left() - g.left()), g.height());
+    if (bars_.vertical[p]->geometry().intersects(hbox))
+      bars_.vertical[p]->setGeometry(a.right, a.top, column, std::max(0, hbox.top() - a.top));
+    if (bars_.horizontal[p]->geometry().intersects(vbox)) {
+      const QRect g = bars_.horizontal[p]->geometry();
+      bars_.horizontal[p]->setGeometry(g.left(), g.top(), std::max(0, vbox.left() - g.left()), g.height());
     }
     UpdatePaneScrollBars(p);
   }
@@ -302,13 +273,13 @@ void CCirWindowView::LayoutPanes() {
 
 void CCirWindowView::InvalidatePaneTabBars(int pane) {
   if (pane < 0 || pane >= kPaneCount) return;
-  tabs_[pane]->update();
-  sectionTabs_[pane]->update();
+  bars_.tabs[pane]->update();
+  bars_.sectionTabs[pane]->update();
 }
 
 void CCirWindowView::ScrollPageTabs(int pane, int page) {
   if (pane < 0 || pane >= kPaneCount) return;
-  tabs_[pane]->ScrollToTab(page);
+  bars_.tabs[pane]->ScrollToTab(page);
 }
 
 namespace {
@@ -349,7 +320,7 @@ void CCirWindowView::ScrollToItem(int pane, const void* item) {
   CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(pane) : nullptr;
   const Rect& a = input_.paneRects[pane];
   std::int32_t x = 0, y = 0;
-  if (!page || Empty(a) || !PositionOf(c, item, &x, &y)) return;
+  if (!page || IsEmptyRect(a) || !PositionOf(c, item, &x, &y)) return;
   const double zoom = input_.PaneScale(pane);
   const int width = a.right - a.left, height = a.bottom - a.top;
   const int px = DrawingToPixel(x, page->scrollX[pane], zoom),
@@ -368,8 +339,8 @@ bool CCirWindowView::FitPageTabAreas() {
     if (!model_.paneInUse[p] || c.sectionCount <= 0) continue;
     CircuitSection* s = c.GetSection(c.GetCurrentSectionOfView(p));
     if (!s) continue;
-    const QRect bar = tabs_[p]->geometry(), scroll = hbars_[p]->geometry();
-    const int needed = tabs_[p]->GetNeededWidth();
+    const QRect bar = bars_.tabs[p]->geometry(), scroll = bars_.horizontal[p]->geometry();
+    const int needed = bars_.tabs[p]->GetNeededWidth();
     const int end = bar.left() + needed;
     if (end > scroll.left() && end < scroll.left() + scroll.width()) {
       s->TabSize[p] = needed;
@@ -378,52 +349,6 @@ bool CCirWindowView::FitPageTabAreas() {
   }
   if (widened) LayoutPanes();
   return widened;
-}
-
-bool CCirWindowView::PageCommandEnabled(int id) const {
-  const CCirThread& c = document_->circuit;
-  if (!PageCommandsAllowed(c) || model_.level != 1) return false;
-  switch (id) {
-    case kCmdAddSchematicPage:
-    case kCmdAddTextPage:
-      return true;
-    case kCmdAddSection:
-      return !ViewHost().RunInProgress();
-    case kCmdDeletePage:
-      return !DeletePageEntries(c).empty();
-    default:
-      return false;
-  }
-}
-
-bool CCirWindowView::RunPageCommand(int id) {
-  if (id != kCmdAddSchematicPage && id != kCmdAddTextPage && id != kCmdAddSection && id != kCmdDeletePage)
-    return false;
-  if (!PageCommandEnabled(id)) return true;
-  CCirThread& c = document_->circuit;
-  switch (id) {
-    case kCmdAddSchematicPage:
-    case kCmdAddTextPage: {
-      const int section = c.GetCurrentSection();
-      c.InsertPage(section, c.GetPageCount(section), id == kCmdAddTextPage ? kPageText : kPageSchematic,
-                   nullptr, true);
-      break;
-    }
-    case kCmdAddSection: {
-      const int added = c.InsertMacroSection(c.sectionCount, nullptr, true);
-      LayoutPanes();
-      if (added >= 0 && model_.currentPane >= 0 && model_.currentPane < kPaneCount)
-        sectionTabs_[model_.currentPane]->ScrollToTab(added);
-      break;
-    }
-    default:
-      RunDeletePagesCommand(c);
-      break;
-  }
-  LayoutPanes();
-  FitPageTabAreas();
-  update();
-  return true;
 }
 
 int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
@@ -438,7 +363,7 @@ int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
   f.componentCursorOff = chosenPart != nullptr && componentCursor();
   f.dragState = (document_->tracking & kMouseDragSelection) != 0;
   f.shiftOrControl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
-  f.panning = panning_;
+  f.panning = pointer_.panning;
   return ChooseCursor(f);
 }
 
@@ -456,16 +381,16 @@ void CCirWindowView::ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers) {
 }
 
 bool CCirWindowView::CrossHairOn() const { return document_->fileSettings.show[kShowCrossHair] != 0; }
-bool CCirWindowView::CrossHairWatched() const { return crossTimer_->isActive(); }
-bool CCirWindowView::DragAutoScrollRunning() const { return dragTimer_->isActive(); }
+bool CCirWindowView::CrossHairWatched() const { return cross_.timer->isActive(); }
+bool CCirWindowView::DragAutoScrollRunning() const { return pointer_.dragTimer->isActive(); }
 
 void CCirWindowView::TrackCrossHair(QPoint at) {
   if (!CrossHairOn()) {
     HideCrossHair();  // switched off since the lines were drawn
     return;
   }
-  if (crossSuspended_ > 0 || !hasFocus()) return;
-  if (!crossTimer_->isActive()) crossTimer_->start();
+  if (cross_.suspended > 0 || !hasFocus()) return;
+  if (!cross_.timer->isActive()) cross_.timer->start();
   const int pane = input_.PaneFromPoint({at.x(), at.y()});
   CCirThread& c = document_->circuit;
   const CircuitPage* page = pane >= 0 && c.sectionCount > 0 ? c.GetCurrentPageOfView(pane) : nullptr;
@@ -477,32 +402,32 @@ void CCirWindowView::TrackCrossHair(QPoint at) {
                          a.top + CrossHairPixel(at.y() - a.top, page->scrollY[pane], zoom));
     if (input_.PaneFromPoint({snapped.x(), snapped.y()}) == pane) point = snapped;
   }
-  if (point != crossPoint_ || pane != crossPane_) {
-    crossPoint_ = point;
-    crossPane_ = point.x() >= 0 ? pane : -1;
+  if (point != cross_.point || pane != cross_.pane) {
+    cross_.point = point;
+    cross_.pane = point.x() >= 0 ? pane : -1;
     update();
   }
 }
 
 void CCirWindowView::HideCrossHair() {
-  crossTimer_->stop();
-  if (crossPoint_.x() < 0) return;
-  crossPoint_ = QPoint(-1, -1);
-  crossPane_ = -1;
+  cross_.timer->stop();
+  if (cross_.point.x() < 0) return;
+  cross_.point = QPoint(-1, -1);
+  cross_.pane = -1;
   update();
 }
 
 void CCirWindowView::SuspendCrossHair(bool hide) {
-  if (CrossHairOn() && crossSuspended_ == 0) {
+  if (CrossHairOn() && cross_.suspended == 0) {
     if (hide) HideCrossHair();
-    crossPoint_ = QPoint(-1, -1);
+    cross_.point = QPoint(-1, -1);
   }
-  ++crossSuspended_;
+  ++cross_.suspended;
 }
 
 void CCirWindowView::ResumeCrossHair() {
-  if (crossSuspended_ <= 0) return;
-  if (--crossSuspended_ == 0 && rect().contains(mapFromGlobal(QCursor::pos())))
+  if (cross_.suspended <= 0) return;
+  if (--cross_.suspended == 0 && rect().contains(mapFromGlobal(QCursor::pos())))
     TrackCrossHair(mapFromGlobal(QCursor::pos()));
 }
 
@@ -510,21 +435,21 @@ void CCirWindowView::OnCrossHairTimer() {
   // A playing demonstration moves the mouse itself: its pointer is not the
   // real one.
   if (DemoPlayer().running.load() != 0) return;
-  if (!rect().contains(mapFromGlobal(QCursor::pos())) || lastMouse_.x() < 0) HideCrossHair();
+  if (!rect().contains(mapFromGlobal(QCursor::pos())) || pointer_.last.x() < 0) HideCrossHair();
 }
 
 void CCirWindowView::StartDragAutoScroll() {
-  if (!dragTimer_->isActive()) dragTimer_->start();
+  if (!pointer_.dragTimer->isActive()) pointer_.dragTimer->start();
 }
 
-void CCirWindowView::StopDragAutoScroll() { dragTimer_->stop(); }
+void CCirWindowView::StopDragAutoScroll() { pointer_.dragTimer->stop(); }
 
 void CCirWindowView::OnDragAutoScrollTimer() {
   if (!input_.tracker.active && document_->tracking == 0) {
     StopDragAutoScroll();
     return;
   }
-  const QPoint at = lastMouse_;
+  const QPoint at = pointer_.last;
   const int pane = model_.currentPane;
   if (pane >= 0 && pane < kPaneCount) {
     const Rect& a = input_.paneRects[pane];
@@ -580,116 +505,27 @@ void CCirWindowView::UpdatePaneScrollBars(int pane) {
   CircuitPage* page =
       document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(pane) : nullptr;
   const Rect& a = input_.paneRects[pane];
-  if (!page || Empty(a)) return;
+  if (!page || IsEmptyRect(a)) return;
   const double zoom = input_.PaneScale(pane);
   const ScrollRange h = PaneScrollRange(page->extentRect.left, page->extentRect.right, a.right - a.left, zoom,
                                         kMinimumScrollRange);
   const ScrollRange v = PaneScrollRange(page->extentRect.top, page->extentRect.bottom, a.bottom - a.top, zoom,
                                         kMinimumScrollRange);
-  laying_ = true;
-  hbars_[pane]->setRange(0, std::max(0, h.maximum - h.page));
-  hbars_[pane]->setPageStep(std::max(1, h.page));
-  hbars_[pane]->setSingleStep(kScrollLineUnits);
-  hbars_[pane]->setValue(page->scrollX[pane]);
-  vbars_[pane]->setRange(0, std::max(0, v.maximum - v.page));
-  vbars_[pane]->setPageStep(std::max(1, v.page));
-  vbars_[pane]->setSingleStep(kScrollLineUnits);
-  vbars_[pane]->setValue(page->scrollY[pane]);
-  laying_ = false;
+  bars_.laying = true;
+  bars_.horizontal[pane]->setRange(0, std::max(0, h.maximum - h.page));
+  bars_.horizontal[pane]->setPageStep(std::max(1, h.page));
+  bars_.horizontal[pane]->setSingleStep(kScrollLineUnits);
+  bars_.horizontal[pane]->setValue(page->scrollX[pane]);
+  bars_.vertical[pane]->setRange(0, std::max(0, v.maximum - v.page));
+  bars_.vertical[pane]->setPageStep(std::max(1, v.page));
+  bars_.vertical[pane]->setSingleStep(kScrollLineUnits);
+  bars_.vertical[pane]->setValue(page->scrollY[pane]);
+  bars_.laying = false;
 }
 
 void CCirWindowView::SplitChanged() {
   LayoutPanes();
   model_.currentPane = model_.GetFocusPane();
-}
-
-bool CCirWindowView::IsSelectionCommand(int id) {
-  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents || id == kCmdRenameDefines ||
-         id == kCmdClearCutWires;
-}
-
-bool CCirWindowView::SelectionCommandEnabled(int id) const {
-  if (ViewHost().RunInProgress() || document_->circuit.sectionCount <= 0) return false;
-  // Renaming definitions works at every level, but not under a live
-  // analysis.
-  if (id == kCmdRenameDefines) return !ViewHost().DynamicAnalysisMode();
-  if (id == kCmdRenameComponents) return model_.level <= 1;
-  if (id == kCmdClearCutWires) {
-    const CCirThread& c = document_->circuit;
-    return model_.level <= 1 && c.GetCurrentPageTypeOfView(c.GetCurrentPane()) == kPageSchematic &&
-           c.CountSelected(3, nullptr) > 0;
-  }
-  return orvx::SelectionCommandEnabled(*document_, id, model_.level, false);
-}
-
-bool CCirWindowView::RunSelectionCommand(int id) {
-  if (!IsSelectionCommand(id)) return false;
-  if (!SelectionCommandEnabled(id)) return true;
-  CCirDoc& doc = *document_;
-  int hints = kHintSelectionEdited;
-  // Copies of pictures read their picture files again (the window's
-  // picture seam).
-  bool pictureSelected = false;
-  for (CNode* n = doc.circuit.items.head; n && !pictureSelected; n = n->next) {
-    const auto* item = static_cast<const DrawingItem*>(n);
-    pictureSelected = item->kind == kItemGraphicObject && (item->style.flags & kStyleSelected) &&
-                      static_cast<const GraphicObjectItem*>(item)->objectType == kObjectPicture;
-  }
-  switch (id) {
-    case kCmdStep: {
-      SelectionBounds bounds;
-      if (!GetSelectionBounds(doc, &bounds)) return true;
-      CStepBox box(this);
-      if (box.DoModal() != kIdOk) return true;
-      const StepSettings& s = StepRemembered();
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      StepSelection(doc, s.nx, s.ny, s.copyTexts,
-                    [this](const std::string& prompt) { SetPromptText(prompt); });
-      QApplication::restoreOverrideCursor();
-      if (pictureSelected) ReloadPictures();
-      break;
-    }
-    case kCmdMirror: {
-      SelectionBounds bounds;
-      if (!GetSelectionBounds(doc, &bounds)) return true;
-      CMirrorBox box(this);
-      if (box.DoModal() != kIdOk) return true;
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      MirrorSelection(doc, MirrorRemembered().direction, MirrorRemembered().copyTexts);
-      QApplication::restoreOverrideCursor();
-      if (pictureSelected) ReloadPictures();
-      break;
-    }
-    case kCmdRotate:
-      RotateSelection(doc, true);
-      break;
-    case kCmdFlipX:
-    case kCmdFlipY:
-      FlipSelection(doc, id == kCmdFlipX ? 0 : 1);
-      break;
-    case kCmdRenameComponents: {
-      CRenameComponentDlg dialog(this);
-      if (dialog.DoModal() != kIdOk) return true;
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      RenameComponents(doc, RenameOrderRemembered() == kRenameByRows);
-      QApplication::restoreOverrideCursor();
-      hints = 0x438;
-      break;
-    }
-    case kCmdRenameDefines:
-      doc.circuit.RenameClashingDefines();
-      hints = 0x438;
-      break;
-    case kCmdClearCutWires:
-      hints = ClearAndCutWires(doc);
-      if (!hints) return true;
-      break;
-    default:
-      return false;
-  }
-  RefreshView(hints);
-  update();
-  return true;
 }
 
 void CCirWindowView::StepRestored() {
@@ -723,91 +559,10 @@ void CCirWindowView::RefreshView(int hints) {
   update();
 }
 
-bool CCirWindowView::OnCommand(int id) {
-  // No command runs over a text being edited in place: it is written first.
-  EndInPlaceTextEdit();
-  if (id >= kToolFirst && id <= kToolLast) {
-    input_.SetToolMode(id);
-    update();
-    return true;
-  }
-  if (id == kCmdToggleMode) {
-    input_.OnToggleMode();
-    update();
-    return true;
-  }
-  if (id == kCmdProbeToggleMode) {
-    input_.OnProbeToggleMode();
-    return true;
-  }
-  if (RunPageCommand(id)) return true;
-  if (RunSelectionCommand(id)) return true;
-  if (RunSchematicCommand(id)) return true;
-  if (id == kCmdGraphicProperties) {
-    EditGraphicDefaults();
-    return true;
-  }
-  if (id == kCmdProperty && CurrentPageIsSchematic()) {
-    EditDocumentProperties();
-    return true;
-  }
-  if (id == kCmdAttDisp) {
-    if (document_ && model_.level <= 1) {
-      CAttChangeDlg dialog(document_, this);
-      dialog.DoModal();
-      RefreshView(kHintRepaintEdit);
-    }
-    return true;
-  }
-  if (id == kCmdEditItem) {
-    // Edit Item: the one selected attribute text, else the one grid text
-    // or item selected alone.
-    CCirThread& c = document_->circuit;
-    if (model_.level > 1 || RunInProgress() || ModalDialogOpen()) return true;
-    void* attribute = nullptr;
-    void* text = nullptr;
-    void* last = nullptr;
-    const int attributes = c.CountSelected(8, &attribute), texts = c.CountSelected(2, &text),
-              items = c.CountSelected(1, &last);
-    if (attributes == 1 && attribute) {
-      EditAttributeValue(static_cast<AttributeNode*>(attribute));
-    } else if (texts == 1 && items == 0 && attributes == 0 && text) {
-      EditGridText(static_cast<GridTextItem*>(text));
-      if (animation.circuitEdited) animation.circuitEdited();
-    } else if (items == 1 && texts == 0 && attributes == 0 && last) {
-      auto* item = static_cast<DrawingItem*>(last);
-      switch (item->kind) {
-        case kItemComponent:
-          EditComponent(static_cast<ComponentItem*>(item));
-          break;
-        case kItemWire:
-          DefineWire(static_cast<WireItem*>(item), {(item->x + 4) / 8, (item->y + 4) / 8});
-          break;
-        case kItemBus:
-          DefineBus(static_cast<BusItem*>(item), true, true);
-          break;
-        default:
-          EditNewObject(static_cast<GraphicObjectItem*>(item));
-          break;
-      }
-    }
-    return true;
-  }
-  if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
-  int pane = model_.currentPane;
-  if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane]))
-    pane = input_.PaneFromPoint({width() / 2, height() / 2});
-  if (pane < 0) return true;
-  const Rect& a = input_.paneRects[pane];
-  input_.Zoom(id, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
-  UpdatePaneScrollBars(pane);
-  return true;
-}
-
 void CCirWindowView::ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) {
-  popup_ = std::make_unique<QMenu>(this);
-  FillMenu(popup_.get(), menu, this);
-  popup_->popup(mapToGlobal(QPoint(client.x, client.y)));
+  menus_.popup = std::make_unique<QMenu>(this);
+  FillMenu(menus_.popup.get(), menu, this);
+  menus_.popup->popup(mapToGlobal(QPoint(client.x, client.y)));
 }
 
 bool CCirWindowView::CanUndo() { return document_->CanUndo(); }
@@ -830,986 +585,16 @@ std::vector<std::string> CCirWindowView::ClipboardListNames() {
   return names;
 }
 
-bool CCirWindowView::ClickComponentSlider(GridPoint client) {
-  if (!valueSlidersShown || !valueSlidersShown()) return false;
-  const int pane = input_.PaneFromPoint(client);
-  if (pane < 0) return false;
-  const GridPoint d = input_.PaneToDrawing(pane, client);
-  CCirThread& c = document_->circuit;
-  const int section = c.GetCurrentSectionOfView(pane), page = c.GetCurrentPageIndexOfView(pane);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool hit = false;
-  for (CNode* n = c.items.head; n; n = n->next) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent || item->place.macroInstance != 1 || item->place.section != section ||
-        item->place.page != page)
-      continue;
-    auto* part = static_cast<ComponentItem*>(item);
-    if (!IsSliderComponent(part) || !c.IsComponentEnabled(item, section) || !IsLiveValueItem(c, *item)) continue;
-    const SliderRect r = ComponentSliderHitRect(part);
-    if (d.x < r.left || d.x > r.right || d.y < r.top || d.y > r.bottom) continue;
-    hit = true;
-    // Values written with defined names read in the shown run's context.
-    CThread* context = SliderDisplayContext(*document_);
-    KeepComponentSliderOrigin(*document_, context, part);
-    const double value =
-        ComponentSliderValueAtPoint(*document_, context, part, d.x, d.y, SchematicSliderPercent(*document_));
-    if (SetComponentSliderValue(*document_, context, part, value, true) == 1) {
-      c.SetSelection(section, page, 1 | 2 | 8, false);
-      part->style.flags |= kStyleSelected;
-      if (valueSliderChanged) valueSliderChanged();
-      update();
-    }
-  }
-  QApplication::restoreOverrideCursor();
-  return hit;
-}
-
-void CCirWindowView::PaintComponentSlider(CDrawContext& ctx, const ComponentItem& item) {
-  if (!ctx.dc || !valueSlidersShown || !valueSlidersShown() || !IsSliderComponent(&item)) return;
-  // A part the run leaves out (excluded, or on a page not shown) has no
-  // live value to slide.
-  if (!IsLiveValueItem(document_->circuit, item)) return;
-  auto& part = const_cast<ComponentItem&>(item);
-  // Read without writing: painting never changes the part.
-  CThread* context = SliderDisplayContext(*document_);
-  const SliderRange range = ComponentSliderRange(ComponentSliderOrigin(nullptr, context, &part));
-  const double value = ComponentSliderValue(nullptr, context, &part);
-  const SliderTrack track = ComponentSliderTrack(&part);
-  ctx.dc->MoveTo(track.x1, track.y1);
-  ctx.dc->LineTo(track.x2, track.y2);
-  const SliderRect thumb = ComponentSliderThumb(&part, range, value);
-  const BrushSpec old = ctx.dc->SelectBrush(render::SolidBrush(0xC0C0C0));  // the button face
-  ctx.dc->Rectangle(RectI{thumb.left, thumb.top, thumb.right, thumb.bottom});
-  ctx.dc->SelectBrush(old);
-}
-
-DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {
-  CCirThread& c = document_->circuit;
-  const int tolerance = static_cast<int>(kHandleTolerance * input_.PaneScale(pane));
-  for (CNode* n = c.items.tail; n; n = n->prev) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemGraphicObject ||
-        static_cast<GraphicObjectItem*>(item)->objectType != kObjectPicture)
-      continue;
-    if (!(item->style.flags & kStyleSelected) || item->place.macroInstance != model_.level ||
-        item->place.section != c.GetCurrentSectionOfView(pane) ||
-        item->place.page != c.GetCurrentPageIndexOfView(pane))
-      continue;
-    const int x = std::max(item->x, item->endX), y = std::max(item->y, item->endY);
-    if (std::abs(drawing.x - x) > tolerance || std::abs(drawing.y - y) > tolerance) continue;
-    const int w = std::abs(item->endX - item->x), h = std::abs(item->endY - item->y);
-    pictureAspect_ = w > 0 && h > 0 ? static_cast<double>(h) / w : 0;
-    return item;
-  }
-  return nullptr;
-}
-
-void CCirWindowView::ResizePicture(DrawingItem* picture, int, GridPoint drawing) {
-  auto* object = static_cast<GraphicObjectItem*>(picture);
-  const int left = std::min(object->x, object->endX), top = std::min(object->y, object->endY);
-  int width = std::max(1, drawing.x - left), height = std::max(1, drawing.y - top);
-  if (object->keepAspectRatio && pictureAspect_ > 0)
-    height = std::max(1, static_cast<int>(std::lround(width * pictureAspect_)));
-  object->x = left, object->y = top;
-  object->endX = left + width, object->endY = top + height;
-  object->boundsDirty = 1;
-  document_->DocumentChanged();
-  RefreshView(kHintRepaintWhileTracking);
-}
-
-void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
-  ShapeToolStart start;
-  if (!ShapeToolStartOf(tool, &start)) return;
-  input_.StartShape(start.shapeKind, static_cast<int>(start.trackerFlags), pane, drawing);
-  update();
-}
-
-namespace {
-
-// The window's side of the animated parts: a switch is clicked anywhere on
-// its part; the meter's buttons are its labels where they were drawn.
-class WindowAnimationHost : public IAnimatedPartsHost {
- public:
-  WindowAnimationHost(CCirWindowView& window, bool running, int pane)
-      : window_(window), running_(running), pane_(pane) {}
-  // The meter's autoscale state follows its button.
-  ~WindowAnimationHost() override {
-    if (meter_) meter_->autoscale = buttons_.autoscaleState;
-  }
-  int AnalysisKind() override {
-    return window_.animation.analysisKind ? window_.animation.analysisKind() : -1;
-  }
-  bool RunActive() override { return running_; }
-  bool DynamicAnalysisMode() override { return ViewHost().DynamicAnalysisMode(); }
-  bool SwitchArea(const ComponentItem* part, Rect* area) override {
-    *area = GetBoundingRect(const_cast<ComponentItem*>(part));
-    // The area's far edges belong to it.
-    ++area->right, ++area->bottom;
-    return true;
-  }
-  // The meter's labels where its painter last drew them (device units),
-  // taken to the pane's page units; none before the meter was drawn.
-  MeterButtons* MeterButtonsOf(ComponentItem* part) override {
-    MeterState* meter = LiveStateOf<MeterState>(part);
-    if (!meter || pane_ < 0) return nullptr;
-    const LiveRect* drawn[5] = {&meter->digitalRect, &meter->analogRect, &meter->voltsRect, &meter->ampsRect,
-                                &meter->autoscaleRect};
-    Rect* page[5] = {&buttons_.digital, &buttons_.analog, &buttons_.volts, &buttons_.amps,
-                     &buttons_.autoscale};
-    bool any = false;
-    for (int i = 0; i < 5; ++i) {
-      *page[i] = Rect{0, 0, 0, 0};
-      if (drawn[i]->Empty()) continue;
-      any = true;
-      const GridPoint a = window_.Input().PaneToDrawing(pane_, {drawn[i]->left, drawn[i]->top});
-      const GridPoint b = window_.Input().PaneToDrawing(pane_, {drawn[i]->right, drawn[i]->bottom});
-      *page[i] = Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
-    if (!any) return nullptr;
-    buttons_.autoscaleState = meter->autoscale;
-    meter_ = meter;
-    return &buttons_;
-  }
-  void Redraw(ComponentItem*) override { window_.RefreshView(kHintRepaintEdit); }
-  void ApplySwitchToRun(ComponentItem* part) override {
-    if (running_ && window_.animation.applySwitchToRun) window_.animation.applySwitchToRun(part);
-  }
-  bool ScheduleDigitalSwitch(ComponentItem* part, int level, int strength) override {
-    return running_ && window_.animation.scheduleDigitalSwitch &&
-           window_.animation.scheduleDigitalSwitch(part, level, strength);
-  }
-  void CircuitEdited() override {
-    if (window_.animation.circuitEdited) window_.animation.circuitEdited();
-  }
-  bool DynamicRunShown() override {
-    return window_.animation.dynamicRunShown && window_.animation.dynamicRunShown();
-  }
-  bool AutomaticRerun() override {
-    return window_.animation.automaticRerun && window_.animation.automaticRerun();
-  }
-  void Rerun() override {
-    if (window_.animation.rerun) window_.animation.rerun();
-    window_.update();
-  }
-
- private:
-  CCirWindowView& window_;
-  bool running_;
-  int pane_;
-  MeterButtons buttons_;
-  MeterState* meter_ = nullptr;
-};
-
-}  // namespace
-
-void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) {
-  const std::int32_t* show = document_->fileSettings.show;
-  if (!p.ctx || !p.page || (!show[2] && !show[3] && !show[4]) || !runValues.source || !runValues.serial)
-    return;
-  const int serial = runValues.serial();
-  if (serial < 0) return;  // no run values
-  const int kind = runValues.analysisKind ? runValues.analysisKind() : 0;
-  if (serial != labelsSerial_ || p.sectionIndex != labelsSection_) {
-    labels_ = BuildRunValueLabels(*document_, p.sectionIndex, kind, *runValues.source);
-    labelsSerial_ = serial, labelsSection_ = p.sectionIndex;
-    labelRects_.assign(labels_.size(), RectI{});
-    labelDrag_ = -1;
-  }
-  RunValueDisplay display;
-  display.current = show[2] != 0, display.power = show[3] != 0, display.condition = show[4] != 0;
-  display.mode = document_->fileSettings.layout.displayMeasure;
-  display.analysisKind = kind;
-  if (runValues.dynamicAC && runValues.dynamicAC()) {
-    display.dynamicAC = true;
-    display.format = runValues.format;
-  }
-  for (std::size_t i = 0; i < labels_.size(); ++i) {
-    const RunValueLabel& label = labels_[i];
-    const ComponentItem* part = label.part;
-    if (part->place.page != p.pageIndex || label.slot >= part->offsetRecordCount) continue;
-    const std::string text = RunValueLabelText(label, display);
-    labelRects_[i] = RectI{};
-    if (text.empty()) continue;
-    const std::int32_t* record = part->offsetRecords[label.slot].values;
-    FontDesc font =
-        (label.flags & kLabelCurrent) ? p.page->display.currentFont : p.page->display.powerConditionFont;
-    // Drawn in page units: where it stands is what a press on it is tested
-    // against.
-    painter.DrawValueLabel(*p.ctx, p.page, text.c_str(),
-                           {label.anchor.x + record[3], label.anchor.y + record[4]}, font, RectI{},
-                           &labelRects_[i], nullptr, (part->style.flags & kStyleSelected) != 0);
-  }
-}
-
-void CCirWindowView::TakeRunValueLabels(int section, int kind, int serial) {
-  if (!runValues.source) return;
-  labels_ = BuildRunValueLabels(*document_, section, kind, *runValues.source);
-  labelsSerial_ = serial, labelsSection_ = section;
-  labelRects_.assign(labels_.size(), RectI{});
-  labelDrag_ = -1;
-}
-
-bool CCirWindowView::RunValueLabelsShown() const {
-  const std::int32_t* show = document_->fileSettings.show;
-  return (show[2] || show[3] || show[4]) && runValues.source && runValues.serial && runValues.serial() >= 0;
-}
-
-int CCirWindowView::HitTestRunValueLabel(GridPoint client, int* pane) {
-  *pane = input_.PaneFromPoint(client);
-  if (*pane < 0 || model_.level != 1 || !RunValueLabelsShown()) return -1;
-  CCirThread& c = document_->circuit;
-  if (c.sectionCount <= 0 || c.GetCurrentSectionOfView(*pane) != labelsSection_) return -1;
-  const int page = c.GetCurrentPageIndexOfView(*pane);
-  const GridPoint at = input_.PaneToDrawing(*pane, client);
-  // The label drawn last is found first.
-  for (std::size_t i = labels_.size(); i-- > 0;) {
-    const RectI& r = i < labelRects_.size() ? labelRects_[i] : RectI{};
-    if (labels_[i].part->place.page != page || r.right <= r.left) continue;
-    if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void CCirWindowView::MoveRunValueLabel(int label, int pane, GridPoint client) {
-  if (label < 0 || label >= static_cast<int>(labels_.size()) || !RunValueLabelsShown()) return;
-  const RunValueLabel& l = labels_[static_cast<std::size_t>(label)];
-  if (l.slot >= l.part->offsetRecordCount) return;
-  const GridPoint at = input_.PaneToDrawing(pane, client);
-  std::int32_t* record = l.part->offsetRecords[l.slot].values;
-  if (record[3] == at.x - l.anchor.x && record[4] == at.y - l.anchor.y) return;
-  record[3] = at.x - l.anchor.x;
-  record[4] = at.y - l.anchor.y;
-  // The offset is kept with the part in the file.
-  document_->modified = true;
-  RefreshView(kHintRepaintEdit);
-}
-
-bool CCirWindowView::DoubleClickObject(GridPoint client) {
-  if (!document_) return false;
-  if (document_->tool == kToolSelect && model_.level == 1) {
-    const ViewHit part = input_.HitTest(client, kHitComponentsOnly, false);
-    const int pane = input_.PaneFromPoint(client);
-    auto* item = part.kind == 1 ? static_cast<DrawingItem*>(part.object) : nullptr;
-    if (item && item->kind == kItemComponent && pane >= 0) {
-      WindowAnimationHost host(*this, RunInProgress(), pane);
-      if (ClickAnimatedPart(*document_, static_cast<ComponentItem*>(item), input_.PaneToDrawing(pane, client),
-                            host))
-        return true;
-    }
-  }
-  if (RunInProgress()) return false;
-  const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
-  if (hit.kind == 1 && hit.object && static_cast<DrawingItem*>(hit.object)->kind == kItemComponent) {
-    EditComponent(static_cast<ComponentItem*>(hit.object));
-    return true;
-  }
-  if (hit.kind == 2 && hit.object) {
-    // With Alt held the text is edited where it stands; else in its sheet.
-    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier)
-      InPlaceEditor()->BeginTextEdit(static_cast<GridTextItem*>(hit.object));
-    else
-      EditGridText(static_cast<GridTextItem*>(hit.object));
-    return true;
-  }
-  if (hit.kind == 1 && hit.object && model_.level <= 1) {
-    auto* item = static_cast<DrawingItem*>(hit.object);
-    if (item->kind == kItemBus) {
-      DefineBus(static_cast<BusItem*>(item), true, true);
-      return true;
-    }
-    if (item->kind == kItemGraphicObject &&
-        static_cast<GraphicObjectItem*>(item)->objectType == kObjectTitleBlock) {
-      EditTitleBlock(static_cast<GraphicObjectItem*>(item));
-      return true;
-    }
-    if (item->kind == kItemGraphicObject &&
-        static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture && editPicture) {
-      editPicture(static_cast<GraphicObjectItem*>(item));
-      return true;
-    }
-    if (item->kind == kItemGraphicObject &&
-        ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
-      EditElement(static_cast<GraphicObjectItem*>(item));
-      return true;
-    }
-    if (item->kind == kItemWire) {
-      const int pane = input_.PaneFromPoint(client);
-      const GridPoint drawing = input_.PaneToDrawing(pane < 0 ? 0 : pane, client);
-      DefineWire(static_cast<WireItem*>(item), {(drawing.x + 4) / 8, (drawing.y + 4) / 8});
-      return true;
-    }
-  }
-  if (hit.kind != 10 || !hit.object) return false;
-  EditAttributeValue(static_cast<AttributeNode*>(hit.object));
-  return true;
-}
-
-void CCirWindowView::EditAttributeValue(AttributeNode* attribute) {
-  if (!document_ || !attribute) return;
-  // The attribute's part or graphic object.
-  DrawingItem* owner = nullptr;
-  for (CNode* n = document_->circuit.items.head; n && !owner; n = n->next)
-    for (CNode* a = static_cast<DrawingItem*>(n)->attributes.head; a; a = a->next)
-      if (a == attribute) {
-        owner = static_cast<DrawingItem*>(n);
-        break;
-      }
-  if (!owner || (owner->kind != kItemComponent && owner->kind != kItemGraphicObject)) return;
-  const ComponentDef* def =
-      owner->kind == kItemComponent ? static_cast<ComponentItem*>(owner)->definition : nullptr;
-  const int type = def ? def->type : -1;
-  InPlaceEditor()->BeginAttributeEdit(owner, attribute, type == 11 || type == 30 || type == 117);
-}
-
-CInPlaceTextEdit* CCirWindowView::InPlaceEditor() {
-  if (!inPlaceEdit_) inPlaceEdit_ = new CInPlaceTextEdit(this);
-  return inPlaceEdit_;
-}
-
-void CCirWindowView::EndInPlaceTextEdit() { orvx::EndInPlaceTextEdit(inPlaceEdit_); }
-
-bool CCirWindowView::DefineNewBus(BusItem* bus) { return DefineBus(bus, false, false) == kIdOk; }
-
-int CCirWindowView::DefineBus(BusItem* bus, bool undo, bool redraw) {
-  if (!document_ || !bus) return kIdCancel;
-  const int placement = bus->nodePlacement;
-  CBusDlg dialog(document_, bus, undo, this);
-  const int result = dialog.DoModal();
-  if (result != kIdOk) return result;
-  bus = dialog.Bus();
-  CCirThread& c = document_->circuit;
-  c.NotePartNumber(bus);
-  document_->DocumentChanged();
-  const GridPoint shift = BusPlacementShift(*bus, placement);
-  bus->x += shift.x, bus->y += shift.y;
-  ShiftIntoPositive(*document_);
-  if (redraw) RefreshView(66568);
-  return result;
-}
-
-void CCirWindowView::DefineWire(WireItem* wire, GridPoint grid) {
-  if (!document_ || !wire) return;
-  CDefineWireDlg dialog(document_, wire, grid, this);
-  if (dialog.DoModal() != kIdOk) return;
-  RefreshView(66600);
-}
-
-void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
-  if (!document_ || !block) return;
-  // The working copy: what the dialog may change.
-  GraphicObjectItem saved{};
-  InitStandAloneItem(&saved, kItemGraphicObject);
-  saved.objectType = kObjectTitleBlock;
-  if (CopyTitleBlockSettings(&saved, *block) != 0) {
-    DestroyStandAloneItem(&saved);
-    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
-    return;
-  }
-  const Rect corners{block->x, block->y, block->endX, block->endY};
-  const void* before = document_->CurrentUndoRecord();
-  document_->SaveObjectUndo(block, "Change Title Block");
-  const bool stepSaved = document_->CurrentUndoRecord() != before;
-  CTitleBlockPropDlg dialog(block, titleBlockShapes, this);
-  dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
-  const int result = dialog.DoModal();
-  if (result == kIdOk) {
-    document_->DocumentChanged();
-  } else {
-    if (stepSaved) document_->DropLastUndo(0);
-    CopyTitleBlockSettings(block, saved);
-    block->x = corners.left, block->y = corners.top, block->endX = corners.right,
-    block->endY = corners.bottom;
-    block->boundsDirty = 1;
-  }
-  DestroyStandAloneItem(&saved);
-  if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
-}
-
-bool CCirWindowView::CurrentPageIsSchematic() const {
-  if (!document_) return false;
-  const CircuitPage* page = document_->circuit.GetCurrentPageOfView(model_.currentPane);
-  return page && !IsTextPageType(page->Type);
-}
-
-void CCirWindowView::EditDocumentProperties() {
-  if (!document_) return;
-  OpenCircuitPropertySheet(document_, this);
-  RefreshView(kHintRepaintEdit);
-}
-
-void CCirWindowView::EditGraphicDefaults() {
-  if (document_) EditCircuitGraphicDefaults(*document_, this);
-}
-
-void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
-  if (!object) return;
-  if (object->objectType == kObjectTitleBlock)
-    EditTitleBlock(object);
-  else if (object->objectType == kObjectPicture && editPicture)
-    editPicture(object);
-  else if (ElementTemplate(object->objectType))
-    EditElement(object);
-}
-
-int CCirWindowView::EditElement(GraphicObjectItem* object) {
-  if (!document_ || !object || !ElementTemplate(object->objectType)) return 0;
-  // The backup: what the editor may change.
-  GraphicObjectItem saved{};
-  InitStandAloneItem(&saved, kItemGraphicObject);
-  saved.style = object->style;
-  saved.displayFlags = object->displayFlags;
-  saved.checked = object->checked;
-  if (CopyAttributes(&saved, object) != 0) {
-    DestroyStandAloneItem(&saved);
-    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
-    return 0;
-  }
-  auto restore = [&] {
-    object->style = saved.style;
-    object->displayFlags = saved.displayFlags;
-    object->checked = saved.checked;
-    CopyAttributes(object, &saved);
-    object->boundsDirty = 1;
-  };
-  CEditElementDlg dialog(object, this);
-  dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
-  const int result = dialog.DoModal();
-  int changed = 0;
-  if (result == kIdOk && dialog.Changed()) {
-    // The step holds the object as it was before any Apply.
-    restore();
-    document_->SaveObjectUndo(object, "Change Object");
-    dialog.ApplyToObject();
-    // The next object drawn on the circuit starts in this one's style.
-    GraphicStyle& next = document_->fileSettings.defaultObjectPen;
-    next.lineColor = object->style.borderColour;
-    next.fillColor = object->style.fillColour;
-    next.width = static_cast<std::uint8_t>(std::clamp<int>(object->style.weight, 1, 10));
-    next.pattern = object->style.pattern;
-    next.fillPattern = object->style.fillPattern;
-    document_->DocumentChanged();
-    changed = 1;
-  } else if (dialog.Applied()) {
-    restore();
-  }
-  DestroyStandAloneItem(&saved);
-  if (changed || dialog.Applied()) RefreshView(kHintRepaintEdit);
-  return changed;
-}
-
-void CCirWindowView::EditComponent(ComponentItem* item) {
-  // Jumpers have nothing to edit; inside a subcircuit's level and while a
-  // run goes on parts are not edited.
-  if (!item || !item->definition || item->definition->type == kRowJumper || model_.level > 1 ||
-      RunInProgress())
-    return;
-  EditAttributes(item);
-}
-
-int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noUndo) {
-  if (!document_ || !item || attributeDialogOpen_) return 1;
-  const bool wasModified = document_->modified;
-  const void* before = document_->CurrentUndoRecord();
-  if (!noUndo) document_->SaveUndo(kAttributeChangeUndo);
-  const bool stepSaved = document_->CurrentUndoRecord() != before;
-  attributeDialogOpen_ = true;
-  // Generation for the dialog (its model names) runs in the dialog's mode,
-  // and the limits dialog does not stay open beside it.
-  SetAttributeDialogOpen(true);
-  if (attributeDialogOpening) attributeDialogOpening(item);
-  int result = kIdCancel;
-  int written = 0;
-  {
-    CGetParametersDlg dialog(document_, item, nullptr, redrawMode, noUndo, this);
-    dialog.runInProgress = [this] { return RunInProgress(); };
-    dialog.libraryModelNames = libraryModelNames;
-    dialog.withModelContext = withModelContext;
-    dialog.findModelParameter = findModelParameter;
-    dialog.chooseIbisModel = chooseIbisModel;
-    dialog.opampSupplies = opampSupplies;
-    dialog.packages = packages;
-    dialog.waveformFiles = waveformFiles;
-    dialog.meterWrittenBack = meterWrittenBack;
-    dialog.refreshCircuit = [this] { RefreshView(kHintRepaintEdit); };
-    dialog.webSearchPattern = webSearchPattern;
-    dialog.openLink = openLink;
-    dialog.playWavFile = playWavFile;
-    dialog.shapeTakesFill = shapeTakesFill;
-    dialog.askFitReport = askFitReport;
-    dialog.showItemInView = [this](ComponentItem* shown) {
-      ShowItemInView(shown);
-      RefreshView(kHintRepaintEdit);
-    };
-    result = runAttributeDialog ? runAttributeDialog(dialog) : dialog.DoModal();
-    // A model the grid wrote before another model was named is in the
-    // circuit already, as are parts a go-to step wrote back.
-    written = dialog.Session().WrittenBack() + dialog.Session().GridWrites();
-  }
-  attributeDialogOpen_ = false;
-  SetAttributeDialogOpen(false);
-  if (result != kIdOk) {
-    // Go-to steps wrote earlier parts back, or the grid a model: the one
-    // step of this opening takes them back too. Nothing written: the step
-    // just goes.
-    if (stepSaved) document_->DropLastUndo(written > 0 ? 1 : 0);
-    document_->modified = wasModified;
-  } else {
-    document_->DocumentChanged();
-  }
-  if (attributeDialogClosed) attributeDialogClosed();
-  RefreshView(kHintRepaintEdit);
-  return result;
-}
-
-void CCirWindowView::ShowItemInView(ComponentItem* item) {
-  if (!item) return;
-  model_.SelectPage(item->place.section, item->place.page);
-  CCirThread& c = document_->circuit;
-  // The part comes to the middle of what the dialog leaves of each pane
-  // that shows its page.
-  const QWidget* dialog = QApplication::activeModalWidget();
-  const QRect covered = dialog ? dialog->frameGeometry() : QRect();
-  for (int pane = 0; pane < kPaneCount; ++pane) {
-    const Rect& a = input_.paneRects[pane];
-    if (Empty(a) || c.GetCurrentSectionOfView(pane) != item->place.section ||
-        c.GetCurrentPageIndexOfView(pane) != item->place.page)
-      continue;
-    const QPoint topLeft = mapToGlobal(QPoint(a.left, a.top));
-    const PointXY at = ScrollBesideDialog({topLeft.x(), topLeft.y(), a.right - a.left, a.bottom - a.top},
-                                          {covered.x(), covered.y(), covered.width(), covered.height()},
-                                          input_.PaneScale(pane), item->x, item->y);
-    input_.ScrollPane(pane, at.x, at.y);
-    UpdatePaneScrollBars(pane);
-  }
-  // The part the dialog edits now is the one drawn highlighted.
-  for (CNode* n = c.items.head; n; n = n->next) static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
-  for (CNode* n = c.gridTexts.head; n; n = n->next)
-    static_cast<GridTextItem*>(n)->style.flags &= ~kStyleSelected;
-  item->style.flags |= kStyleSelected;
-  update();
-}
-
-void CCirWindowView::PlaceText(int tool, GridPoint grid) { AddGridText(grid, tool == kToolFlag); }
-
-void CCirWindowView::AddGridText(GridPoint grid, bool flag) {
-  if (!document_ || RunInProgress()) return;
-  const int pane = model_.currentPane;
-  CGridTextSheet sheet(this, document_, nullptr, true, grid.x * 8, grid.y * 8, flag, pane, model_.level);
-  sheet.buildCommand = buildCommand;
-  const int result = runTextSheet ? runTextSheet(sheet) : sheet.DoModal();
-  if (result != 1) return;
-  const int added = sheet.AddTexts([this, pane](int* x, int* y) {
-    if (Services::RunPreferences().NodeSnap() == 0) return;
-    GridPoint at{*x, *y};
-    if (input_.SnapToConnectionPoint(pane, &at)) *x = at.x, *y = at.y;
-  });
-  if (added <= 0) return;
-  RefreshView(kHintRepaintEdit);
-  if (Preferences().cirSelectMode) input_.SetToolMode(kToolSelect);
-}
-
-void CCirWindowView::EditGridText(GridTextItem* text) {
-  if (!document_ || !text) return;
-  CGridTextSheet sheet(this, document_, text, false, text->x, text->y,
-                       (text->flags & kGridTextFlagMarker) != 0, model_.currentPane, model_.level);
-  sheet.buildCommand = buildCommand;
-  runTextSheet ? runTextSheet(sheet) : sheet.DoModal();
-  RefreshView(kHintRepaintEdit);
-}
-
-// ---- painting --------------------------------------------------------------
-
-void CCirWindowView::paintEvent(QPaintEvent*) {
-  QPainter qp(this);
-  qp.fillRect(rect(), palette().color(QPalette::Button));
-  CCirThread& c = document_->circuit;
-  // A run's macro level is drawn from the run's lists, which hold the
-  // instances' parts after the schematic's own.
-  const CCirThread& drawn = model_.LevelSource() && model_.level > 1 ? *model_.LevelSource() : c;
-  painter_->paintFirstItem = painter_->allFirstItem = static_cast<DrawingItem*>(drawn.items.head);
-  painter_->paintLastItem = painter_->allLastItem = static_cast<DrawingItem*>(drawn.items.tail);
-  painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(drawn.gridTexts.head);
-  painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(drawn.gridTexts.tail);
-  const std::size_t slash = document_->pathName.find_last_of('/');
-  painter_->options.pictureFolder =
-      slash == std::string::npos ? std::string() : document_->pathName.substr(0, slash);
-  // The selection rectangle a band left stands on its page with its eight
-  // handles (the painter draws it over the page's objects).
-  const DocRect& selection = document_->selectionRect;
-  painter_->options.box.rect = RectI{selection.left, selection.top, selection.right, selection.bottom};
-  painter_->options.box.section = document_->selectionSection;
-  painter_->options.box.page = document_->selectionPage;
-  {
-    // The page painter sets its own mapping and clip; the overlays below
-    // draw in client pixels again.
-    qp.save();
-    CPainterDC dc(&qp);
-    CDrawContext ctx(&dc);
-    CircuitPage* shownText = nullptr;
-    QRect shownTextPane;
-    for (int p = 0; p < kPaneCount; ++p) {
-      const Rect& a = input_.paneRects[p];
-      if (Empty(a)) continue;
-      CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(p) : nullptr;
-      if (!page || page->Type != kPageSchematic) {
-        qp.fillRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top), Qt::white);
-        // The current pane's text page first, else the first one shown.
-        if (page && IsTextPageType(page->Type) && (!shownText || p == model_.currentPane)) {
-          shownText = page;
-          shownTextPane = QRect(a.left, a.top, a.right - a.left, a.bottom - a.top);
-        }
-        continue;
-      }
-      // The printed sheets' outlines, when the document shows them.
-      SchematicPaintOptions& o = painter_->options;
-      const CircuitFileSettings& shown = document_->fileSettings;
-      o.showNodes = shown.show[0] != 0;
-      o.showVoltages = shown.show[1] != 0;
-      // Node values stored by a recompute of a dynamic mode.
-      o.runValues = document_->runValuesShown[0] != 0;
-      o.showPins = shown.show[5] != 0;
-      o.showConnWarn = shown.show[6] != 0;
-      o.showCompText = shown.show[8] != 0;
-      o.showGridText = shown.show[9] != 0;
-      o.gridType = shown.layout.gridType;
-      o.gridUser = shown.layout.gridUser;
-      o.graphPaperStep = shown.layout.graphPaper;
-      o.title = shown.titleBlock;
-      o.borderMode = document_->fileSettings.titleBlockBorder;
-      o.pageWidth = o.pageHeight = 0;
-      if (o.borderMode != kBorderNone &&
-          (!pageSheetSize || !pageSheetSize(c.GetCurrentSectionOfView(p), c.GetCurrentPageIndexOfView(p),
-                                            &o.pageWidth, &o.pageHeight)))
-        o.borderMode = kBorderNone;
-      PanePainter pp;
-      pp.Init(&ctx, painter_.get(), p);
-      pp.updateRect = pp.paneRect;
-      painter_->PaintPane(pp);
-    }
-    if (textPageShown) textPageShown(shownText, shownTextPane);
-  }
-  qp.restore();
-  qp.setViewTransformEnabled(false);
-  qp.setClipping(false);
-  qp.resetTransform();
-  // The splitter boxes of the axes not split yet.
-  const SplitterLayout layout = Splitters();
-  for (const Rect& box :
-       {layout.splitX == 0 || layout.splitX > input_.client.right ? VerticalSplitterBox(layout)
-                                                                  : Rect{0, 0, 0, 0},
-        layout.splitY == 0 || layout.splitY > input_.client.bottom ? HorizontalSplitterBox(layout)
-                                                                   : Rect{0, 0, 0, 0}}) {
-    if (Empty(box)) continue;
-    qp.fillRect(BoxOf(box), palette().color(QPalette::Dark));
-  }
-  // What a drag shows, drawn on top of the panes.
-  const InputTracker& t = input_.tracker;
-  QPen dashed(Qt::black, 1, Qt::DashLine);
-  if (t.active) {
-    const int state = document_->tracking;
-    if (state == kMouseSplitHorizontal || state == kMouseSplitVertical || state == kMouseSplitBoth) {
-      qp.setPen(QPen(Qt::darkGray, kSplitterWidth));
-      if (state & 2048) qp.drawLine(t.end.x, 0, t.end.x, height());
-      if (state & 1024) qp.drawLine(0, t.end.y, width(), t.end.y);
-    } else if (t.pane >= 0) {
-      const Rect& a = input_.paneRects[t.pane];
-      qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
-      const GridPoint s = input_.DrawingToPane(t.pane, t.start), e = input_.DrawingToPane(t.pane, t.end);
-      if (state == kMouseWire) {
-        // The connections the wire would make: the node highlight colour.
-        qp.setPen(QPen(QColor(0xFF, 0xFF, 0x00), 2));
-        for (GridPoint m : wireMarks) {
-          const GridPoint q = input_.DrawingToPane(t.pane, m);
-          qp.drawRect(q.x - 3, q.y - 3, 6, 6);
-        }
-        qp.setPen(QPen(Qt::blue, 1));
-        if (t.mode == kTrackerWireDiagonal) {
-          qp.drawLine(s.x, s.y, e.x, e.y);
-        } else {
-          const GridPoint c = input_.DrawingToPane(t.pane, WireBendCorner(t));
-          qp.drawLine(s.x, s.y, c.x, c.y);
-          qp.drawLine(c.x, c.y, e.x, e.y);
-        }
-      } else {
-        qp.setPen(dashed);
-        qp.setBrush(Qt::NoBrush);
-        const QRect box(QPoint(std::min(s.x, e.x), std::min(s.y, e.y)),
-                        QPoint(std::max(s.x, e.x), std::max(s.y, e.y)));
-        if (state == kMouseTracker && input_.shapeType == 1)
-          qp.drawLine(s.x, s.y, e.x, e.y);
-        else if (state == kMouseTracker && input_.shapeType == 2)
-          qp.drawEllipse(box);
-        else
-          qp.drawRect(box);
-      }
-      qp.setClipping(false);
-    }
-  }
-  // The highlighted object: a box around it.
-  if (hover_.highlighted && document_->tracking == 0) {
-    for (CNode* n = c.items.head; n; n = n->next) {
-      if (n != hover_.highlighted) continue;
-      auto* item = static_cast<DrawingItem*>(n);
-      for (int p = 0; p < kPaneCount; ++p) {
-        const Rect& a = input_.paneRects[p];
-        if (Empty(a) || item->place.section != c.GetCurrentSectionOfView(p) ||
-            item->place.page != c.GetCurrentPageIndexOfView(p))
-          continue;
-        const Rect b = GetBoundingRect(item);
-        const GridPoint s = input_.DrawingToPane(p, {b.left, b.top}),
-                        e = input_.DrawingToPane(p, {b.right, b.bottom});
-        qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
-        qp.setPen(QPen(QColor(0, 160, 255), 1));
-        qp.setBrush(Qt::NoBrush);
-        qp.drawRect(QRect(QPoint(s.x - 2, s.y - 2), QPoint(e.x + 2, e.y + 2)));
-      }
-    }
-    qp.setClipping(false);
-  }
-  PaintPlacementPreview(qp);
-  // The cross-hair: inverted dotted lines, so they show on any colour.
-  if (crossPoint_.x() >= 0 && crossPane_ >= 0 && CrossHairOn() && crossSuspended_ == 0) {
-    const Rect& a = input_.paneRects[crossPane_];
-    qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
-    qp.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    qp.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    qp.drawLine(a.left, crossPoint_.y(), a.right, crossPoint_.y());
-    qp.drawLine(crossPoint_.x(), a.top, crossPoint_.x(), a.bottom);
-    qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    qp.setClipping(false);
-  }
-}
-
-// The placement preview: the part COMP would place, drawn where a click
-// would drop it (the shape without its texts) in inverting mode over the
-// page, so that it stays readable on any colour.
-void CCirWindowView::PaintPlacementPreview(QPainter& qp) {
-  if (input_.previewPane < 0 || document_->tracking != 0 || document_->tool != kToolComp || !chosenPart ||
-      !chosenPart->shape || Empty(input_.paneRects[input_.previewPane]))
-    return;
-  CCirThread& c = document_->circuit;
-  const int p = input_.previewPane;
-  CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(p) : nullptr;
-  if (!page || page->Type != kPageSchematic) return;
-  CNodeList made;
-  made.Init();
-  auto* part = static_cast<ComponentItem*>(AllocateItemRecord(made, kItemComponent));
-  if (!part) return;
-  made.freeCallback = FreeDrawingItem;
-  made.AddTail(part);  // freed with the list below
-  part->style = ItemStyle{nullptr, ColorDefault, ColorDefault, 1, 0, 0, 0, 0};
-  part->definition = chosenPart;
-  part->x = input_.previewGrid.x * 8;
-  part->y = input_.previewGrid.y * 8;
-  part->place.section = c.GetCurrentSectionOfView(p);
-  part->place.page = c.GetCurrentPageIndexOfView(p);
-  part->place.macroInstance = model_.level;
-  part->boundsDirty = 1;
-  CCirDrawView& painter = *painter_;
-  DrawingItem* const firstItem = painter.paintFirstItem;
-  DrawingItem* const lastItem = painter.paintLastItem;
-  GridTextItem* const firstText = painter.paintFirstText;
-  GridTextItem* const lastText = painter.paintLastText;
-  const int mode = painter.paintMode;
-  painter.paintFirstItem = painter.paintLastItem = part;
-  painter.paintFirstText = painter.paintLastText = nullptr;
-  painter.paintMode = kPaintXor;
-  {
-    qp.save();
-    CPainterDC dc(&qp);
-    CDrawContext ctx(&dc);
-    PanePainter pp;
-    pp.Init(&ctx, &painter, p);
-    pp.updateRect = pp.paneRect;
-    painter.PaintPane(pp);
-    qp.restore();
-  }
-  painter.paintFirstItem = firstItem;
-  painter.paintLastItem = lastItem;
-  painter.paintFirstText = firstText;
-  painter.paintLastText = lastText;
-  painter.paintMode = mode;
-  made.FreeAll();
-}
-
 void CCirWindowView::resizeEvent(QResizeEvent* e) {
   // A real change of size ends a drag (a grab of a hidden window repeats
   // the size it has).
-  if (e->size() != laidOutSize_) {
-    laidOutSize_ = e->size();
+  if (e->size() != bars_.laidOutSize) {
+    bars_.laidOutSize = e->size();
     input_.previewPane = -1;
     input_.tracker = InputTracker{};
     if (document_->tracking & (kMouseSplitBoth | kMouseTrackerStates)) document_->tracking = 0;
   }
   LayoutPanes();
-}
-
-// ---- input -------------------------------------------------------------------
-
-void CCirWindowView::mousePressEvent(QMouseEvent* e) {
-  // Clicks and scrolls over the schematic end an edit in place first.
-  EndInPlaceTextEdit();
-  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
-  // A press on a run-value label with the select tool drags the label.
-  if (e->button() == Qt::LeftButton && !keys.shift && !keys.control && document_->tool == kToolSelect) {
-    int pane = -1;
-    const int label = HitTestRunValueLabel(PointOf(e->position()), &pane);
-    if (label >= 0) {
-      labelDrag_ = label;
-      labelDragPane_ = pane;
-      return;
-    }
-  }
-  if (e->button() == Qt::LeftButton) {
-    nextSearchRect = Rect{0, 0, 0, 0};
-    input_.OnLButtonDown(keys, PointOf(e->position()));
-  }
-  if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
-  update();
-}
-
-void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
-  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
-  if (e->button() == Qt::LeftButton && labelDrag_ >= 0) {
-    MoveRunValueLabel(labelDrag_, labelDragPane_, PointOf(e->position()));
-    labelDrag_ = -1;
-    return;
-  }
-  if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
-  if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
-  if (e->button() == Qt::RightButton && std::exchange(panning_, false))
-    ApplyCursor(lastMouse_, e->modifiers());
-  if (!input_.tracker.active && document_->tracking == 0) StopDragAutoScroll();
-  update();
-}
-
-void CCirWindowView::DrawNodeHighlight(const HoverInfo& found) {
-  CCirThread& c = document_->circuit;
-  // The marks follow node numbers: a drawing changed since it was last
-  // numbered is numbered first. While an analysis is shown the wires carry
-  // the run's numbers, which the run's displays read: they stay.
-  const bool analysisShown = CurrentAnalysis().currentKind >= 0;
-  if (model_.level == 1 && !analysisShown && !ViewHost().RunInProgress()) {
-    const CircuitSection* active = c.GetActiveSectionRecord();
-    if (active && !active->nodeTable) c.renumberFlag = 1;
-    if (c.renumberFlag) c.UpDateTheNodes(true, false, 1, -1);
-  }
-  int count = 0;
-  CircuitSection* sections = c.GetSections(&count);
-  auto* picked = found.hit.kind == 1 ? static_cast<DrawingItem*>(found.hit.object) : nullptr;
-  painter_->options.analysisCurrent = analysisShown;
-  painter_->options.editOperationPending = document_->tracking;
-  // Over nothing (or outside the schematic panes) every mark goes.
-  painter_->HighlightNode(sections, count, found.shown ? found.section : -1, found.nodeNumber, found.nodeKind,
-                          picked, found.busNumber, static_cast<DrawingItem*>(c.items.head),
-                          static_cast<GridTextItem*>(c.gridTexts.head));
-}
-
-void CCirWindowView::FollowMouse() {
-  if (lastMouse_.x() < 0 || !rect().contains(lastMouse_)) return;
-  const GridPoint point{lastMouse_.x(), lastMouse_.y()};
-  input_.OnMouseMove({}, point);
-  hover_.UpdateHoverStatus(input_, point, hoverValues, *this, HoverShown());
-  update();
-}
-
-void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
-  lastMouse_ = e->position().toPoint();
-  if (labelDrag_ >= 0 && (e->buttons() & Qt::LeftButton)) {
-    MoveRunValueLabel(labelDrag_, labelDragPane_, PointOf(e->position()));
-    return;
-  }
-  const int before = input_.previewPane;
-  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
-  input_.OnMouseMove(keys, PointOf(e->position()));
-  panning_ = input_.panLatch && keys.right && !keys.left;
-  ApplyCursor(lastMouse_, e->modifiers());
-  TrackCrossHair(lastMouse_);
-  // A drag keeps going while the mouse rests outside the pane.
-  if (keys.left && (input_.tracker.active || document_->tracking)) StartDragAutoScroll();
-  if (!keys.left && !keys.right)
-    hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, HoverShown());
-  if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
-    update();
-}
-
-void CCirWindowView::mouseDoubleClickEvent(QMouseEvent* e) {
-  const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
-  if (e->button() == Qt::LeftButton) input_.OnLButtonDblClk(keys, PointOf(e->position()));
-  if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
-}
-
-bool CCirWindowView::event(QEvent* e) {
-  if (e->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(e);
-    const HoverInfo info = BuildHoverText(input_, {help->pos().x(), help->pos().y()}, false, hoverValues);
-    if (info.text.empty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(help->globalPos(), QString::fromStdString(info.text), this);
-    return true;
-  }
-  return QWidget::event(e);
-}
-
-void CCirWindowView::focusOutEvent(QFocusEvent* e) {
-  HideCrossHair();
-  QWidget::focusOutEvent(e);
-}
-
-void CCirWindowView::leaveEvent(QEvent* e) {
-  lastMouse_ = QPoint(-1, -1);
-  input_.previewPane = -1;
-  hover_.ClearHighlight(*this);
-  update();
-  QWidget::leaveEvent(e);
-}
-
-void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
-  // The cursor follows Shift and Ctrl at once, without waiting for a move.
-  if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && lastMouse_.x() >= 0) {
-    const Qt::KeyboardModifier released = e->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
-    ApplyCursor(lastMouse_, e->modifiers() & ~released);
-  }
-  // Releasing Shift or Ctrl over the window in COMP mode brings the
-  // placement preview back at the mouse.
-  if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && document_->tracking == 0 &&
-      document_->tool == kToolComp && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
-    const QPoint at = mapFromGlobal(QCursor::pos());
-    input_.OnMouseMove({}, {at.x(), at.y()});
-    update();
-  }
-  QWidget::keyReleaseEvent(e);
-}
-
-void CCirWindowView::wheelEvent(QWheelEvent* e) {
-  // Clicks and scrolls over the schematic end an edit in place first.
-  EndInPlaceTextEdit();
-  const int delta = e->angleDelta().y();
-  if (!input_.OnMouseWheel(KeysOf(e->buttons(), e->modifiers()), delta, PointOf(e->position()))) {
-    e->ignore();
-    return;
-  }
-  const int p = input_.PaneFromPoint(PointOf(e->position()));
-  UpdatePaneScrollBars(p);
-  e->accept();
-}
-
-void CCirWindowView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) {
-    // The key itself counts as held, however the platform reports it.
-    const Qt::KeyboardModifier held = e->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
-    if (lastMouse_.x() >= 0) ApplyCursor(lastMouse_, e->modifiers() | held);
-    input_.previewPane = -1;
-    update();
-  }
-  if (e->key() == Qt::Key_Escape) {
-    input_.OnEscape();
-    update();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 }  // namespace orvx
@@ -1841,26 +626,26 @@ std::vector<TitleBlockPlace> CCirWindowView::TitleBlockPlaces(const CircuitPage*
 
 bool CCirWindowView::QueryPrinter(TrackPrinterMetrics* metrics) {
   // A drag asks on every move: the printer found at its press answers.
-  if (!(printerKnown_ && document_->tracking == kMousePrintedEdge)) {
-    printerKnown_ = true;
-    printerFound_ = false;
+  if (!(printer_.known && document_->tracking == kMousePrintedEdge)) {
+    printer_.known = true;
+    printer_.found = false;
     PrintDialogRequest request;
     if (PrintHost().GetPrinterDeviceDefaults(request)) {
       // The printer set up as the sheet borders draw it (the orientation
       // chosen in Print Setup), so the edge grabbed is the edge shown.
       SyncDevModeFromSettings(&request.devMode);
       if (std::unique_ptr<CDC> dc = PrintHost().CreatePrinterDC(request)) {
-        printer_.printerDpiX = dc->DeviceCaps(kCapLogPixelsX);
-        printer_.printerDpiY = dc->DeviceCaps(kCapLogPixelsY);
-        printer_.printableWidth = dc->DeviceCaps(kCapHorzRes);
-        printer_.printableHeight = dc->DeviceCaps(kCapVertRes);
-        printer_.screenDpiX = Services::Display().LogPixelsY();
-        printerFound_ = printer_.printerDpiX > 0 && printer_.printerDpiY > 0;
+        printer_.metrics.printerDpiX = dc->DeviceCaps(kCapLogPixelsX);
+        printer_.metrics.printerDpiY = dc->DeviceCaps(kCapLogPixelsY);
+        printer_.metrics.printableWidth = dc->DeviceCaps(kCapHorzRes);
+        printer_.metrics.printableHeight = dc->DeviceCaps(kCapVertRes);
+        printer_.metrics.screenDpiX = Services::Display().LogPixelsY();
+        printer_.found = printer_.metrics.printerDpiX > 0 && printer_.metrics.printerDpiY > 0;
       }
     }
   }
-  if (printerFound_) *metrics = printer_;
-  return printerFound_;
+  if (printer_.found) *metrics = printer_.metrics;
+  return printer_.found;
 }
 
 }  // namespace orvx

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_handlers.h"
 #include "schematic/circuit_input.h"
 #include "schematic/hover_info.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
@@ -28,6 +30,7 @@ class QScrollBar;
 
 namespace orvx {
 
+class CCirWindowCommands;
 class CGetParametersDlg;
 class CGridTextSheet;
 class CRichTextTarget;
@@ -58,9 +61,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Pane rectangles (client pixels) of the drawing area, its scroll bars
   // and its tab bar; empty for a pane not shown.
   Rect PaneArea(int pane) const { return input_.paneRects[pane]; }
-  QScrollBar* HorizontalBar(int pane) const { return hbars_[pane]; }
-  QScrollBar* VerticalBar(int pane) const { return vbars_[pane]; }
-  CCirTabBar* TabBar(int pane) const { return tabs_[pane]; }
+  QScrollBar* HorizontalBar(int pane) const { return bars_.horizontal[pane]; }
+  QScrollBar* VerticalBar(int pane) const { return bars_.vertical[pane]; }
+  CCirTabBar* TabBar(int pane) const { return bars_.tabs[pane]; }
   // What the hover step last wrote to the status pane and as the prompt,
   // and the object it highlights.
   std::string statusText, promptText;
@@ -68,11 +71,18 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Run values the hover texts show (null: none).
   IHoverValues* hoverValues = nullptr;
   // The popup menu the last right click opened; null when none.
-  QMenu* LastPopup() const { return popup_.get(); }
+  QMenu* LastPopup() const { return menus_.popup.get(); }
 
-  // ZOOMIN and ZOOMOUT about the current pane's centre, the tool modes,
-  // TOGGLEMODE and PROBETOGGLEMODE; other ids go to commandSink (false
-  // when nothing took the command).
+  // The commands the window acts on itself, one registration each (what
+  // runs, when it is enabled or checked, a menu text of its own): the tool
+  // modes, TOGGLEMODE and PROBETOGGLEMODE, ZOOMIN and ZOOMOUT about the
+  // current pane's centre, the page, selection and schematic commands, the
+  // attribute and property dialogs, Edit Item.
+  CommandHandlers& Commands() { return commands_; }
+  const CommandHandlers& Commands() const { return commands_; }
+  // Runs a registered command (a greyed one does nothing) after an edit in
+  // place was ended; other ids go to commandSink (false when nothing took
+  // the command).
   bool OnCommand(int id);
   std::function<bool(int)> commandSink;
   // The placement preview (COMP) or the hover state catches up with the
@@ -116,43 +126,46 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // A part double-clicked or chosen with Edit Item: its attribute dialog,
   // but for jumpers, inside a subcircuit's level and during a run.
   void EditComponent(ComponentItem* item);
-  // The model names of a model type in the circuit's libraries (model type,
-  // section), for the attribute dialog's model list.
-  std::function<std::vector<std::string>(int, int)> libraryModelNames;
-  // Runs a step with the model context of a section (the attribute
-  // dialog's parameter grid).
-  std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
-  // The op-amp supplies the attribute dialog's OK adds.
-  OpampSupplyServices opampSupplies;
-  // The find model parameter dialog the attribute dialog's Find... runs.
-  std::function<int(QWidget* parent, int modelType)> findModelParameter;
-  // The IBIS model chooser of the attribute dialog's IBIS buffer parts.
-  std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
-  // What the package libraries tell the attribute dialog of a part.
-  PackageLookup packages;
-  // What the waveform files of the data folders tell the dialog of a source.
-  WaveformFileLookup waveformFiles;
-  // The web search pattern and the shell's opening of a link, for the
-  // attribute dialog's link.
-  std::function<std::string()> webSearchPattern;
-  std::function<void(const std::string& link)> openLink;
+  // What the attribute dialog of a part asks of the layers above.
+  struct AttributeDialogHooks {
+    // The model names of a model type in the circuit's libraries (model type,
+    // section), for the attribute dialog's model list.
+    std::function<std::vector<std::string>(int, int)> libraryModelNames;
+    // Runs a step with the model context of a section (the attribute
+    // dialog's parameter grid).
+    std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
+    // The op-amp supplies the attribute dialog's OK adds.
+    OpampSupplyServices opampSupplies;
+    // The find model parameter dialog the attribute dialog's Find... runs.
+    std::function<int(QWidget* parent, int modelType)> findModelParameter;
+    // The IBIS model chooser of the attribute dialog's IBIS buffer parts.
+    std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
+    // What the package libraries tell the attribute dialog of a part.
+    PackageLookup packages;
+    // What the waveform files of the data folders tell the dialog of a source.
+    WaveformFileLookup waveformFiles;
+    // The web search pattern and the shell's opening of a link, for the
+    // attribute dialog's link.
+    std::function<std::string()> webSearchPattern;
+    std::function<void(const std::string& link)> openLink;
+    // Plays a WAV file source's file for the attribute dialog's Play.
+    std::function<void(const std::string& file)> playWavFile;
+    // Run as the attribute dialog opens on a part (the part's definition is
+    // placed next; the limits dialog closes) and after it closed.
+    std::function<void(ComponentItem* item)> opening;
+    std::function<void()> closed;
+    // A meter the dialog wrote back takes its display values again.
+    std::function<void(ComponentItem& meter)> meterWrittenBack;
+    // Shows a standard-value fit's report for the attribute dialog; true
+    // takes it.
+    std::function<bool(const std::string& report)> askFitReport;
+    // The part's shape can be filled; none: every part's can.
+    std::function<bool(const ComponentItem&)> shapeTakesFill;
+    // Runs the attribute dialog instead of its modal loop (tests); its result.
+    std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
+  } attributeDialog;
   // HELP, INFO and LINK on the object clicked in those modes.
   std::function<void(int tool, const ViewHit& hit)> objectAction;
-  // Plays a WAV file source's file for the attribute dialog's Play.
-  std::function<void(const std::string& file)> playWavFile;
-  // Run as the attribute dialog opens on a part (the part's definition is
-  // placed next; the limits dialog closes) and after it closed.
-  std::function<void(ComponentItem* item)> attributeDialogOpening;
-  std::function<void()> attributeDialogClosed;
-  // A meter the dialog wrote back takes its display values again.
-  std::function<void(ComponentItem& meter)> meterWrittenBack;
-  // Shows a standard-value fit's report for the attribute dialog; true
-  // takes it.
-  std::function<bool(const std::string& report)> askFitReport;
-  // The part's shape can be filled; none: every part's can.
-  std::function<bool(const ComponentItem&)> shapeTakesFill;
-  // Runs the attribute dialog instead of its modal loop (tests); its result.
-  std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }
   // Brings a part into the middle of the current pane when the pane shows
   // its page, selected alone.
@@ -161,30 +174,29 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // ShowLevel: the window title names the instance; a subcircuit shows a
   // single pane. False when the level did not change.
   bool ShowLevel(int level, int keepPictures = 0);
-  CCirTabBar* SectionTabBar(int pane) const { return sectionTabs_[pane]; }
+  CCirTabBar* SectionTabBar(int pane) const { return bars_.sectionTabs[pane]; }
   // Lays the panes, tab bars and scroll bars out for the split positions.
   void LayoutPanes() override;
   // After pages were added: widens a pane's page tab area to what its tabs
   // need when that ends inside the pane's horizontal scroll bar. True when
   // an area was widened.
   bool FitPageTabAreas();
-  // The page and section commands of the main menu and tool bar (PAGEADD,
-  // PAGEADDTEXT, PAGEDEL, ADDSECTION): whether one can act now, and running
-  // it (false for other ids).
+  // What the circuit host asks of the registrations by group. The page and
+  // section commands (PAGEADD, PAGEADDTEXT, PAGEDEL, ADDSECTION): whether
+  // one can act now (false for other ids).
   bool PageCommandEnabled(int id) const;
-  bool RunPageCommand(int id);
-  // Step, Mirror, Rotate, Flip X, Flip Y and Rename Components: whether one
-  // can act now, and running it through its dialog (false for other ids).
+  // Step, Mirror, Rotate, Flip X, Flip Y, Clear Cut Wires and the renames:
+  // whether an id is one; whether one (or another selection edit such as
+  // Make Macro) can act now.
   static bool IsSelectionCommand(int id);
   bool SelectionCommandEnabled(int id) const;
-  bool RunSelectionCommand(int id);
-  // The schematic commands of the window (display switches, grids, the fit
-  // and split layouts, alignment, disable and enable, the flags, the next
-  // object, the navigation keys): whether an id is one, its state (text:
-  // a menu text of its own, or left empty), and running it.
+  // The schematic commands (display switches, grids, the fit and split
+  // layouts, alignment, colour and font, disable and enable, the flags, the
+  // next object, the navigation keys): whether an id is one, and the state
+  // of one or of ZOOMIN and ZOOMOUT (text: a menu text of its own, or left
+  // empty). False for other ids.
   static bool IsSchematicCommand(int id);
   bool UpdateSchematicCommand(int id, bool* enabled, bool* checked, std::string* text);
-  bool RunSchematicCommand(int id);
   // The flags under GOTOFLAG's button: one entry per flag (22000 + i); the
   // pane showing now is where the one chosen is shown.
   void ShowFlagMenu(QPoint global);
@@ -195,7 +207,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // when the font was changed.
   std::function<bool(FontDesc* font)> chooseFont;
   // The menu a drop-down button of the window bar opened last; null none.
-  QMenu* LastDropDown() const { return dropDown_.get(); }
+  QMenu* LastDropDown() const { return menus_.dropDown.get(); }
   // SELNEXT's search rectangle; every left-button press empties it.
   Rect nextSearchRect{0, 0, 0, 0};
   // The cursor the window shows at a client point (an id of edit_cursors.h).
@@ -209,7 +221,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void SuspendCrossHair(bool hide);
   void ResumeCrossHair();
   // Where the lines cross (x < 0: none drawn) and the watch's tick.
-  QPoint CrossHairPoint() const { return crossPoint_; }
+  QPoint CrossHairPoint() const { return cross_.point; }
   bool CrossHairWatched() const;
   void OnCrossHairTimer();
   // ---- a drag's auto-scroll: every 500 ms while a drag runs, a mouse
@@ -229,8 +241,6 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The default printer, asked once per drag of a printed-area edge.
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
   std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage* page) override;
-  bool printerKnown_ = false, printerFound_ = false;
-  TrackPrinterMetrics printer_;
   std::vector<GridPoint> wireMarks;
   bool ModalDialogOpen() override;
   // The probe tool's clicks go to the probe plot (plots/probe/probe_mode.h).
@@ -308,7 +318,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Draws the labels of the painted pane (rebuilt after each run).
   void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
   // What the last rebuild gave.
-  const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
+  const std::vector<RunValueLabel>& RunValueLabels() const { return labels_.shown; }
   // Rebuilds the labels of a section now, while the values are at hand (a
   // dynamic mode's recompute frees them afterwards); serial is what the
   // source's serial gives until the next recompute.
@@ -401,50 +411,80 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Each pane's page and section tab bars and its scroll bars; laying is
+  // set while the layout moves the bars (their changes are not the user's).
+  struct PaneBars {
+    CCirTabBar* tabs[kPaneCount] = {};
+    CCirTabBar* sectionTabs[kPaneCount] = {};
+    QScrollBar* horizontal[kPaneCount] = {};
+    QScrollBar* vertical[kPaneCount] = {};
+    bool laying = false;
+    QSize laidOutSize;  // the size of the last layout (a real resize ends a drag)
+  } bars_;
+  // The mouse: where it last moved over the window (x < 0 once it has
+  // left), a right-button pan (the pan cursor shows), the drag's auto-scroll
+  // watch, and a picture's height / width when its resize began.
+  struct Pointer {
+    QPoint last{-1, -1};
+    bool panning = false;
+    class QTimer* dragTimer = nullptr;
+    double pictureAspect = 0;
+  } pointer_;
+  // The cross-hair: where the lines cross (x < 0 none) in which pane, how
+  // many suspensions hold it off, and its watch.
+  struct CrossHair {
+    QPoint point{-1, -1};
+    int pane = -1;
+    int suspended = 0;
+    class QTimer* timer = nullptr;
+  } cross_;
+  // The menus the window opened last (the right-click menu, a bar button's
+  // drop-down) and the pane a flag chosen from GOTOFLAG's drop-down shows in.
+  struct Menus {
+    std::unique_ptr<QMenu> popup;
+    std::unique_ptr<QMenu> dropDown;
+    int flagPane = -1;
+  } menus_;
+  // The run-value labels of the last rebuild (the run's serial and the
+  // section they were built for), where each was last drawn (page units),
+  // and the label a press is dragging (-1 none) in its pane.
+  struct RunLabels {
+    std::vector<RunValueLabel> shown;
+    int serial = -1, section = -1;
+    std::vector<RectI> rects;
+    int drag = -1, dragPane = -1;
+  } labels_;
+  // The default printer a drag of a printed-area edge asked at its press.
+  struct PrinterQuery {
+    bool known = false, found = false;
+    TrackPrinterMetrics metrics;
+  } printer_;
+  // The groups the circuit host asks about (IsSchematicCommand ...).
+  enum class CommandGroup { kWindow, kPage, kSelection, kSchematic };
+  static CommandGroup GroupOf(int id);
+  static std::unordered_map<int, CommandGroup>& Groups();
+  // Registers a command of a group.
+  void Register(CommandGroup group, int id, CommandHandler handler);
+  // Makes the command set and registers the window's commands, once.
+  void InstallCommands();
+  CommandHandlers commands_;
+  // The registrations and the work of the window's commands.
+  friend class CCirWindowCommands;
+  std::unique_ptr<CCirWindowCommands> commandSet_;
   CInPlaceTextEdit* inPlaceEdit_ = nullptr;
-  std::vector<RunValueLabel> labels_;
-  int labelsSerial_ = -1, labelsSection_ = -1;
-  // Where each label was last drawn (page units), and the label a press
-  // is dragging (-1 none) in its pane.
-  std::vector<RectI> labelRects_;
-  int labelDrag_ = -1, labelDragPane_ = -1;
   bool RunValueLabelsShown() const;
   SplitterLayout Splitters() const;
   CCirDoc* document_;
-  // Where the mouse last moved over the window; x < 0 once it has left.
-  QPoint lastMouse_{-1, -1};
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
   // Renders the page's formatted grid texts.
   std::unique_ptr<CRichTextTarget> richText_;
   CircuitViewInput input_;
-  CCirTabBar* tabs_[kPaneCount] = {};
-  CCirTabBar* sectionTabs_[kPaneCount] = {};
   void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
   bool CrossHairOn() const;
-  bool panning_ = false;  // a right-button pan shows the pan cursor
-  QPoint crossPoint_{-1, -1};
-  int crossPane_ = -1;
-  int crossSuspended_ = 0;
-  class QTimer* crossTimer_ = nullptr;
-  class QTimer* dragTimer_ = nullptr;
   bool SubcircuitShown() const;
-  QScrollBar* hbars_[kPaneCount] = {};
-  QScrollBar* vbars_[kPaneCount] = {};
-  std::unique_ptr<QMenu> popup_;
-  std::unique_ptr<QMenu> dropDown_;
-  int flagPane_ = -1;
-  void ShowPageSplit(bool vertical);
-  bool GridTextSelectedOnPage() const;
-  void FitPane();
-  void GoToFlag(GridTextItem* flag, int pane);
-  void ShowOptionDropDown(int id, QPoint global);
-  QPoint DropDownPlace(int id) const;
   HoverFeedback hover_;
-  bool laying_ = false;
-  double pictureAspect_ = 0;  // height / width of the picture when its resize began
   bool attributeDialogOpen_ = false;
-  QSize laidOutSize_;
 };
 
 }  // namespace orvx

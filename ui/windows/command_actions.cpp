@@ -112,6 +112,11 @@ QAction* CommandAction(int id) {
   return it == actions.end() ? nullptr : it->second;
 }
 
+QAction* CMainFrame::SharedCommandAction(int command) {
+  if (CommandAction(command)) UpdateCommandAction(*this, command);
+  return CommandAction(command);
+}
+
 CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
   CmdUIState cmd;
   cmd.id = id;

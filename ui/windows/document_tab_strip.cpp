@@ -171,7 +171,7 @@ void DocumentTabStrip::OnCommand(int id) {
   if (id == kCmdCloseDocumentTab) {
     frame->close();
   } else if (id == kCmdSaveDocumentTab) {
-    if (IsFileDocument(doc) && frame->view) frame->view->OnCommand(kCmdSaveDocumentTab);
+    if (IsFileDocument(doc) && frame->view) frame->view->DispatchCommand(kCmdSaveDocumentTab);
   } else if (id == kCmdCopyDocumentName) {
     QApplication::clipboard()->setText(QString::fromStdString(doc->pathName));
   }

@@ -364,7 +364,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   // The attribute dialog learns of a part's package from the package
   // libraries.
-  window_->packages.hasPinMap = [](const ComponentItem& item) {
+  window_->attributeDialog.packages.hasPinMap = [](const ComponentItem& item) {
     const PackageDef* package = FindPackageForItem(&item);
     return package && !package->Pins.empty();
   };
@@ -378,7 +378,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     return def->type == own->type && def->pins.size() == own->pins.size() && def->data1 == own->data1 &&
            def->data2 == own->data2 && str_equal_nocase(def->name, GetAttributeText(&item, kAttrIdModel));
   };
-  window_->packages.names = [fits](const ComponentItem& item) {
+  window_->attributeDialog.packages.names = [fits](const ComponentItem& item) {
     std::vector<std::string> names;
     for (int i = 0; i < PackageLibraryCount(); ++i)
       if (const PackageLibrary* library = GetPackageLibrary(i))
@@ -386,14 +386,14 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
           if (package && fits(*package, item)) names.push_back(package->Name);
     return names;
   };
-  window_->packages.derive = [fits](const ComponentItem& item) -> std::string {
+  window_->attributeDialog.packages.derive = [fits](const ComponentItem& item) -> std::string {
     for (int i = 0; i < PackageLibraryCount(); ++i)
       if (const PackageLibrary* library = GetPackageLibrary(i))
         for (const auto& package : library->packages)
           if (package && package->IsDefault && fits(*package, item)) return package->Name;
     return {};
   };
-  window_->packages.gates = [](const ComponentItem& item) {
+  window_->attributeDialog.packages.gates = [](const ComponentItem& item) {
     std::vector<std::string> gates;
     const PackageDef* package = FindPackageForItem(&item);
     if (!package || package->Component != item.definition) return gates;
@@ -402,14 +402,14 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     return gates;
   };
   // The attribute dialog's fit shows its report as the fit command does.
-  window_->askFitReport = [this](const std::string& report) {
+  window_->attributeDialog.askFitReport = [this](const std::string& report) {
     QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
     CCombinationAskDlg ask(parent, report);
     return ask.DoModal() == kIdOk;
   };
   // A part's Fill button is live when its shape is the automatic macro box
   // or has an element that can be filled and is.
-  window_->shapeTakesFill = [](const ComponentItem& item) {
+  window_->attributeDialog.shapeTakesFill = [](const ComponentItem& item) {
     if (item.definition && str_equal_nocase(item.definition->shapeName, kAutoMacroShapeName)) return true;
     const ComponentShape* shape = item.chosenShape  ? item.chosenShape
                                   : item.definition ? item.definition->shape
@@ -426,7 +426,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // schematic's run document, whose context reads them.
   // The circuit's own models come from its section made ready for
   // generation, so a .MODEL of the text area is listed before any run.
-  window_->libraryModelNames = [this](int modelType, int section) -> std::vector<std::string> {
+  window_->attributeDialog.libraryModelNames = [this](int modelType,
+                                                      int section) -> std::vector<std::string> {
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
     CThread* context = run ? GetDocThread(run) : nullptr;
     if (!context) return {};
@@ -447,17 +448,17 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // in the libraries.
   // OK on a LEVEL 3 op-amp adds its supplies while the preference is on,
   // and says so while its warning is.
-  window_->opampSupplies.enabled = [] { return Preferences().addOpampSupplies != 0; };
-  window_->opampSupplies.warn = [] {
+  window_->attributeDialog.opampSupplies.enabled = [] { return Preferences().addOpampSupplies != 0; };
+  window_->attributeDialog.opampSupplies.warn = [] {
     int& warning = Preferences().warnings[kWarnOpampPower];
     if (warning) ReportMessage(nullptr, 0, "SCE", 64, &warning, kMsgOpampPowerAdded);
   };
-  window_->findModelParameter = [](QWidget* parent, int modelType) {
+  window_->attributeDialog.findModelParameter = [](QWidget* parent, int modelType) {
     CFindModelParameterDlg dialog(parent, modelType);
     return dialog.DoModal() == kIdOk ? dialog.ChosenParameter() : -1;
   };
   // An IBIS buffer part takes one pin of an IBIS file at one corner.
-  window_->chooseIbisModel = [](QWidget*, int pinSet, IbisModelChoice* choice) {
+  window_->attributeDialog.chooseIbisModel = [](QWidget*, int pinSet, IbisModelChoice* choice) {
     std::vector<std::string> subcircuits;
     CIbisTranslatorDlg dialog(pinSet, &subcircuits);
     if (dialog.DoModal() != kIdOk) return false;
@@ -465,7 +466,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
                std::move(subcircuits)};
     return true;
   };
-  window_->withModelContext = [this](int section, const std::function<void(CThread&)>& step) {
+  window_->attributeDialog.withModelContext = [this](int section, const std::function<void(CThread&)>& step) {
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
     CThread* context = run ? GetDocThread(run) : nullptr;
     if (!context) return;
@@ -477,7 +478,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     run->ForgetBorrowedLists();
   };
   // A user or WAV file source's choices come from the data folders' files.
-  window_->waveformFiles.files = [](int componentType) {
+  window_->attributeDialog.waveformFiles.files = [](int componentType) {
     std::vector<std::string> files;
     ListWaveformFiles(nullptr, componentType, &files, nullptr);
     return files;
@@ -487,14 +488,14 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
     return run ? GetDocThread(run) : nullptr;
   };
-  window_->waveformFiles.userWaveforms = [runContext](const std::string& file) {
+  window_->attributeDialog.waveformFiles.userWaveforms = [runContext](const std::string& file) {
     std::vector<std::string> names;
     WaveformMenuTarget target;
     target.combo = &names;
     ListUserFileWaveforms(runContext(), file, target);
     return names;
   };
-  window_->waveformFiles.wavChannels = [runContext](const std::string& file) {
+  window_->attributeDialog.waveformFiles.wavChannels = [runContext](const std::string& file) {
     std::vector<std::string> channels;
     WaveformMenuTarget target;
     target.combo = &channels;
@@ -503,11 +504,13 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   // A meter's SCALE is a suffix the run's context evaluates; a bad one is
   // reported when the dialog writes it back.
-  window_->meterWrittenBack = [runContext](ComponentItem& meter) {
+  window_->attributeDialog.meterWrittenBack = [runContext](ComponentItem& meter) {
     if (CThread* context = runContext()) ReadMeterDisplay(*context, meter);
   };
   // A WAV file source's Play sounds its file as the waveform player does.
-  window_->playWavFile = [runContext](const std::string& file) { PlayWavFile(runContext(), file); };
+  window_->attributeDialog.playWavFile = [runContext](const std::string& file) {
+    PlayWavFile(runContext(), file);
+  };
   // The part the attribute dialog edits is what the schematic places next;
   // the dialog never shares the screen with the limits dialog, and a live
   // (dynamic) analysis waits while it is open: the dialog's edits would
@@ -525,7 +528,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     int section = 0;
   };
   auto held = std::make_shared<HeldAnalysis>();
-  window_->attributeDialogOpening = [held](ComponentItem* item) {
+  window_->attributeDialog.opening = [held](ComponentItem* item) {
     ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr;
     if (def) CurrentPlacementComp() = def;
     CloseAnalysisLimitsDlg();
@@ -535,7 +538,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     SetCurrentDynamicMode(kNoDynamicMode);
     analysis.dynamicMode = kNoDynamicMode;
   };
-  window_->attributeDialogClosed = [this, held] {
+  window_->attributeDialog.closed = [this, held] {
     SetCurrentDynamicMode(held->plotDynamicMode);
     CurrentAnalysisState& analysis = CurrentAnalysis();
     analysis.dynamicMode = held->dynamicMode;
@@ -608,14 +611,14 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     return scheduled;
   };
   // The model type's link searches the web by the preferences' pattern.
-  window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
+  window_->attributeDialog.webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
   window_->rubberBanding = [] { return Preferences().cirRubberBanding != 0; };
   window_->valueSlidersShown = [] { return SliderDefaults().showSlider != 0 && SlidersLive(); };
   window_->valueSliderChanged = [this] {
     if (circuit_) SliderAfterChange(*circuit_);
   };
-  window_->openLink = [](const std::string& link) { OpenCheckedLink(link); };
+  window_->attributeDialog.openLink = [](const std::string& link) { OpenCheckedLink(link); };
   window_->objectAction = [this](int tool, const ViewHit& hit) {
     if (tool == kToolHelp)
       ShowItemHelp(hit);

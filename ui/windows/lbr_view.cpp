@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -135,6 +136,7 @@ CLBRView::CLBRView(CLBRFileDoc* document, QWidget* parent) : CIOView(document, p
   metrics_.lineHeight = fm.height() + fm.leading();
   metrics_.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   CreateControls();
+  InstallCommands();
 }
 
 CLBRView::~CLBRView() {
@@ -170,12 +172,15 @@ void CLBRView::CreateControls() {
     if (filling_ || index < 0) return;
     TypeChosen(types_->itemData(index).toInt());
   });
+  // What the buttons of kButtonIds do.
+  const std::function<void()> buttonActions[6] = {[this] { AddModel(); },     [this] { DeleteModel(); },
+                                                  [this] { PackModels(); },   [this] { CopyModel(); },
+                                                  [this] { MergeLibrary(); }, [this] { FindParameter(); }};
   for (int i = 0; i < 6; ++i) {
     buttons_[i] = new QPushButton(kButtonTexts[i], this);
     named(buttons_[i], kButtonIds[i]);
     buttons_[i]->setGeometry((6 * i + 14) * W, 4, 5 * W, E);
-    const int id = kButtonIds[i];
-    connect(buttons_[i], &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(buttons_[i], &QPushButton::clicked, this, buttonActions[i]);
   }
   bar_ = new QScrollBar(Qt::Vertical, this);
   named(bar_, kLbrScrollBar);
@@ -202,7 +207,7 @@ void CLBRView::CreateControls() {
   binning_ = new QCheckBox("Show Binning", this);
   named(binning_, kLbrShowBinning);
   binning_->setChecked(ShowBinningSetting() != 0);
-  connect(binning_, &QCheckBox::clicked, this, [this] { OnCommand(kLbrShowBinning); });
+  connect(binning_, &QCheckBox::clicked, this, [this] { ToggleBinning(); });
   for (int i = 0; i < kLibraryCellCount; ++i) {
     labels_[i] = new QLabel(this);
     labels_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -731,8 +736,6 @@ void CLBRView::MoveFocus(bool up) {
   }
 }
 
-void CLBRView::FocusNextControl(bool forward) { focusNextPrevChild(forward); }
-
 bool CLBRView::TranslateAccelerator(QKeyEvent* event) {
   const std::uint16_t code = HotKeyCodeFromQtKey(event->key(), event->modifiers());
   if (code == 0) return false;
@@ -740,77 +743,30 @@ bool CLBRView::TranslateAccelerator(QKeyEvent* event) {
     if (!(row.windowMask & 0x8u) || (row.key1 != code && row.key2 != code)) continue;
     CmdUIState state;
     state.id = row.id;
-    if (!UpdateCommand(state) || !state.enabled) continue;
-    OnCommand(row.id);
+    if (!DispatchUpdate(state) || !state.enabled) continue;
+    DispatchCommand(row.id);
     return true;
   }
   return false;
 }
 
-bool CLBRView::OnCommand(int id) {
-  switch (id) {
-    case kLbrAdd:
-      AddModel();
-      return true;
-    case kLbrDelete:
-      DeleteModel();
-      return true;
-    case kLbrPack:
-      PackModels();
-      return true;
-    case kLbrCopy:
-      CopyModel();
-      return true;
-    case kLbrMerge:
-      MergeLibrary();
-      return true;
-    case kLbrFind:
-      FindParameter();
-      return true;
-    case kLbrShowBinning:
-      ShowBinningSetting() = ShowBinningSetting() ? 0 : 1;
-      binning_->setChecked(ShowBinningSetting() != 0);
-      scrollRow_ = 0;
-      Layout(width());
-      RefreshValues(true);
-      UpdateScrollRange();
-      return true;
-    case kCmdLbrPageUp:
-    case kCmdLbrPageDown: {
-      const int page = std::max(1, visible_ / std::max(1, columns_));
-      ScrollTo(scrollRow_ + (id == kCmdLbrPageUp ? -page : page));
-      return true;
-    }
-    case kCmdLbrFocusUp:
-    case kCmdLbrFocusDown:
-      MoveFocus(id == kCmdLbrFocusUp);
-      return true;
-    case kCmdLbrPreviousControl:
-    case kCmdLbrNextControl:
-      FocusNextControl(id == kCmdLbrNextControl);
-      return true;
-    case kCmdLibraryToText:
-      ExportAsText();
-      return true;
-    case kCmdLbrFind:
-    case kCmdLbrFindAgain:
-      FindModel();
-      return true;
-    default:
-      return CIOView::OnCommand(id);
-  }
+void CLBRView::InstallCommands() {
+  Commands().On(kCmdLibraryToText, [this] { ExportAsText(); });
+  Commands().On({kCmdLbrFind, kCmdLbrFindAgain}, [this](int) { FindModel(); });
 }
 
-bool CLBRView::UpdateCommand(CmdUIState& cmd) {
-  switch (cmd.id) {
-    case kCmdLibraryToText:
-    case kCmdLbrFind:
-    case kCmdLbrFindAgain:
-      cmd.enabled = true;
-      return true;
-    default:
-      return CIOView::UpdateCommand(cmd);
-  }
+void CLBRView::ToggleBinning() {
+  ShowBinningSetting() = ShowBinningSetting() ? 0 : 1;
+  binning_->setChecked(ShowBinningSetting() != 0);
+  scrollRow_ = 0;
+  Layout(width());
+  RefreshValues(true);
+  UpdateScrollRange();
+}
+
+void CLBRView::ScrollPage(bool up) {
+  const int page = std::max(1, visible_ / std::max(1, columns_));
+  ScrollTo(scrollRow_ + (up ? -page : page));
 }
 
 std::string CLBRView::StatusHelp(int id) const {
@@ -849,18 +805,13 @@ bool CLBRView::eventFilter(QObject* watched, QEvent* event) {
     if (id >= kLbrCellValue && id < kLbrCellValue + kLibraryCellCount) {
       switch (key->key()) {
         case Qt::Key_PageUp:
-          OnCommand(kCmdLbrPageUp);
-          return true;
         case Qt::Key_PageDown:
-          OnCommand(kCmdLbrPageDown);
+          ScrollPage(key->key() == Qt::Key_PageUp);
           return true;
         case Qt::Key_Up:
-          StoreCell(id - kLbrCellValue);
-          OnCommand(kCmdLbrFocusUp);
-          return true;
         case Qt::Key_Down:
           StoreCell(id - kLbrCellValue);
-          OnCommand(kCmdLbrFocusDown);
+          MoveFocus(key->key() == Qt::Key_Up);
           return true;
         default:
           break;

@@ -49,8 +49,8 @@ class CLBRView : public CIOView, public ILibraryFindView {
   ~CLBRView() override;
 
   CLBRFileDoc* FileDocument() const { return doc_; }
-  bool OnCommand(int id) override;
-  bool UpdateCommand(CmdUIState& cmd) override;
+  // Its commands (registrations): LIB2TEXT, FIND and REPEAT; the buttons
+  // and Show Binning act on their own.
   void RefreshView(std::uint32_t hints) override;
 
   // Everything again from the document: the type with the most models,
@@ -119,7 +119,10 @@ class CLBRView : public CIOView, public ILibraryFindView {
   void ExportAsText();
   void FindModel();
   void MoveFocus(bool up);
-  void FocusNextControl(bool forward);
+  void InstallCommands();
+  void ToggleBinning();
+  // Page Up and Page Down in a value cell: a page of rows.
+  void ScrollPage(bool up);
   bool TranslateAccelerator(QKeyEvent* event);
   int ShownCount() const;
 

@@ -168,6 +168,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // A bitmap, a TIFF or an enhanced metafile is on the clipboard.
   bool ClipboardHasPicture() override;
   int DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override;
+  QAction* SharedCommandAction(int command) override;
   // A window bar's drop-down arrow: the button's command, which its view
   // handles knowing it came from the arrow.
   void OpenDropDown(CMDIView* view, int command) override;

@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/services/clipboard_text.h"
 #include "platform/gui/dialog_helpers.h"
@@ -103,6 +104,7 @@ TextEditView::TextEditView(TextPageEditor* editor, QWidget* parent) : QWidget(pa
     editor_->repaint = [view = QPointer<TextEditView>(this)] {
       if (view) view->update();
     };
+  InstallCommands();
 }
 
 void TextEditView::SetTextFont(const QFont& font) {
@@ -236,67 +238,60 @@ void TextEditView::InsertListText(const std::string& text) {
   if (buffer.PasteText(text.c_str()) == 0) buffer.Regenerate();
 }
 
+void TextEditView::InstallCommands() {
+  commands_.On(kCmdUndo, [this] {
+    if (!Buffer().IsReadOnly() && undo) undo();
+  });
+  commands_.On(kCmdRedo, [this] {
+    if (!Buffer().IsReadOnly() && redo) redo();
+  });
+  commands_.On(kCmdCut, [this] { CutSelectionOrLine(Buffer()); });
+  commands_.On(kCmdCopy, [this] { CopySelection(Buffer()); });
+  commands_.On(kCmdPaste, [this] { PasteFromClipboard(Buffer()); });
+  commands_.On(kCmdClear, [this] {
+    if (TypeChar(Buffer(), kTypeDelete) == TypeResult::kEdited) Buffer().Regenerate();
+  });
+  // A line up or down keeps the column the caret wants across short lines.
+  commands_.On({kCmdCaretLineUp, kCmdCaretLineDown}, [this](int id) {
+    if (wantedColumn_ < 0) wantedColumn_ = editor_->view.hScroll + editor_->view.caretCell.column;
+    const std::int64_t target = LineMoveTarget(Buffer(), id == kCmdCaretLineDown, wantedColumn_);
+    if (target >= 0) MoveCaretTo(Buffer(), target, false);
+    keepWantedColumn_ = true;
+  });
+  // Forward with Page Down, the selection extended with Shift.
+  const auto page = [this](bool down, bool extend) {
+    return [this, down, extend] {
+      std::int32_t top = editor_->view.topLine;
+      PageCaret(Buffer(), down, editor_->view.rows, extend, &top);
+      editor_->view.topLine = top;
+    };
+  };
+  commands_.On(kCmdPageUp, page(false, false));
+  commands_.On(kCmdPageDown, page(true, false));
+  commands_.On(kCmdPageUpExtend, page(false, true));
+  commands_.On(kCmdPageDownExtend, page(true, true));
+  commands_.On(kCmdPasteFromList, [this] { InsertListText(TextEntryList().PickText(this)); });
+  commands_.On(kCmdCopyToList, [this] {
+    TextBuffer& buffer = Buffer();
+    std::int64_t start = 0, end = 0;
+    buffer.GetSel(&start, &end);
+    if (!buffer.HasSelection()) start = end = buffer.caret;
+    TextEntryList().AddText(this, std::string(buffer.Text().substr(static_cast<std::size_t>(start),
+                                                                   static_cast<std::size_t>(end - start))));
+  });
+  // The named clipboard list's entries (menu items, not commands of the
+  // table): the entry's text at the caret.
+  for (int entry = 0; entry <= kCmdLastListEntry - kCmdFirstListEntry; ++entry)
+    commands_.On(kCmdFirstListEntry + entry,
+                 [this, entry] { InsertListText(TextEntryList().NthText(entry)); });
+}
+
 bool TextEditView::RunCommand(int id) {
   TextBuffer& buffer = Buffer();
-  const bool readOnly = buffer.IsReadOnly();
-  bool keepWanted = false;
-  switch (id) {
-    case kCmdUndo:
-      if (!readOnly && undo) undo();
-      break;
-    case kCmdRedo:
-      if (!readOnly && redo) redo();
-      break;
-    case kCmdCut:
-      CutSelectionOrLine(buffer);
-      break;
-    case kCmdCopy:
-      CopySelection(buffer);
-      break;
-    case kCmdPaste:
-      PasteFromClipboard(buffer);
-      break;
-    case kCmdClear:
-      if (TypeChar(buffer, kTypeDelete) == TypeResult::kEdited) buffer.Regenerate();
-      break;
-    case kCmdCaretLineUp:
-    case kCmdCaretLineDown: {
-      if (wantedColumn_ < 0) wantedColumn_ = editor_->view.hScroll + editor_->view.caretCell.column;
-      const std::int64_t target = LineMoveTarget(buffer, id == kCmdCaretLineDown, wantedColumn_);
-      if (target >= 0) MoveCaretTo(buffer, target, false);
-      keepWanted = true;
-      break;
-    }
-    case kCmdPageUp:
-    case kCmdPageDown:
-    case kCmdPageUpExtend:
-    case kCmdPageDownExtend: {
-      std::int32_t top = editor_->view.topLine;
-      PageCaret(buffer, id == kCmdPageDown || id == kCmdPageDownExtend, editor_->view.rows,
-                id == kCmdPageUpExtend || id == kCmdPageDownExtend, &top);
-      editor_->view.topLine = top;
-      break;
-    }
-    case kCmdPasteFromList:
-      InsertListText(TextEntryList().PickText(this));
-      break;
-    case kCmdCopyToList: {
-      std::int64_t start = 0, end = 0;
-      buffer.GetSel(&start, &end);
-      if (!buffer.HasSelection()) start = end = buffer.caret;
-      TextEntryList().AddText(this, std::string(buffer.Text().substr(static_cast<std::size_t>(start),
-                                                                     static_cast<std::size_t>(end - start))));
-      break;
-    }
-    default:
-      if (id >= kCmdFirstListEntry && id <= kCmdLastListEntry) {
-        InsertListText(TextEntryList().NthText(id - kCmdFirstListEntry));
-        break;
-      }
-      if (!RunEditorCommand(buffer, id)) return false;
-      break;
-  }
-  if (!keepWanted) wantedColumn_ = -1;
+  keepWantedColumn_ = false;
+  // The rest of the editor's commands are the buffer's own.
+  if (!commands_.Run(id) && !RunEditorCommand(buffer, id)) return false;
+  if (!std::exchange(keepWantedColumn_, false)) wantedColumn_ = -1;
   if (buffer.regenPending) buffer.Regenerate();
   AfterCaretMove();
   return true;
@@ -482,12 +477,13 @@ QMenu* TextEditView::BuildContextMenu() {
     const char* text;
     int id;
     bool enabled;
-  } entries[] = {{"Undo", kCmdUndo, state.undo},     {"Redo", kCmdRedo, state.redo},
-                 {"Cut", kCmdCut, state.cut},        {"Copy", kCmdCopy, state.copy},
-                 {"Paste", kCmdPaste, state.paste},  {"Delete", kCmdClear, state.clear},
-                 {"Select All", kCmdSelectAll, true}};
+    bool separatorBefore;
+  } entries[] = {{"Undo", kCmdUndo, state.undo, false},    {"Redo", kCmdRedo, state.redo, false},
+                 {"Cut", kCmdCut, state.cut, true},        {"Copy", kCmdCopy, state.copy, false},
+                 {"Paste", kCmdPaste, state.paste, false}, {"Delete", kCmdClear, state.clear, false},
+                 {"Select All", kCmdSelectAll, true, true}};
   for (const Entry& e : entries) {
-    if (e.id == kCmdCut || e.id == kCmdSelectAll) menu->addSeparator();
+    if (e.separatorBefore) menu->addSeparator();
     QAction* action = menu->addAction(QString::fromLatin1(e.text));
     action->setEnabled(e.enabled);
     action->setData(e.id);

@@ -8,10 +8,11 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/commands/command_handlers.h"
 #include "core/report/report_message.h"
 #include "platform/gui/edit2.h"
-#include "platform/gui/view_gestures.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/view_gestures.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 
 class QMenu;
@@ -48,9 +49,11 @@ class TextEditView : public QWidget {
   TextBuffer& Buffer() const { return editor_->buffer; }
 
   // Runs an editor command (the named clipboard list's PASTECLIPB, its
-  // entries and COPYCLIPB among them); false when it is not one of the
+  // entries and COPYCLIPB among them; the window's registrations first,
+  // then the buffer's own commands); false when it is not one of the
   // editor's.
   bool RunCommand(int id);
+  const CommandHandlers& Commands() const { return commands_; }
   TextEditMenuState MenuState() const;
   // The menu the context-menu request opens (the caller owns it).
   QMenu* BuildContextMenu();
@@ -103,7 +106,12 @@ class TextEditView : public QWidget {
   // Caret into the window, grid rendered, repaint.
   void AfterCaretMove();
   void NotifyCircuitEdited();
+  // Registers the editor's commands, once.
+  void InstallCommands();
   TextPageEditor* editor_;
+  CommandHandlers commands_;
+  // A line move keeps the column the caret wants for the next one.
+  bool keepWantedColumn_ = false;
   QBasicTimer timer_;
   bool dragging_ = false;
   std::int64_t wantedColumn_ = -1;

@@ -179,6 +179,7 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
       OnScroll(vertical, code, bar->sliderPosition());
     });
   }
+  InstallCommands();
   LayoutPane();
 }
 
@@ -304,75 +305,152 @@ bool CTxtView::SaveTextAs(std::string path) {
   return true;
 }
 
-namespace {
-
-// The edit commands the page's editor carries out itself.
-bool IsEditorCommand(int id) {
-  return id == kCmdUndo || id == kCmdRedo || id == kCmdCut || id == kCmdCopy || id == kCmdPaste ||
-         id == kCmdClear || id == kCmdSelectAll;
-}
-
-}  // namespace
-
 void EditTextGraphicDefaults(CTxtDoc& doc, QWidget* parent) {
   if (EditGraphicDefaults({&doc.applyBorderToText, &doc.applyFillToText, &doc.objectPen, &doc.objectFont}, parent))
     doc.SetChanged();
 }
 
-bool CTxtView::UpdateCommand(CmdUIState& cmd) {
-  CTxtDoc* doc = TextDocument();
-  if (IsEditorCommand(cmd.id) && editorWindow_) {
-    cmd.enabled = true;
-    return true;
-  }
-  if (cmd.id == kCmdUpLevel) {
-    // While an analysis is on and the window shows an instance's level.
-    const bool analysed = (doc && CurrentAnalysis().circuitDocument == doc) ||
-                          ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress();
-    cmd.enabled = analysed && ShownLevel() > 1;
-    return true;
-  }
-  switch (cmd.id) {
-    case kCmdFileSave:
-    case kCmdFileSaveAs:
-      cmd.enabled = doc != nullptr;
-      return true;
-    case kCmdFindText:
-    case kCmdFindNext:
-      cmd.enabled = CurrentEditor() != nullptr;
-      return true;
-    case kCmdReplaceText: {
-      const TextPageEditor* editor = CurrentEditor();
-      cmd.enabled = editor && !editor->ReadOnly();
-      return true;
-    }
-    case kCmdFileRevert:
-      cmd.enabled = doc && doc->modified && !doc->pathName.empty() && IsExistingFile(doc->pathName);
-      return true;
-    case kCmdBillOfMaterials:
-      cmd.enabled = doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), doc->pathName);
-      return true;
-    case kCmdLocalize: {
-      const TextPageEditor* editor = CurrentEditor();
-      cmd.enabled = doc && editor && !editor->ReadOnly() && !ViewHost().RunInProgress();
-      return true;
-    }
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-    case kCmdTextFont:
-    case kCmdColor:
-      cmd.enabled = doc != nullptr;
-      return true;
-    case kCmdPrintPreview:
-      cmd.enabled = doc != nullptr && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
-      return true;
-    case kCmdProperty:
-    case kCmdGraphicProperties:
-      cmd.enabled = doc != nullptr;
-      return true;
-    default:
-      return UpdateViewCommand(cmd);
-  }
+void CTxtView::InstallCommands() {
+  CommandHandlers& commands = Commands();
+  const auto open = [this] { return TextDocument() != nullptr; };
+  // The edit commands the page's editor carries out itself.
+  if (editorWindow_)
+    commands.On({kCmdUndo, kCmdRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kCmdSelectAll}, [this](int id) {
+      if (editorWindow_->RunCommand(id)) editorWindow_->update();
+    });
+  // Up a level while an analysis is on and the window shows an instance's
+  // level: the level the shown instance's call stands on.
+  commands.On(kCmdUpLevel, {.run =
+                                [this] {
+                                  if (const int level = ShownLevel(); level > 1) {
+                                    const std::optional<TextInstanceLevel> shown =
+                                        TextInstance(GetDocThread(TextDocument()), level);
+                                    ShowInstanceLevel(shown ? shown->parent : 1);
+                                  }
+                                },
+                            .enabled =
+                                [this] {
+                                  CTxtDoc* doc = TextDocument();
+                                  const bool analysed = (doc && CurrentAnalysis().circuitDocument == doc) ||
+                                                        ViewHost().CurrentAnalysisView() != nullptr ||
+                                                        ViewHost().RunInProgress();
+                                  return analysed && ShownLevel() > 1;
+                                }});
+  commands.On(
+      {kCmdFindText, kCmdFindNext}, [this](int id) { RunFind(id); },
+      [this](int) { return CurrentEditor() != nullptr; });
+  commands.On(kCmdReplaceText, {.run = [this] { RunFind(kCmdReplaceText); },
+                                .enabled =
+                                    [this] {
+                                      const TextPageEditor* editor = CurrentEditor();
+                                      return editor && !editor->ReadOnly();
+                                    }});
+  commands.On(
+      {kCmdZoomIn, kCmdZoomOut}, [this](int id) { ZoomText(id); }, [open](int) { return open(); });
+  commands.On(kCmdTextFont, {.run = [this] { ChooseTextFont(); }, .enabled = open});
+  commands.On(kCmdColor, {.run = [this] { ChooseTextColor(); }, .enabled = open});
+  commands.On(kCmdPrintPreview, {.run =
+                                     [this] {
+                                       CPagePrintDlg dialog(TextDocument(), WindowOf(this), 0, currentPage);
+                                       if (dialog.DoModal() == 1 && editorWindow_) editorWindow_->update();
+                                     },
+                                 .enabled =
+                                     [this] {
+                                       return TextDocument() != nullptr && !PrintJobRunning() &&
+                                              !ViewHost().PathDelayDialogOpen();
+                                     }});
+  commands.On(kCmdProperty, {.run = [this] { OnProperties(); }, .enabled = open});
+  commands.On(kCmdGraphicProperties,
+              {.run = [this] { EditTextGraphicDefaults(*TextDocument(), this); }, .enabled = open});
+  // The named clipboard list: the current page's editor copies to it and
+  // pastes from it.
+  commands.On(kCmdCopyToList, {.run = [this] { CopyToClipboardList(); },
+                               .enabled = [this] { return CurrentEditor() != nullptr; }});
+  commands.On(kCmdPasteFromList, {.run = [this] { PasteFromClipboardList(); },
+                                  .enabled =
+                                      [this] {
+                                        const TextPageEditor* editor = CurrentEditor();
+                                        return editor && !editor->ReadOnly();
+                                      }});
+  InstallFileCommands();
+}
+
+// Save, Save As and Revert of the text's file, its bill of materials, the
+// localising of its subcircuits, its password and its library.
+void CTxtView::InstallFileCommands() {
+  CommandHandlers& commands = Commands();
+  const auto open = [this] { return TextDocument() != nullptr; };
+  commands.On(kCmdFileSave, {.run =
+                                 [this] {
+                                   CTxtDoc* doc = TextDocument();
+                                   SaveTextAs(doc->pathName.empty() || !IsExistingFile(doc->pathName)
+                                                  ? std::string()
+                                                  : doc->pathName);
+                                 },
+                             .enabled = open});
+  commands.On(kCmdFileSaveAs, {.run = [this] { SaveTextAs({}); }, .enabled = open});
+  // Read again from the file: the window is replaced by a fresh one.
+  commands.On(kCmdFileRevert, {.run =
+                                   [this] {
+                                     CTxtDoc* doc = TextDocument();
+                                     const std::string path = doc->pathName;
+                                     doc->modified = false;
+                                     if (frame) frame->close();
+                                     OpenDocumentOfKind(path, kKindSpiceText);
+                                   },
+                               .enabled =
+                                   [this] {
+                                     CTxtDoc* doc = TextDocument();
+                                     return doc && doc->modified && !doc->pathName.empty() &&
+                                            IsExistingFile(doc->pathName);
+                                   }});
+  commands.On(kCmdBillOfMaterials, {.run = [this] { RunTextBillOfMaterials(*this, *TextDocument()); },
+                                    .enabled =
+                                        [this] {
+                                          CTxtDoc* doc = TextDocument();
+                                          return doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(),
+                                                                                 doc->pathName);
+                                        }});
+  commands.On(kCmdLocalize, {.run =
+                                 [this] {
+                                   CThread* context = GetDocThread(TextDocument());
+                                   if (context && Localize(*context, false, true) == 0 && editorWindow_)
+                                     editorWindow_->update();
+                                 },
+                             .enabled =
+                                 [this] {
+                                   const TextPageEditor* editor = CurrentEditor();
+                                   return TextDocument() && editor && !editor->ReadOnly() &&
+                                          !ViewHost().RunInProgress();
+                                 }});
+  commands.On(kCmdFilePassword, {.run =
+                                     [this] {
+                                       OnTextFilePassword(*TextDocument());
+                                       if (editorWindow_) editorWindow_->update();
+                                     },
+                                 .enabled =
+                                     [this] {
+                                       return TextDocument() &&
+                                              IsFilePasswordEnabled(ViewHost().RunInProgress(),
+                                                                    CurrentToolDialog() != nullptr,
+                                                                    ViewHost().DynamicAnalysisMode());
+                                     }});
+  commands.On(kCmdLib2Lbr, {.run =
+                                [this] {
+                                  CTxtDoc* doc = TextDocument();
+                                  std::string target =
+                                      doc->pathName.empty() ? std::string("models.lbr") : doc->pathName;
+                                  SetFileExtension(target, "LBR");
+                                  IODocumentHost().SaveAsDialog(nullptr, target, "", kKindModelLibrary);
+                                  // The library made shows in its window (one already open on the file
+                                  // reads it again unless it holds edits of its own).
+                                  if (!target.empty() && ConvertToLibrary(target) == 0) {
+                                    auto* opened = dynamic_cast<CIODoc*>(FindOpenDocByPath(target.c_str()));
+                                    if (opened && !opened->IsModified()) opened->Reload();
+                                    OpenLibraryDocument(target);
+                                  }
+                                },
+                            .enabled = open});
 }
 
 void CTxtView::OnProperties() {
@@ -440,115 +518,6 @@ void CTxtView::ShowInstanceLevel(int level) {
     }
   }
   if (frame) frame->setWindowTitle(QString::fromStdString(title));
-}
-
-bool CTxtView::OnCommand(int id) {
-  if (IsEditorCommand(id) && editorWindow_ && editorWindow_->RunCommand(id)) {
-    editorWindow_->update();
-    return true;
-  }
-  if (id == kCmdUpLevel) {
-    // The level the shown instance's call stands on.
-    if (const int level = ShownLevel(); level > 1) {
-      const std::optional<TextInstanceLevel> shown = TextInstance(GetDocThread(TextDocument()), level);
-      ShowInstanceLevel(shown ? shown->parent : 1);
-    }
-    return true;
-  }
-  switch (id) {
-    case kCmdGraphicProperties:
-      if (CTxtDoc* doc = TextDocument()) EditTextGraphicDefaults(*doc, this);
-      return true;
-    case kCmdBillOfMaterials: {
-      CTxtDoc* doc = TextDocument();
-      if (doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), doc->pathName))
-        RunTextBillOfMaterials(*this, *doc);
-      return true;
-    }
-    case kCmdFileSave: {
-      CTxtDoc* doc = TextDocument();
-      if (doc)
-        SaveTextAs(doc->pathName.empty() || !IsExistingFile(doc->pathName) ? std::string() : doc->pathName);
-      return true;
-    }
-    case kCmdFileSaveAs:
-      SaveTextAs({});
-      return true;
-    case kCmdFindText:
-    case kCmdFindNext:
-    case kCmdReplaceText:
-      RunFind(id);
-      return true;
-    case kCmdFileRevert: {
-      CTxtDoc* doc = TextDocument();
-      if (!doc || doc->pathName.empty()) return true;
-      // Read again from the file: the window is replaced by a fresh one.
-      const std::string path = doc->pathName;
-      doc->modified = false;
-      if (frame) frame->close();
-      OpenDocumentOfKind(path, kKindSpiceText);
-      return true;
-    }
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-      ZoomText(id);
-      return true;
-    case kCmdTextFont:
-      ChooseTextFont();
-      return true;
-    case kCmdColor:
-      ChooseTextColor();
-      return true;
-    case kCmdPrint:
-    case kCmdPrintWindow:
-      Print();
-      return true;
-    case kCmdPrintPreview:
-      if (CTxtDoc* doc = TextDocument()) {
-        CPagePrintDlg dialog(doc, WindowOf(this), 0, currentPage);
-        if (dialog.DoModal() == 1 && editorWindow_) editorWindow_->update();
-      }
-      return true;
-    case kCmdCopyToList:
-      CopyToClipboardList();
-      return true;
-    case kCmdPasteFromList:
-      PasteFromClipboardList();
-      return true;
-    case kCmdFilePassword:
-      if (CTxtDoc* doc = TextDocument();
-          doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
-                                       ViewHost().DynamicAnalysisMode())) {
-        OnTextFilePassword(*doc);
-        if (editorWindow_) editorWindow_->update();
-      }
-      return true;
-    case kCmdLocalize: {
-      CmdUIState state;
-      state.id = id;
-      UpdateCommand(state);
-      CThread* context = state.enabled ? GetDocThread(TextDocument()) : nullptr;
-      if (context && Localize(*context, false, true) == 0 && editorWindow_) editorWindow_->update();
-      return true;
-    }
-    case kCmdLib2Lbr: {
-      CTxtDoc* doc = TextDocument();
-      if (!doc) return true;
-      std::string target = doc->pathName.empty() ? std::string("models.lbr") : doc->pathName;
-      SetFileExtension(target, "LBR");
-      IODocumentHost().SaveAsDialog(nullptr, target, "", kKindModelLibrary);
-      // The library made shows in its window (one already open on the file
-      // reads it again unless it holds edits of its own).
-      if (!target.empty() && ConvertToLibrary(target) == 0) {
-        auto* open = dynamic_cast<CIODoc*>(FindOpenDocByPath(target.c_str()));
-        if (open && !open->IsModified()) open->Reload();
-        OpenLibraryDocument(target);
-      }
-      return true;
-    }
-    default:
-      return OnViewCommand(id);
-  }
 }
 
 void CTxtView::ChooseTextFont() {

@@ -63,11 +63,11 @@ class CTxtView : public CMDIView {
   void MaximizeFrame() override;
   // ZOOMIN / ZOOMOUT on the current page's font ("Font Change").
   void ZoomText(int command);
-  // ZOOMIN, ZOOMOUT, FONT, COLOR, PRINT, PRINT_WINDOW, LIB2LBR and the
-  // password command; the others go to the view base.
-  bool OnCommand(int id) override;
-  // Save and Save As (REVERT reads the file again) for the text's file.
-  bool UpdateCommand(CmdUIState& cmd) override;
+  // The window's commands are registrations (Commands()): the editor's
+  // edit commands, Up Level, Save, Save As and Revert of the text's file,
+  // find and replace, the bill of materials, localising, ZOOMIN, ZOOMOUT,
+  // FONT, COLOR, print preview, the properties, the named clipboard list,
+  // the password command and LIB2LBR; the others go to the view base.
   // PROPERTY: the document's sheet (colours and fonts, SPICE type, Info
   // page, tool bar).
   void OnProperties() override;
@@ -121,6 +121,9 @@ class CTxtView : public CMDIView {
  private:
   // The editor in pane 0, the bars in the strips GetPaneRect leaves.
   void LayoutPane();
+  // Registers the window's commands, once.
+  void InstallCommands();
+  void InstallFileCommands();
   TextEditView* editorWindow_ = nullptr;
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;

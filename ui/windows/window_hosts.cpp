@@ -231,7 +231,7 @@ class WindowUntitledDocumentHost : public IUntitledDocumentHost {
   }
   // A new model program document asks for its first part (MDL_USER).
   void RunViewCommand(CMDIView* view, int command) override {
-    if (view) view->OnCommand(command);
+    if (view) view->DispatchCommand(command);
   }
   CThread* FirstContext(CMDIView* view) override {
     auto* doc = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;

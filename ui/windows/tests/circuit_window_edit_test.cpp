@@ -528,7 +528,7 @@ TEST_F(CircuitWindowEdit, DoubleClickedPartIsEditedInTheAttributeDialog) {
   ComponentItem* r1 = PartNamed(doc, "R1");
   std::vector<std::string> rows;
   std::string title;
-  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+  view.attributeDialog.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     title = dialog.windowTitle().toStdString();
     auto* list = dialog.Item<QListWidget>(kAttrList);
@@ -563,7 +563,7 @@ TEST_F(CircuitWindowEdit, TheCircuitsOwnModelIsInTheModelList) {
   std::vector<std::string> models;
   std::string selected;
   bool dialogMode = false;
-  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+  view.attributeDialog.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     // Generation sees the dialog's mode while it runs.
     dialogMode = GenerationServices().AttributeDialogOpen();
     dialog.Initialize();
@@ -592,7 +592,7 @@ TEST_F(CircuitWindowEdit, AValueGoesToOtherPartsOfTheType) {
   std::vector<std::string> listed;
   std::string caption;
   bool finish = false;
-  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+  view.attributeDialog.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     EXPECT_EQ(dialog.SelectedRow(), 1);
     auto* box = dialog.Item<QComboBox>(kAttrValueBox);
@@ -641,7 +641,7 @@ TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
   CCirDoc& doc = *host->CircuitDocument();
   std::vector<std::string> opened;
   int dynamicWhileOpen = 0;
-  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+  view.attributeDialog.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     opened.push_back(dialog.Item<QListWidget>(kAttrList)->item(0)->text().toStdString());
     dynamicWhileOpen = CurrentDynamicMode();
@@ -684,7 +684,7 @@ TEST_F(CircuitWindowEdit, AnalysisCurrentAtTheOpeningComesBackAtTheClose) {
   ASSERT_NE(run, nullptr);
   const CurrentAnalysisState saved = CurrentAnalysis();
   CurrentAnalysisState whileOpen;
-  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+  view.attributeDialog.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     whileOpen = CurrentAnalysis();
     // What a test-circuit run of the dialog leaves behind.
     CurrentAnalysis().currentKind = kAnalysisDC;
@@ -733,7 +733,7 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
   const std::string before = PartsOf(doc);
   const std::string undoBefore = doc.UndoMenuText();
   std::vector<std::string> edited, selected;
-  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+  view.attributeDialog.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     auto* box = dialog.Item<QComboBox>(kAttrValueBox);
     auto* list = dialog.Item<QListWidget>(kAttrList);
@@ -755,9 +755,9 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
     return dialog.result();
   };
   // Steps along one type keep the model list: its names are read once.
-  const auto hostNames = view.libraryModelNames;
+  const auto hostNames = view.attributeDialog.libraryModelNames;
   int listings = 0;
-  view.libraryModelNames = [&](int modelType, int section) {
+  view.attributeDialog.libraryModelNames = [&](int modelType, int section) {
     ++listings;
     return hostNames(modelType, section);
   };

@@ -248,7 +248,7 @@ TEST_F(LbrViewTest, AddDeleteCopyPackAndExport) {
   SetIODocumentHost(&host);
   std::string opened;
   LibraryExport().openTextDocument = [&](const std::string& p) { opened = p; };
-  EXPECT_TRUE(view->OnCommand(kCmdLibraryToText));
+  EXPECT_TRUE(view->DispatchCommand(kCmdLibraryToText));
   SetIODocumentHost(nullptr);
   LibraryExport().openTextDocument = nullptr;
   EXPECT_EQ(opened, dir.Path("fixture.LIB"));

@@ -145,10 +145,10 @@ TEST_F(TextViewTest, NamedClipboardListThroughTheView) {
   SetTextEntryList(&list);
   Editor()->SetText("R1 1 0 1k");
   Editor()->buffer.SetSel(0, 2);
-  EXPECT_TRUE(view->OnCommand(kCmdCopyToList));
+  EXPECT_TRUE(view->DispatchCommand(kCmdCopyToList));
   EXPECT_EQ(list.added, std::vector<std::string>{"R1"});
   Editor()->buffer.SetSel(0, 0);
-  EXPECT_TRUE(view->OnCommand(kCmdPasteFromList));
+  EXPECT_TRUE(view->DispatchCommand(kCmdPasteFromList));
   EXPECT_EQ(Editor()->GetText(), "* picked\r\nR1 1 0 1k");
   EXPECT_TRUE(view->EditorWindow()->RunCommand(kCmdFirstListEntry + 1));
   EXPECT_EQ(Editor()->GetText(), "* picked\r\nX1 R1 1 0 1k");
@@ -181,10 +181,10 @@ TEST_F(TextViewTest, Lib2LbrWritesTheChosenLibrary) {
   doc.pathName = folder.Path("models.lib");
   Editor()->SetText(".MODEL D1 D(IS=1E-14)\r\n");
   host.chosen.clear();
-  EXPECT_TRUE(view->OnCommand(kCmdLib2Lbr));
+  EXPECT_TRUE(view->DispatchCommand(kCmdLib2Lbr));
   EXPECT_EQ(host.proposed, folder.Path("models.LBR"));
   host.chosen = folder.Path("out.lbr");
-  EXPECT_TRUE(view->OnCommand(kCmdLib2Lbr));
+  EXPECT_TRUE(view->DispatchCommand(kCmdLib2Lbr));
   CLBRDoc library;
   ASSERT_EQ(library.ReadLibraryFile(host.chosen, false), 0);
   EXPECT_EQ(library.ModelCount(), 1);
@@ -195,7 +195,7 @@ TEST_F(TextViewTest, Lib2LbrWritesTheChosenLibrary) {
 TEST_F(TextViewTest, LocalizeAsksForItsOptionsFromTheTextWindow) {
   CmdUIState state;
   state.id = kCmdLocalize;
-  ASSERT_TRUE(view->UpdateCommand(state));
+  ASSERT_TRUE(view->DispatchUpdate(state));
   EXPECT_TRUE(state.enabled);
   static int asked;
   static bool offeredSelection;
@@ -207,7 +207,7 @@ TEST_F(TextViewTest, LocalizeAsksForItsOptionsFromTheTextWindow) {
     return false;  // cancelled: nothing is copied
   });
   const std::string before = Editor()->GetText();
-  EXPECT_TRUE(view->OnCommand(kCmdLocalize));
+  EXPECT_TRUE(view->DispatchCommand(kCmdLocalize));
   SetLocalizeDialog(old);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(offeredSelection);
@@ -330,18 +330,18 @@ TEST_F(TextViewTest, FontAndColorCommandsAreUndoable) {
   } restore;
   const FontDesc before = Font();
   chooser.font = before;
-  view->OnCommand(kCmdTextFont);  // the same font
+  view->DispatchCommand(kCmdTextFont);  // the same font
   EXPECT_FALSE(doc.CanUndo());
   chooser.font.height = -14;
   chooser.confirm = false;
-  view->OnCommand(kCmdTextFont);
+  view->DispatchCommand(kCmdTextFont);
   EXPECT_EQ(Font().height, before.height);
   chooser.confirm = true;
-  view->OnCommand(kCmdTextFont);
+  view->DispatchCommand(kCmdTextFont);
   EXPECT_EQ(Font().height, -14);
   EXPECT_EQ(doc.UndoMenuText(), "&Undo Font Change");
   chooser.colour = 0x0000FF;
-  view->OnCommand(kCmdColor);
+  view->DispatchCommand(kCmdColor);
   EXPECT_EQ(Font().colour, 0x0000FF);
   EXPECT_EQ(doc.UndoMenuText(), "&Undo Color Change");
   doc.Undo();
@@ -374,14 +374,14 @@ TEST_F(TextViewTest, PrintAsksForARangeOnlyFromTheEditor) {
     ~Restore() { SetPrintHost(nullptr); }
   } restore;
   doc.TextPage(0, 0)->Print = 1;
-  view->OnCommand(kCmdPrint);
+  view->DispatchCommand(kCmdPrint);
   EXPECT_EQ(printer.dialogs, 0);
   EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 1);
   area.activateWindow();
   QApplication::setActiveWindow(&area);
   view->EditorWindow()->setFocus();
   ASSERT_TRUE(view->EditorWindow()->hasFocus());
-  view->OnCommand(kCmdPrintWindow);
+  view->DispatchCommand(kCmdPrintWindow);
   EXPECT_EQ(printer.dialogs, 1);
   EXPECT_EQ(std::count(printer.calls.begin(), printer.calls.end(), "EndDoc"), 2);
 }
@@ -439,7 +439,7 @@ TEST_F(TextViewTest, PasswordCommandEnciphersAndDeciphersTheBodies) {
     return 1;
   });
 
-  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  EXPECT_TRUE(view->DispatchCommand(kCmdFilePassword));
   ASSERT_EQ(reports.dialogs.size(), 1u);
   EXPECT_NE(reports.dialogs[0].text.find("2 subcircuit"), std::string::npos) << reports.dialogs[0].text;
   const std::string ciphered = Editor()->GetText();
@@ -456,19 +456,19 @@ TEST_F(TextViewTest, PasswordCommandEnciphersAndDeciphersTheBodies) {
   // A wrong password changes nothing and is reported.
   typed = "other";
   reports.dialogs.clear();
-  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  EXPECT_TRUE(view->DispatchCommand(kCmdFilePassword));
   EXPECT_EQ(captions.back(), "Decript File " + doc.pathName);
   EXPECT_EQ(reports.dialogs.size(), 1u);
   EXPECT_EQ(Editor()->GetText(), ciphered);
 
   typed = "pw";
-  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  EXPECT_TRUE(view->DispatchCommand(kCmdFilePassword));
   EXPECT_EQ(Editor()->GetText(), plain);
   EXPECT_NE(testing::ReadBytes(doc.pathName).find("R2 1 0 2"), std::string::npos);
 
   reports.dialogs.clear();
   Editor()->SetText("R1 1 0 1\r\n");
-  EXPECT_TRUE(view->OnCommand(kCmdFilePassword));
+  EXPECT_TRUE(view->DispatchCommand(kCmdFilePassword));
   ASSERT_EQ(reports.dialogs.size(), 1u);
   EXPECT_NE(reports.dialogs[0].text.find("No subcircuit body"), std::string::npos) << reports.dialogs[0].text;
   EXPECT_EQ(Editor()->GetText(), "R1 1 0 1\r\n");
