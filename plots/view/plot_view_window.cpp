@@ -68,12 +68,6 @@ std::map<const CAPDoc*, PageRect>& RememberedRects() {
   return rects;
 }
 
-// The main plot of a thumbnail view's document (itself elsewhere).
-CAPDoc* ThumbnailMainDocument(CAPDoc* doc) {
-  auto* thumb = dynamic_cast<CThumbDoc*>(doc);
-  return thumb ? thumb->main : doc;
-}
-
 QString ToQString(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
 }
@@ -246,6 +240,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   setAttribute(Qt::WA_AlwaysShowToolTips);
   const QScreen* screen = QGuiApplication::primaryScreen();
   view.CreateToolTip(screen ? screen->availableGeometry().width() : 0);
+  InstallCommands();
 }
 
 bool CPlotViewWnd::event(QEvent* event) {
@@ -340,151 +335,6 @@ bool CPlotViewWnd::HasPlottedPoints() const { return view.doc && view.doc->HasPo
 
 namespace {
 
-// The window's run host: while a pause waits the user-interface thread's
-// events are served (Run, Pause, Stop and Close arrive nested).
-class WindowRunHost : public PlotRunHost {
- public:
-  bool ActiveDocumentIsSchematic() override { return dynamic_cast<CCirDoc*>(GetActiveDoc()) != nullptr; }
-  bool PumpEvents() override {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-    return true;
-  }
-};
-
-std::function<bool(CPlotViewWnd&, int)>& BufferCommands() {
-  static std::function<bool(CPlotViewWnd&, int)> run;
-  return run;
-}
-std::function<CommandUpdate(CPlotViewWnd&, int)>& BufferCommandUpdate() {
-  static std::function<CommandUpdate(CPlotViewWnd&, int)> update;
-  return update;
-}
-bool IsBufferCommand(int id) { return id >= kCmdBufferMenu && id <= kCmdSaveCurveAndPlotFirst + 96; }
-}  // namespace
-
-PlotRunHost& CPlotViewWnd::RunHost() {
-  if (runHost) return *runHost;
-  if (!ownRunHost_) ownRunHost_ = std::make_unique<WindowRunHost>();
-  return *ownRunHost_;
-}
-
-CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
-  if (id == kCmdCursorBottom || id == kCmdCursorTop)
-    return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
-  if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
-  // The cursor tags and dimension tags: with plot data and the CURSOR tool.
-  // The curve fits: whenever the plot has data.
-  if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag ||
-       id == kCmdAddVerticalTag || id == kCmdCurveFit) &&
-      view.doc) {
-    PlotCommandContext context;
-    context.runInProgress = runInProgress();
-    context.paused = runPaused();
-    context.viewKind = viewKind;
-    const PlotCommandState state = GetPlotCommandState(*view.doc, id, context);
-    return {state.enabled, state.checked};
-  }
-  // The cursor keys and the Go To commands follow the analysis view's rules.
-  // GOTOPERF only once its sheet is there to open.
-  if ((id >= kCmdCursorStepFirst - 4 && id <= kCmdCursorStepLast) || id == kCmdGotoX || id == kCmdGotoY ||
-      id == kCmdGotoBranch || (id == kCmdGotoPerformance && GoToPerformanceSheetRunner())) {
-    CmdUIState cmd;
-    cmd.id = id;
-    if (UpdateAnalysisCommand(cmd)) return {cmd.enabled, cmd.checked};
-  }
-  // Linked cursors: switched under the CURSOR tool.
-  if (id == kCmdAlignCursorsToggle && view.doc)
-    return {view.doc->tool == kToolCursor, view.doc->displayOptions.alignCursorSize != 0};
-  if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
-  if (id == kCmdLabelWaveform)
-    return {view.doc && LabelWaveformEnabled(*view.doc, runInProgress(), runPaused()), false};
-  if (id == kCmdLabelDataPoints)
-    return {view.doc && LabelDataPointsEnabled(*view.doc, viewKind, runInProgress(), runPaused()), false};
-  return PlotCommandUpdate(RunHost(), id);
-}
-
-bool CPlotViewWnd::OnWindowCommand(int id) {
-  CAPDoc* doc = view.doc;
-  switch (id) {
-    case kCmdLabelWaveform:
-      if (UpdateWindowCommand(id).enabled) RunLabelWaveformCommand(*this);
-      return true;
-    case kCmdLabelDataPoints:
-      if (UpdateWindowCommand(id).enabled) RunLabelDataPointsCommand(*this);
-      return true;
-    case kCmdRunPlot:
-      OnRunPlot(RunHost());
-      return true;
-    case kCmdPausePlotView:
-      OnPausePlot(RunHost());
-      return true;
-    case kCmdStopPlot:
-      OnStopPlot(RunHost());
-      return true;
-    case kCmdAddEnvelope:
-      if (doc && UpdateWindowCommand(id).enabled) AddEnvelope(*doc);
-      return true;
-    case kCmdMarginLine:
-    case kCmdMarginArrow:
-    case kCmdMarginText:
-    case kCmdNyquistText:
-      if (doc && ToggleStabilitySwitch(*doc, id)) {
-        view.FreeValueTags();
-        update();
-      }
-      return true;
-    case kCmdClearAccumulated:
-      if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && UpdateWindowCommand(id).enabled) {
-        ResultWindowsHost none;
-        OnResetAccumulation(resultWindows ? *resultWindows : none, *plot);
-        update();
-      }
-      return true;
-    case kCmdNumericOutput:
-      if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && numericOutput)
-        ShowNumericOutput(*numericOutput, *plot);
-      return true;
-    case kCmdCurveLabels:
-      // The curve redraw hands the switch to the painter; nothing is drawn now.
-      if (doc) CurveLabelSwitch(*doc) = !CurveLabelSwitch(*doc);
-      return true;
-    case kCmdSplitColumn:
-    case kCmdSplitColumnAlt:
-    case kCmdSplitRow:
-    case kCmdSplitRowAlt:
-    case kCmdDeleteColumn:
-    case kCmdDeleteRow:
-    case kCmdCollapsePanels:
-    case kCmdEqualisePanels:
-      if (runGridCommand && UpdateWindowCommand(id).enabled) runGridCommand(id);
-      return true;
-    case kCmdAlignCursorsToggle:
-      // The linked cursors' own switch; switched on, the cursors line up
-      // with the first curve's.
-      if (doc && UpdateWindowCommand(id).enabled) {
-        doc->displayOptions.alignCursorSize = doc->displayOptions.alignCursorSize ? 0 : 1;
-        if (doc->displayOptions.alignCursorSize) doc->AlignCursorsToFirst();
-        update();
-      }
-      return true;
-    case kCmdCursorBottom:
-    case kCmdCursorTop:
-      if (doc && UpdateWindowCommand(id).enabled) {
-        ApplyCursorModeCommand(*doc, id);
-        view.cursorMode = true;
-        // The mouse pointer's prompt follows the new tool at once.
-        OnSetCursor(mapFromGlobal(QCursor::pos()));
-        update();
-      }
-      return true;
-    default:
-      return false;
-  }
-}
-
-namespace {
-
 CPlotViewWnd::LabelDropTarget& LabelDrop() {
   static CPlotViewWnd::LabelDropTarget target;
   return target;
@@ -556,109 +406,6 @@ void CPlotViewWnd::EndLabelDrag() {
   // Dropped where the button came up.
   const QPoint at(plot->lastMousePoint[0], plot->lastMousePoint[1]);
   target.drop(*plot, curve, mapToGlobal(at));
-}
-
-void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
-  BufferCommands() = std::move(run);
-}
-
-void CPlotViewWnd::SetBufferCommandUpdate(std::function<CommandUpdate(CPlotViewWnd& view, int id)> update) {
-  BufferCommandUpdate() = std::move(update);
-}
-
-bool CPlotViewWnd::OnCommand(int id) {
-  if (OnWindowCommand(id)) return true;
-  if (IsBufferCommand(id) && BufferCommands()) return BufferCommands()(*this, id);
-  CAPDoc* doc = view.doc;
-  if (!doc) return false;
-  // The tools, cursor steps and object commands of the analysis view.
-  if (!FindPlotViewCommand(id)) return OnAnalysisCommand(id);
-  switch (id) {
-    case kCmdAddTagLeft:
-    case kCmdAddTagRight:
-      if (UpdateWindowCommand(id).enabled) AddCursorTag(id == kCmdAddTagLeft ? 0 : 1);
-      break;
-    case kCmdAddHorizontalTag:
-    case kCmdAddVerticalTag:
-      if (UpdateWindowCommand(id).enabled) AddCursorDimensionTag(id);
-      break;
-    case kCmdCurveFit:
-      if (UpdateWindowCommand(id).enabled) RunCurveFitDialog(*this);
-      break;
-    case kCmdPreviousCurve:
-    case kCmdNextCurve: {
-      const int next = StepCurveSelection(*doc, view.page, id == kCmdNextCurve);
-      if (next >= 0) view.SelectCurve(nullptr, next, -1, true, true);
-      break;
-    }
-    case kCmdHideCurve:
-      HideCurve(*doc, doc->selectedCurve, viewKind == kKindThumbnail);
-      break;
-    case kCmdPlotZoomIn:
-    case kCmdPlotZoomOut:
-      ZoomPlot(*doc, view.page, id == kCmdPlotZoomIn);
-      break;
-    case kCmdNormalizeMax:
-    case kCmdNormalizeMin:
-    case kCmdNormalizeAtCursor: {
-      const int curve = doc->selectedCurve;
-      const double cursorValue =
-          curve >= 0 && curve < doc->recordCount ? doc->plotRecords[curve].cursorLeft[1] : 0;
-      NormalizeCurve(*doc, curve, id, cursorValue);
-      break;
-    }
-    case kCmdAutoScale:
-    case kCmdAutoScaleX: {
-      // The thumbnail scales the main plot; nothing without a run.
-      CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(doc) : doc;
-      auto* plot = dynamic_cast<CG2DDoc*>(target);
-      if (!plot || plot->analysisKind == kAnalysisKindNone) break;
-      if (id == kCmdAutoScale) plot->SaveScaleUndo("Auto Scale");
-      plot->AutoScaleCursorGroup(1, id == kCmdAutoScaleX ? 1 : 0);
-      ThumbnailWindow::Refresh();
-      break;
-    }
-    case kCmdPlotFont:
-      // The document's after-edit update invalidates every view.
-      if (!EditPlotFont(*doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); }))
-        return true;
-      break;
-    case kCmdCursorToClipboard: {
-      const std::string text = CurveLabelsText(view);
-      CopyTextToClipboard(text.c_str(), text.size());
-      break;
-    }
-    case kCmdThumbnail:
-      // Without a work area of its own, the screen's the view is on.
-      ThumbnailWindow::Toggle(doc, workArea ? workArea()
-                                   : screen()  ? screen()->availableGeometry()
-                                               : QRect(0, 0, 1024, 768));
-      break;
-    case kCmdPanLeft:
-    case kCmdPanRight:
-    case kCmdPanUp:
-    case kCmdPanDown:
-    case kCmdRestoreScale: {
-      // The thumbnail pans and restores the main plot.
-      CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(doc) : doc;
-      if (!target) break;
-      if (id == kCmdRestoreScale)
-        RestoreLimits(*target, view.page);
-      else
-        PanAxes(*target, target->selectedCurve, id);
-      ThumbnailWindow::Refresh();
-      break;
-    }
-    default:
-      if (id >= kCmdCurveLineColorFirst && id <= kCmdCurveTextColorFirst + kCurvePaletteColours - 1) {
-        SetCurveColour(*doc, doc->selectedCurve, id);
-        break;
-      }
-      if (!TogglePlotOption(*doc, id)) return false;
-      break;
-  }
-  update();
-  return true;
 }
 
 bool CPlotViewWnd::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point) {
@@ -1051,9 +798,14 @@ std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
           colours->addAction(QString::number(i))->setData(item.id + i);
         break;
       }
-      case PlotMenuItem::kCommand:
-        menu->addAction(ToQString(text))->setData(item.id);
+      case PlotMenuItem::kCommand: {
+        QAction* action = menu->addAction(ToQString(text));
+        action->setData(item.id);
+        // A command of the window that cannot act now is greyed.
+        CommandState state;
+        if (Commands().Query(item.id, &state)) action->setEnabled(state.enabled);
         break;
+      }
     }
   }
   return menu;

@@ -963,13 +963,7 @@ bool RunPlotWindowCommand(int id) {
   // The pause wait pumps the event loop through this host.
   DesktopPlotHost host(view);
   window->runHost = &host;
-  bool handled = false;
-  if (id == kCmdResumeRun) {
-    OnContinueRun();
-    handled = true;
-  } else {
-    handled = window->OnWindowCommand(id) || window->OnCommand(id);
-  }
+  const bool handled = window->OnCommand(id);
   // The window may have gone while the run pumped the events.
   if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window())
     view->Window()->runHost = nullptr;
