@@ -59,8 +59,9 @@ constexpr int kSaveCurveCommands = 97;
 // The cursor keys: 760 to 763 step the left cursor, 764 to 767 the right.
 constexpr int kCursorKeyCommands[] = {760, 761, 762, 763, 764, 765, 766, 767};
 
-// The display and axis options each command switches.
-constexpr int kPlotOptionCommands[] = {18400,
+// The display options of the main window's plot menus, and the options
+// only the window's own keys and menus switch.
+constexpr int kMenuOptionCommands[] = {18400,
                                        18401,
                                        18402,
                                        18403,
@@ -74,12 +75,9 @@ constexpr int kPlotOptionCommands[] = {18400,
                                        kCmdTrackerCursor,
                                        kCmdTrackerIntercept,
                                        kCmdTrackerMouse,
-                                       kCmdTrackerBranchInfo,
-                                       kCmdAlignCursors,
-                                       kCmdSameYScales,
-                                       kCmdEnableXScale,
-                                       kCmdEnableYScale,
-                                       kCmdKeepXScalesTheSame};
+                                       kCmdTrackerBranchInfo};
+constexpr int kKeyOptionCommands[] = {kCmdAlignCursors, kCmdSameYScales, kCmdEnableXScale, kCmdEnableYScale,
+                                      kCmdKeepXScalesTheSame};
 
 }  // namespace
 
@@ -104,7 +102,7 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
 }
 
 bool CPlotViewWnd::OnCommand(int id) {
-  if (Commands().Run(id)) return true;
+  if (Commands().Run(id) || keyCommands_.Run(id)) return true;
   // An id of the view's command table the window does not take is no one
   // else's; the rest are the analysis view's tools and object commands.
   if (!view.doc || FindPlotViewCommand(id)) return false;
@@ -251,18 +249,16 @@ void CPlotViewWnd::InstallCursorCommands() {
 }
 
 void CPlotViewWnd::InstallViewCommands() {
-  CommandHandlers& c = Commands();
-  // These act on the document and repaint; like the plot window's other
-  // commands without a rule of their own, they wait while a run goes on.
-  const auto idle = [this] { return !runInProgress(); };
-  auto onDoc = [this, idle](int id, std::function<void(CAPDoc&)> act) {
-    Commands().On(id, {.run =
-                           [this, act] {
-                             if (!view.doc) return;
-                             act(*view.doc);
-                             update();
-                           },
-                       .enabled = idle});
+  // The commands the window's own keys and curve menu give act on the
+  // document and repaint. They are not the main window's: its actions
+  // leave them off, so that a plot in the background never takes the keys
+  // (the arrows, Tab, F6 ...) of the window that has the focus.
+  auto onDoc = [this](int id, std::function<void(CAPDoc&)> act) {
+    keyCommands_.On(id, [this, act] {
+      if (!view.doc) return;
+      act(*view.doc);
+      update();
+    });
   };
   for (const int id : {kCmdPreviousCurve, kCmdNextCurve})
     onDoc(id, [this, id](CAPDoc& doc) {
@@ -303,38 +299,43 @@ void CPlotViewWnd::InstallViewCommands() {
     });
   // The document's after-edit update invalidates every view; a cancelled
   // dialog leaves the window as it is.
-  c.On(kCmdPlotFont, {.run =
-                          [this] {
-                            if (view.doc && EditPlotFont(*view.doc, [this](FontDesc& font) {
-                                  return DialogHost().EditFont(this, &font);
-                                }))
-                              update();
-                          },
-                      .enabled = idle});
+  keyCommands_.On(kCmdPlotFont, [this] {
+    if (view.doc &&
+        EditPlotFont(*view.doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); }))
+      update();
+  });
   onDoc(kCmdCursorToClipboard, [this](CAPDoc&) {
     const std::string text = CurveLabelsText(view);
     CopyTextToClipboard(text.c_str(), text.size());
   });
+  for (const int id : kKeyOptionCommands) onDoc(id, [id](CAPDoc& doc) { TogglePlotOption(doc, id); });
+  // The main window's plot commands: there while no run goes on; an
+  // option is checked while it is on.
+  const auto idle = [this] { return !runInProgress(); };
   // Without a work area of its own, the screen's the view is on.
-  onDoc(kCmdThumbnail, [this](CAPDoc& doc) {
-    ThumbnailWindow::Toggle(&doc, workArea   ? workArea()
-                                  : screen() ? screen()->availableGeometry()
-                                             : QRect(0, 0, 1024, 768));
-  });
-  // A display or axis option is checked while it is on.
-  for (const int id : kPlotOptionCommands)
-    c.On(id, {.run =
-                  [this, id] {
-                    if (!view.doc) return;
-                    TogglePlotOption(*view.doc, id);
-                    update();
-                  },
-              .enabled = idle,
-              .checked =
-                  [this, id] {
-                    const std::int32_t* field = view.doc ? PlotOptionField(*view.doc, id) : nullptr;
-                    return field && *field != 0;
-                  }});
+  Commands().On(kCmdThumbnail, {.run =
+                                    [this] {
+                                      if (!view.doc) return;
+                                      ThumbnailWindow::Toggle(view.doc, workArea ? workArea()
+                                                                        : screen()
+                                                                            ? screen()->availableGeometry()
+                                                                            : QRect(0, 0, 1024, 768));
+                                      update();
+                                    },
+                                .enabled = idle});
+  for (const int id : kMenuOptionCommands)
+    Commands().On(id, {.run =
+                           [this, id] {
+                             if (!view.doc) return;
+                             TogglePlotOption(*view.doc, id);
+                             update();
+                           },
+                       .enabled = idle,
+                       .checked =
+                           [this, id] {
+                             const std::int32_t* field = view.doc ? PlotOptionField(*view.doc, id) : nullptr;
+                             return field && *field != 0;
+                           }});
   // The curve menu's line and label colours: one command per palette colour.
   for (const int base : {kCmdCurveLineColorFirst, kCmdCurveTextColorFirst})
     for (int colour = 0; colour < kCurvePaletteColours; ++colour)

@@ -120,8 +120,8 @@ class CPlotViewWnd : public CANView {
   // InstallCommands), else the analysis view's; true when the view handles
   // it (ran it, or found it unavailable).
   bool OnCommand(int id) override;
-  // The enable and check state of a command the window registered
-  // ({false, false} for any other id).
+  // The enable and check state of a command the window registered in
+  // Commands() ({false, false} for any other id).
   CommandUpdate UpdateWindowCommand(int id);
   // What the run controls ask of the program (the window's own host pumps
   // the event loop while a pause waits).
@@ -326,6 +326,10 @@ class CPlotViewWnd : public CANView {
   void InstallCursorCommands();
   void InstallViewCommands();
   void InstallBufferCommands();
+  // The view's commands only its own keys and curve menu give (zoom, pan,
+  // auto scale, normalise, the font, the colours, ...): OnCommand runs them;
+  // the main window's routing never sees them.
+  CommandHandlers keyCommands_;
 
   PlotRunHost& RunHost();
   std::unique_ptr<PlotRunHost> ownRunHost_;
