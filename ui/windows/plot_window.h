@@ -57,7 +57,6 @@ class CPlotHostView : public CMDIView {
   void OnProperties() override;
   // The property sheet opened on a page (kPlotSheetFftPage: the FFT page).
   void OpenPropertiesAt(int startPage);
-  bool UpdateCommand(CmdUIState& cmd) override;
   // Paste Image: the clipboard's picture as a new embedded picture object
   // of the active panel (one undo step "Paste Image Picture").
   void PasteImage() override;
@@ -80,6 +79,10 @@ class CPlotHostView : public CMDIView {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // The window's commands, each registered once in Commands(): the
+  // graphic defaults, the print preview, the edit commands on the active
+  // panel's objects, Paste from Clipboard List and the properties.
+  void InstallCommands();
   CPlotViewWnd* MakeWindow(QWidget* parent, CPlotViewWnd* from);
   bool EnsurePanels();
   bool RunGridCommand(CPlotViewWnd* pane, int id);
