@@ -14,6 +14,7 @@
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/data_point_labels.h"
 #include "plots/plot2d/envelope.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
@@ -57,7 +58,9 @@ CAPDoc* ThumbnailMainDocument(CAPDoc* doc) {
 constexpr int kSaveCurveCommands = 97;
 
 // The cursor keys: 760 to 763 step the left cursor, 764 to 767 the right.
-constexpr int kCursorKeyCommands[] = {760, 761, 762, 763, 764, 765, 766, 767};
+constexpr int kCursorKeyCommands[] = {
+    kCursorKeyLeft,    kCursorKeyRight, kCursorKeyUp, kCursorKeyDown, kCmdCursorStepFirst, 765, 766,
+    kCmdCursorStepLast};
 
 // The display options of the main window's plot menus, and the options
 // only the window's own keys and menus switch.

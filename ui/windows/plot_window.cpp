@@ -587,6 +587,15 @@ bool RunAnalysisGraphicDefaults(CMDIView& view, int id) {
   return true;
 }
 
+void RegisterAnalysisWindowCommands(CMDIView& view, bool graphicDefaults) {
+  view.Commands().On(
+      {kCmdPrint, kCmdPrintWindow, kCmdPrintPreview},
+      [&view](int id) { RunAnalysisWindowPrintCommand(view, id); }, [](int) { return !PrintJobRunning(); });
+  if (graphicDefaults)
+    view.Commands().On(kCmdGraphicProperties,
+                       [&view] { RunAnalysisGraphicDefaults(view, kCmdGraphicProperties); });
+}
+
 void InstallPlotObjectDefaults() {
   SetPlotObjectDefaultsSource([](const CCTDoc* owner, PlotObjectDefaults* d) {
     if (const auto* run = dynamic_cast<const CSchematicRunDoc*>(owner)) {

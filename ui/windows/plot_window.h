@@ -144,6 +144,11 @@ bool RunPlotWindowCommand(int id);
 // for other commands.
 bool UpdateAnalysisGraphicDefaults(CmdUIState& cmd);
 bool RunAnalysisGraphicDefaults(CMDIView& view, int id);
+// The commands every analysis result window (3D, FFT, performance)
+// registers: Print, Print Window and Print Preview of the analysis's
+// windows (not while a print job runs) and, with graphicDefaults, Default
+// Properties.
+void RegisterAnalysisWindowCommands(CMDIView& view, bool graphicDefaults);
 // New objects drawn on a plot take those same defaults (at start-up).
 void InstallPlotObjectDefaults();
 // The window of a circuit or text document is closing: while a run of
