@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "catalog/component_type.h"
-#include "core/commands/command_handlers.h"
 #include "circuit/cir_view.h"
 #include "circuit/drawing_item.h"
+#include "core/commands/command_handlers.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/probe_text.h"
 #include "engine/analysis/documents/run_lifecycle.h"

@@ -141,7 +141,8 @@ TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   // The main window's routing leaves the commands of the window's own keys
   // off, so a plot in the background never takes the arrows, Tab or F6 of
   // the window in front.
-  for (const int id : {kCmdPanLeft, kCmdPanDown, kCmdPlotZoomIn, kCmdNextCurve, kCmdAutoScale, kCmdSameYScales})
+  for (const int id :
+       {kCmdPanLeft, kCmdPanDown, kCmdPlotZoomIn, kCmdNextCurve, kCmdAutoScale, kCmdSameYScales})
     EXPECT_FALSE(window->UpdateWindowCommand(id).enabled) << id;
   // Key panning moves X by a tenth of the span.
   EXPECT_TRUE(window->OnCommand(kCmdPanRight));
