@@ -65,10 +65,12 @@ void SetProbeHost(ProbeWindowHost* host);
 // in probe mode; null otherwise.
 CAnalysisLimitsDoc* ProbeDocument();
 
-// The command handler: 0 handled, 1 not a probe command here.
+// The probe commands (plots/probe/probe_commands.cpp): the quantities of
+// both axes, the AC functions, the graph groups and the options, each once.
+const std::vector<int>& ProbeCommandIds();
+// Runs a probe command on the document: 0 handled, 1 not a probe command
+// here (an AC function outside AC, or no probe command).
 int OnProbeCommand(CAnalysisLimitsDoc& doc, int id);
-// Whether an id is one of the probe commands.
-bool IsProbeCommand(int id);
 // Enabling and check mark of a probe command (with or without the probe
 // document; a run in progress disables).
 struct ProbeCommandUpdate {

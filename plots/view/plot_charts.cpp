@@ -23,7 +23,7 @@ void Line(CDC& dc, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void CAPView::FillOutsideChart(CDrawContext& ctx, int curve, int left, int top, int right, int bottom) {
-  if (!ctx.dc || !OnScreen(ctx) || explicitOutput || Curve(curve).plotPosition != 0) return;
+  if (!ctx.dc || !OnScreen(ctx) || output.explicitOutput || Curve(curve).plotPosition != 0) return;
   CDC& dc = *ctx.dc;
   PenSpec none;
   none.dash = kPenNull;
@@ -49,7 +49,7 @@ void CAPView::DrawPolarGrid(CDrawContext& ctx, int curve) {
   PlotWaveform& c = Curve(curve);
   SetLabelTextColor(ctx, curve, 1);
   const int oldMode = dc.SetBkMode(kBkTransparent);
-  const LogFont oldFont = dc.SelectFont(labelFont);
+  const LogFont oldFont = dc.SelectFont(label.font);
   const int cx = c.chartCentre[panel][0], cy = c.chartCentre[panel][1];
   const double radius = c.chartRadius[panel];
   const int g = static_cast<int>(radius);
@@ -110,7 +110,7 @@ void CAPView::DrawSmithGrid(CDrawContext& ctx, int curve) {
   PlotWaveform& c = Curve(curve);
   SetLabelTextColor(ctx, curve, 1);
   const int oldMode = dc.SetBkMode(kBkTransparent);
-  const LogFont oldFont = dc.SelectFont(labelFont);
+  const LogFont oldFont = dc.SelectFont(label.font);
   const int cx = c.chartCentre[panel][0], cy = c.chartCentre[panel][1];
   const double radius = c.chartRadius[panel];
   const int lh = lineHeight;

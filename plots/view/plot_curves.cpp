@@ -334,7 +334,7 @@ int CAPView::DrawBusSegment(CDrawContext& ctx, int curve, int x1, int x2, int y1
   text[0] = 0;
   FormatBusValue(flags ? flags : c.radix, text, sizeof text, static_cast<std::uint32_t>(y1), c.busBitCount);
   CDC& dc = *ctx.dc;
-  const LogFont oldFont = dc.SelectFont(labelFont);
+  const LogFont oldFont = dc.SelectFont(label.font);
   const RectI plot = PlotRect(curve);
   RectI box{x1 + 1, top, x2 + 1, bottom};
   const RectI clipped{std::max(box.left, plot.left), std::max(box.top, plot.top),

@@ -84,7 +84,7 @@ int AxisExtent(const PlotWaveform& c, int panel, int axis) {
 void CAPView::DrawFramesAndScales(CDrawContext& ctx, int plot) {
   if (SuspendPlotDrawing().load() || !doc) return;
   DrawPlotFrames(ctx, plot);
-  if (thumbnail || opMethodTrial) return;
+  if (thumbnail || output.opMethodTrial) return;
   for (int i = 0; i < doc->recordCount; ++i) {
     if (!CurveVisible(i) || !InPlot(i, plot)) continue;
     doc->SeparateCurveColors(i);
@@ -99,11 +99,11 @@ void CAPView::DrawFramesAndScales(CDrawContext& ctx, int plot) {
 }
 
 void CAPView::DrawPlotFrames(CDrawContext& ctx, int plot) {
-  if (!doc || !ctx.dc || doc->recordCount <= 0 || opMethodTrial) return;
+  if (!doc || !ctx.dc || doc->recordCount <= 0 || output.opMethodTrial) return;
   CDC& dc = *ctx.dc;
   const PlotStyle& style = doc->plotStyle;
   const PlotDisplayOptions& options = doc->displayOptions;
-  ColorValue background = useColor ? ctx.MapColor(style.backgroundColour, false) : 0xFFFFFF;
+  ColorValue background = output.useColor ? ctx.MapColor(style.backgroundColour, false) : 0xFFFFFF;
   ColorValue frame = style.frameColour, zero = style.zeroLine.colour;
   NudgeColorOff(&frame, background);
   NudgeColorOff(&zero, background);
@@ -112,8 +112,9 @@ void CAPView::DrawPlotFrames(CDrawContext& ctx, int plot) {
     frame = ctx.MapColor(frame, true);
     zero = ctx.MapColor(zero, true);
   }
-  BrushSpec backgroundBrush =
-      useColor && !transparentExport ? CreateColorBrush(background) : BrushSpec{BrushSpec::Hollow, 0, -1};
+  BrushSpec backgroundBrush = output.useColor && !output.transparentExport
+                                  ? CreateColorBrush(background)
+                                  : BrushSpec{BrushSpec::Hollow, 0, -1};
   const int frameWidth = std::max(1, static_cast<int>(std::lround(style.frameWidth * deviceScale)));
   PenSpec framePen;
   framePen.width = frameWidth;
@@ -332,7 +333,7 @@ void CAPView::DrawCurveScales(CDrawContext& ctx, int curve) {
   const RectI r = PlotRect(curve);
   const std::int32_t* cell = c.layout[panel].cell;
   bool xShown = c.plotPosition == 0, yShown = c.drawsOwnAxis && !c.digital;
-  if (OnScreen(ctx) && c.plotPosition == 0 && !panelPrint) {
+  if (OnScreen(ctx) && c.plotPosition == 0 && !output.panelPrint) {
     bool last = true;
     for (int i = curve + 1; i < doc->recordCount; ++i)
       if (CurveVisible(i) && Curve(i).compactPlot > c.compactPlot) last = false;
@@ -346,7 +347,7 @@ void CAPView::DrawCurveScales(CDrawContext& ctx, int curve) {
       return true;
     };
     if (!clear(below)) xShown = false;
-    if (!clear(left)) yShown = yShown && insideNumbers;
+    if (!clear(left)) yShown = yShown && output.insideNumbers;
     clear(right);
   }
   if (xShown) {
@@ -577,9 +578,9 @@ int CAPView::DrawScaleNumber(CDrawContext& ctx, int curve, int axis, int x, int 
     width = ctx.GetTextWidth(trimmed);
     const int column = std::max(1, CountShownScalesBefore(doc->InUseRecords(), curve));
     const int columnWidth = doc->scaleColumnWidth > 0 ? doc->scaleColumnWidth : width;
-    rect.left = insideNumbers ? plot.left : plot.left - column * columnWidth - 2;
-    rect.right = rect.left + (draw && !insideNumbers ? columnWidth : width);
-    rect.top = insideNumbers ? std::max(y, plot.top) : y;
+    rect.left = output.insideNumbers ? plot.left : plot.left - column * columnWidth - 2;
+    rect.right = rect.left + (draw && !output.insideNumbers ? columnWidth : width);
+    rect.top = output.insideNumbers ? std::max(y, plot.top) : y;
     rect.bottom = rect.top + lineHeight;
     if (draw) ctx.DrawText(trimmed, rect, kScaleNumberRightFlags);
   } else {
@@ -588,11 +589,11 @@ int CAPView::DrawScaleNumber(CDrawContext& ctx, int curve, int axis, int x, int 
     const int right = pageRight > 0 ? pageRight : c.layout[panel].cell[2];
     int left = x - width / 2;
     if (left + width >= right - 1) left = right - width;
-    if (insideNumbers && left + width > plot.right) left = plot.right - width;
+    if (output.insideNumbers && left + width > plot.right) left = plot.right - width;
     if (left < plot.left) left = plot.left;
     rect.left = left;
     rect.right = left + width;
-    rect.top = insideNumbers ? plot.bottom - lineHeight : plot.bottom + 1;
+    rect.top = output.insideNumbers ? plot.bottom - lineHeight : plot.bottom + 1;
     rect.bottom = rect.top + lineHeight;
     if (draw) ctx.DrawText(trimmed, rect, kScaleNumberFlags);
   }

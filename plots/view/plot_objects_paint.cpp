@@ -556,7 +556,7 @@ void CAPView::DrawDataPointLabels(CDrawContext& ctx, int plot) {
     // and the curve's colour on white.
     const bool own = doc->kind == kKindPlot2D;
     const PlotWindowColours& colours = doc->windowColours;
-    LogFont font = labelFont;
+    LogFont font = label.font;
     if (own) {
       colours.dataLabelFont.ToLogFont(&font);
       font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * deviceScale));

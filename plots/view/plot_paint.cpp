@@ -202,7 +202,7 @@ void CAPView::SetLabelTextColor(CDrawContext& ctx, int curve, int part) {
 }
 
 void CAPView::DrawCurveLabels(CDrawContext& ctx, int readOuts, int plot) {
-  if (thumbnail || opMethodTrial || !doc) return;
+  if (thumbnail || output.opMethodTrial || !doc) return;
   for (int i = 0; i < doc->recordCount; ++i) {
     if (!CurveVisible(i) || !InPlot(i, plot)) continue;
     SetCurveTextColor(ctx, i);

@@ -70,6 +70,34 @@ struct CurveGdiObjects {
   bool made = false;
 };
 
+// How a view draws for the output it is making besides the screen.
+struct PlotOutputOptions {
+  bool insideNumbers = false;      // preview plots: numbers inside the plot area
+  bool panelPrint = false;         // a panel print is in progress
+  bool transparentExport = false;  // the plot area's background left clear
+  bool opMethodTrial = false;      // 2D plots draw nothing during an OP-method trial
+  bool explicitOutput = false;     // drawing a picture of the plot into a given rectangle
+  bool useColor = true;            // false: a white background and no colour fills
+};
+
+// The plot view's label font: the document's label descriptor scaled for
+// the context, the font made of it and its character width and line height.
+struct PlotLabelFont {
+  FontDesc desc{};
+  ScaledFontInput scale;  // the reference and view sizes
+  LogFont font{};         // grid labels
+  int charWidth = 1, lineHeight = 1;
+};
+
+// The Y-scale widths of a view's curves (by record) and what bounds them:
+// the view's client width (scale widths stay within a quarter of it on the
+// screen; 0: no limit) and whether a live run display is shown.
+struct PlotScaleWidths {
+  std::vector<int> widths;
+  int clientWidth = 0;
+  bool liveRunShown = false;
+};
+
 class CAPView {
  public:
   explicit CAPView(CAPDoc* document) : doc(document) {
@@ -94,21 +122,15 @@ class CAPView {
   int panel = 0;
   int lineHeight = 13;         // LH of the view font
   int widestChar = 7;          // W
-  bool insideNumbers = false;  // preview plots: numbers inside the plot area
   bool thumbnail = false;
-  bool printing = false;    // drawing into a printer context
-  bool panelPrint = false;  // a panel print is in progress
-  bool transparentExport = false;
-  bool opMethodTrial = false;   // 2D plots draw nothing during an OP-method trial
-  bool explicitOutput = false;  // drawing a picture of the plot into a given rectangle
-  bool useColor = true;
+  bool printing = false;  // drawing into a printer context
+  PlotOutputOptions output;
   bool probeMode = false;
   int viewKind = 0;  // 13: FFT window
   double deviceScale = 1.0;
   int referenceDpi = 96;
   ColorValue backgroundColour = 0xFFFFFF;  // the view's background
   LogFont font{};                          // the view font
-  LogFont labelFont{};                     // grid labels
   ColorValue textColour = 0;               // the document's text colour (X scales, shared Y scales)
   int pageRight = 0;                       // the page's right edge (0: the cell's)
   RectI updateRect{};                      // the part of the window to paint (empty: all)
@@ -387,19 +409,16 @@ class CAPView {
   // has no title).
   virtual std::optional<std::string> BranchTitle(int branch);
   std::optional<std::string> BranchTitleAtPoint(int record, PointI point);
-  // The plot view's label font: the document's label descriptor (copied
-  // with reload) scaled for the context; its character width and line
-  // height.
-  FontDesc labelFontDesc{};
-  int labelCharWidth = 1, labelLineHeight = 1;
-  ScaledFontInput labelFontScale;  // the reference and view sizes
+  // The label font (its descriptor copied from the document with reload)
+  // made and measured for the context.
+  PlotLabelFont label;
   void CreateLabelFont(CDrawContext& ctx, bool reload);
   void MeasureLabelFont(CDrawContext& ctx, bool reload);
   // The number of plots of the view's page: 1 in a thumbnail.
   int PlotCount() const;
   // The Y-scale width of every shown curve of the view's group (by record)
   // and the widest plot's total; the widths of texts come from the context.
-  std::vector<int> scaleWidths;
+  PlotScaleWidths scales;
   int ComputeScaleWidths(CDrawContext* ctx);
   // The rows a digital plot is divided into (at least its digital curves).
   int DigitalRowCount(int record) const;
@@ -412,10 +431,6 @@ class CAPView {
   void SelectScaleColors(CDrawContext& ctx);
   // A curve colour equal to the background becomes its complement.
   void FixCurveColors(int record);
-  // The view's client width (scale widths stay within a quarter of it on
-  // the screen; 0: no limit) and whether a live run display is shown.
-  int clientWidth = 0;
-  bool liveRunShown = false;
 
   // The layout host used by DrawPlots; set by the owner.
   PageLayoutHost* layoutHost = nullptr;

@@ -199,20 +199,20 @@ int CAPView::FindCurveAtPoint(PointI point, int cursor) {
 // ---- label font and scale widths
 
 void CAPView::CreateLabelFont(CDrawContext& ctx, bool reload) {
-  if (reload && doc) labelFontDesc = doc->fonts[3];
-  ScaledFontInput in = labelFontScale;
+  if (reload && doc) label.desc = doc->fonts[3];
+  ScaledFontInput in = label.scale;
   in.screen = OnScreen(ctx) && !ctx.preview;
   in.printer = ctx.DrawsForPrint() && !ctx.preview && !ctx.IsMetafile();
-  ScaledFontDesc(labelFontDesc, 0, in).ToLogFont(&labelFont);
+  ScaledFontDesc(label.desc, 0, in).ToLogFont(&label.font);
 }
 
 void CAPView::MeasureLabelFont(CDrawContext& ctx, bool reload) {
   CreateLabelFont(ctx, reload);
   if (!ctx.dc) return;
-  const LogFont old = ctx.dc->SelectFont(labelFont);
+  const LogFont old = ctx.dc->SelectFont(label.font);
   const TextMetrics m = ctx.GetTextMetrics();
-  labelCharWidth = std::max(1, m.maxCharWidth);
-  labelLineHeight = std::max(1, m.height + m.externalLeading);
+  label.charWidth = std::max(1, m.maxCharWidth);
+  label.lineHeight = std::max(1, m.height + m.externalLeading);
   ctx.dc->SelectFont(old);
 }
 
@@ -226,7 +226,7 @@ int CAPView::PlotCount() const {
 
 int CAPView::ComputeScaleWidths(CDrawContext* ctx) {
   if (!doc) return 0;
-  scaleWidths.assign(static_cast<std::size_t>(std::max(0, doc->recordCount)), 0);
+  scales.widths.assign(static_cast<std::size_t>(std::max(0, doc->recordCount)), 0);
   for (int i = 0; i < doc->recordCount; ++i) {
     if (!CurveVisible(i)) continue;
     PlotWaveform& c = Curve(i);
@@ -240,16 +240,16 @@ int CAPView::ComputeScaleWidths(CDrawContext* ctx) {
                  ctx->GetTextWidth(ResourceText(kStringCursorRightTitle)) + ctx->GetTextWidth("XXXX");
         width += ctx->GetTextWidth("R") + 4;
       } else {
-        const int n = liveRunShown || c.digital ? 1 : 16;
+        const int n = scales.liveRunShown || c.digital ? 1 : 16;
         width += (n + 1) * ctx->GetTextWidth("0");
       }
     } else if (c.showScale) {
       width = c.axisLinear[1] ? DrawLinearScale(*ctx, i, 1, 0) : DrawLogScale(*ctx, i, 1, 0);
     }
     if (width != 0 || c.showScale || c.plotDigitalKind == 1) width += 3;
-    if ((ctx->deviceKind == kDeviceRasterDisplay || ctx->preview) && clientWidth > 0)
-      width = std::min(width, clientWidth / 4);
-    scaleWidths[static_cast<std::size_t>(i)] = width;
+    if ((ctx->deviceKind == kDeviceRasterDisplay || ctx->preview) && scales.clientWidth > 0)
+      width = std::min(width, scales.clientWidth / 4);
+    scales.widths[static_cast<std::size_t>(i)] = width;
   }
   if (!ctx) return 0;
   const int g = ctx->GetTextWidth("X");
@@ -260,12 +260,12 @@ int CAPView::ComputeScaleWidths(CDrawContext* ctx) {
     for (int i = 0; i < doc->recordCount; ++i) {
       const PlotWaveform& c = Curve(i);
       if (!CurveVisible(i) || c.compactPlot != n || !(c.showScale || c.plotDigitalKind == 1)) continue;
-      w = std::max(w, scaleWidths[static_cast<std::size_t>(i)]);
+      w = std::max(w, scales.widths[static_cast<std::size_t>(i)]);
       k = c.plotDigitalKind == 1 ? 1 : k + 1;
     }
     if (k > 1) w += g;
     for (int i = 0; i < doc->recordCount; ++i)
-      if (CurveVisible(i) && Curve(i).compactPlot == n) scaleWidths[static_cast<std::size_t>(i)] = w;
+      if (CurveVisible(i) && Curve(i).compactPlot == n) scales.widths[static_cast<std::size_t>(i)] = w;
     result = std::max(result, k * w);
   }
   return result;
@@ -277,7 +277,7 @@ int CAPView::DigitalRowCount(int record) const {
   const PlotWaveform& c = Curve(record);
   const int height = c.panelRects[panel][3] - c.panelRects[panel][1];
   int rows = 10;
-  if (labelLineHeight * 10 > height && labelLineHeight > 0) rows = height / labelLineHeight;
+  if (label.lineHeight * 10 > height && label.lineHeight > 0) rows = height / label.lineHeight;
   int digital = 0;
   for (int i = 0; i < doc->recordCount; ++i)
     if (CurveVisible(i) && Curve(i).digital && Curve(i).compactPlot == c.compactPlot) ++digital;
@@ -315,7 +315,7 @@ void CAPView::TakeDocumentColours() {
 }
 
 ColorValue CAPView::BackgroundColor(const CDrawContext& ctx) const {
-  if (!useColor) return 0xFFFFFF;
+  if (!output.useColor) return 0xFFFFFF;
   return ctx.MapColor(backgroundColour, false);
 }
 

@@ -93,10 +93,11 @@ class CPlotViewWnd : public CANView {
   // Where thumbnails open (the screen's work area).
   std::function<QRect()> workArea;
 
-  // The waveform buffer commands (14301 to 14499): the buffer dialogs'
-  // layer registers them for every view; false when none is.
+  // The waveform buffer commands (the buffer menu and dialog, Save Curve
+  // and Save Curve and Plot of each curve): the buffer dialogs' layer
+  // supplies them for every view.
   static void SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run);
-  // And their enable rule (14301 to 14499).
+  // And their enable rule.
   static void SetBufferCommandUpdate(std::function<CommandUpdate(CPlotViewWnd& view, int id)> update);
 
   // Dragging a curve by its label into the measurements bar's waveform
@@ -115,13 +116,12 @@ class CPlotViewWnd : public CANView {
   // desktop (null while no label is dragged).
   QWidget* LabelDragImage() const { return dragImage_; }
 
-  // Routes a command id of the view; true when the view handles it.
-  bool OnCommand(int id);
-  // The 2D plot window's own commands: Run, Pause, Stop, the envelope, the
-  // stability switches, the curve-label switch and the panel grid; true
-  // when the id is one of them.
-  bool OnWindowCommand(int id);
-  // The enable and check rule of those commands.
+  // Runs a command of the view: its registered handler (see
+  // InstallCommands), else the analysis view's; true when the view handles
+  // it (ran it, or found it unavailable).
+  bool OnCommand(int id) override;
+  // The enable and check state of a command the window registered in
+  // Commands() ({false, false} for any other id).
   CommandUpdate UpdateWindowCommand(int id);
   // What the run controls ask of the program (the window's own host pumps
   // the event loop while a pause waits).
@@ -318,6 +318,18 @@ class CPlotViewWnd : public CANView {
   bool HasPlottedPoints() const;
   int DrawSegments(CDrawContext& ctx, const std::vector<LiveSegmentValues>& segments);
   void EndPanning();
+  // The window's commands, each registered once in Commands(): the run
+  // controls and switches, the cursor and tag commands, the view's zoom,
+  // scale, curve and option commands, the waveform buffer commands.
+  void InstallCommands();
+  void InstallRunCommands();
+  void InstallCursorCommands();
+  void InstallViewCommands();
+  void InstallBufferCommands();
+  // The view's commands only its own keys and curve menu give (zoom, pan,
+  // auto scale, normalise, the font, the colours, ...): OnCommand runs them;
+  // the main window's routing never sees them.
+  CommandHandlers keyCommands_;
 
   PlotRunHost& RunHost();
   std::unique_ptr<PlotRunHost> ownRunHost_;

@@ -30,6 +30,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -87,6 +88,7 @@ CFFTView::CFFTView(CFFTDoc* document, QWidget* parent) : CMDIView(document, pare
         QApplication::restoreOverrideCursor();
     };
   }
+  InstallCommands();
 }
 
 CFFTView::~CFFTView() {
@@ -157,29 +159,16 @@ bool CFFTView::NumericOutputEnabled() const {
   return doc_ && doc_->ownerDoc && doc_->parentPlot && !RunGoingOn() && doc_->recordCount > 0;
 }
 
-bool CFFTView::UpdateCommand(CmdUIState& cmd) {
-  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
-  if (cmd.id == kCmdFFTNumericOutput) {
-    cmd.enabled = NumericOutputEnabled();
-    return true;
-  }
-  if (cmd.id == kCmdFFTProperties) {
-    cmd.enabled = !RunGoingOn();
-    return true;
-  }
-  return CMDIView::UpdateCommand(cmd);
+void CFFTView::InstallCommands() {
+  RegisterAnalysisWindowCommands(*this, false);
+  Commands().On(kCmdFFTProperties,
+                {.run = [this] { OpenProperties(); }, .enabled = [] { return !RunGoingOn(); }});
+  Commands().On(kCmdFFTNumericOutput, {.run = [this] { doc_->WriteNumericOutput(); },
+                                       .enabled = [this] { return NumericOutputEnabled(); }});
 }
 
 bool CFFTView::OnCommand(int id) {
-  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
-  if (id == kCmdFFTProperties) {
-    OpenProperties();
-    return true;
-  }
-  if (id == kCmdFFTNumericOutput) {
-    if (NumericOutputEnabled()) doc_->WriteNumericOutput();
-    return true;
-  }
+  // The plot's own commands are its window's.
   if (window_ && window_->OnCommand(id)) return true;
   return CMDIView::OnCommand(id);
 }

@@ -60,7 +60,7 @@ class CFFTView : public CMDIView {
   void RefreshFromDocument();
   // Command 17291: the window's curves, run by run, to a text file.
   bool NumericOutputEnabled() const;
-  bool UpdateCommand(CmdUIState& cmd) override;
+  // Commands other than the window's own registered ones go to its plot.
   bool OnCommand(int id) override;
   // The view lets its document go (its window closes, the document stays).
   void ReleaseDocument();
@@ -70,6 +70,8 @@ class CFFTView : public CMDIView {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // Print, the properties and the numeric output, each registered once.
+  void InstallCommands();
   CFFTDoc* doc_;
   CPlotViewWnd* window_;
 };

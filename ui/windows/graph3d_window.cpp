@@ -26,6 +26,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/view_gestures.h"
 #include "plots/limits/plot_object_records.h"
+#include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_window_record.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/analysis_view.h"
@@ -58,6 +59,9 @@ int DraggedShapeOf(int tool) {
     return 0;
   return start.shapeKind;
 }
+
+// The cursor keys of cursor mode: left, right, up, down.
+constexpr int kCursorKeys[] = {kCursorKeyLeft, kCursorKeyRight, kCursorKeyUp, kCursorKeyDown};
 
 CG3DView* ViewOf(CG3DDoc* doc) { return doc ? dynamic_cast<CG3DView*>(doc->view) : nullptr; }
 
@@ -181,19 +185,19 @@ class Graph3DCanvas : public QWidget {
   // Home is the reset-view key of the command table, the arrows its
   // cursor keys.
   void keyPressEvent(QKeyEvent* e) override {
-    static const std::pair<int, int> arrows[] = {{Qt::Key_Left, kCmdCursorKeyLeft},
-                                                 {Qt::Key_Right, kCmdCursorKeyLeft + 1},
-                                                 {Qt::Key_Up, kCmdCursorKeyLeft + 2},
-                                                 {Qt::Key_Down, kCmdCursorKeyLeft + 3}};
+    static const std::pair<int, int> arrows[] = {{Qt::Key_Left, kCursorKeyLeft},
+                                                 {Qt::Key_Right, kCursorKeyRight},
+                                                 {Qt::Key_Up, kCursorKeyUp},
+                                                 {Qt::Key_Down, kCursorKeyDown}};
     for (auto [key, command] : arrows)
       if (e->key() == key && e->modifiers() == Qt::NoModifier && view_->CursorMode()) {
-        view_->OnCommand(command);
+        view_->DispatchCommand(command);
         return;
       }
     if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
       CmdUIState cmd;
       cmd.id = kCmdG3DResetView;
-      if (view_->UpdateCommand(cmd) && cmd.enabled) view_->OnCommand(kCmdG3DResetView);
+      if (view_->DispatchUpdate(cmd) && cmd.enabled) view_->DispatchCommand(kCmdG3DResetView);
       return;
     }
     QWidget::keyPressEvent(e);
@@ -386,6 +390,7 @@ CG3DView::CG3DView(CG3DDoc* document, QWidget* parent) : CMDIView(document, pare
   flash->setInterval(kG3DFlashPeriodMs);
   connect(flash, &QTimer::timeout, this, [this] { FlashTick(); });
   flash->start();
+  InstallCommands();
 }
 
 bool CG3DView::FlashTick() {
@@ -906,54 +911,14 @@ bool CG3DView::AddShape(int kind, QPoint from, QPoint to) {
 }
 
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
-  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
-  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
-  const bool data = doc_ && doc_->dataReady;
   if (IsShapeTool(cmd.id) || cmd.id == kToolText) {
     // The shapes the plot takes, while its surface is there to draw on.
-    cmd.enabled = data && doc_->cursorReady && !RunLocksWindow() && DraggedShapeOf(cmd.id) != 0;
+    cmd.enabled =
+        doc_ && doc_->dataReady && doc_->cursorReady && !RunLocksWindow() && DraggedShapeOf(cmd.id) != 0;
     cmd.checked = doc_ && !cursorMode_ && doc_->tool == cmd.id;
     return true;
   }
-  if (cmd.id == kCmdG3DFont) {
-    cmd.enabled = data;
-    return true;
-  }
-  switch (cmd.id) {
-    case kCmdG3DContour:
-      cmd.enabled = doc_ != nullptr;
-      cmd.checked = doc_ && doc_->settings.contour;
-      return true;
-    case kCmdG3DXView:
-    case kCmdG3DYView:
-    case kCmdG3DZView:
-    case kCmdG3DXUp:
-    case kCmdG3DXUp + 1:
-    case kCmdG3DXUp + 2:
-    case kCmdG3DXDown:
-    case kCmdG3DXDown + 1:
-    case kCmdG3DXDown + 2:
-      cmd.enabled = doc_ != nullptr;
-      return true;
-    case kCmdG3DResetView:
-    case kCmdG3DCursorToClipboard:
-      cmd.enabled = data;
-      return true;
-    case kCmdG3DCursorMode:
-      cmd.enabled = data;
-      cmd.checked = cursorMode_;
-      return true;
-    case kCmdG3DMinorLog:
-      cmd.enabled = data;
-      cmd.checked = doc_ && doc_->settings.minorLogGrids;
-      return true;
-    case kCmdG3DLog25:
-      cmd.enabled = data;
-      cmd.checked = doc_ && doc_->settings.minorLog25;
-      return true;
-    default:
-      return CMDIView::UpdateCommand(cmd);
-  }
+  return CMDIView::UpdateCommand(cmd);
 }
 
 void CG3DView::OnProperties() {
@@ -962,9 +927,94 @@ void CG3DView::OnProperties() {
   sheet.DoModal();
 }
 
+void CG3DView::InstallCommands() {
+  RegisterAnalysisWindowCommands(*this, true);
+  CommandHandlers& c = Commands();
+  const auto shown = [this] { return doc_ != nullptr; };
+  const auto data = [this] { return doc_ && doc_->dataReady; };
+  // The font's colour is the window's text colour.
+  c.On(kCmdG3DFont, {.run =
+                         [this] {
+                           Graph3DSettings& s = doc_->settings;
+                           s.font.colour = s.fontColor;
+                           if (DialogHost().EditFont(this, &s.font)) {
+                             s.fontColor = s.font.colour & 0xFFFFFF;
+                             Repaint();
+                           }
+                         },
+                     .enabled = data});
+  c.On(kCmdG3DContour, {.run =
+                            [this] {
+                              doc_->settings.contour = !doc_->settings.contour;
+                              Repaint();
+                            },
+                        .enabled = shown,
+                        .checked = [this] { return doc_ && doc_->settings.contour; }});
+  // The views along an axis and the turns by 10 degrees: repainted when a
+  // whole degree of a turn or the contour changed.
+  const auto turn = [this](void (*change)(Graph3DSettings&)) {
+    return [this, change] {
+      Graph3DSettings& s = doc_->settings;
+      const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};
+      const int contour = s.contour;
+      change(s);
+      s.NormalizeAngles();
+      if (std::trunc(s.xRot) != before[0] || std::trunc(s.yRot) != before[1] ||
+          std::trunc(s.zRot) != before[2] || s.contour != contour)
+        Repaint();
+    };
+  };
+  c.On(kCmdG3DXView,
+       {.run = turn([](Graph3DSettings& s) { s.contour = 0, s.xRot = 0, s.yRot = 90; }), .enabled = shown});
+  c.On(kCmdG3DYView,
+       {.run = turn([](Graph3DSettings& s) { s.contour = 0, s.xRot = 90, s.yRot = 0; }), .enabled = shown});
+  c.On(kCmdG3DZView,
+       {.run = turn([](Graph3DSettings& s) { s.contour = 0, s.xRot = 0, s.yRot = 0; }), .enabled = shown});
+  c.On(kCmdG3DXUp, {.run = turn([](Graph3DSettings& s) { s.xRot += 10; }), .enabled = shown});
+  c.On(kCmdG3DYUp, {.run = turn([](Graph3DSettings& s) { s.yRot += 10; }), .enabled = shown});
+  c.On(kCmdG3DZUp, {.run = turn([](Graph3DSettings& s) { s.zRot += 10; }), .enabled = shown});
+  c.On(kCmdG3DXDown, {.run = turn([](Graph3DSettings& s) { s.xRot -= 10; }), .enabled = shown});
+  c.On(kCmdG3DYDown, {.run = turn([](Graph3DSettings& s) { s.yRot -= 10; }), .enabled = shown});
+  c.On(kCmdG3DZDown, {.run = turn([](Graph3DSettings& s) { s.zRot -= 10; }), .enabled = shown});
+  c.On(kCmdG3DResetView, {.run =
+                              [this] {
+                                doc_->ResetView();
+                                Repaint();
+                              },
+                          .enabled = data});
+  c.On(kCmdG3DCursorMode, {.run =
+                               [this] {
+                                 cursorMode_ = !cursorMode_;
+                                 // Cursor mode takes the mouse from a shape tool.
+                                 if (cursorMode_ && DraggedShapeOf(doc_->tool)) SetToolMode(kToolSelect);
+                                 Repaint();
+                               },
+                           .enabled = data,
+                           .checked = [this] { return cursorMode_; }});
+  // The two label choices exclude each other.
+  c.On(
+      {kCmdG3DMinorLog, kCmdG3DLog25},
+      [this](int id) {
+        Graph3DSettings& s = doc_->settings;
+        std::int32_t& on = id == kCmdG3DMinorLog ? s.minorLogGrids : s.minorLog25;
+        on = !on;
+        if (on) (id == kCmdG3DMinorLog ? s.minorLog25 : s.minorLogGrids) = 0;
+        Repaint();
+      },
+      [data](int) { return data(); },
+      [this](int id) {
+        return doc_ &&
+               (id == kCmdG3DMinorLog ? doc_->settings.minorLogGrids : doc_->settings.minorLog25) != 0;
+      });
+  c.On(kCmdG3DCursorToClipboard, {.run =
+                                      [this] {
+                                        const std::string text = doc_->CursorTableText();
+                                        CopyTextToClipboard(text.c_str(), text.size());
+                                      },
+                                  .enabled = data});
+}
+
 bool CG3DView::OnCommand(int id) {
-  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
-  if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
   if (DraggedShapeOf(id)) {
     // A shape tool ends cursor mode.
@@ -974,108 +1024,20 @@ bool CG3DView::OnCommand(int id) {
     }
     return CMDIView::OnCommand(id);
   }
-  if (id == kCmdG3DFont) {
-    // The font's colour is the window's text colour.
-    Graph3DSettings& s = doc_->settings;
-    s.font.colour = s.fontColor;
-    if (doc_->dataReady && DialogHost().EditFont(this, &s.font)) {
-      s.fontColor = s.font.colour & 0xFFFFFF;
-      Repaint();
-    }
-    return true;
-  }
-  Graph3DSettings& s = doc_->settings;
-  const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};
-  const int contour = s.contour;
-  switch (id) {
-    case kCmdG3DContour:
-      s.contour = !s.contour;
-      Repaint();
-      return true;
-    case kCmdG3DXView:
-      s.contour = 0;
-      s.xRot = 0;
-      s.yRot = 90;
-      break;
-    case kCmdG3DYView:
-      s.contour = 0;
-      s.xRot = 90;
-      s.yRot = 0;
-      break;
-    case kCmdG3DZView:
-      s.contour = 0;
-      s.xRot = 0;
-      s.yRot = 0;
-      break;
-    case kCmdG3DXUp:
-      s.xRot += 10;
-      break;
-    case kCmdG3DXUp + 1:
-      s.yRot += 10;
-      break;
-    case kCmdG3DXUp + 2:
-      s.zRot += 10;
-      break;
-    case kCmdG3DXDown:
-      s.xRot -= 10;
-      break;
-    case kCmdG3DXDown + 1:
-      s.yRot -= 10;
-      break;
-    case kCmdG3DXDown + 2:
-      s.zRot -= 10;
-      break;
-    case kCmdG3DResetView:
-      if (!doc_->dataReady) return true;
-      doc_->ResetView();
-      Repaint();
-      return true;
-    case kCmdG3DCursorMode:
-      if (!doc_->dataReady) return true;
-      cursorMode_ = !cursorMode_;
-      // Cursor mode takes the mouse from a shape tool.
-      if (cursorMode_ && DraggedShapeOf(doc_->tool)) SetToolMode(kToolSelect);
-      Repaint();
-      return true;
-    case kCmdCursorKeyLeft:
-    case kCmdCursorKeyLeft + 1:
-    case kCmdCursorKeyLeft + 2:
-    case kCmdCursorKeyLeft + 3: {
-      // The active cursor one grid step along X (left, right) or Z (up, down).
-      if (!cursorMode_ || !doc_->dataReady) return true;
-      const Graph3DGrid& g = doc_->grid;
-      int& column = doc_->cursorColumn[activeCursor_];
-      int& row = doc_->cursorRow[activeCursor_];
-      if (id == kCmdCursorKeyLeft) column = std::max(0, column - 1);
-      if (id == kCmdCursorKeyLeft + 1) column = std::min(g.columns - 1, column + 1);
-      if (id == kCmdCursorKeyLeft + 2) row = std::min(g.rows - 1, row + 1);
-      if (id == kCmdCursorKeyLeft + 3) row = std::max(0, row - 1);
-      if (doc_->settings.alignZ) doc_->cursorRow[1 - activeCursor_] = row;
-      Repaint();
-      return true;
-    }
-    case kCmdG3DMinorLog:
-    case kCmdG3DLog25: {
-      // The two label choices exclude each other.
-      std::int32_t& on = id == kCmdG3DMinorLog ? s.minorLogGrids : s.minorLog25;
-      on = !on;
-      if (on) (id == kCmdG3DMinorLog ? s.minorLog25 : s.minorLogGrids) = 0;
-      Repaint();
-      return true;
-    }
-    case kCmdG3DCursorToClipboard: {
-      if (!doc_->dataReady) return true;
-      const std::string text = doc_->CursorTableText();
-      CopyTextToClipboard(text.c_str(), text.size());
-      return true;
-    }
-    default:
-      return CMDIView::OnCommand(id);
-  }
-  s.NormalizeAngles();
-  if (std::trunc(s.xRot) != before[0] || std::trunc(s.yRot) != before[1] || std::trunc(s.zRot) != before[2] ||
-      s.contour != contour)
-    Repaint();
+  // The cursor keys move the active cursor one grid step along X (left,
+  // right) or Z (up, down) in cursor mode.
+  const int step = static_cast<int>(std::ranges::find(kCursorKeys, id) - std::begin(kCursorKeys));
+  if (step == static_cast<int>(std::size(kCursorKeys))) return CMDIView::OnCommand(id);
+  if (!cursorMode_ || !doc_->dataReady) return true;
+  const Graph3DGrid& g = doc_->grid;
+  int& column = doc_->cursorColumn[activeCursor_];
+  int& row = doc_->cursorRow[activeCursor_];
+  if (step == 0) column = std::max(0, column - 1);
+  if (step == 1) column = std::min(g.columns - 1, column + 1);
+  if (step == 2) row = std::min(g.rows - 1, row + 1);
+  if (step == 3) row = std::max(0, row - 1);
+  if (doc_->settings.alignZ) doc_->cursorRow[1 - activeCursor_] = row;
+  Repaint();
   return true;
 }
 

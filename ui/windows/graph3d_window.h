@@ -34,14 +34,14 @@ inline constexpr int kCmdG3DContour = 6300;
 inline constexpr int kCmdG3DXView = 6301;
 inline constexpr int kCmdG3DYView = 6302;
 inline constexpr int kCmdG3DZView = 6303;
-inline constexpr int kCmdG3DXUp = 6304;    // to 6306: X, Y, Z + 10 degrees
-inline constexpr int kCmdG3DXDown = 6307;  // to 6309: - 10 degrees
+// The turns by 10 degrees about X, Y and Z, up and down.
+inline constexpr int kCmdG3DXUp = 6304, kCmdG3DYUp = 6305, kCmdG3DZUp = 6306;
+inline constexpr int kCmdG3DXDown = 6307, kCmdG3DYDown = 6308, kCmdG3DZDown = 6309;
 inline constexpr int kCmdG3DResetView = 17642;
 inline constexpr int kCmdG3DMinorLog = 18405;  // labels at every multiple of a decade
 inline constexpr int kCmdG3DLog25 = 18408;     // at 2 and 5 of every decade
 inline constexpr int kCmdG3DCursorToClipboard = 17200;
 inline constexpr int kCmdG3DCursorMode = 17577;
-inline constexpr int kCmdCursorKeyLeft = 760;  // 761 right, 762 up, 763 down
 inline constexpr int kCmdGraph3DShowFirst = 14603;
 inline constexpr int kCmdGraph3DList = 14613;
 
@@ -125,6 +125,8 @@ class CG3DView : public CMDIView {
   bool FlashTick();
   bool CursorsHidden() const { return cursorsHidden_; }
   int Flashes() const { return flashes_; }
+  // The shape tools' states, and the shape tools and the cursor keys the
+  // window's own keys give; its other commands are registered once each.
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
   // The property sheet (double-click or the window's properties command).
@@ -156,6 +158,7 @@ class CG3DView : public CMDIView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void InstallCommands();
   void Repaint();
   CG3DDoc* doc_;
   QWidget* canvas_ = nullptr;

@@ -71,6 +71,7 @@ CPMView::CPMView(CPMDoc* document, QWidget* parent) : CMDIView(document, parent)
   };
   window_->installEventFilter(this);
   setFocusProxy(window_);
+  InstallCommands();
 }
 
 CPMView::~CPMView() {
@@ -141,31 +142,16 @@ bool CPMView::NumericOutputEnabled() const {
   return doc_ && doc_->ownerDoc && doc_->AnalysisDocument() && !RunGoingOn() && doc_->recordCount > 0;
 }
 
-bool CPMView::UpdateCommand(CmdUIState& cmd) {
-  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
-  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
-  if (cmd.id == kCmdPMNumericOutput) {
-    cmd.enabled = NumericOutputEnabled();
-    return true;
-  }
-  if (cmd.id == kCmdPMProperties) {
-    cmd.enabled = doc_ && !RunGoingOn();
-    return true;
-  }
-  return CMDIView::UpdateCommand(cmd);
+void CPMView::InstallCommands() {
+  RegisterAnalysisWindowCommands(*this, true);
+  Commands().On(kCmdPMNumericOutput, {.run = [this] { doc_->WriteNumericOutput(); },
+                                      .enabled = [this] { return NumericOutputEnabled(); }});
+  Commands().On(kCmdPMProperties,
+                {.run = [this] { OnProperties(); }, .enabled = [this] { return doc_ && !RunGoingOn(); }});
 }
 
 bool CPMView::OnCommand(int id) {
-  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
-  if (RunAnalysisGraphicDefaults(*this, id)) return true;
-  if (id == kCmdPMNumericOutput) {
-    if (NumericOutputEnabled()) doc_->WriteNumericOutput();
-    return true;
-  }
-  if (id == kCmdPMProperties) {
-    OnProperties();
-    return true;
-  }
+  // The plot's own commands are its window's.
   if (window_ && window_->OnCommand(id)) return true;
   return CMDIView::OnCommand(id);
 }

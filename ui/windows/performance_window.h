@@ -48,7 +48,7 @@ class CPMView : public CMDIView {
   // 17291 can act: the window's analysis is shown, no run goes on or
   // waits, and the plot has curves.
   bool NumericOutputEnabled() const;
-  bool UpdateCommand(CmdUIState& cmd) override;
+  // Commands other than the window's own registered ones go to its plot.
   bool OnCommand(int id) override;
 
  protected:
@@ -57,6 +57,8 @@ class CPMView : public CMDIView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Print, the properties and the numeric output, each registered once.
+  void InstallCommands();
   CPMDoc* doc_;
   CPlotViewWnd* window_;
 };

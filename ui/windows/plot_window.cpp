@@ -532,6 +532,7 @@ CPlotHostView::CPlotHostView(CG2DDoc* document, QWidget* parent)
   setFocusProxy(window_);
   // The frame's client is the panel grid, one panel to begin with.
   EnsurePanels();
+  InstallCommands();
 }
 
 CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
@@ -586,6 +587,15 @@ bool RunAnalysisGraphicDefaults(CMDIView& view, int id) {
   return true;
 }
 
+void RegisterAnalysisWindowCommands(CMDIView& view, bool graphicDefaults) {
+  view.Commands().On(
+      {kCmdPrint, kCmdPrintWindow, kCmdPrintPreview},
+      [&view](int id) { RunAnalysisWindowPrintCommand(view, id); }, [](int) { return !PrintJobRunning(); });
+  if (graphicDefaults)
+    view.Commands().On(kCmdGraphicProperties,
+                       [&view] { RunAnalysisGraphicDefaults(view, kCmdGraphicProperties); });
+}
+
 void InstallPlotObjectDefaults() {
   SetPlotObjectDefaultsSource([](const CCTDoc* owner, PlotObjectDefaults* d) {
     if (const auto* run = dynamic_cast<const CSchematicRunDoc*>(owner)) {
@@ -607,20 +617,47 @@ void InstallPlotObjectDefaults() {
   });
 }
 
-bool CPlotHostView::OnCommand(int id) {
-  if (RunAnalysisGraphicDefaults(*this, id)) return true;
-  if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
+void CPlotHostView::InstallCommands() {
+  CommandHandlers& c = Commands();
+  c.On(kCmdGraphicProperties, [this] { RunAnalysisGraphicDefaults(*this, kCmdGraphicProperties); });
+  c.On(kCmdPrintPreview, {.run =
+                              [] {
+                                if (!PrintJobRunning()) RunAnalysisPrintLayout();
+                              },
+                          .enabled = [this] { return plot_ && !PrintJobRunning(); }});
+  // The edit commands act on the active panel's objects (Copy, Cut, Paste
+  // and Paste Image below), while the plot has curves and no run goes on.
+  const auto shared = [this](int id) { return [this, id] { OnViewCommand(id); }; };
+  c.On(kCmdPasteImage, {.run = shared(kCmdPasteImage),
+                        .enabled = [this] { return ObjectsEditable() && ClipboardPictureFormats().Any(); }});
+  for (const int id : {kCmdCopy, kCmdCut})
+    c.On(id, {.run = shared(id),
+              .enabled = [this] { return ObjectsEditable() && plot_->CountSelected(4, nullptr) != 0; }});
+  // The object clipboard of the plot windows, onto a plot with curves.
+  c.On(kCmdPaste, {.run = shared(kCmdPaste),
+                   .enabled = [this] { return ObjectsEditable() && PlotObjectClipboard().head != nullptr; }});
   // Paste from Clipboard List goes to the plot pane that has the focus.
-  if (id == kCmdPasteObjects) {
+  const auto pasteObjects = [this] {
     CmdUIState state;
-    state.id = id;
-    if (Window() && Window()->UpdateAnalysisCommand(state) && state.enabled) Window()->OnAnalysisCommand(id);
-    return true;
-  }
-  if (id == kCmdPrintPreview) {
-    if (!PrintJobRunning()) RunAnalysisPrintLayout();
-    return true;
-  }
+    state.id = kCmdPasteObjects;
+    if (Window()) Window()->UpdateAnalysisCommand(state);
+    return state;
+  };
+  c.On(kCmdPasteObjects, {.run =
+                              [this, pasteObjects] {
+                                if (pasteObjects().enabled) Window()->OnAnalysisCommand(kCmdPasteObjects);
+                              },
+                          .enabled = [pasteObjects] { return pasteObjects().enabled; },
+                          .checked = [pasteObjects] { return pasteObjects().checked; }});
+  c.On(kCmdProperty, {.run = shared(kCmdProperty), .enabled = [this] {
+                        return plot_ && RunFlags().runActive.load() == 0 && RunFlags().runPaused.load() == 0;
+                      }});
+}
+
+bool CPlotHostView::OnCommand(int id) {
+  // The analysis tools (scale, cursor, the tags and dimensions) are the
+  // active panel's own; their states are the shared view rules'.
+  if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
   return CMDIView::OnCommand(id);
 }
 
@@ -715,37 +752,6 @@ void CPlotHostView::OpenPropertiesAt(int startPage) {
       },
       startPage);
   if (CPlotViewWnd* window = Window()) window->setFocus();
-}
-
-bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
-  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
-  if (cmd.id == kCmdPrintPreview) {
-    cmd.enabled = plot_ && !PrintJobRunning();
-    return true;
-  }
-  if (cmd.id == kCmdPasteImage) {
-    // A plot with curves takes pictures while no run goes on.
-    cmd.enabled = ObjectsEditable() && ClipboardPictureFormats().Any();
-    return true;
-  }
-  if (cmd.id == kCmdCopy || cmd.id == kCmdCut) {
-    // The plot's own objects, while no run goes on.
-    cmd.enabled = ObjectsEditable() && plot_->CountSelected(4, nullptr) != 0;
-    return true;
-  }
-  if (cmd.id == kCmdPaste) {
-    // The object clipboard of the plot windows, onto a plot with curves.
-    cmd.enabled = ObjectsEditable() && PlotObjectClipboard().head != nullptr;
-    return true;
-  }
-  if (cmd.id == kCmdPasteObjects) {
-    cmd.enabled = false;
-    if (Window()) Window()->UpdateAnalysisCommand(cmd);
-    return true;
-  }
-  if (cmd.id != kCmdProperty) return CMDIView::UpdateCommand(cmd);
-  cmd.enabled = plot_ && RunFlags().runActive.load() == 0 && RunFlags().runPaused.load() == 0;
-  return true;
 }
 
 bool CPlotHostView::RunGridCommand(CPlotViewWnd* pane, int id) {
@@ -963,13 +969,7 @@ bool RunPlotWindowCommand(int id) {
   // The pause wait pumps the event loop through this host.
   DesktopPlotHost host(view);
   window->runHost = &host;
-  bool handled = false;
-  if (id == kCmdResumeRun) {
-    OnContinueRun();
-    handled = true;
-  } else {
-    handled = window->OnWindowCommand(id) || window->OnCommand(id);
-  }
+  const bool handled = window->OnCommand(id);
   // The window may have gone while the run pumped the events.
   if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window())
     view->Window()->runHost = nullptr;

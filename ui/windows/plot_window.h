@@ -57,7 +57,6 @@ class CPlotHostView : public CMDIView {
   void OnProperties() override;
   // The property sheet opened on a page (kPlotSheetFftPage: the FFT page).
   void OpenPropertiesAt(int startPage);
-  bool UpdateCommand(CmdUIState& cmd) override;
   // Paste Image: the clipboard's picture as a new embedded picture object
   // of the active panel (one undo step "Paste Image Picture").
   void PasteImage() override;
@@ -80,6 +79,10 @@ class CPlotHostView : public CMDIView {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // The window's commands, each registered once in Commands(): the
+  // graphic defaults, the print preview, the edit commands on the active
+  // panel's objects, Paste from Clipboard List and the properties.
+  void InstallCommands();
   CPlotViewWnd* MakeWindow(QWidget* parent, CPlotViewWnd* from);
   bool EnsurePanels();
   bool RunGridCommand(CPlotViewWnd* pane, int id);
@@ -141,6 +144,11 @@ bool RunPlotWindowCommand(int id);
 // for other commands.
 bool UpdateAnalysisGraphicDefaults(CmdUIState& cmd);
 bool RunAnalysisGraphicDefaults(CMDIView& view, int id);
+// The commands every analysis result window (3D, FFT, performance)
+// registers: Print, Print Window and Print Preview of the analysis's
+// windows (not while a print job runs) and, with graphicDefaults, Default
+// Properties.
+void RegisterAnalysisWindowCommands(CMDIView& view, bool graphicDefaults);
 // New objects drawn on a plot take those same defaults (at start-up).
 void InstallPlotObjectDefaults();
 // The window of a circuit or text document is closing: while a run of

@@ -5,9 +5,11 @@
 #include "catalog/component_type.h"
 #include "circuit/cir_view.h"
 #include "circuit/drawing_item.h"
+#include "core/commands/command_handlers.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/probe_text.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/run_flags.h"
 #include "engine/context/thread.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
@@ -211,20 +213,38 @@ std::string CurrentProbeModeText() {
   return ProbeModeText(CurrentAnalysis().currentKind, ProbeMenuLabel);
 }
 
-bool RouteProbeCommand(int id) {
-  CAnalysisLimitsDoc* doc = ProbeDocument();
-  if (!doc || !IsProbeCommand(id)) return false;
-  if (RunFlags().runActive.load()) return true;
-  return OnProbeCommand(*doc, id) == 0;
+namespace {
+
+// The probe commands, each registered once: run on the probe document,
+// enabled (never while a run goes on) and checked by the probe rules.
+const CommandHandlers& ProbeCommands() {
+  static const CommandHandlers commands = [] {
+    CommandHandlers c;
+    const auto state = [](int id) {
+      CAnalysisLimitsDoc* doc = ProbeDocument();
+      return ProbeCommandState(id, RunFlags().runActive.load() != 0, doc && AnalogAndDigital(*doc));
+    };
+    for (const int id : ProbeCommandIds())
+      c.On(id, {.run =
+                    [id] {
+                      if (CAnalysisLimitsDoc* doc = ProbeDocument()) OnProbeCommand(*doc, id);
+                    },
+                .enabled = [state, id] { return state(id).enabled; },
+                .checked = [state, id] { return state(id).checked; }});
+    return c;
+  }();
+  return commands;
 }
 
-bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* checked) {
-  if (!IsProbeCommand(id)) return false;
-  CAnalysisLimitsDoc* doc = ProbeDocument();
-  if (!doc) return false;
-  const ProbeCommandUpdate u = ProbeCommandState(id, runInProgress, AnalogAndDigital(*doc));
-  *enabled = u.enabled;
-  *checked = u.checked;
+}  // namespace
+
+bool RouteProbeCommand(int id) { return ProbeDocument() && ProbeCommands().Run(id); }
+
+bool ProbeCommandUpdateOf(int id, bool /*runInProgress*/, bool* enabled, bool* checked) {
+  CommandState state;
+  if (!ProbeDocument() || !ProbeCommands().Query(id, &state)) return false;
+  *enabled = state.enabled;
+  *checked = state.checked;
   return true;
 }
 

@@ -19,7 +19,8 @@ std::string ProbeMenuLabel(int id);
 std::string CurrentProbeModeText();
 
 // While the probe document exists: a probe command is handled here first
-// (true: handled); its enabling and check mark (true: it is one).
+// (true: handled); its enabling and check mark (true: it is one). The
+// probe rules read the run flags themselves.
 bool RouteProbeCommand(int id);
 bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* checked);
 

@@ -210,6 +210,7 @@ CWatchView::CWatchView(CWatchDoc* document) : CMDIView(document), list_(new CWat
   }
   RefreshList(-1);
   list_->setCurrentCell(0, 0);
+  InstallCommands();
 }
 
 CWatchView::~CWatchView() {
@@ -341,47 +342,38 @@ void CWatchView::FitColumns() {
   filling_ = false;
 }
 
-bool CWatchView::OnCommand(int id) {
-  CG2DDoc* plot = CurrentPlot();
-  switch (id) {
-    case kCmdCurveLabels:  // "PKEY": here the live values of a run
-      if (plot) plot->liveValues = !plot->liveValues;
-      return true;
-    case kCmdExitAnalysis:
-      if (plot && plot->view)
-        if (CMDIFrame* frame = plot->view->frame) QTimer::singleShot(0, frame, [frame] { frame->close(); });
-      return true;
-    case kCmdProperty: {
-      WatchSettings* watch = CurrentWatchSettings();
-      if (!plot || !watch) return true;
-      CSpinEditDlg dialog(this, &watch->format);
-      const int answer = dialog.DoModal();
-      window()->activateWindow();  // the keys come back to the watch window
-      if (answer == kOkButton) {
-        RefreshList(-2);
-        MarkAnalysedCircuitModified(*plot);
-      }
-      return true;
-    }
-    default:
-      return CMDIView::OnCommand(id);
-  }
-}
-
-bool CWatchView::UpdateCommand(CmdUIState& cmd) {
-  CG2DDoc* plot = CurrentPlot();
-  switch (cmd.id) {
-    case kCmdCurveLabels:
-      cmd.enabled = plot != nullptr;
-      cmd.checked = plot && plot->liveValues;
-      return true;
-    case kCmdExitAnalysis:
-    case kCmdProperty:
-      cmd.enabled = plot != nullptr;
-      return true;
-    default:
-      return CMDIView::UpdateCommand(cmd);
-  }
+void CWatchView::InstallCommands() {
+  const auto plotShown = [this] { return CurrentPlot() != nullptr; };
+  // "PKEY": here the live values of a run.
+  Commands().On(kCmdCurveLabels, {.run = [this] { CurrentPlot()->liveValues = !CurrentPlot()->liveValues; },
+                                  .enabled = plotShown,
+                                  .checked =
+                                      [this] {
+                                        CG2DDoc* plot = CurrentPlot();
+                                        return plot && plot->liveValues;
+                                      }});
+  Commands().On(kCmdExitAnalysis, {.run =
+                                       [this] {
+                                         CG2DDoc* plot = CurrentPlot();
+                                         if (plot->view)
+                                           if (CMDIFrame* frame = plot->view->frame)
+                                             QTimer::singleShot(0, frame, [frame] { frame->close(); });
+                                       },
+                                   .enabled = plotShown});
+  Commands().On(kCmdProperty, {.run =
+                                   [this] {
+                                     CG2DDoc* plot = CurrentPlot();
+                                     WatchSettings* watch = CurrentWatchSettings();
+                                     if (!watch) return;
+                                     CSpinEditDlg dialog(this, &watch->format);
+                                     const int answer = dialog.DoModal();
+                                     window()->activateWindow();  // the keys come back to the watch window
+                                     if (answer == kOkButton) {
+                                       RefreshList(-2);
+                                       MarkAnalysedCircuitModified(*plot);
+                                     }
+                                   },
+                               .enabled = plotShown});
 }
 
 void CWatchView::resizeEvent(QResizeEvent* event) {

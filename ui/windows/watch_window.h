@@ -68,15 +68,15 @@ class CWatchView : public CMDIView {
   void FitColumns();
   CWatchListCtrl* List() const { return list_; }
 
-  bool OnCommand(int id) override;
-  bool UpdateCommand(CmdUIState& cmd) override;
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
   friend class CWatchListCtrl;
+  // The live-values switch, Exit Analysis and the value format, each
+  // registered once.
+  void InstallCommands();
   void EditFinished(int row, const std::string& text);
   void StartEdit(int row, const QString& seed);
   void SetRow(int row, const std::string& expression, const std::string& value);

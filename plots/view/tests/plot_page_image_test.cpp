@@ -31,7 +31,7 @@ TEST_F(PlotPageImage, TwoPlotsWithASmithChart) {
   LogFont font;
   std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", GoldenFontFamily().toLatin1().constData());
   font.lfHeight = -11;
-  f.view.font = f.view.labelFont = font;
+  f.view.font = f.view.label.font = font;
   image.SelectFont(font);
   f.view.lineHeight = ctx.GetLineHeight();
   f.view.widestChar = ctx.GetTextWidth("W");

@@ -114,11 +114,11 @@ TEST_F(PlotViewBaseTest, HoverBetweenDigitalRowsPicksTheNearerBand) {
 TEST_F(PlotViewBaseTest, DigitalRowCount) {
   EXPECT_EQ(view.DigitalRowCount(0), 10);  // not digital
   MakeDigital(0, 20, 40);
-  view.labelLineHeight = 5;
+  view.label.lineHeight = 5;
   EXPECT_EQ(view.DigitalRowCount(0), 10);
-  view.labelLineHeight = 15;  // more than a tenth of the 100-pixel plot
+  view.label.lineHeight = 15;  // more than a tenth of the 100-pixel plot
   EXPECT_EQ(view.DigitalRowCount(0), 6);
-  view.labelLineHeight = 60;
+  view.label.lineHeight = 60;
   MakeDigital(1, 60, 80);
   EXPECT_EQ(view.DigitalRowCount(0), 2);  // at least the plot's digital curves
   view.viewKind = kKindDialogPlotView;
@@ -177,29 +177,29 @@ TEST_F(PlotViewBaseTest, ScaleWidthsStackPerPlot) {
   const int single = view.DrawLinearScale(f.ctx, 0, 1, 0) + 3;
   const int g = f.ctx.GetTextWidth("X");
   EXPECT_EQ(view.ComputeScaleWidths(&f.ctx), 2 * (single + g));
-  EXPECT_EQ(view.scaleWidths, (std::vector<int>{single + g, single + g}));
+  EXPECT_EQ(view.scales.widths, (std::vector<int>{single + g, single + g}));
 
   f.doc.plotRecords[1].showScale = 0;
   EXPECT_EQ(view.ComputeScaleWidths(&f.ctx), single);
 
   f.doc.plotRecords[1].showScale = 1;
-  view.clientWidth = 40;  // at most a quarter of the client on the screen
+  view.scales.clientWidth = 40;  // at most a quarter of the client on the screen
   EXPECT_EQ(view.ComputeScaleWidths(&f.ctx), 2 * (10 + g));
   EXPECT_EQ(view.ComputeScaleWidths(nullptr), 0);
 }
 
 TEST_F(PlotViewBaseTest, LabelFontIsTheDocumentsScaledForTheView) {
   f.doc.fonts[3].height = -16;
-  view.labelFontScale.referenceWidth = 1000, view.labelFontScale.referenceHeight = 800;
-  view.labelFontScale.viewWidth = 500, view.labelFontScale.viewHeight = 800;
+  view.label.scale.referenceWidth = 1000, view.label.scale.referenceHeight = 800;
+  view.label.scale.viewWidth = 500, view.label.scale.viewHeight = 800;
   view.MeasureLabelFont(f.ctx, true);
-  EXPECT_EQ(view.labelFontDesc.height, -16);
-  EXPECT_EQ(view.labelFont.lfHeight, -10);  // half of 16, kept at 10 on the screen
-  EXPECT_EQ(view.labelCharWidth, f.dc.charWidth);
-  EXPECT_EQ(view.labelLineHeight, f.dc.fontHeight + f.dc.externalLeading);
+  EXPECT_EQ(view.label.desc.height, -16);
+  EXPECT_EQ(view.label.font.lfHeight, -10);  // half of 16, kept at 10 on the screen
+  EXPECT_EQ(view.label.charWidth, f.dc.charWidth);
+  EXPECT_EQ(view.label.lineHeight, f.dc.fontHeight + f.dc.externalLeading);
   f.doc.fonts[3].height = -40;
   view.MeasureLabelFont(f.ctx, false);  // without reload the view's copy stays
-  EXPECT_EQ(view.labelFont.lfHeight, -10);
+  EXPECT_EQ(view.label.font.lfHeight, -10);
 }
 
 TEST(PlotOptions, ClearOppositeOptionPairs) {

@@ -138,6 +138,12 @@ TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   EXPECT_TRUE(window->OnCommand(18407));  // PLUS
   EXPECT_EQ(doc.displayOptions.plusMarks, 1);
   EXPECT_FALSE(window->OnCommand(12345));
+  // The main window's routing leaves the commands of the window's own keys
+  // off, so a plot in the background never takes the arrows, Tab or F6 of
+  // the window in front.
+  for (const int id :
+       {kCmdPanLeft, kCmdPanDown, kCmdPlotZoomIn, kCmdNextCurve, kCmdAutoScale, kCmdSameYScales})
+    EXPECT_FALSE(window->UpdateWindowCommand(id).enabled) << id;
   // Key panning moves X by a tenth of the span.
   EXPECT_TRUE(window->OnCommand(kCmdPanRight));
   EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 0.8);
@@ -300,6 +306,10 @@ TEST_F(PlotViewWindowTest, TheContextMenuListsTheCurvesItemsAndColourPopups) {
   ASSERT_EQ(colours->actions().size(), 64);
   EXPECT_EQ(colours->actions()[63]->data().toInt(), 19863);
   EXPECT_EQ(menu->actions()[10]->menu()->actions()[0]->data().toInt(), 19866);
+  // A command of the window that cannot act now is greyed: Save Curve
+  // without the buffer dialogs' layer; the curve fit has points to fit.
+  EXPECT_FALSE(menu->actions()[5]->isEnabled());
+  EXPECT_TRUE(menu->actions()[12]->isEnabled());
 }
 
 TEST_F(PlotViewWindowTest, LabelPromptsDependOnTheViewKind) {

@@ -61,12 +61,12 @@ TEST_F(Graph3DWindowTest, GoldenImagesOfARainbowSurface) {
   EXPECT_EQ(view.LastPaint().cells, 400);
   EXPECT_TRUE(MatchesGolden(image, "graph3d_rainbow_surface.png"));
   // Contour mode looks down on the surface with five labelled iso-lines.
-  ASSERT_TRUE(view.OnCommand(kCmdG3DContour));
+  ASSERT_TRUE(view.DispatchCommand(kCmdG3DContour));
   view.PaintScene(image);
   EXPECT_TRUE(MatchesGolden(image, "graph3d_contours.png"));
   // Cursor mode: both cursors on the surface and their table under it.
-  ASSERT_TRUE(view.OnCommand(kCmdG3DContour));
-  ASSERT_TRUE(view.OnCommand(kCmdG3DCursorMode));
+  ASSERT_TRUE(view.DispatchCommand(kCmdG3DContour));
+  ASSERT_TRUE(view.DispatchCommand(kCmdG3DCursorMode));
   doc.cursorRow[1] = 20;
   doc.cursorColumn[1] = 10;
   view.PaintScene(image);
@@ -171,7 +171,7 @@ TEST_F(Graph3DWindowTest, ARunningAnalysisLeavesTheBackgroundAndObjectsOnly) {
     EXPECT_EQ(image.pixel(image.width() / 10, image.height() * 9 / 10) | 0xFF000000, magenta);
     CmdUIState cmd;
     cmd.id = kToolRect;
-    ASSERT_TRUE(view.UpdateCommand(cmd));
+    ASSERT_TRUE(view.DispatchUpdate(cmd));
     EXPECT_EQ(cmd.enabled, c.surface);
     EXPECT_EQ(view.ShapeKind() != 0, c.surface);
   }
@@ -220,32 +220,32 @@ TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
   for (const Step& s : steps) {
     CmdUIState cmd;
     cmd.id = s.command;
-    ASSERT_TRUE(view.UpdateCommand(cmd));
+    ASSERT_TRUE(view.DispatchUpdate(cmd));
     EXPECT_TRUE(cmd.enabled) << s.command;
-    ASSERT_TRUE(view.OnCommand(s.command));
+    ASSERT_TRUE(view.DispatchCommand(s.command));
     EXPECT_EQ(doc.settings.xRot, s.x) << s.command;
     EXPECT_EQ(doc.settings.yRot, s.y) << s.command;
     EXPECT_EQ(doc.settings.zRot, s.z) << s.command;
     EXPECT_EQ(doc.settings.contour, s.contour) << s.command;
   }
   // The two log-label choices exclude each other.
-  view.OnCommand(kCmdG3DMinorLog);
+  view.DispatchCommand(kCmdG3DMinorLog);
   EXPECT_EQ(doc.settings.minorLogGrids, 1);
-  view.OnCommand(kCmdG3DLog25);
+  view.DispatchCommand(kCmdG3DLog25);
   EXPECT_EQ(doc.settings.minorLog25, 1);
   EXPECT_EQ(doc.settings.minorLogGrids, 0);
-  view.OnCommand(kCmdG3DLog25);
+  view.DispatchCommand(kCmdG3DLog25);
   EXPECT_EQ(doc.settings.minorLog25, 0);
   // 355.5 and ten more: 5.5.
   doc.settings.xRot = 355.5;
-  view.OnCommand(kCmdG3DXUp);
+  view.DispatchCommand(kCmdG3DXUp);
   EXPECT_DOUBLE_EQ(doc.settings.xRot, 5.5);
   // Without data there is nothing to reset or copy.
   doc.dataReady = 0;
   for (int id : {kCmdG3DResetView, kCmdG3DCursorToClipboard}) {
     CmdUIState cmd;
     cmd.id = id;
-    view.UpdateCommand(cmd);
+    view.DispatchUpdate(cmd);
     EXPECT_FALSE(cmd.enabled) << id;
   }
 }
