@@ -7,6 +7,9 @@
 //
 // The view-level hit test lives here too: which attribute text, drawing
 // item (or handle of a selected one) or grid text lies under a point.
+// Written in circuit_input.cpp (the buttons, the wheel, the tool modes and
+// the popup menu), circuit_input_drag.cpp (the tracker's view, drags and
+// what the placing tools make) and circuit_input_hit_test.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The program's own string table: English texts by string id, kept in one
-// place (program_strings.cpp). It is the default behind the string-table
-// service; a language catalogue registered later replaces it.
+// place (program_string_tables.h names its parts). It is the default behind
+// the string-table service; a language catalogue registered later replaces
+// it.
 #pragma once
 
 #include <string_view>

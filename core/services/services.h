@@ -71,7 +71,7 @@ public:
 };
 
 // The program's string table: text by id. Headless default: the built-in
-// English table (core/resources/program_strings.cpp), else "".
+// English table (core/resources/string_table.h), else "".
 class IStringTable {
 public:
   virtual ~IStringTable() = default;

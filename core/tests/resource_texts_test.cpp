@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "core/resources/program_string_tables.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -33,6 +36,17 @@ TEST(ResourceTexts, ProgramTableIsTheHeadlessDefault) {
   EXPECT_EQ(Services::Strings().GetString(15218), std::string(ProgramString(15218)));
   EXPECT_FALSE(ProgramString(15218).empty());
   EXPECT_TRUE(ProgramString(-3).empty());
+}
+
+// The lookup stops at the first part that holds an id, so an id written in
+// two parts would hide one of its texts.
+TEST(ResourceTexts, AnIdStandsInOnePartOfTheProgramTable) {
+  std::map<int, std::string_view> texts;
+  for (auto part : {program_strings::Messages(), program_strings::Hints(), program_strings::Labels()})
+    for (const program_strings::Entry& e : part) {
+      EXPECT_TRUE(texts.emplace(e.id, e.text).second) << "string id " << e.id << " is written twice";
+      EXPECT_EQ(ProgramString(e.id), e.text) << e.id;
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
+#include "devices/common/charge_partition.h"
 #include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
 #include "devices/mosfet/mosfet.h"
@@ -42,7 +43,7 @@ struct Partition {
 Partition ShareOf(const CMosfetRecord& q, const double* model) {
   const Bsim3OperatingValues& o = q.b3;
   const double xpart = model[Bsim3Slots().xpart];
-  Partition p{xpart < 0.5 ? 0.4 : xpart > 0.5 ? 0.0 : 0.5, 0, 0, 0};
+  Partition p{FixedDrainShare(xpart), 0, 0, 0};
   const double qcheq = -(o.qgate + o.qbulk);
   if (std::fabs(qcheq) <= 1e-5 * model[kB3ModelCox] * q.weffCV * q.leffCV) return p;
   p.share = o.qdrn / qcheq;

@@ -6,6 +6,7 @@
 
 #include "devices/bsim/bsim.h"
 #include "devices/bsim3/bsim3.h"
+#include "devices/common/charge_partition.h"
 #include "engine/devices/expansion_records.h"
 
 namespace orvx {
@@ -107,7 +108,7 @@ void LongChannel(const CMosfetRecord& q, const double* model, const Bsim3Bias& b
     r.cbdb = 0;
     // The 0/100 partition is strictly linear-saturation switched at
     // Vdsat <= Vds; the others at Vds >= Vdsat: the same point.
-    double share = part == Partition::Zero100 ? 0.0 : part == Partition::Forty60 ? 0.4 : 0.5;
+    const double share = FixedDrainShare(model[s.xpart]);
     r.qdrn = share * qinvSat;
     r.cdgb = -share * twoThirds * dVgs_eff_dVg;
     r.cddb = 0;

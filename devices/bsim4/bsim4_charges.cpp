@@ -7,6 +7,7 @@
 
 #include "devices/bsim4/bsim4_load.h"
 #include "devices/bsim4/bsim4_preprocess.h"
+#include "devices/common/charge_partition.h"
 
 namespace orvx {
 namespace {
@@ -94,7 +95,7 @@ void LongChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doubl
     *qgate = CoxWL * (x.Vgs_eff - Vfb - phi - T1);
     double T2 = -Two_Third_CoxWL * Vgst;
     *qbulk = -(*qgate + T2);
-    const double share = xpart > 0.5 ? 0.0 : xpart < 0.5 ? 0.4 : 0.5;
+    const double share = FixedDrainShare(xpart);
     *qdrn = share * T2;
     e.cggb = One_Third_CoxWL * (3.0 - dVdsat_dVg) * dVgs_eff_dVg;
     T2 = -One_Third_CoxWL * dVdsat_dVb;
@@ -102,7 +103,7 @@ void LongChannelCharges(const Bsim4Context& c, const Bsim4Intermediate& x, doubl
     if (xpart > 0.5) {
       e.cdgb = e.cdsb = 0.0;
     } else {
-      const double T3 = xpart < 0.5 ? 0.4 * Two_Third_CoxWL : One_Third_CoxWL;
+      const double T3 = share * Two_Third_CoxWL;
       e.cdgb = -T3 * dVgs_eff_dVg;
       e.cdsb = -(T3 * dVth_dVb + e.cdgb);
     }

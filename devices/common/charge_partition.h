@@ -9,7 +9,9 @@
 namespace orvx {
 
 // The drain's fixed share of the channel charge that XPART selects: 40/60,
-// 50/50 or 0/100.
+// 50/50 or 0/100. The BSIM3 and BSIM4 charge models give the drain this share
+// of the saturated inversion charge, and the split above falls back on it
+// when the channel holds next to no charge.
 inline double FixedDrainShare(double xpart) { return xpart < 0.5 ? 0.4 : xpart > 0.5 ? 0.0 : 0.5; }
 
 // Fills the shares (dxpart, sxpart) and their slopes (ddxpart_dV*,

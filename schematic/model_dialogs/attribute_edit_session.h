@@ -7,7 +7,10 @@
 // Change") and drops it again on any other result.
 //
 // The pure rules (value forms, navigation, grid layout arithmetic) are free
-// functions so that they can be tested on their own.
+// functions so that they can be tested on their own
+// (attribute_edit_rules.cpp); the model parameter grid and the statement
+// texts are written in attribute_edit_grid.cpp and
+// attribute_edit_statements.cpp, the rest in attribute_edit_session.cpp.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,12 @@
 // Also here: the colour button (a swatch of a colour, default colour or
 // fill pattern on the right of a push button), the blue label, and the
 // expanded attribute text dialog with its zoom.
+//
+// Written in attribute_dlg.cpp (building, laying out, the rows, OK and the
+// go-to steps), attribute_dlg_widgets.cpp (the controls above),
+// attribute_dlg_model.cpp (the model grid and list),
+// attribute_dlg_device_plot.cpp and attribute_dlg_sources.cpp (a source's
+// waveform tabs and a stimulus's presets).
 #pragma once
 
 #include <QLabel>
