@@ -28,6 +28,11 @@ inline constexpr int kCursorModeGlobalHigh = 18677;
 inline constexpr int kCursorModeGlobalLow = 18678;
 inline constexpr int kCursorModeBottom = 18685;
 inline constexpr int kCursorModeTop = 18686;
+// The cursor-mode commands, in menu order.
+inline constexpr int kCursorModeCommands[] = {kCursorModeNext,       kCursorModeNextIn,     kCursorModePeak,
+                                              kCursorModeValley,     kCursorModeHigh,       kCursorModeLow,
+                                              kCursorModeInflection, kCursorModeGlobalHigh, kCursorModeGlobalLow,
+                                              kCursorModeBottom,     kCursorModeTop};
 
 // The stored points of one curve as the cursors see them: X and Y by point
 // index, and per branch its first and last point (inclusive; a branch with

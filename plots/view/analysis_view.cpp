@@ -1,6 +1,9 @@
 #include "plots/view/plot_object_defaults.h"
 #include "plots/view/analysis_view.h"
 
+#include "core/lists/tool_modes.h"
+#include "plots/plot2d/cursor_model.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -50,7 +53,7 @@ int EffectiveTool(int tool, unsigned keyFlags, bool plotDocument) {
   return tool;
 }
 
-CANView::CANView(CDoc* document, QWidget* parent) : CMDIView(document, parent) {}
+CANView::CANView(CDoc* document, QWidget* parent) : CMDIView(document, parent) { InstallAnalysisCommands(); }
 
 CANView::~CANView() {
   objectDrawFirst = objectDrawLast = nullptr;
@@ -979,144 +982,148 @@ void CANView::RefreshView(std::uint32_t hints) {
 // ---- commands
 
 bool CANView::OnAnalysisCommand(int id) {
-  CANDoc* doc = AnalysisDoc();
-  if (!doc) return false;
-  if (id >= kCmdCursorStepFirst - 4 && id < kCmdCursorStepFirst) {
-    doc->cursorStep = id;
-    MoveCursorByCommand(id, 0);
-    return true;
-  }
-  if (id >= kCmdCursorStepFirst && id <= kCmdCursorStepLast) {
-    doc->cursorStep = id - 4;
-    MoveCursorByCommand(doc->cursorStep, 1);
-    return true;
-  }
-  if (id >= kToolFirst && id <= kToolLast) {
-    OnAnalysisTool(id);
-    return true;
-  }
-  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom || id == kCmdCursorTop) {
-    if (doc->tool != kToolCursor) OnAnalysisTool(kToolCursor);
-    doc->cursorMode = id;
-    MoveCursorByCommand(id == kCmdCursorBottom || id == kCmdCursorTop ? 0 : doc->cursorStep, doc->lastCursor);
-    return true;
-  }
-  switch (id) {
-    case kCmdAlignLeft:
-    case kCmdAlignRight:
-    case kCmdAlignTop:
-    case kCmdAlignBottom:
-      if (anchorObject) doc->AlignObjects(this, anchorObject, id - kCmdAlignLeft + 1, "Align");
-      return true;
-    case kCmdPasteObjects:
-      PasteObjectsFromClipboard();
-      return true;
-    case kCmdColor:
-      doc->ChangeObjectColor([this](std::uint32_t& colour) { return ChooseColour(colour); });
-      return true;
-    case kCmdSelectNext:
-      doc->SelectNextObject();
-      return true;
-    case kCmdEditSelected: {
-      void* last = nullptr;
-      if (doc->CountSelected(4, &last) == 1) EditPlotObject(static_cast<PlotGraphicObject*>(last));
-      return true;
-    }
-    case kCmdRemoveAllText: {
-      const int before = doc->graphicObjects.count;
-      doc->RemoveObjects(0);
-      SyncMarginTexts();
-      if (doc->graphicObjects.count != before) RefreshView(40);
-      return true;
-    }
-    case kCmdUndo:
-    case kCmdRedo:
-      // The objects an undo brings back or takes away decide the margin
-      // texts' options as a deletion does.
-      OnViewCommand(id);
-      SyncMarginTexts();
-      return true;
-    case kCmdGotoX:
-    case kCmdGotoY:
-    case kCmdGotoPerformance:
-    case kCmdGotoBranch:
-      OnAnalysisTool(kToolCursor);
-      RunGoTo(id);
-      return true;
-    case kCmdAlignCursorsToggle: {
-      const bool on = !doc->GetAlignCursors();
-      doc->SetAlignCursors(on);
-      if (on && doc->tool == kToolCursor) doc->AlignCursorsToFirst();
-      return true;
-    }
-    default:
-      return false;
-  }
+  if (!AnalysisDoc()) return false;
+  const CommandHandler* handler = analysisCommands_.Find(id);
+  if (!handler) return false;
+  const CommandHandler copy = *handler;
+  copy.run();
+  return true;
 }
 
 bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return false;
-  IViewHost& host = ViewHost();
-  const bool idle = !host.RunInProgress() || host.RunPaused();
-  const int id = cmd.id;
-  if ((id >= kCmdCursorNext && id <= kCmdCursorGlobalLow) || id == kCmdCursorBottom || id == kCmdCursorTop) {
-    if (cmd.popupEntry) {
-      cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves();
-    } else {
-      cmd.enabled = doc->HasPlottableCurves() && idle;
-      cmd.checked = cmd.enabled && doc->cursorMode == id;
+  // A command registered without a condition (the plain tools, undo, redo,
+  // editing the selected object) leaves its state to the caller.
+  const CommandHandler* handler = analysisCommands_.Find(cmd.id);
+  if (!handler || !handler->enabled) return false;
+  // A cursor mode offered on a popup menu goes by the curves alone.
+  if (cmd.popupEntry && std::find(std::begin(kCursorModeCommands), std::end(kCursorModeCommands), cmd.id) !=
+                            std::end(kCursorModeCommands)) {
+    cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves();
+    return true;
+  }
+  cmd.enabled = handler->enabled();
+  cmd.checked = handler->checked && handler->checked();
+  return true;
+}
+
+// The commands every analysis view owns, each registered once: the cursor
+// keys and modes, the drawing tools, the objects' alignment, colour and
+// editing, the go-to commands.
+void CANView::InstallAnalysisCommands() {
+  CommandHandlers& c = analysisCommands_;
+  auto doc = [this] { return AnalysisDoc(); };
+  auto idle = [] {
+    IViewHost& host = ViewHost();
+    return !host.RunInProgress() || host.RunPaused();
+  };
+  auto curvesIdle = [doc, idle] { return doc()->HasPlottableCurves() && idle(); };
+
+  // The cursor keys move the cursors of the CURSOR tool: alone the left
+  // cursor, with Shift the right one.
+  auto cursorKeysOn = [doc, curvesIdle] { return curvesIdle() && doc()->tool == kToolCursor; };
+  for (const int key : {kCursorKeyLeft, kCursorKeyRight, kCursorKeyUp, kCursorKeyDown})
+    c.On(key, CommandHandler{[this, doc, key] {
+                               doc()->cursorStep = key;
+                               MoveCursorByCommand(key, 0);
+                             },
+                             cursorKeysOn,
+                             {},
+                             {}});
+  for (const int key : {kCmdCursorStepFirst, kCmdRightCursorRight, kCmdRightCursorUp, kCmdCursorStepLast})
+    c.On(key, CommandHandler{[this, doc, key] {
+                               doc()->cursorStep = key - 4;
+                               MoveCursorByCommand(doc()->cursorStep, 1);
+                             },
+                             cursorKeysOn,
+                             {},
+                             {}});
+  // The tools: scale and cursor have a state of their own.
+  for (const int tool : kToolModes) {
+    CommandHandler handler{[this, tool] { OnAnalysisTool(tool); }, {}, {}, {}};
+    if (tool == kToolScale || tool == kToolCursor) {
+      handler.enabled = [doc, curvesIdle, tool] {
+        return curvesIdle() && std::find(doc()->toolCommands.begin(), doc()->toolCommands.end(), tool) !=
+                                   doc()->toolCommands.end();
+      };
+      handler.checked = [doc, tool] { return doc()->tool == tool; };
     }
-    return true;
+    c.On(tool, std::move(handler));
   }
-  // The cursor keys move the cursors of the CURSOR tool.
-  if (id >= kCmdCursorStepFirst - 4 && id <= kCmdCursorStepLast) {
-    cmd.enabled = doc->HasPlottableCurves() && idle && doc->tool == kToolCursor;
-    return true;
-  }
-  if (id == kToolScale || id == kToolCursor) {
-    cmd.enabled =
-        doc->HasPlottableCurves() && idle &&
-        std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
-    cmd.checked = doc->tool == id;
-    return true;
-  }
-  switch (id) {
-    case kCmdAlignLeft:
-    case kCmdAlignRight:
-    case kCmdAlignTop:
-    case kCmdAlignBottom:
-      cmd.enabled = anchorObject != nullptr;
-      return true;
-    case kCmdColor:
-      cmd.enabled = doc->recordCount > 0 && doc->CountSelected(4, nullptr) != 0;
-      return true;
-    case kCmdSelectNext:
-      cmd.enabled = doc->CountSelected(4, nullptr) == 1;
-      return true;
-    case kCmdRemoveAllText:
-      cmd.enabled = doc->graphicObjects.count != 0;
-      return true;
-    case kCmdPasteObjects:
-      LoadClipboardList();
-      cmd.enabled = idle && !ClipboardEntriesOf(kMaskTextAndImages).empty();
-      return true;
-    case kCmdGotoX:
-    case kCmdGotoY:
-    case kCmdGotoPerformance:
-    case kCmdGotoBranch:
-      cmd.enabled = kind != kKindMonteCarlo && doc->HasPlottableCurves() && idle;
-      if (id == kCmdGotoBranch)
-        cmd.enabled = cmd.enabled && (kind == kKindPlot2D || kind == kKindPerformance || kind == kKindFFT) &&
-                      RunBranchCount() > 1;
-      return true;
-    case kCmdAlignCursorsToggle:
-      cmd.enabled = doc->tool == kToolCursor && (kind == kKindPlot3D || InPlotDocument());
-      cmd.checked = doc->GetAlignCursors() != 0;
-      return true;
-    default:
-      return false;
-  }
+  for (const int mode : kCursorModeCommands)
+    c.On(mode, CommandHandler{[this, doc, mode] {
+                                if (doc()->tool != kToolCursor) OnAnalysisTool(kToolCursor);
+                                doc()->cursorMode = mode;
+                                MoveCursorByCommand(
+                                    mode == kCmdCursorBottom || mode == kCmdCursorTop ? 0 : doc()->cursorStep,
+                                    doc()->lastCursor);
+                              },
+                              curvesIdle,
+                              [doc, curvesIdle, mode] { return curvesIdle() && doc()->cursorMode == mode; },
+                              {}});
+  c.On(
+      {kCmdAlignLeft, kCmdAlignRight, kCmdAlignTop, kCmdAlignBottom},
+      [this, doc](int id) {
+        if (anchorObject) doc()->AlignObjects(this, anchorObject, id - kCmdAlignLeft + 1, "Align");
+      },
+      [this](int) { return anchorObject != nullptr; });
+  c.On(
+      kCmdPasteObjects, [this] { PasteObjectsFromClipboard(); },
+      [this, idle] {
+        LoadClipboardList();
+        return idle() && !ClipboardEntriesOf(kMaskTextAndImages).empty();
+      });
+  c.On(
+      kCmdColor,
+      [this, doc] {
+        doc()->ChangeObjectColor([this](std::uint32_t& colour) { return ChooseColour(colour); });
+      },
+      [doc] { return doc()->recordCount > 0 && doc()->CountSelected(4, nullptr) != 0; });
+  c.On(
+      kCmdSelectNext, [doc] { doc()->SelectNextObject(); },
+      [doc] { return doc()->CountSelected(4, nullptr) == 1; });
+  c.On(kCmdEditSelected, [this, doc] {
+    void* last = nullptr;
+    if (doc()->CountSelected(4, &last) == 1) EditPlotObject(static_cast<PlotGraphicObject*>(last));
+  });
+  c.On(
+      kCmdRemoveAllText,
+      [this, doc] {
+        const int before = doc()->graphicObjects.count;
+        doc()->RemoveObjects(0);
+        SyncMarginTexts();
+        if (doc()->graphicObjects.count != before) RefreshView(40);
+      },
+      [doc] { return doc()->graphicObjects.count != 0; });
+  // The objects an undo brings back or takes away decide the margin texts'
+  // options as a deletion does.
+  c.On({kCmdUndo, kCmdRedo}, [this](int id) {
+    OnViewCommand(id);
+    SyncMarginTexts();
+  });
+  c.On(
+      {kCmdGotoX, kCmdGotoY, kCmdGotoPerformance, kCmdGotoBranch},
+      [this](int id) {
+        OnAnalysisTool(kToolCursor);
+        RunGoTo(id);
+      },
+      [this, doc, curvesIdle](int id) {
+        bool on = kind != kKindMonteCarlo && curvesIdle();
+        if (id == kCmdGotoBranch)
+          on = on && (kind == kKindPlot2D || kind == kKindPerformance || kind == kKindFFT) &&
+               RunBranchCount() > 1;
+        return on;
+      });
+  c.On(
+      kCmdAlignCursorsToggle,
+      [doc] {
+        const bool on = !doc()->GetAlignCursors();
+        doc()->SetAlignCursors(on);
+        if (on && doc()->tool == kToolCursor) doc()->AlignCursorsToFirst();
+      },
+      [this, doc] { return doc()->tool == kToolCursor && (kind == kKindPlot3D || InPlotDocument()); },
+      [doc] { return doc()->GetAlignCursors() != 0; });
 }
 
 namespace {

@@ -46,7 +46,10 @@ inline constexpr int kPrompt3DView = 17900;
 inline constexpr int kPromptPolygon = 17911;
 
 // Commands of the analysis views.
-inline constexpr int kCmdCursorStepFirst = 764;  // 764..767: step the right cursor (760..763)
+// Shift with a cursor key: the right cursor steps as 760..763 step the left.
+inline constexpr int kCmdCursorStepFirst = 764;
+inline constexpr int kCmdRightCursorRight = 765;
+inline constexpr int kCmdRightCursorUp = 766;
 inline constexpr int kCmdCursorStepLast = 767;
 inline constexpr int kCmdAlignLeft = 12190;
 inline constexpr int kCmdAlignRight = 12191;
@@ -175,6 +178,10 @@ class CANView : public CMDIView {
   static unsigned KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
   // ---- commands
+  // The analysis views' own commands (registered once each by the base):
+  // run whatever their state says, as the plot window's keys and the
+  // tools ask; false for a command the views do not own or without a
+  // document.
   bool OnAnalysisCommand(int id);
   bool UpdateAnalysisCommand(CmdUIState& cmd);
   // The tool range 17561..17594 as these views take it.
@@ -342,6 +349,9 @@ class CANView : public CMDIView {
   // The tracker's rectangle starts at the point (scale rectangle, the
   // thumbnail's view rectangle) for a record.
   void StartRectTracker(QPoint point, int record);
+  void InstallAnalysisCommands();
+
+  CommandHandlers analysisCommands_;
 };
 
 class CANFrame : public CMDIFrame {

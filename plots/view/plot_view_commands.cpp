@@ -58,9 +58,9 @@ CAPDoc* ThumbnailMainDocument(CAPDoc* doc) {
 constexpr int kSaveCurveCommands = 97;
 
 // The cursor keys: 760 to 763 step the left cursor, 764 to 767 the right.
-constexpr int kCursorKeyCommands[] = {
-    kCursorKeyLeft,    kCursorKeyRight, kCursorKeyUp, kCursorKeyDown, kCmdCursorStepFirst, 765, 766,
-    kCmdCursorStepLast};
+constexpr int kCursorKeyCommands[] = {kCursorKeyLeft,    kCursorKeyRight,     kCursorKeyUp,
+                                      kCursorKeyDown,    kCmdCursorStepFirst, kCmdRightCursorRight,
+                                      kCmdRightCursorUp, kCmdCursorStepLast};
 
 // The display options of the main window's plot menus, and the options
 // only the window's own keys and menus switch.
