@@ -143,9 +143,6 @@ class DeferredEntries {
   void reserve(std::size_t count);
   // Keeps the first count entries (a longer list stays as it is).
   void resize(std::size_t count);
-  // Adds each curve's number of points to counts[curve] (curves from
-  // counts.size() on are not counted).
-  void CountCurvePoints(std::vector<std::size_t>& counts) const;
 
   class const_iterator {
    public:

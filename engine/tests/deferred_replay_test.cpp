@@ -1,7 +1,9 @@
 // The replay of a case run beside others: summed up in the case's thread
 // (PrepareDeferredCase), it leaves the plot document exactly as the replay
 // of its entries one by one does (stored values, write count, newest
-// points, extents, the branch's last values, the context's records).
+// points, extents, the branch's last values, the context's records). The
+// bytes a summing-up asks for are counted by the test binary's own
+// operator new.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/failing_operator_new.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_branches.h"
 #include "engine/context/run_threads.h"
@@ -182,6 +185,23 @@ TEST(DeferredReplay, TheSummedUpReplayLeavesWhatTheEntryByEntryReplayLeaves) {
     EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
     EXPECT_EQ(summed.State(), oneByOne.State());
   }
+}
+
+// The cases of a batch wait for their replay side by side: summing one up
+// in its own thread keeps its values only once, in its entries, not a
+// second time by column as well (here 30,000 points of three curves, whose
+// values take 960,000 bytes).
+TEST(DeferredReplay, SummingUpACaseKeepsItsValuesOnce) {
+  ReplayDoc summed(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  ReplayDoc oneByOne(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  DeferredCase a, b;
+  a.entries = b.entries = Points(0, 30000);
+  const std::size_t before = orvx::testing::g_bytesAllocated;
+  PrepareDeferredCase(summed.doc, summed.context, a);
+  ASSERT_TRUE(a.summary);
+  EXPECT_LT(orvx::testing::g_bytesAllocated - before, 16384u);
+  EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
+  EXPECT_EQ(summed.State(), oneByOne.State());
 }
 
 // The summary stands for the curves as they were when it was made: a curve
