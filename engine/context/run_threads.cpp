@@ -681,20 +681,22 @@ void DeferredEntries::reserve(std::size_t count) {
 
 void DeferredEntries::resize(std::size_t count) {
   if (count >= tags_.size()) return;
-  std::size_t values = 0, points = 0;
+  std::size_t values = 0, points = 0, wide = 0;
   bool hasX = false;
   double x = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t t = tags_[i];
-    if (t < 0) {
+    const std::uint8_t b = tags_[i];
+    if (b == kEndTag) {
       ++points;
       continue;
     }
+    const std::int32_t t = b == kWideTag ? wide_[wide++] : b - 1;
     if (!(t & 1)) x = values_[values++];
     ++values;
     hasX = true;
   }
   tags_.resize(count);
+  wide_.resize(wide);
   values_.resize(values);
   points_.resize(points);
   lastX_ = x;
