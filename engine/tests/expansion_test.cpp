@@ -741,8 +741,8 @@ TEST_F(DiodeExpansion, DialectValueLeavesNoModelAttributeItDidNotBind) {
     bool modelAfter;
   };
   const Case cases[] = {
-      {"5", false, false},  {"5 TC=1", false, false}, {"", false, false},
-      {"5 RM", false, true}, {"RM 5", false, true},   {"5", true, true},
+      {"5", false, false},   {"5 TC=1", false, false}, {"", false, false},
+      {"5 RM", false, true}, {"RM 5", false, true},    {"5", true, true},
   };
   int n = 0;
   for (const Case& c : cases) {
