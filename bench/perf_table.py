@@ -127,6 +127,33 @@ def stepped_ring(stages=101):
     return "\n".join(ours) + "\n", "/T", theirs, "none"
 
 
+def one_case(name):
+    """The single case of a many-case deck, as our deck without its cases:
+    the Monte Carlo amplifier nominal, the ring at its first width. Its peak
+    memory stands for one case's circuit in the lower bound."""
+    if name == "mc64":
+        body = AMPLIFIER.rstrip("\n").splitlines()
+        return "\n".join(["Amplifier, nominal case"] + body + [
+            ".TRAN 1u 50m 0 1u", ".MEASURE TRAN vpp PP V(OUT) FROM=1m", ".END"]) + "\n"
+    lines = ring_lines(101, "{WN}")
+    lines.insert(1, ".PARAM WN=2U")
+    return "\n".join(lines + [".STEP PARAM WN LIST 2.00U", ".TRAN 0.1N 200N", ".PRINT TRAN V(S0)", ".END"]) + "\n"
+
+
+# What the many-case runs keep of every case, the least memory they can take
+# beside one case's circuit: cases x points x columns x 8 bytes. The points
+# are the print points of the .TRAN line; the columns those of the plot's
+# point store: the run variable's and one a curve (mc64 plots four curves
+# against the time; step32's curve keeps its own X and Y beside the unused
+# time column).
+STORED = {"mc64": (MC_CASES, 50001, 5), "step32": (STEP_CASES, 2001, 3)}
+
+
+def lower_bound_kb(name, one_kb):
+    cases, points, columns = STORED[name]
+    return cases * points * columns * 8 / 1024 + one_kb
+
+
 DECKS = {
     "ring101": lambda: ring_oscillator(101),
     "bsim4_50": lambda: bsim4_chain(50),
@@ -202,7 +229,15 @@ def main():
         return dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
 
     decks = write_decks(work, names, DECKS)
-    runs = {n: {"ours": [], "ngspice": [], "one": []} for n in names}
+    for name in names:
+        if name in MANY_CASES:
+            folder, kind, inputs, ng_files = decks[name]
+            with open(os.path.join(folder, f"{name}_one.cir"), "w") as f:
+                f.write(one_case(name))
+            with open(os.path.join(folder, "one_case.txt"), "w") as f:
+                f.write(f"{name}_one.cir /T\n")
+            inputs |= {f"{name}_one.cir", "one_case.txt"}
+    runs = {n: {"ours": [], "ngspice": [], "one": [], "single": []} for n in names}
     codes = {n: set() for n in names}
     notes = {}
     print(f"load average before: {load()}", flush=True)
@@ -219,8 +254,16 @@ def main():
             sides = [("ours", ours_cmd, env_for(args.threads)), ("ngspice", None, ng_env)]
             if name in MANY_CASES:
                 sides.append(("one", [orvx, "@commands.txt"], env_for(1)))
+                sides.append(("single", [orvx, "@one_case.txt"], env_for(1)))
             tables = {}
             for side, cmd, env in sides:
+                if side == "single":
+                    sec, kb, rc = timed(cmd, folder, env)
+                    runs[name][side].append((sec, kb))
+                    if rc:
+                        codes[name].add(f"single case exit {rc}")
+                    fresh(folder, inputs)
+                    continue
                 if side == "ngspice":
                     sec, kb, rc = run_ngspice(pin, args.ngspice, ng_files, folder, env)
                 else:
@@ -249,6 +292,13 @@ def main():
             one = median([s for s, _ in runs[name]["one"]])
             text.append(f"1 thread {one:.2f} s, speed-up {one / ot:.2f} on {args.threads}"
                         f" ({one / ot / args.threads:.2f} x {args.threads})")
+            single = median([k for _, k in runs[name]["single"]])
+            bound = lower_bound_kb(name, single)
+            one_kb = median([k for _, k in runs[name]["one"]])
+            cases, points, columns = STORED[name]
+            text.append(f"memory bound {bound / 1024:.1f} MB ({cases} x {points} x {columns} x 8 B"
+                        f" + one case {single / 1024:.1f} MB): ours {om / bound:.2f} x it on"
+                        f" {args.threads}, {one_kb / bound:.2f} x on 1 thread")
         print(f"{name:10} {ot:8.3f} {nt:10.3f} {ot / nt if nt else float('nan'):6.2f}"
               f" {om / 1024:8.1f} {nm / 1024:10.1f} {om / nm if nm else float('nan'):6.2f}"
               f"  {'; '.join(t for t in text if t)}")

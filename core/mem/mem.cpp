@@ -231,7 +231,8 @@ void SetHeapGrowthPad() {
   // The system's default step is 128 KiB: a large circuit's records (about a
   // kilobyte each) grew the heap by a system call every hundred devices, and
   // pages given back at the top after a free were asked for again soon after.
-  // Address space taken but never touched costs no memory.
+  // Address space taken but never touched costs no memory; pages touched and
+  // freed do, up to the pad, in every thread's heap.
   mallopt(M_TOP_PAD, static_cast<int>(kHeapGrowthPad));
 }
 

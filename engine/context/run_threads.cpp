@@ -194,7 +194,10 @@ struct DeferredSummary {
     CurveExtents extents;
   };
   std::vector<Curve> curves;
-  std::vector<std::vector<ColumnRun>> columns;
+  // The columns of the document's store the case's curves write (the
+  // highest one written, plus one). The values themselves stay in the
+  // case's entries until the replay (FillColumnRuns).
+  std::int32_t columnCount = 0;
 };
 
 namespace {
@@ -239,41 +242,17 @@ void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred
       if (c.xColumn < 0 || c.yColumn < 0) return;
       columns = std::max({columns, c.xColumn + 1, c.yColumn + 1});
     }
-    sum.columns.resize(static_cast<std::size_t>(columns));
-    // Each column's first run gets the room of the most points a curve
-    // writing it has (one run a column is the usual case), rather than
-    // growing by doublings and copies.
-    {
-      std::vector<std::size_t> perCurve(records.size(), 0);
-      deferred.entries.CountCurvePoints(perCurve);
-      std::vector<std::size_t> room(static_cast<std::size_t>(columns), 0);
-      for (int i = 0; i < curves; ++i) {
-        const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(i)];
-        if (!s.hasRecord) continue;
-        for (int column : {s.xColumn, s.yColumn}) {
-          std::size_t& r = room[static_cast<std::size_t>(column)];
-          r = std::max(r, perCurve[static_cast<std::size_t>(i)]);
-        }
-      }
-      for (std::size_t column = 0; column < room.size(); ++column)
-        if (room[column]) {
-          sum.columns[column].emplace_back();
-          sum.columns[column].back().first = -1;  // no point yet: the first point starts it
-          sum.columns[column].back().values.reserve(room[column]);
-        }
-    }
+    sum.columnCount = columns;
     for (const DeferredCase::Entry& e : deferred.entries) {
       if (e.curve >= 0) {
         if (e.curve >= curves) continue;
         DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
         if (!s.hasRecord) continue;
-        const int point = ++s.count;
+        ++s.count;
         // As the replay's record gives them back: the entry's values with
         // no imaginary part.
         const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
         const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
-        AddToRuns(sum.columns[static_cast<std::size_t>(s.xColumn)], point, x);
-        AddToRuns(sum.columns[static_cast<std::size_t>(s.yColumn)], point, y);
         s.lastX = e.x;
         s.lastY = e.y;
         s.storedX = x;
@@ -307,6 +286,60 @@ bool StoresInBulk(CG2DDoc& plot, CThread& context) {
          store.currentBlock[kWriterSide] != kSideFailed && !store.failed;
 }
 
+// The replaying thread's runs of column values, kept from one case to the
+// next of a batch for their room.
+thread_local std::vector<std::vector<ColumnRun>> t_replayRuns;
+
+// The values each column of the store receives from the case's entries, in
+// runs of consecutive points counted from the case's first (see AddToRuns).
+// Made by the replaying thread rather than by each case's own: the cases of
+// a batch would otherwise all hold their values twice, as entries and as
+// runs, until the batch is replayed. Each column's first run gets the room
+// of the most points a curve writing it has (one run a column is the usual
+// case), rather than growing by doublings and copies. False when memory
+// runs out.
+bool FillColumnRuns(const DeferredSummary& sum, const DeferredEntries& entries,
+                    std::vector<std::vector<ColumnRun>>& columns) {
+  try {
+    const std::size_t count = static_cast<std::size_t>(std::max(0, sum.columnCount));
+    columns.resize(count);
+    std::vector<std::size_t> room(count, 0);
+    for (const DeferredSummary::Curve& s : sum.curves) {
+      if (!s.hasRecord) continue;
+      for (int column : {s.xColumn, s.yColumn}) {
+        std::size_t& r = room[static_cast<std::size_t>(column)];
+        r = std::max(r, static_cast<std::size_t>(s.count));
+      }
+    }
+    for (std::size_t column = 0; column < count; ++column) {
+      std::vector<ColumnRun>& list = columns[column];
+      if (!room[column]) {
+        list.clear();
+        continue;
+      }
+      list.resize(1);
+      list[0].first = -1;  // no point yet: the first point starts it
+      list[0].values.clear();
+      list[0].values.reserve(room[column]);
+    }
+    const int curves = static_cast<int>(sum.curves.size());
+    std::vector<std::int32_t> points(sum.curves.size(), 0);
+    for (const DeferredCase::Entry& e : entries) {
+      if (e.curve < 0 || e.curve >= curves) continue;
+      const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
+      if (!s.hasRecord) continue;
+      const int point = ++points[static_cast<std::size_t>(e.curve)];
+      const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
+      const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
+      AddToRuns(columns[static_cast<std::size_t>(s.xColumn)], point, x);
+      AddToRuns(columns[static_cast<std::size_t>(s.yColumn)], point, y);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // The replay of a case from its summary (PrepareDeferredCase): what the
 // entry-by-entry replay below does, a curve and a run of points at a time.
 // False, with nothing changed but blocks made ahead, when the case does not
@@ -325,7 +358,7 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
   // Each column's runs hold point numbers of the case: they stand for the
   // same cells when every curve writing the column had the same newest
   // point.
-  std::vector<int> base(sum.columns.size(), INT32_MIN);
+  std::vector<int> base(static_cast<std::size_t>(std::max(0, sum.columnCount)), INT32_MIN);
   int top = -1;
   for (std::size_t i = 0; i < records.size(); ++i) {
     PlotWaveform& c = records[i];
@@ -343,6 +376,8 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
     top = std::max(top, static_cast<int>(last));
   }
   if (top >= 0 && !store.ReserveInMemory(top)) return false;
+  std::vector<std::vector<ColumnRun>>& columns = t_replayRuns;
+  if (!FillColumnRuns(sum, deferred.entries, columns)) return false;
   // A curve with points in the case has its branch's point lists grown to
   // the branch first (as its first point would grow them); what an end of a
   // point before that point saw is taken from the lists as they were.
@@ -422,9 +457,9 @@ bool ReplaySummary(CG2DDoc& plot, CThread& context, const DeferredCase& deferred
       if (!*result) *result = kErrOutOfMemory;
     }
   }
-  for (std::size_t column = 0; column < sum.columns.size(); ++column) {
+  for (std::size_t column = 0; column < columns.size(); ++column) {
     if (base[column] == INT32_MIN) continue;
-    for (const ColumnRun& run : sum.columns[column]) {
+    for (const ColumnRun& run : columns[column]) {
       const int n = static_cast<int>(run.values.size());
       if (n == 0) continue;
       if (store.WriteRun(static_cast<int>(column), base[column] + run.first, run.values.data(), n) != n && !*result)
@@ -582,6 +617,8 @@ void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std:
     t.caseSlot = slot;
     MergeCaseOutputs(plot, {&t});
   }
+  // The room the replays' runs took is not kept past the batch.
+  std::vector<std::vector<ColumnRun>>().swap(t_replayRuns);
 }
 
 void BeginDeferredReservation(CG2DDoc& plot, DeferredReservation& reservation) {
@@ -634,11 +671,6 @@ DeferredEntries& DeferredEntries::operator=(const std::vector<DeferredEntry>& li
   return *this;
 }
 
-void DeferredEntries::CountCurvePoints(std::vector<std::size_t>& counts) const {
-  for (std::int32_t t : tags_)
-    if (t >= 0 && static_cast<std::size_t>(t >> 1) < counts.size()) ++counts[static_cast<std::size_t>(t >> 1)];
-}
-
 void DeferredEntries::reserve(std::size_t count) {
   // A case's points come as a curve's values per curve and one end a point:
   // room for every entry's tag and value, and an end's number for a fifth.
@@ -649,20 +681,22 @@ void DeferredEntries::reserve(std::size_t count) {
 
 void DeferredEntries::resize(std::size_t count) {
   if (count >= tags_.size()) return;
-  std::size_t values = 0, points = 0;
+  std::size_t values = 0, points = 0, wide = 0;
   bool hasX = false;
   double x = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t t = tags_[i];
-    if (t < 0) {
+    const std::uint8_t b = tags_[i];
+    if (b == kEndTag) {
       ++points;
       continue;
     }
+    const std::int32_t t = b == kWideTag ? wide_[wide++] : b - 1;
     if (!(t & 1)) x = values_[values++];
     ++values;
     hasX = true;
   }
   tags_.resize(count);
+  wide_.resize(wide);
   values_.resize(values);
   points_.resize(points);
   lastX_ = x;

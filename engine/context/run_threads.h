@@ -117,7 +117,9 @@ struct DeferredEntry {
 // A case's entries in the order they came, kept in about half the room of
 // a list of entries: a curve's point keeps its X only when it differs from
 // the X of the point before it (the curves of one time point share it), and
-// an end of a point keeps only its number. Read back in order.
+// an end of a point keeps only its number. Each entry's kind takes a byte
+// (a curve's number beyond the byte goes to a list of its own). Read back
+// in order.
 class DeferredEntries {
  public:
   DeferredEntries() = default;
@@ -127,13 +129,19 @@ class DeferredEntries {
   void push_back(const DeferredEntry& e) {
     if (e.curve >= 0) {
       const bool same = hasX_ && std::memcmp(&lastX_, &e.x, sizeof lastX_) == 0;
-      tags_.push_back(e.curve * 2 + (same ? 1 : 0));
+      const std::int32_t tag = e.curve * 2 + (same ? 1 : 0);
+      if (tag < kWideTag - 1) {
+        tags_.push_back(static_cast<std::uint8_t>(tag + 1));
+      } else {
+        tags_.push_back(kWideTag);
+        wide_.push_back(tag);
+      }
       if (!same) values_.push_back(e.x);
       values_.push_back(e.y);
       lastX_ = e.x;
       hasX_ = true;
     } else {
-      tags_.push_back(-1);
+      tags_.push_back(kEndTag);
       points_.push_back(e.pointNumber);
     }
   }
@@ -143,9 +151,6 @@ class DeferredEntries {
   void reserve(std::size_t count);
   // Keeps the first count entries (a longer list stays as it is).
   void resize(std::size_t count);
-  // Adds each curve's number of points to counts[curve] (curves from
-  // counts.size() on are not counted).
-  void CountCurvePoints(std::vector<std::size_t>& counts) const;
 
   class const_iterator {
    public:
@@ -164,17 +169,18 @@ class DeferredEntries {
     const_iterator(const DeferredEntries& owner, std::size_t tag) : owner_(&owner), tag_(tag) { Load(); }
     void Load() {
       if (tag_ >= owner_->tags_.size()) return;
-      const std::int32_t t = owner_->tags_[tag_];
-      if (t < 0) {
+      const std::uint8_t b = owner_->tags_[tag_];
+      if (b == kEndTag) {
         current_ = {-1, owner_->points_[point_++], 0, 0};
         return;
       }
+      const std::int32_t t = b == kWideTag ? owner_->wide_[wide_++] : b - 1;
       if (!(t & 1)) x_ = owner_->values_[value_++];
       current_ = {t >> 1, 0, x_, owner_->values_[value_++]};
     }
     const DeferredEntries* owner_;
     std::size_t tag_;
-    std::size_t value_ = 0, point_ = 0;
+    std::size_t value_ = 0, point_ = 0, wide_ = 0;
     double x_ = 0;
     DeferredEntry current_;
   };
@@ -182,7 +188,12 @@ class DeferredEntries {
   const_iterator end() const { return const_iterator(*this, tags_.size()); }
 
  private:
-  std::vector<std::int32_t> tags_;    // curve x 2 + 1 when the X is the one before; -1: an end of a point
+  // An entry's kind: 0 an end of a point; else 1 + the curve's number x 2
+  // (+ 1 when the X is the one before), or kWideTag with that in wide_.
+  static constexpr std::uint8_t kEndTag = 0;
+  static constexpr std::uint8_t kWideTag = 255;
+  std::vector<std::uint8_t> tags_;
+  std::vector<std::int32_t> wide_;
   std::vector<std::int32_t> points_;  // the ends' point numbers
   std::vector<double> values_;        // X (when new) and Y of each curve's point
   double lastX_ = 0;

@@ -66,6 +66,17 @@ int SplitDialectValue(CThread& context, DrawingItem* part, int* code) {
   const auto valueAttribute =
       static_cast<AttributeId>(GetValueAttributeIndex(static_cast<const ComponentItem*>(part)));
   const std::string text = GetAttributeText(part, valueAttribute);
+  // The words are tried as models through the part's MODEL attribute; a
+  // part that came without one and names none is left without one (a
+  // million resistors would otherwise each keep an empty attribute).
+  const bool hadModel = FindAttribute(part, kAttrIdModel) != nullptr;
+  auto setModel = [part, hadModel](const std::string& name) {
+    if (name.empty() && !hadModel) {
+      if (AttributeNode* made = FindAttribute(part, kAttrIdModel)) part->attributes.RemoveAndFree(made);
+      return true;
+    }
+    return SetAttribute(part, kAttrIdModel, name.c_str()) != nullptr;
+  };
   const std::string model(str_trim_blanks(GetAttributeText(part, kAttrIdModel)));
   std::size_t pos = 0;
   const std::string a = NextWord(context, text, pos);
@@ -108,7 +119,7 @@ int SplitDialectValue(CThread& context, DrawingItem* part, int* code) {
   }
 
   std::string rewritten = value.empty() ? rest : value + " " + rest;
-  if (!SetAttribute(part, kAttrIdModel, modelName.c_str())) return *code = kErrOutOfMemory, -1;
+  if (!setModel(modelName)) return *code = kErrOutOfMemory, -1;
   if (!modelName.empty() && !aBinds && !bBinds) {
     entry = BindModelByName(context, context.definitionsRow, part, kAttrIdModel, code);
     if (*code) return -1;
@@ -120,7 +131,7 @@ int SplitDialectValue(CThread& context, DrawingItem* part, int* code) {
         rewritten = modelName + " " + rewritten;
         value = modelName;
         modelName.clear();
-        if (!SetAttribute(part, kAttrIdModel, "")) return *code = kErrOutOfMemory, -1;
+        if (!setModel("")) return *code = kErrOutOfMemory, -1;
       } else {
         const std::string partName = CopyPartName(part);
         ReportMessage(&context, 0, "EN", kMsgModelNotFound, part, modelName.c_str(), partName.c_str());

@@ -1,7 +1,9 @@
 // The replay of a case run beside others: summed up in the case's thread
 // (PrepareDeferredCase), it leaves the plot document exactly as the replay
 // of its entries one by one does (stored values, write count, newest
-// points, extents, the branch's last values, the context's records).
+// points, extents, the branch's last values, the context's records). The
+// bytes a summing-up asks for are counted by the test binary's own
+// operator new.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/failing_operator_new.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_branches.h"
 #include "engine/context/run_threads.h"
@@ -184,6 +187,33 @@ TEST(DeferredReplay, TheSummedUpReplayLeavesWhatTheEntryByEntryReplayLeaves) {
   }
 }
 
+// The cases of a batch wait for their replay side by side: summing one up
+// in its own thread keeps its values only once, in its entries, not a
+// second time by column as well (here 30,000 points of three curves, whose
+// values take 960,000 bytes).
+TEST(DeferredReplay, SummingUpACaseKeepsItsValuesOnce) {
+  // Its entries take their values and about a byte each beside them (four
+  // curves and an end a point: five values, five bytes and a point number).
+  {
+    const std::vector<Entry> points = Points(0, 30000, 4);
+    const std::size_t before = orvx::testing::g_bytesAllocated;
+    DeferredEntries entries;
+    entries.reserve(points.size());
+    for (const Entry& e : points) entries.push_back(e);
+    EXPECT_LE(orvx::testing::g_bytesAllocated - before, 30000u * (5 * 8 + 5 * 1 + 4) + 4096);
+  }
+  ReplayDoc summed(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  ReplayDoc oneByOne(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  DeferredCase a, b;
+  a.entries = b.entries = Points(0, 30000);
+  const std::size_t before = orvx::testing::g_bytesAllocated;
+  PrepareDeferredCase(summed.doc, summed.context, a);
+  ASSERT_TRUE(a.summary);
+  EXPECT_LT(orvx::testing::g_bytesAllocated - before, 16384u);
+  EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
+  EXPECT_EQ(summed.State(), oneByOne.State());
+}
+
 // The summary stands for the curves as they were when it was made: a curve
 // changed since (its first counted point, here) is replayed entry by entry.
 TEST(DeferredReplay, ACurveChangedSinceTheSummaryIsReplayedEntryByEntry) {
@@ -197,16 +227,18 @@ TEST(DeferredReplay, ACurveChangedSinceTheSummaryIsReplayedEntryByEntry) {
   EXPECT_EQ(summed.State(), oneByOne.State());
 }
 
-// The entries read back in order as they came: curve, X and Y bit for bit
-// (an X equal to the one before is kept once), an end's point number; a
-// curve's point reads its number back as 0. Cut back, they go on as if the
-// later entries had never come.
+// The entries read back in order as they came: curve (one of a number too
+// wide for the entry's byte as well), X and Y bit for bit (an X equal to
+// the one before is kept once), an end's point number; a curve's point
+// reads its number back as 0. Cut back, they go on as if the later entries
+// had never come.
 TEST(DeferredReplay, EntriesReadBackAsTheyCameAndCutBackCleanly) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Entry> list = {
       {0, 5, 1e-3, 2.0},  {1, 5, 1e-3, -0.0}, {2, 5, 0.0, nan},    {-1, 5, 0, 0},   {-1, DeferredCase::kEveryPointCounts, 0, 0},
       {0, 6, -0.0, 1.5},  {1, 6, 0.0, 3.0},   {0, 7, 0.0, 1e300},  {-1, 7, 0, 0},   {3, 8, nan, 4.0},
-      {3, 8, nan, -4.0},  {0, 9, 2e-3, 7.0}};
+      {3, 8, nan, -4.0},  {0, 9, 2e-3, 7.0},  {126, 9, 2e-3, 1.0}, {127, 9, 2e-3, 2.0},
+      {400, 9, 3e-3, 5.0}, {-1, 9, 0, 0},      {127, 10, 3e-3, 6.0}, {0, 10, 3e-3, 8.0}};
   auto same = [](const Entry& a, const Entry& b) {
     const int number = a.curve >= 0 ? 0 : a.pointNumber;
     return a.curve == b.curve && number == b.pointNumber && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 &&
@@ -223,7 +255,7 @@ TEST(DeferredReplay, EntriesReadBackAsTheyCameAndCutBackCleanly) {
   ASSERT_EQ(back.size(), list.size());
   for (std::size_t i = 0; i < list.size(); ++i) EXPECT_TRUE(same(list[i], back[i])) << i;
 
-  for (std::size_t cut : {0, 1, 3, 5, 6, 9, 11}) {
+  for (std::size_t cut : {0, 1, 3, 5, 6, 9, 11, 13, 14, 15, 17}) {
     SCOPED_TRACE(cut);
     DeferredEntries shorter = list;
     shorter.resize(cut);

@@ -730,6 +730,33 @@ TEST_F(DiodeExpansion, DialectValueAndModelOrder) {
   EXPECT_TRUE(Contains(LastError(), "NOPE")) << LastError();
 }
 
+// A part read from a SPICE line carries no MODEL attribute: the words its
+// value split tries as models leave none behind unless one binds, while a
+// part that came with the attribute keeps it.
+TEST_F(DiodeExpansion, DialectValueLeavesNoModelAttributeItDidNotBind) {
+  Model(".MODEL RM RES(R=1)");
+  struct Case {
+    const char* value;
+    bool cameWithModel;
+    bool modelAfter;
+  };
+  const Case cases[] = {
+      {"5", false, false},   {"5 TC=1", false, false}, {"", false, false},
+      {"5 RM", false, true}, {"RM 5", false, true},    {"5", true, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ComponentItem* r = Unpinned(Diode(("R" + std::to_string(++n)).c_str(), c.value, "", 1, 2, kTypeResistor));
+    if (!c.cameWithModel) r->attributes.RemoveAndFree(FindAttribute(r, kAttrIdModel));
+    r->spiceDialect = kAmbiguousSpice;
+    int code = -1;
+    SplitDialectValue(context, r, &code);
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(FindAttribute(r, kAttrIdModel) != nullptr, c.modelAfter);
+  }
+}
+
 TEST_F(DiodeExpansion, LotTolerancesOnValues) {
   std::vector<std::string> rows;
   ExpansionHooks hooks;
