@@ -790,7 +790,7 @@ bool CCirHostView::OnCommand(int id) {
     default:
       break;
   }
-  if (id >= kToolFirst && id <= kToolLast) {
+  if (IsToolCommand(id)) {
     SetToolMode(id);
     return true;
   }
