@@ -45,6 +45,15 @@ bool CommandHandlers::Run(int id) const {
   return true;
 }
 
+bool CommandHandlers::Invoke(int id) const {
+  const auto it = handlers_.find(id);
+  if (it == handlers_.end()) return false;
+  const CommandHandler handler = it->second;
+  if (!handler.programMayRunGreyed && handler.enabled && !handler.enabled()) return true;
+  if (handler.run) handler.run();
+  return true;
+}
+
 bool CommandHandlers::Query(int id, CommandState* state) const {
   const auto it = handlers_.find(id);
   if (it == handlers_.end()) return false;

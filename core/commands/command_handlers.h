@@ -28,6 +28,10 @@ struct CommandHandler {
   std::function<bool()> enabled;
   std::function<bool()> checked;
   std::function<std::string()> text;
+  // The program itself issues the command at times when a user could not
+  // (a run asks for its stepping dialog while it still holds the circuit):
+  // Invoke runs it even while greyed; menus, buttons and keys still can't.
+  bool programMayRunGreyed = false;
 };
 
 class CommandHandlers {
@@ -49,6 +53,10 @@ class CommandHandlers {
   // Runs the command when it is registered and enabled; true when it is
   // registered (a disabled command is handled by doing nothing).
   bool Run(int id) const;
+  // Runs a command the program issues itself (not a user's menu item, button
+  // or key): as Run, except that a handler that the program may run while
+  // greyed runs whatever its enabled condition says.
+  bool Invoke(int id) const;
   // The command's state; false when it is not registered.
   bool Query(int id, CommandState* state) const;
 

@@ -41,5 +41,22 @@ TEST(CommandHandlers, RunsQueriesAndTellsWhatItHolds) {
   EXPECT_FALSE(handlers.Has(40));
 }
 
+// What the program issues itself runs while greyed only where the handler
+// says so; a user's Run never does.
+TEST(CommandHandlers, TheProgramRunsGreyedOnlyWhatMayRunGreyed) {
+  CommandHandlers handlers;
+  std::vector<int> ran;
+  handlers.On(1, {.run = [&] { ran.push_back(1); }, .enabled = [] { return false; }});
+  handlers.On(
+      2, {.run = [&] { ran.push_back(2); }, .enabled = [] { return false; }, .programMayRunGreyed = true});
+  EXPECT_TRUE(handlers.Run(1));
+  EXPECT_TRUE(handlers.Run(2));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(handlers.Invoke(1));
+  EXPECT_TRUE(handlers.Invoke(2));
+  EXPECT_FALSE(handlers.Invoke(3));
+  EXPECT_EQ(ran, (std::vector<int>{2}));
+}
+
 }  // namespace
 }  // namespace orvx

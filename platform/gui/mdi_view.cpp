@@ -9,6 +9,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <new>
 
 #include "core/log/verbose_log.h"
@@ -46,8 +49,14 @@ bool IsMacroLevelTool(int tool) {
 }
 
 bool IsShapeTool(int tool) {
-  return (tool >= kToolLine && tool <= kToolBothBrk) || tool == kToolPie || tool == kToolMeta ||
-         tool == kToolPolyClos;
+  for (const int shape : {kToolLine, kToolEllipse, kToolRect, kToolDiam, kToolArc, kToolLeftBrk,
+                          kToolRightBrk, kToolBothBrk, kToolPie, kToolMeta, kToolPolyClos})
+    if (tool == shape) return true;
+  return false;
+}
+
+bool IsToolCommand(int id) {
+  return std::find(std::begin(kToolCommands), std::end(kToolCommands), id) != std::end(kToolCommands);
 }
 
 bool IsAnalysisViewTool(int tool) {
@@ -302,7 +311,10 @@ void CMDIView::ChangeDrawingOrder(int command) {
   RefreshView(kHintDrawingOrder);
 }
 
-bool CMDIView::DispatchCommand(int id) { return commands_.Run(id) || OnCommand(id); }
+// A command goes to the view's registered handlers, then to its own switch
+// (views not moved over yet), then to the commands every view shares, so
+// that a view's own handling of a shared command wins.
+bool CMDIView::DispatchCommand(int id) { return commands_.Run(id) || OnCommand(id) || OnViewCommand(id); }
 
 bool CMDIView::QueryRegistered(CmdUIState& cmd) const {
   CommandState state;
@@ -313,183 +325,184 @@ bool CMDIView::QueryRegistered(CmdUIState& cmd) const {
   return true;
 }
 
-bool CMDIView::DispatchUpdate(CmdUIState& cmd) { return QueryRegistered(cmd) || UpdateCommand(cmd); }
+bool CMDIView::DispatchUpdate(CmdUIState& cmd) {
+  return QueryRegistered(cmd) || UpdateCommand(cmd) || UpdateViewCommand(cmd);
+}
 
 bool CMDIView::OnViewCommand(int id) {
-  CDoc* doc = document_;
-  if (id >= kToolFirst && id <= kToolLast) {
-    OnToolCommand(id);
-    return true;
-  }
-  switch (id) {
-    case kCmdCut:
-      Cut(1);
-      return true;
-    case kCmdCopy:
-      Copy();
-      return true;
-    case kCmdPaste:
-      Paste();
-      return true;
-    case kCmdPasteImage:
-      PasteImage();
-      return true;
-    case kCmdClear: {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      Clear();
-      QGuiApplication::restoreOverrideCursor();
-      return true;
-    }
-    case kCmdSelectAll:
-      SelectAll();
-      return true;
-    case kCmdUndo:
-      if (doc) doc->Undo();
-      return true;
-    case kCmdRedo:
-      if (doc) doc->UndoRedoCommand(0);
-      return true;
-    case kCmdFileClose:
-      if (ViewHost().MainWindowExists()) CloseFrame(this);
-      return true;
-    case kCmdSaveFile:
-      return true;
-    case kCmdPrint:
-      Print();
-      return true;
-    case kCmdPrintWindow:
-      PrintWindow();
-      return true;
-    case kCmdPrintPreview:
-      ViewHost().PrintPreview(this);
-      return true;
-    case kCmdClipboardBitmap:
-      ViewHost().CopyBitmapToClipboard(this, 0);
-      return true;
-    case kCmdClipboardBitmapSelect:
-      ViewHost().CopyBitmapToClipboard(this, 1);
-      return true;
-    case kCmdClipboardWmf:
-    case kCmdPictureFile:
-    case kCmdClipboardEmf:
-      ViewHost().ExportPicture(this, id);
-      return true;
-    case kCmdProperty:
-      OnProperties();
-      return true;
-    case kCmdToFront:
-    case kCmdToBack:
-      ChangeDrawingOrder(id);
-      return true;
-    case kCmdToggleMode:
-      ToggleMode();
-      return true;
-    default:
-      return false;
-  }
+  const auto& shared = SharedCommands();
+  const auto it = shared.find(id);
+  if (it == shared.end() || !it->second.run) return false;
+  it->second.run(*this, id);
+  return true;
 }
 
 bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
-  IViewHost& host = ViewHost();
-  CDoc* doc = document_;
-  const int id = cmd.id;
-  if (id >= kToolFirst && id <= kToolLast) {
-    UpdateToolCommand(cmd);
-    return true;
-  }
-  const bool printBlocked = host.PathDelayDialogOpen() || (RunBlocks() && !host.DynamicAnalysisMode());
-  switch (id) {
-    case kCmdCut:
-    case kCmdCopy:
-    case kCmdClear:
-      cmd.enabled = ComputeEditState().selection;
-      return true;
-    case kCmdPaste:
-      cmd.enabled = ComputeEditState().paste;
-      return true;
-    case kCmdPasteImage: {
-      bool ok = !host.RunInProgress() && doc && host.ClipboardHasPicture();
-      if (ok && IsAnalysis(doc))
-        ok = host.HasPlotRecords(doc);
-      else if (ok && (kind == kKindCircuit || kind == kKindSpiceText))
-        ok = !ShowsTextPage();
-      else if (ok)
-        ok = false;
-      cmd.enabled = ok;
-      return true;
-    }
-    case kCmdSelectAll: {
-      bool ok = false;
-      if (doc && IsCircuitView() && !host.ShowsTextPage(this))
-        ok = !host.InMacroLevel(this) && host.HasAnyObject(this);
-      else if (doc && IsAnalysis(doc))
-        ok = host.HasPlotRecords(doc) && host.HasAnyObject(this);
-      else if (doc)
-        ok = host.TextPageHasText(this);
-      cmd.enabled = ok;
-      return true;
-    }
-    case kCmdUndo:
-    case kCmdRedo: {
-      const bool undo = id == kCmdUndo;
-      cmd.enabled = undo ? CanUndo() : CanRedo();
-      if (cmd.fromMenu) {
-        const UndoRecord* record = nullptr;
-        if (doc) {
-          record = undo ? doc->CurrentUndoRecord()
-                        : static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next
-                                                                          : doc->undoList.head);
-        }
-        if (cmd.enabled && record)
-          cmd.text = std::string(undo ? "&Undo " : "&Redo ") + (record->label ? record->label : "");
-        else
-          cmd.text = undo ? "Can't Undo" : "Can't Redo";
-        cmd.text += host.ShortcutText(id);
+  const auto& shared = SharedCommands();
+  const auto it = shared.find(cmd.id);
+  if (it == shared.end() || !it->second.update) return false;
+  it->second.update(*this, cmd);
+  return true;
+}
+
+// The shared commands. A routed command is run once its update said it is
+// enabled; a derived view that passes one on runs it as it is.
+const std::unordered_map<int, CMDIView::SharedCommand>& CMDIView::SharedCommands() {
+  static const std::unordered_map<int, SharedCommand> commands = [] {
+    std::unordered_map<int, SharedCommand> c;
+    using Run = std::function<void(CMDIView&, int)>;
+    using Update = std::function<void(CMDIView&, CmdUIState&)>;
+    const auto on = [&c](std::initializer_list<int> ids, const Run& run, const Update& update) {
+      for (const int id : ids) c[id] = {run, update};
+    };
+    const auto printBlocked = [] {
+      IViewHost& host = ViewHost();
+      return host.PathDelayDialogOpen() || (RunBlocks() && !host.DynamicAnalysisMode());
+    };
+    for (const int tool : kToolCommands)
+      on(
+          {tool}, [](CMDIView& v, int id) { v.OnToolCommand(id); },
+          [](CMDIView& v, CmdUIState& cmd) { v.UpdateToolCommand(cmd); });
+    const Update selection = [](CMDIView& v, CmdUIState& cmd) {
+      cmd.enabled = v.ComputeEditState().selection;
+    };
+    on(
+        {kCmdCut}, [](CMDIView& v, int) { v.Cut(1); }, selection);
+    on(
+        {kCmdCopy}, [](CMDIView& v, int) { v.Copy(); }, selection);
+    on(
+        {kCmdClear},
+        [](CMDIView& v, int) {
+          QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+          v.Clear();
+          QGuiApplication::restoreOverrideCursor();
+        },
+        selection);
+    on(
+        {kCmdPaste}, [](CMDIView& v, int) { v.Paste(); },
+        [](CMDIView& v, CmdUIState& cmd) { cmd.enabled = v.ComputeEditState().paste; });
+    on(
+        {kCmdPasteImage}, [](CMDIView& v, int) { v.PasteImage(); },
+        [](CMDIView& v, CmdUIState& cmd) {
+          IViewHost& host = ViewHost();
+          CDoc* doc = v.document_;
+          bool ok = !host.RunInProgress() && doc && host.ClipboardHasPicture();
+          if (ok && IsAnalysis(doc))
+            ok = host.HasPlotRecords(doc);
+          else if (ok && (v.kind == kKindCircuit || v.kind == kKindSpiceText))
+            ok = !v.ShowsTextPage();
+          else if (ok)
+            ok = false;
+          cmd.enabled = ok;
+        });
+    on(
+        {kCmdSelectAll}, [](CMDIView& v, int) { v.SelectAll(); },
+        [](CMDIView& v, CmdUIState& cmd) {
+          IViewHost& host = ViewHost();
+          CDoc* doc = v.document_;
+          bool ok = false;
+          if (doc && v.IsCircuitView() && !host.ShowsTextPage(&v))
+            ok = !host.InMacroLevel(&v) && host.HasAnyObject(&v);
+          else if (doc && IsAnalysis(doc))
+            ok = host.HasPlotRecords(doc) && host.HasAnyObject(&v);
+          else if (doc)
+            ok = host.TextPageHasText(&v);
+          cmd.enabled = ok;
+        });
+    // Their menu items name the step they take back or do again.
+    const Update undoRedo = [](CMDIView& v, CmdUIState& cmd) {
+      IViewHost& host = ViewHost();
+      CDoc* doc = v.document_;
+      const bool undo = cmd.id == kCmdUndo;
+      cmd.enabled = undo ? v.CanUndo() : v.CanRedo();
+      if (!cmd.fromMenu) return;
+      const UndoRecord* record = nullptr;
+      if (doc) {
+        record = undo ? doc->CurrentUndoRecord()
+                      : static_cast<const UndoRecord*>(doc->currentUndo ? doc->currentUndo->next
+                                                                        : doc->undoList.head);
       }
-      return true;
-    }
-    case kCmdFileClose:
-      cmd.enabled = !host.ModelProgramBusy() && !host.PathDelayDialogOpen();
-      return true;
-    case kCmdSaveFile:
-      return true;
-    case kCmdPrint:
-    case kCmdPrintWindow:
-      cmd.enabled = kind != kKindModelLibrary && kind != kKindModelProgram && !printBlocked;
-      return true;
-    case kCmdPrintPreview:
-      cmd.enabled = doc && (static_cast<std::uint32_t>(doc->flags) & 0x80000000u) && !printBlocked;
-      return true;
-    case kCmdProperty:
-      EnablePopupMenuItem(cmd);
-      return true;
-    case kCmdClipboardBitmap:
-      cmd.enabled = true;
-      return true;
-    case kCmdClipboardBitmapSelect:
-      cmd.enabled = doc && doc->selectionRect.left != -1;
-      return true;
-    case kCmdClipboardWmf:
-    case kCmdClipboardEmf:
-    case kCmdPictureFile: {
-      const bool kindOk = kind == kKindCircuit || kind == kKindPlot2D || kind == kKindMonteCarlo ||
-                          kind == kKindPlot3D || kind == kKindPerformance || kind == kKindFFT;
-      cmd.enabled = kindOk && !ShowsTextPage();
-      return true;
-    }
-    case kCmdToFront:
-    case kCmdToBack: {
-      int kinds = 0;
-      if (doc && IsCircuitView() && !host.InMacroLevel(this))
-        kinds = 3;
-      else if (doc && IsAnalysis(doc) && host.HasPlotRecords(doc))
-        kinds = 4;
-      cmd.enabled = kinds && doc->CountSelected(kinds, nullptr) == 1;
-      return true;
-    }
-    default:
-      return false;
-  }
+      if (cmd.enabled && record)
+        cmd.text = std::string(undo ? "&Undo " : "&Redo ") + (record->label ? record->label : "");
+      else
+        cmd.text = undo ? "Can't Undo" : "Can't Redo";
+      cmd.text += host.ShortcutText(cmd.id);
+    };
+    on(
+        {kCmdUndo},
+        [](CMDIView& v, int) {
+          if (v.document_) v.document_->Undo();
+        },
+        undoRedo);
+    on(
+        {kCmdRedo},
+        [](CMDIView& v, int) {
+          if (v.document_) v.document_->UndoRedoCommand(0);
+        },
+        undoRedo);
+    on(
+        {kCmdFileClose},
+        [](CMDIView& v, int) {
+          if (ViewHost().MainWindowExists()) CloseFrame(&v);
+        },
+        [](CMDIView&, CmdUIState& cmd) {
+          cmd.enabled = !ViewHost().ModelProgramBusy() && !ViewHost().PathDelayDialogOpen();
+        });
+    // The views' documents save themselves; the command is theirs to enable.
+    on(
+        {kCmdSaveFile}, [](CMDIView&, int) {}, [](CMDIView&, CmdUIState&) {});
+    const Update print = [printBlocked](CMDIView& v, CmdUIState& cmd) {
+      cmd.enabled = v.kind != kKindModelLibrary && v.kind != kKindModelProgram && !printBlocked();
+    };
+    on(
+        {kCmdPrint}, [](CMDIView& v, int) { v.Print(); }, print);
+    on(
+        {kCmdPrintWindow}, [](CMDIView& v, int) { v.PrintWindow(); }, print);
+    on(
+        {kCmdPrintPreview}, [](CMDIView& v, int) { ViewHost().PrintPreview(&v); },
+        [printBlocked](CMDIView& v, CmdUIState& cmd) {
+          CDoc* doc = v.document_;
+          cmd.enabled = doc && (static_cast<std::uint32_t>(doc->flags) & 0x80000000u) && !printBlocked();
+        });
+    on(
+        {kCmdClipboardBitmap}, [](CMDIView& v, int) { ViewHost().CopyBitmapToClipboard(&v, 0); },
+        [](CMDIView&, CmdUIState& cmd) { cmd.enabled = true; });
+    on(
+        {kCmdClipboardBitmapSelect}, [](CMDIView& v, int) { ViewHost().CopyBitmapToClipboard(&v, 1); },
+        [](CMDIView& v, CmdUIState& cmd) {
+          cmd.enabled = v.document_ && v.document_->selectionRect.left != -1;
+        });
+    on(
+        {kCmdClipboardWmf, kCmdPictureFile, kCmdClipboardEmf},
+        [](CMDIView& v, int id) { ViewHost().ExportPicture(&v, id); },
+        [](CMDIView& v, CmdUIState& cmd) {
+          const int k = v.kind;
+          const bool kindOk = k == kKindCircuit || k == kKindPlot2D || k == kKindMonteCarlo ||
+                              k == kKindPlot3D || k == kKindPerformance || k == kKindFFT;
+          cmd.enabled = kindOk && !v.ShowsTextPage();
+        });
+    on(
+        {kCmdProperty}, [](CMDIView& v, int) { v.OnProperties(); },
+        [](CMDIView& v, CmdUIState& cmd) { v.EnablePopupMenuItem(cmd); });
+    on(
+        {kCmdToFront, kCmdToBack}, [](CMDIView& v, int id) { v.ChangeDrawingOrder(id); },
+        [](CMDIView& v, CmdUIState& cmd) {
+          IViewHost& host = ViewHost();
+          CDoc* doc = v.document_;
+          int kinds = 0;
+          if (doc && v.IsCircuitView() && !host.InMacroLevel(&v))
+            kinds = 3;
+          else if (doc && IsAnalysis(doc) && host.HasPlotRecords(doc))
+            kinds = 4;
+          cmd.enabled = kinds && doc->CountSelected(kinds, nullptr) == 1;
+        });
+    // The mode switch has no state of its own to show: its update is the
+    // window's or the main window's.
+    on(
+        {kCmdToggleMode}, [](CMDIView& v, int) { v.ToggleMode(); }, nullptr);
+    return c;
+  }();
+  return commands;
 }
 
 // ---- drawing services

@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/commands/command_handlers.h"
@@ -60,6 +62,15 @@ inline constexpr int kCmdPictureFile = 17222;
 inline constexpr int kCmdClipboardEmf = 17223;
 inline constexpr int kCmdPrintWindow = 18507;
 
+// Every tool, in id order.
+inline constexpr int kToolCommands[] = {
+    kToolSelect,   kToolComp,    kToolText,   kToolWire,    kToolWireDiagonal, kToolBus,       kToolHelp,
+    kToolLine,     kToolEllipse, kToolRect,   kToolDiam,    kToolArc,          kToolLeftBrk,   kToolRightBrk,
+    kToolBothBrk,  kToolScale,   kToolCursor, kToolPie,     kToolFlag,         kToolInfo,      kToolMeasureH,
+    kToolMeasureV, kToolTag,     kToolDigTrc, kToolDigTrc2, kToolGraphic,      kToolMeta,      kToolPolyClos,
+    kToolTag2,     kToolProbe,   kToolPTag,   kToolLink,    kToolRegionEnable, kToolTitleBlock};
+// One of the tools above.
+bool IsToolCommand(int id);
 // The tools a view inside a macro level keeps.
 bool IsMacroLevelTool(int tool);
 // LINE .. BOTHBRK, PIE, META, POLYCLOS: the tools of the shape menu.
@@ -179,14 +190,17 @@ class CMDIView : public QWidget {
   // The registered handler's state of cmd.id; false when none is registered.
   bool QueryRegistered(CmdUIState& cmd) const;
   // A command the main window routes to the active view: true when the
-  // view has a handler for it (ran it, or found it unavailable).
+  // view has a handler for it (ran it, or found it unavailable). A view not
+  // moved over to its registrations yet overrides these; the shared
+  // commands come after it.
   virtual bool OnCommand(int id) { return OnViewCommand(id); }
   // The update of a routed command; false when the view has no handler for
   // it, so the main window's own handlers are asked.
   virtual bool UpdateCommand(CmdUIState& cmd) { return UpdateViewCommand(cmd); }
-  // Runs a command of the shared set; false when the id is not one of them.
+  // Runs a command every view shares (the Edit, close, print and picture
+  // commands, the tools, the drawing order); false for any other id.
   bool OnViewCommand(int id);
-  // Fills the update of a command of the shared set; false otherwise.
+  // Fills the update of a shared command; false otherwise.
   bool UpdateViewCommand(CmdUIState& cmd);
   EditState ComputeEditState();
   bool CanUndo() const;
@@ -313,6 +327,15 @@ class CMDIView : public QWidget {
   void ChangeDrawingOrder(int command);
   bool ProbeHome() const;
   void ClearHover();
+
+  // The commands every view shares, one registration each: what it does in
+  // a view and its update there (which sees whether a menu, a popup entry or
+  // a button asks).
+  struct SharedCommand {
+    std::function<void(CMDIView&, int id)> run;
+    std::function<void(CMDIView&, CmdUIState&)> update;
+  };
+  static const std::unordered_map<int, SharedCommand>& SharedCommands();
 
   CDoc* document_ = nullptr;
   QImage backBuffer_;

@@ -26,14 +26,21 @@ bool CheckDocumentsChangedOnDisk(DiskCheckFlags& flags, DiskCheckHost& host) {
   return true;
 }
 
+namespace {
+
+constexpr HelpCommand kHelp[] = {
+    {17751, HelpCommand::kContents, nullptr},    {17752, HelpCommand::kSearch, nullptr},
+    {17753, HelpCommand::kContext, nullptr},     {17755, HelpCommand::kContext, nullptr},
+    {17851, HelpCommand::kDocument, "ug11.pdf"}, {17852, HelpCommand::kDocument, "rm11.pdf"},
+    {17853, HelpCommand::kWebPage, nullptr},     {17754, HelpCommand::kTip, nullptr},
+    {17850, HelpCommand::kUpdates, nullptr},
+};
+
+}  // namespace
+
+std::span<const HelpCommand> HelpCommands() { return kHelp; }
+
 const HelpCommand* FindHelpCommand(int id) {
-  static constexpr HelpCommand kHelp[] = {
-      {17751, HelpCommand::kContents, nullptr},    {17752, HelpCommand::kSearch, nullptr},
-      {17753, HelpCommand::kContext, nullptr},     {17755, HelpCommand::kContext, nullptr},
-      {17851, HelpCommand::kDocument, "ug11.pdf"}, {17852, HelpCommand::kDocument, "rm11.pdf"},
-      {17853, HelpCommand::kWebPage, nullptr},     {17754, HelpCommand::kTip, nullptr},
-      {17850, HelpCommand::kUpdates, nullptr},
-  };
   for (const HelpCommand& h : kHelp)
     if (h.id == id) return &h;
   return nullptr;

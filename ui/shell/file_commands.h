@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct HelpCommand {
   const char* document;  // for kDocument
 };
 const HelpCommand* FindHelpCommand(int id);
+// Every help command, in the Help menu's order of ids.
+std::span<const HelpCommand> HelpCommands();
 
 // The save-changes step for every document with a window (FILECLOSEALL with
 // closing false, the main window's close with closing true).

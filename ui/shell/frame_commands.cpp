@@ -83,6 +83,15 @@ WindowListCommand FindWindowListCommand(int id) {
   return c;
 }
 
+std::vector<int> WindowListCommandIds(int list) {
+  if (list < 0 || list >= kWindowListCount) return {};
+  const ListRange& r = kLists[list];
+  std::vector<int> ids{r.add};
+  for (int n = 0; n < 10; ++n) ids.push_back(r.firstShow + n);
+  ids.push_back(r.listCommand);
+  return ids;
+}
+
 bool WindowListCommandEnabled(const WindowListCommand& c, const FrameCommandState& s, int windowsInList) {
   if (c.list < 0) return false;
   if (c.addCommand) return s.analysisShown && !s.running && !s.paused && s.plotDocument;

@@ -3,6 +3,8 @@
 // window lists' show and list commands, and the window arrangements.
 #pragma once
 
+#include <vector>
+
 #include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
@@ -52,6 +54,10 @@ struct WindowListCommand {
   bool addCommand = false;
 };
 WindowListCommand FindWindowListCommand(int id);
+// The six lists' commands: list n's add command, its ten show commands and
+// its list command.
+inline constexpr int kWindowListCount = 6;
+std::vector<int> WindowListCommandIds(int list);
 // Show: not running or paused; list: the list has a window; add: an
 // analysis shown, not running or paused, with its plot document.
 bool WindowListCommandEnabled(const WindowListCommand& c, const FrameCommandState& s, int windowsInList);

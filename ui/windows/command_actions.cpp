@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 
 #include "circuit/component_def.h"
+#include "core/log/verbose_log.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
@@ -17,7 +19,9 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/render/in_place_text_edit.h"
+#include "ui/bars/prompt_text.h"
 #include "ui/commands/command_table.h"
+#include "ui/services/autorun/usage_file.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"
@@ -131,15 +135,10 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
   // Probe mode sees its commands before any window.
   if (ProbeCommandUpdateOf(id, frame.RunInProgress(), &cmd.enabled, &cmd.checked)) return cmd;
   if (view && view->DispatchUpdate(cmd)) return cmd;
-  if (frame.HasCommandHandler(id)) {
-    cmd.enabled = frame.CommandEnabled(id);
-    cmd.checked = frame.CommandChecked(id);
-    if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) {
-      const PaletteCommandState state = UpdatePaletteCommand(id, CurrentAnalysis().currentKind != -1);
-      cmd.enabled = state.enabled;
-      cmd.checked = state.checked;
-      if (fromMenu) cmd.text = state.text;
-    }
+  if (CommandState state; frame.Commands().Query(id, &state)) {
+    cmd.enabled = state.enabled;
+    cmd.checked = state.checked;
+    if (fromMenu) cmd.text = state.text;
     return cmd;
   }
   if (CPlotHostView* plot = CurrentPlotView()) {
@@ -193,6 +192,21 @@ bool RunCommand(CMainFrame& frame, int id) {
   if (RouteProbeCommand(id)) return true;
   if (CMDIView* view = GetActiveView(); view && view->DispatchCommand(id)) return true;
   return frame.OnCommand(id);
+}
+
+bool RunMainFrameCommand(CMainFrame& frame, int id, int code) {
+  if (LogsCommand(VerboseLevel(), !ViewHost().AnalysisPlotCurrent())) {
+    char prompt[512];
+    PromptTextForId(prompt, sizeof prompt, id);
+    // The prompt's second line when it has one (the first is the status text).
+    const char* shown = std::strchr(prompt, '\n') ? std::strchr(prompt, '\n') + 1 : prompt;
+    VerboseLog("WM_COMMAND %d %d %s\n", id, code, shown);
+  }
+  if (IsComponentPlacement(id)) return false;  // the component menu places its component
+  CountCommandUse(id);
+  if (frame.Commands().Invoke(id)) return true;
+  // The plot window's commands (Run, Stop, numeric output, ...).
+  return FrameAnalysis().RunPlotCommand(id);
 }
 
 }  // namespace orvx

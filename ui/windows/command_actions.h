@@ -1,9 +1,11 @@
 // One action per row of the command table, made once when the main window
 // is built: a command's menu item, its tool button and its shortcut are one
 // action with one enabled and checked state, asked of the command's handler
-// before a menu opens and when the program is idle. Routing asks the active
-// view first, then the main window's own handlers, then the plot window of
-// the current analysis; a command nobody can act on is greyed.
+// before a menu opens and when the program is idle. Routing asks probe mode,
+// then the active view (its registered handlers, its own switch, then the
+// commands every view shares), then the main window's registered handlers,
+// then the plot window of the current analysis; a command nobody can act on
+// is greyed.
 #pragma once
 
 #include <string>
@@ -44,5 +46,10 @@ void UpdateCommandActions(CMainFrame& frame);
 // Runs a command as its menu item does; a greyed command does nothing.
 // True when a handler ran it.
 bool RunCommand(CMainFrame& frame, int id);
+// The main window's part of the routing (CMainFrame::OnCommand), where every
+// command that reaches it is logged and counted: its handlers, else the
+// current plot window's. Commands the program issues to the main window
+// come in here too.
+bool RunMainFrameCommand(CMainFrame& frame, int id, int code);
 
 }  // namespace orvx

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cstdio>
 
 #include "circuit/component_def.h"
@@ -106,7 +107,7 @@ void CComponentPaletteBar::UpdateTitle() {
   setWindowTitle(QString::fromStdString(state_.title));
   // The tip of the palette's list: its name and the shortcut that shows it.
   std::string tip = state_.title;
-  AppendCommandShortcut(kCmdPaletteFirst + paletteNumber_ - 1, tip);
+  AppendCommandShortcut(kPaletteCommands[static_cast<std::size_t>(paletteNumber_ - 1)], tip);
   if (tip.size() > kPaletteTipChars) tip.resize(kPaletteTipChars);
   listBox_->setToolTip(QString::fromStdString(tip));
   comboBox_->setToolTip(QString::fromStdString(tip));
@@ -239,9 +240,15 @@ void FillComponentPalettes() {
     if (bar) bar->Fill();
 }
 
+int PaletteOfCommand(int id) {
+  const auto* at = std::find(kPaletteCommands.begin(), kPaletteCommands.end(), id);
+  return at == kPaletteCommands.end() ? -1 : static_cast<int>(at - kPaletteCommands.begin());
+}
+
 bool OnPaletteCommand(int id) {
-  if (id < kCmdPaletteFirst || id > kCmdPaletteLast) return false;
-  CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(id - kCmdPaletteFirst)];
+  const int palette = PaletteOfCommand(id);
+  if (palette < 0) return false;
+  CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(palette)];
   if (!bar) return true;
   bar->setVisible(!bar->isVisible());
   bar->State().shownFlag = bar->isVisible();
@@ -249,8 +256,9 @@ bool OnPaletteCommand(int id) {
 }
 
 PaletteCommandState UpdatePaletteCommand(int id, bool analysisOpen) {
-  if (id < kCmdPaletteFirst || id > kCmdPaletteLast) return {};
-  CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(id - kCmdPaletteFirst)];
+  const int palette = PaletteOfCommand(id);
+  if (palette < 0) return {};
+  CComponentPaletteBar* bar = ComponentPalettes()[static_cast<std::size_t>(palette)];
   if (!bar) return PaletteCommandUpdate(id, PaletteState{}, analysisOpen);
   return PaletteCommandUpdate(id, bar->State(), analysisOpen);
 }

@@ -74,6 +74,11 @@ std::array<CComponentPaletteBar*, kPaletteCount>& ComponentPalettes();
 // Creates the nine palettes on the frame's top dock area, hidden until shown.
 bool CreateComponentPalettes(QMainWindow* frame);
 void FillComponentPalettes();
+// The palettes' show commands CMP_TOOL1 .. CMP_TOOL9, palette n's at n - 1.
+inline constexpr std::array<int, kPaletteCount> kPaletteCommands = {17541, 17542, 17543, 17544, 17545,
+                                                                    17546, 17547, 17548, 17549};
+// The palette a CMP_TOOL command shows, -1 for any other id.
+int PaletteOfCommand(int id);
 // CMP_TOOL1..9: shows or hides the palette; true when the id was one.
 bool OnPaletteCommand(int id);
 // The menu state of a CMP_TOOL command.

@@ -634,6 +634,120 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
       return;
     OpenPathDelayDialog(*this, first, second);
   };
+  // The commands the window owns, each with its run and its state. A
+  // command greyed here does nothing, whichever way it came.
+  const auto open = [this] { return circuit_ && window_ && !RunUnderWay(); };
+  const auto editable = [this, open] {
+    return open() && !ViewHost().RunInProgress() && !ViewHost().InMacroLevel(this);
+  };
+  CommandHandlers& c = Commands();
+  // Up a level while an analysis is on and the window shows a macro level.
+  c.On(
+      kCmdUpLevel,
+      [this] {
+        CCirView& view = window_->Model();
+        if (const int parent = view.ParentLevel()) {
+          if (view.LevelSource())
+            view.ShowSourceLevel(view.LevelSource(), parent);
+          else
+            window_->ShowLevel(parent);
+        }
+      },
+      [this] {
+        CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
+        const bool analysed = (run && CurrentAnalysis().circuitDocument == run) ||
+                              ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress();
+        return window_ && window_->Model().level > 1 && analysed;
+      });
+  c.On(
+      kCmdFileSave, [this] { SaveCircuitWindow(*this); }, open);
+  c.On(
+      kCmdFileSaveAs, [this] { SaveCircuitWindowAs(*this); }, open);
+  // Read again from the file: the window is replaced by a fresh one.
+  c.On(
+      kCmdFileRevert,
+      [this] {
+        const std::string path = circuit_->pathName;
+        circuit_->modified = false;
+        if (CMDIFrame* frame = FrameOf(this)) frame->close();
+        OpenCircuitWindow(path);
+      },
+      [this, open] { return open() && !untitled && circuit_->modified && !circuit_->pathName.empty(); });
+  // The title block's border on each page or on one; turned on without a
+  // printer, the user is told, and it goes off again.
+  for (const auto& [command, mode] :
+       {std::pair{kCmdBorder, kBorderEach}, std::pair{kCmdBorderOne, kBorderOne}})
+    c.On(command,
+         {.run =
+              [this, mode = mode] {
+                circuit_->fileSettings.titleBlockBorder =
+                    circuit_->fileSettings.titleBlockBorder == mode ? kBorderNone : mode;
+                if (circuit_->fileSettings.titleBlockBorder != kBorderNone &&
+                    circuit_->circuit.sectionCount > 0) {
+                  const int pane = window_->Model().currentPane;
+                  int w = 0, h = 0;
+                  GetPageSheetSize(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                                   circuit_->circuit.GetCurrentPageIndexOfView(pane), true, &w, &h);
+                }
+                circuit_->modified = true;
+                window_->update();
+              },
+          .enabled = open,
+          .checked = [this,
+                      mode = mode] { return circuit_ && circuit_->fileSettings.titleBlockBorder == mode; }});
+  // Undo and Redo name the step they take back or do again.
+  for (const bool undo : {true, false}) {
+    const auto can = [this, editable, undo] {
+      return editable() && (undo ? circuit_->CanUndo() : circuit_->CanRedo());
+    };
+    c.On(undo ? kCmdUndo : kCmdRedo,
+         {.run =
+              [this, undo] {
+                ClearPageSheetSizes(*circuit_);
+                circuit_->UndoRedoCommand(undo ? 1 : 0);
+                if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*circuit_)) run->SchematicRestored();
+                circuit_->DocumentChanged();
+                window_->StepRestored();
+                window_->RefreshView(kHintRefreshAll);
+              },
+          .enabled = can,
+          .text =
+              [this, can, undo] {
+                std::string text = can() ? (undo ? circuit_->UndoMenuText() : circuit_->RedoMenuText()) : "";
+                if (text.empty()) text = undo ? "Can't Undo" : "Can't Redo";
+                return FormatMenuText(undo ? kCmdUndo : kCmdRedo, "%s", text.c_str());
+              }});
+  }
+  c.On(
+      kCmdEditClearSelection,
+      [this] {
+        ClearDynamicTextOnDelete(*this);
+        if (circuit_->DeleteSelection(1) > 0) circuit_->DocumentChanged();
+        window_->RefreshView(kHintRefreshAll);
+      },
+      [this, editable] { return editable() && circuit_->CountSelected(11, nullptr) > 0; });
+  c.On(
+      kCmdSelectAll,
+      [this] {
+        circuit_->SetSelection(0, 0, 11, true);
+        window_->RefreshView(kHintRefreshAll);
+      },
+      editable);
+  c.On(
+      kCmdMakeMacro, [this] { RunMakeMacro(*this); },
+      [this, editable] {
+        return editable() && window_->SelectionCommandEnabled(kCmdMakeMacro) &&
+               !ViewHost().DynamicAnalysisMode() && CanMakeMacro(*circuit_);
+      });
+  c.On(
+      kCmdCopyPageAsBitmap, [this] { CopyPageAsBitmap(*window_); },
+      [this, open] { return open() && CanRenderPageToBitmap(*window_); });
+  c.On(
+      kCmdPrintPreview, [this] { PrintPreview(); },
+      [open] { return open() && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen(); });
+  c.On(
+      kCmdPrintSelectionBox, [this] { PrintSchematic(*this, -1, -1, 1); },
+      [this, open] { return open() && !PrintJobRunning() && PrintBoxEnabled(*this); });
 }
 
 bool CCirHostView::OnWindowCommand(int id) {
@@ -710,90 +824,18 @@ bool IsPageCommand(int id) {
 }  // namespace
 
 bool CCirHostView::OnCommand(int id) {
+  // Callers that still ask the window itself reach its registrations too.
+  if (Commands().Run(id)) return true;
   CmdUIState state;
   state.id = id;
   // A command the update greys does nothing, whichever way it came.
   if (UpdateCommand(state) && !state.enabled) return true;
-  if (id == kCmdEditClearSelection || id == kCmdEditCutSelection) ClearDynamicTextOnDelete(*this);
+  if (id == kCmdEditCutSelection) ClearDynamicTextOnDelete(*this);
   if (IsCircuitClipboardCommand(id)) {
     RunCircuitClipboardCommand(*this, id);
     return true;
   }
-  if (id == kCmdMakeMacro) {
-    RunMakeMacro(*this);
-    return true;
-  }
-  if (id == kCmdUpLevel) {
-    CCirView& view = window_->Model();
-    if (const int parent = view.ParentLevel()) {
-      if (view.LevelSource())
-        view.ShowSourceLevel(view.LevelSource(), parent);
-      else
-        window_->ShowLevel(parent);
-    }
-    return true;
-  }
-  switch (id) {
-    case kCmdFileSave:
-      SaveCircuitWindow(*this);
-      return true;
-    case kCmdFileSaveAs:
-      SaveCircuitWindowAs(*this);
-      return true;
-    case kCmdFileRevert: {
-      // Read again from the file: the window is replaced by a fresh one.
-      const std::string path = circuit_->pathName;
-      circuit_->modified = false;
-      if (CMDIFrame* frame = FrameOf(this)) frame->close();
-      OpenCircuitWindow(path);
-      return true;
-    }
-    case kCmdBorder:
-    case kCmdBorderOne: {
-      const int mode = id == kCmdBorder ? kBorderEach : kBorderOne;
-      circuit_->fileSettings.titleBlockBorder =
-          circuit_->fileSettings.titleBlockBorder == mode ? kBorderNone : mode;
-      // Turned on without a printer: the user is told, and it goes off again.
-      if (circuit_->fileSettings.titleBlockBorder != kBorderNone && circuit_->circuit.sectionCount > 0) {
-        const int pane = window_->Model().currentPane;
-        int w = 0, h = 0;
-        GetPageSheetSize(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
-                         circuit_->circuit.GetCurrentPageIndexOfView(pane), true, &w, &h);
-      }
-      circuit_->modified = true;
-      window_->update();
-      return true;
-    }
-    case kCmdUndo:
-    case kCmdRedo:
-      ClearPageSheetSizes(*circuit_);
-      circuit_->UndoRedoCommand(id == kCmdUndo ? 1 : 0);
-      if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*circuit_)) run->SchematicRestored();
-      circuit_->DocumentChanged();
-      window_->StepRestored();
-      window_->RefreshView(kHintRefreshAll);
-      return true;
-    case kCmdClear:
-      if (circuit_->DeleteSelection(1) > 0) circuit_->DocumentChanged();
-      window_->RefreshView(kHintRefreshAll);
-      return true;
-    case kCmdSelectAll:
-      circuit_->SetSelection(0, 0, 11, true);
-      window_->RefreshView(kHintRefreshAll);
-      return true;
-    case kCmdCopyPageAsBitmap:
-      CopyPageAsBitmap(*window_);
-      return true;
-    case kCmdPrintPreview:
-      PrintPreview();
-      return true;
-    case kCmdPrintSelectionBox:
-      PrintSchematic(*this, -1, -1, 1);
-      return true;
-    default:
-      break;
-  }
-  if (id >= kToolFirst && id <= kToolLast) {
+  if (IsToolCommand(id)) {
     SetToolMode(id);
     return true;
   }
@@ -802,62 +844,21 @@ bool CCirHostView::OnCommand(int id) {
 }
 
 bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
-  if (cmd.id == kCmdUpLevel) {
-    // Up a level while an analysis is on and the window shows a macro level.
-    CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
-    const bool analysed = (run && CurrentAnalysis().circuitDocument == run) ||
-                          ViewHost().CurrentAnalysisView() != nullptr || ViewHost().RunInProgress();
-    cmd.enabled = window_ && window_->Model().level > 1 && analysed;
+  if (CommandState state; Commands().Query(cmd.id, &state)) {
+    cmd.enabled = state.enabled;
+    cmd.checked = state.checked;
+    if (cmd.fromMenu && !state.text.empty()) cmd.text = state.text;
     return true;
   }
   const bool open = circuit_ && window_ && !RunUnderWay();
   const bool editable = open && !ViewHost().RunInProgress() && !ViewHost().InMacroLevel(this);
   switch (cmd.id) {
-    case kCmdFileSave:
-    case kCmdFileSaveAs:
-      cmd.enabled = open;
-      return true;
-    case kCmdFileRevert:
-      cmd.enabled = open && !untitled && circuit_->modified && !circuit_->pathName.empty();
-      return true;
-    case kCmdUndo:
-    case kCmdRedo: {
-      const bool undo = cmd.id == kCmdUndo;
-      cmd.enabled = editable && (undo ? circuit_->CanUndo() : circuit_->CanRedo());
-      if (cmd.fromMenu) {
-        cmd.text = cmd.enabled ? (undo ? circuit_->UndoMenuText() : circuit_->RedoMenuText()) : std::string();
-        if (cmd.text.empty()) cmd.text = undo ? "Can't Undo" : "Can't Redo";
-        cmd.text = FormatMenuText(cmd.id, "%s", cmd.text.c_str());
-      }
-      return true;
-    }
-    case kCmdClear:
-      cmd.enabled = editable && circuit_->CountSelected(11, nullptr) > 0;
-      return true;
-    case kCmdSelectAll:
     case kCmdEditItem:  // Enter: the window edits the one selected object
       cmd.enabled = editable;
       return true;
-    case kCmdMakeMacro:
-      cmd.enabled = editable && window_->SelectionCommandEnabled(kCmdMakeMacro) &&
-                    !ViewHost().DynamicAnalysisMode() && CanMakeMacro(*circuit_);
-      return true;
-    case kCmdCopyPageAsBitmap:
-      cmd.enabled = open && CanRenderPageToBitmap(*window_);
-      return true;
     case kCmdPrint:
     case kCmdPrintWindow:
-    case kCmdPrintPreview:
       cmd.enabled = open && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
-      return true;
-    case kCmdPrintSelectionBox:
-      cmd.enabled = open && !PrintJobRunning() && PrintBoxEnabled(*this);
-      return true;
-    case kCmdBorder:
-    case kCmdBorderOne:
-      cmd.enabled = open;
-      cmd.checked = circuit_ && circuit_->fileSettings.titleBlockBorder ==
-                                    (cmd.id == kCmdBorder ? kBorderEach : kBorderOne);
       return true;
     default:
       break;

@@ -3,8 +3,6 @@
 // that ends the program with its log lines.
 #pragma once
 
-#include "ui/bars/side_panels.h"
-
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -12,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_handlers.h"
 #include "platform/gui/view_host.h"
+#include "ui/bars/side_panels.h"
 #include "ui/shell/command_line_handover.h"
 #include "ui/shell/document_templates.h"
 #include "ui/shell/idle_work.h"
@@ -70,8 +70,11 @@ class FrameAnalysisWindows {
   // when there is none.
   virtual CPlotViewWnd* CurrentPlotWindow() { return nullptr; }
 };
-// Null puts back the default (no analysis).
+// Null puts back the default (no analysis). The main frame takes the window
+// lists' add commands that the new windows make.
 void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);
+// The analysis windows in place now.
+FrameAnalysisWindows& FrameAnalysis();
 
 // The save-changes dialog of the main window's close and Close All: the
 // caption word, the document names, each ticked on entry; false for Cancel.
@@ -118,21 +121,24 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // Opens the files as a drop does.
   void DropFiles(const std::vector<std::string>& files);
   CommandLineRunner& CommandLine() { return *commandLine_; }
-  // A command of the main window: logged, counted and run; false when the
-  // main window has no handler of its own for it.
+  // The commands the main window owns, each registered once with what it
+  // does and when it is enabled, checked or retitled (main_frame_commands.cpp).
+  CommandHandlers& Commands() { return commands_; }
+  const CommandHandlers& Commands() const { return commands_; }
+  // A command issued to the main window: logged, counted and run by its
+  // handler (even while greyed where the handler allows the program to),
+  // else by the current plot window; false when neither has it.
   bool OnCommand(int id, int code = 0);
   // The analysed window and the analysis plot side by side (probe mode
   // keeps both in view).
   void TileAnalysisWindows();
-  // The enabling of the window commands (arrangements, watch window,
-  // analysis window lists); true for other commands.
+  // A registered command's enabled and checked state (true and false for a
+  // command the main window does not own), and whether it owns it.
   bool CommandEnabled(int id);
-  // Whether the main window has a handler of its own for the command (its
-  // enabling is then CommandEnabled's).
   bool HasCommandHandler(int id) const;
-  // Whether a command's menu item shows a check mark (the calculator while
-  // it is open).
   bool CommandChecked(int id);
+  // The window lists' commands again, after the analysis windows changed.
+  void InstallWindowListCommands();
   QMdiSubWindow* WatchWindow() const { return watch_; }
   // The save-changes step for every document window; false when cancelled.
   bool SaveChangesOfAll(bool closing);
@@ -195,6 +201,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   std::unique_ptr<IdleHost> idleHost_;
   IdleState idle_;
   std::vector<DocumentTemplateRow> templates_;
+  CommandHandlers commands_;
   QPointer<QMdiSubWindow> watch_;
   QDockWidget* panel_ = nullptr;
   QDockWidget* errorBar_ = nullptr;
@@ -206,6 +213,13 @@ class CMainFrame : public QMainWindow, public IViewHost {
   quint64 lastKeyTime_ = 0;
   QPointer<QWidget> lastKeyWidget_;
 
+  // The registrations, by what the commands are about.
+  void InstallCommands();
+  void InstallBarAndWindowCommands();
+  void InstallFileCommands();
+  void InstallAnalysisCommands();
+  void InstallToolCommands();
+  void InstallHelpCommands();
   // Opens the n-th file of the recent-files list with the kind its name has.
   void OpenRecentFile(int index);
   // NEW: the new-document dialog, then an untitled document of the kind.

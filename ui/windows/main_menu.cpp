@@ -117,7 +117,7 @@ void RunMenuCommand(CMainFrame& frame, int id) {
   }
   if (RunCommand(frame, id)) return;
   // The recent files and the other items of the main window's own.
-  if (frame.HasCommandHandler(id) || RecentFileIndex(id) >= 0) frame.OnCommand(id);
+  if (frame.Commands().Has(id)) frame.OnCommand(id);
 }
 
 // A part's item highlighted in a menu shows that part in the component
@@ -159,9 +159,8 @@ void RenderMenu(QMenu* target, MenuModel& model, CMainFrame& frame) {
     const int id = item.id;
     action->setData(id);  // the demonstration's menu walk finds its target by it
     bool enabled = QueryCommand(frame, id, false).enabled;
-    if (!enabled && frame.HasCommandHandler(id)) enabled = frame.CommandEnabled(id);
+    if (!enabled && frame.Commands().Has(id)) enabled = frame.CommandEnabled(id);
     if (id >= kWindowItemFirst && id <= kWindowItemLast) enabled = true;
-    if (RecentFileIndex(id) >= 0) enabled = frame.CommandEnabled(id);
     action->setEnabled(!(item.flags & kMenuGrayed) && enabled);
     if (frame.CommandChecked(id)) {
       action->setCheckable(true);

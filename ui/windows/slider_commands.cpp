@@ -5,14 +5,16 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <map>
 
 #include "circuit/cir_thread.h"
+#include "core/commands/command_handlers.h"
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
@@ -157,7 +159,9 @@ void PopDown() {
     action->setCheckable(checked);
     action->setChecked(checked);
     const int command = id;
-    QObject::connect(action, &QAction::triggered, [command] { RunSliderCommand(command); });
+    QObject::connect(action, &QAction::triggered, [command] {
+      if (MainFrame()) MainFrame()->Commands().Run(command);
+    });
   }
   // Under its button when the bar shows it, else at the pointer.
   menu.exec(button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos());
@@ -236,11 +240,6 @@ CDoc* SliderTargetDocument() {
   return IsSliderDocument(active) ? active : nullptr;
 }
 
-bool IsSliderCommand(int id) {
-  return id == kCmdSliderPopDown || id == kCmdSliderAdd || id == kCmdSliderWindows ||
-         (id >= kCmdSliderFirst && id < kCmdSliderFirst + kMaxSliderMenuItems);
-}
-
 bool SliderCommandEnabled(int id, bool* checked) {
   if (checked) *checked = false;
   CDoc* document = SliderTargetDocument();
@@ -261,19 +260,28 @@ bool SliderCommandEnabled(int id, bool* checked) {
   }
 }
 
-bool RunSliderCommand(int id) {
-  if (!IsSliderCommand(id)) return false;
-  if (!SliderCommandEnabled(id, nullptr)) return true;
-  if (id == kCmdSliderAdd)
-    AddSlider();
-  else if (id == kCmdSliderWindows)
-    SliderWindows();
-  else if (id == kCmdSliderPopDown)
-    PopDown();
-  else
-    SliderItem(id - kCmdSliderFirst);
-  if (MainFrame()) MainFrame()->update();
-  return true;
+void RegisterSliderCommands(CommandHandlers& commands) {
+  // Each one acts only while it can, and the main window shows what it did.
+  const auto on = [&commands](int id, std::function<void()> run) {
+    commands.On(id, {.run =
+                         [run = std::move(run)] {
+                           run();
+                           if (MainFrame()) MainFrame()->update();
+                         },
+                     .enabled = [id] { return SliderCommandEnabled(id, nullptr); },
+                     .checked =
+                         [id] {
+                           bool shown = false;
+                           SliderCommandEnabled(id, &shown);
+                           return shown;
+                         }});
+  };
+  // The pop-down's items, one for each slider it can list; the commands
+  // after them, as the eleventh item's id is Slider Windows' own.
+  for (int i = 0; i < kMaxSliderMenuItems; ++i) on(kCmdSliderFirst + i, [i] { SliderItem(i); });
+  on(kCmdSliderAdd, AddSlider);
+  on(kCmdSliderWindows, SliderWindows);
+  on(kCmdSliderPopDown, PopDown);
 }
 
 std::vector<std::pair<int, std::string>> SliderPopDownItems() {

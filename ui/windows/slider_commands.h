@@ -16,6 +16,7 @@
 namespace orvx {
 
 class CCirDoc;
+class CommandHandlers;
 class CDoc;
 class CSliderFloats;
 struct SliderRecord;
@@ -23,10 +24,12 @@ struct SliderRecord;
 inline constexpr int kCmdSliderPopDown = 14669, kCmdSliderAdd = 14670, kCmdSliderWindows = 14682,
                      kCmdSliderFirst = 14672, kMaxSliderMenuItems = 20;
 
-bool IsSliderCommand(int id);
+// The commands' enabled state (and the items' check mark: the slider's bar
+// shows).
 bool SliderCommandEnabled(int id, bool* checked);
-// Runs the command when it can act; true when the id is one of them.
-bool RunSliderCommand(int id);
+// Registers the three commands and the pop-down's slider items with the
+// main window's handlers.
+void RegisterSliderCommands(CommandHandlers& commands);
 
 // The document the commands act on: the circuit of the current analysis,
 // else the active window's; null when it is no circuit or text document.
