@@ -83,7 +83,7 @@
 #include "tools/spice_export/netlist_writer.h"
 #include "tools/spice_export/part_lines.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/paste_generation.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/documents/text_macros.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ui/bars/tab_bar_layout.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/resources/resource_texts.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/language_catalogue.h"
 

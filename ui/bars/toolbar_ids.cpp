@@ -8,7 +8,7 @@
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {

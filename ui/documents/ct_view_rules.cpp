@@ -6,7 +6,7 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 

@@ -10,7 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "core/resources/resource_texts.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/component_menus.h"
 #include "ui/shell/frame_commands.h"

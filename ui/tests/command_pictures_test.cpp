@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 namespace {

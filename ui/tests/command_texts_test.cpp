@@ -8,7 +8,7 @@
 
 #include "core/resources/command_strings.h"
 #include "core/resources/string_table.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 namespace {

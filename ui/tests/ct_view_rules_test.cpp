@@ -12,7 +12,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/context/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "engine/gen/generation_services.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"

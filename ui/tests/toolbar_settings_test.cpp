@@ -17,7 +17,7 @@
 #include "ui/bars/tool_dat.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/tests/settings_test_util.h"
 
 namespace orvx {

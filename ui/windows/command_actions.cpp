@@ -17,7 +17,7 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/render/in_place_text_edit.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"

@@ -15,7 +15,7 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/render/device_plot_dlg.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"

@@ -78,7 +78,7 @@
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"

@@ -28,7 +28,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/schematic_run.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/document_window_service.h"

@@ -41,7 +41,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "tools/models/library_text.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/library_find_dlg.h"

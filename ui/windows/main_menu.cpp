@@ -21,7 +21,7 @@
 #include "schematic/library/component_find.h"
 #include "schematic/render/component_selector_dlg.h"
 #include "schematic/run_value_labels.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/file_commands.h"

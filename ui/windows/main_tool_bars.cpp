@@ -31,7 +31,7 @@
 #include "ui/bars/tab_bar_layout.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/windows/command_actions.h"

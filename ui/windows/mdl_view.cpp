@@ -57,7 +57,7 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_operations.h"
 #include "tools/model/mdl_run_host.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"

@@ -10,7 +10,7 @@
 
 #include "platform/gui/list_controls.h"
 #include "platform/gui/property_sheet2.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 class QComboBox;
 

@@ -18,7 +18,7 @@
 #include "platform/gui/ui_thread.h"
 #include "platform/sys/global_locks.h"
 #include "ui/bars/prompt_text.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"

@@ -27,7 +27,7 @@
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/component_palette_bar.h"

@@ -17,7 +17,7 @@
 #include "platform/gui/mdi_view.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"

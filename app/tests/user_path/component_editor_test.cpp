@@ -36,7 +36,7 @@
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "platform/gui/virtual_keys.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {

@@ -31,7 +31,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/property_sheet2.h"
 #include "ui/bars/document_tabs.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/language_thread_prefs.h"

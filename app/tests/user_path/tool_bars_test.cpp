@@ -28,7 +28,7 @@
 #include "schematic/render/cir_tab_bar.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/main_frame.h"

@@ -10,7 +10,7 @@
 #include "schematic/library/shape_editor_session.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 namespace {

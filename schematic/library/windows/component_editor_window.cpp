@@ -60,7 +60,7 @@
 #include "core/files/file_search.h"
 #include "core/utilities/small_dialogs.h"
 #include "platform/gui/virtual_keys.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/document_windows.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/services/autorun/usage_file.h"

@@ -27,7 +27,7 @@
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/comp_view_dlg.h"
 #include "schematic/library/windows/find_component_dlg.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 

@@ -57,7 +57,7 @@
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/in_place_text_edit.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"

@@ -28,7 +28,7 @@
 #include "plots/plot2d/thin_plot_data.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/shortcuts.h"

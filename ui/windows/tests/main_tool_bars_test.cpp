@@ -21,7 +21,7 @@
 #include "schematic/library/shape_editor_session.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
 

@@ -30,7 +30,7 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
 #include "tools/tests/mdl_test_util.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/windows/tests/mdl_window_fixture.h"
 
 namespace orvx {

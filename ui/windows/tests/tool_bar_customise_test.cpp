@@ -30,7 +30,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/component_button_pictures.h"
 #include "ui/bars/tool_bar_rules.h"
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/command_actions.h"
