@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 // A shortcut: low byte a virtual-key code, then the modifiers.
@@ -45,7 +47,7 @@ inline constexpr int kUserBitmapBase = 622;
 inline constexpr int kCommandCount = 622;
 
 // The 20 component buttons TCOMP01..TCOMP20 (group 2).
-inline constexpr std::int32_t kFirstComponentButton = 14200;
+inline constexpr std::int32_t kFirstComponentButton = kCmdComponentButton01;
 inline constexpr int kComponentButtonCount = 20;
 inline constexpr int kComponentButtonGroup = 2;
 inline constexpr int kCommandGroupCount = 13;
