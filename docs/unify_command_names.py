@@ -16,8 +16,10 @@ templates, control ids, range bounds) are left alone.
 
     docs/unify_command_names.py [--dry-run] [PATH...]
 
-With paths, only files under them are changed: a second name used outside
-them keeps its declaration (a later run over the whole tree removes it).
+With paths, second names are rewritten only in files under them, and a
+second name used outside them keeps its declaration (a later run over the
+whole tree removes it); a declaration of the one name itself goes wherever
+it is, since it clashes with command_ids.h in any file that sees both.
 The script is idempotent: a second run finds nothing to do.
 `docs/check_constant_names.py` uses find_second_names() to fail while any
 second name remains.
@@ -258,8 +260,12 @@ def unify(root, limits, dry_run):
     tree = scan(root)
     maps = second_name_maps(tree, ids)
 
+    folders = tuple(l.rstrip("/") + "/" for l in limits)
+    files = set(limits)
+    within = {rel: not limits or str(rel) in files or str(rel).startswith(folders) for rel in tree}
+
     def inside(rel):
-        return not limits or any(str(rel) == l or str(rel).startswith(l.rstrip("/") + "/") for l in limits)
+        return within[rel]
 
     # A second name used by a file outside the paths keeps its declaration
     # and its uses, for a later run over the whole tree.
@@ -271,9 +277,10 @@ def unify(root, limits, dry_run):
                 kept.update(n for n in set(USE.findall(text)) for n in [n[1]] if n in m and m[n] != n)
     changed, renamed = [], set()
     for rel, (text, _) in tree.items():
-        if not inside(rel):
-            continue
-        m = {n: o for n, o in maps[rel].items() if n not in kept}
+        # Outside the paths, only declarations of the one name itself go: they
+        # would clash with command_ids.h wherever both are seen.
+        here = inside(rel)
+        m = {n: o for n, o in maps[rel].items() if n not in kept and (here or n == o)}
         if not m:
             continue
         new = remove_declarators(text, lambda n: n in m)
