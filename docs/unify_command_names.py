@@ -20,7 +20,9 @@ With paths, second names are rewritten only in files under them, and a
 second name used outside them keeps its declaration (a later run over the
 whole tree removes it); a declaration of the one name itself goes wherever
 it is, since it clashes with command_ids.h in any file that sees both.
-The script is idempotent: a second run finds nothing to do.
+The script is idempotent: a second run finds nothing to do. Declarations it
+shortens may pass the line length: `git clang-format` after it mends the
+lines it changed.
 `docs/check_constant_names.py` uses find_second_names() to fail while any
 second name remains.
 """
@@ -193,20 +195,22 @@ def find_second_names(root):
     return faults
 
 
-def add_include(text):
+def add_include(text, rel):
+    """The include of command_ids.h in sorted place among the project's
+    includes (after a .cpp's own header)."""
     line = f'#include "{IDS_HEADER}"\n'
     if line in text:
         return text
     includes = list(re.finditer(r'^#include "([^"]+)"[^\n]*\n', text, re.M))
+    if includes and rel.suffix == ".cpp" and pathlib.Path(includes[0].group(1)).stem == rel.stem:
+        own, includes = includes[0], includes[1:]
+        if not includes:
+            return text[:own.end()] + "\n" + line + text[own.end():]
     if includes:
-        # Among the project's includes in sorted place, after a .cpp's own header.
-        for m in includes[1:] if len(includes) > 1 else includes:
+        for m in includes:
             if m.group(1) > IDS_HEADER:
                 return text[:m.start()] + line + text[m.start():]
-        last = includes[-1]
-        if len(includes) == 1 and not text[last.end():].startswith("\n#include"):
-            return text[:last.end()] + "\n" + line + text[last.end():]
-        return text[:last.end()] + line + text[last.end():]
+        return text[:includes[-1].end()] + line + text[includes[-1].end():]
     system = list(re.finditer(r"^#include <[^>]+>[^\n]*\n", text, re.M))
     if system:
         return text[:system[-1].end()] + "\n" + line + text[system[-1].end():]
@@ -295,7 +299,7 @@ def unify(root, limits, dry_run):
         new = USE.sub(use, new)
         if new != text:
             if declared_here or any(n in ids for n in set(x[1] for x in USE.findall(new))):
-                new = add_include(new)
+                new = add_include(new, rel)
             changed.append(rel)
             if not dry_run:
                 (root / rel).write_text(new)
