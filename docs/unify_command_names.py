@@ -275,10 +275,12 @@ def unify(root, limits, dry_run):
     # and its uses, for a later run over the whole tree.
     kept = set()
     if limits:
-        for rel, (text, _) in tree.items():
+        for rel, (text, decls) in tree.items():
             if not inside(rel):
                 m = maps[rel]
-                kept.update(n for n in set(USE.findall(text)) for n in [n[1]] if n in m and m[n] != n)
+                own = {d[0] for d in decls} if rel.suffix != ".h" else set()
+                kept.update(n for n in set(u[1] for u in USE.findall(text))
+                            if n in m and m[n] != n and n not in own)
     changed, renamed = [], set()
     for rel, (text, _) in tree.items():
         # Outside the paths, only declarations of the one name itself go: they
