@@ -20,6 +20,7 @@
 #include "circuit/sections.h"
 #include "circuit/warning_groups.h"
 #include "circuit/worst_case_settings.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
@@ -401,7 +402,6 @@ struct ToolState {
 };
 
 // The tool a new circuit window starts with: placing components.
-inline constexpr std::int32_t kCmdComponent = 17562;
 
 // Grid types of the circuit window.
 inline constexpr std::int32_t kGridNone = 17421;

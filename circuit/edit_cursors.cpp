@@ -3,36 +3,34 @@
 #include <cstdint>
 
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 
 namespace orvx {
 namespace {
 
-constexpr int kToolColour = 17450;
-constexpr int kToolPan = 17602;
-constexpr int kToolShapeText = 17604;
 
 }  // namespace
 
 int ToolCursor(int tool) {
   switch (tool) {
     case kToolText:
-    case kToolShapeText:
+    case kCmdTextTool:
       return kCursorText;
     case kToolComp:
       return kCursorComponent;
     case kToolSelect:
       return kCursorSelect;
-    case kToolColour:
+    case kCmdColor:
       return kCursorColour;
     case kToolWire:
       return kCursorWire;
-    case kToolPan:
+    case kCmdHandTool:
       return kCursorPan;
     case kToolInfo:
       return kCursorInfo;
-    case kToolLeftBrk:
-    case kToolRightBrk:
+    case kCmdLeftBrk:
+    case kCmdRightBrk:
     case kToolBothBrk:
     case kToolMeasureH:
     case kToolMeasureV:
@@ -47,16 +45,16 @@ int ToolCursor(int tool) {
       return kCursorBus;
     case kToolFlag:
       return kCursorFlag;
-    case kToolDiam:
+    case kCmdDiam:
       return kCursorDiamond;
     case kToolEllipse:
       return kCursorEllipse;
-    case kToolArc:
+    case kCmdArc:
       return kCursorArc;
     case kToolLine:
       return kCursorLine;
     case kToolRect:
-    case kToolTitleBlock:
+    case kCmdTitleBlockTool:
       return kCursorRect;
     case kToolPie:
       return kCursorPie;

@@ -18,6 +18,7 @@
 #include "circuit/object_operations.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/title_block_defaults.h"
+#include "core/commands/command_ids.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -58,7 +59,7 @@ int ObjectTypeOf(const DrawingItem* item) {
 
 bool IsGraphicTool(int tool) {
   return (tool >= kToolLine && tool <= kToolBothBrk) || tool == kToolPie || tool == kToolGraphic ||
-         tool == kToolMeta || tool == kToolRegionEnable || tool == kToolTitleBlock;
+         tool == kToolMeta || tool == kToolRegionEnable || tool == kCmdTitleBlockTool;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "schematic/drag_selection.h"
 #include "schematic/drag_tracker.h"
 
@@ -78,7 +79,6 @@ inline constexpr int kHandleTolerance = 4;
 
 // Commands of the circuit window's popup menu: its own items and the
 // shared edit items.
-inline constexpr int kCmdEditItem = 17654;
 inline constexpr int kCmdColourFirst = 19800;
 inline constexpr int kPopupColourCount = 16;
 inline constexpr int kCmdPropertySheet = 15678;
@@ -95,7 +95,6 @@ inline constexpr int kCmdEditSelectAll = 57642;
 // More clipboard-list entries than this are chosen in the list's dialog.
 inline constexpr int kPopupListEntries = 22;
 // The probe display's mode toggle.
-inline constexpr int kCmdProbeToggleMode = 17675;
 
 // The rubber band's modes: select and refresh, toggle and refresh.
 inline constexpr int kBandModeSelect = 0x0A;

@@ -9,6 +9,7 @@
 #include "circuit/file/file_internal.h"
 #include "circuit/file/settings_codecs.h"
 #include "circuit/file/settings_keys.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/command_table.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -212,7 +213,6 @@ int ReadWriteSchematicSection(CircuitFileContext& file) {
 }
 
 namespace {
-constexpr int kFlipXCommand = 17210;
 const char* const kToolSides[] = {"Left", "Top", "Right", "Bottom"};
 }  // namespace
 
@@ -228,7 +228,7 @@ int ReadWriteToolsSection(CircuitFileContext& file) {
       if (!name || !*name) continue;  // a command without a keyword is in no file
       const unsigned flags = CommandFlags(entry.commandId);
       if (((flags & 0x200) && Before(file, 10)) || ((flags & 0x400) && Before(file, 11))) continue;
-      if (entry.commandId == kFlipXCommand && Before(file, 9)) name = "FILPX";
+      if (entry.commandId == kCmdFlipX && Before(file, 9)) name = "FILPX";
       file.WriteYesNo(name, entry.state != 0);
     }
     return file.status;

@@ -4,6 +4,7 @@
 
 #include "circuit/pane_geometry.h"
 #include "core/clock/tick_seconds.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 
 namespace orvx {
@@ -25,11 +26,11 @@ TEST(EditCursors, ToolsAndProbeLettersGiveTheirCursors) {
                {kToolWireDiagonal, 1910},
                {kToolBus, 1911},
                {kToolFlag, 1912},
-               {kToolDiam, 1913},
+               {kCmdDiam, 1913},
                {kToolEllipse, 1914},
-               {kToolArc, 1915},
+               {kCmdArc, 1915},
                {kToolLine, 1916},
-               {kToolTitleBlock, 1917},
+               {kCmdTitleBlockTool, 1917},
                {kToolPie, 1918},
                {kToolLink, 1931},
                {kToolRegionEnable, 1933},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/node_list.h"
 #include "core/mem/undo_lock.h"
 #include "core/profile/value_records.h"
@@ -55,11 +56,6 @@ inline constexpr int kDocSelectableObjects = 0x100;  // analysis document with s
 inline constexpr int kDocAnalysisPlot = 0x400;       // analysis plot document
 
 // Tool commands the documents start from.
-inline constexpr int kCmdSelect = 17561;
-inline constexpr int kCmdCursor = 17577;
-inline constexpr int kCmdProbe = 17590;
-inline constexpr int kCmdToFront = 17619;
-inline constexpr int kCmdToBack = 17620;
 
 // The tools (the range 17561-17594 of the command table); the circuit
 // window adds its placing tools.
@@ -70,10 +66,6 @@ inline constexpr int kToolHelp = 17567;
 inline constexpr int kToolLine = 17568;
 inline constexpr int kToolEllipse = 17569;
 inline constexpr int kToolRect = 17570;
-inline constexpr int kToolDiam = 17571;
-inline constexpr int kToolArc = 17572;
-inline constexpr int kToolLeftBrk = 17573;
-inline constexpr int kToolRightBrk = 17574;
 inline constexpr int kToolBothBrk = 17575;
 inline constexpr int kToolScale = 17576;
 inline constexpr int kToolCursor = 17577;
@@ -92,7 +84,6 @@ inline constexpr int kToolProbe = 17590;
 inline constexpr int kToolPTag = 17591;
 inline constexpr int kToolLink = 17592;
 inline constexpr int kToolRegionEnable = 17593;
-inline constexpr int kToolTitleBlock = 17594;
 
 inline constexpr int kToolComp = 17562;
 inline constexpr int kToolText = 17563;
@@ -335,9 +326,6 @@ struct KindCommandList {
 };
 void SetKindCommandList(int kind, KindCommandList list);
 const KindCommandList* GetKindCommandList(int kind);
-
-inline constexpr int kCmdMarginLine = 18415;
-inline constexpr int kCmdMarginArrow = 18416;
 
 // Program-wide document state.
 // The empty circuit window start-up opens; cleared when it closes.

@@ -1,3 +1,4 @@
+#include "core/commands/command_ids.h"
 #include "engine/fourier/fft_setup.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ TEST(FFTParameters, CheckPointCount) {
     if (c.result) {
       LastPlotSheetRequest(&page, &command);
       EXPECT_EQ(page, kPlotSheetFftPage);
-      EXPECT_EQ(command, kCmdPlotProperties);
+      EXPECT_EQ(command, kCmdProperty);
     }
   }
 }

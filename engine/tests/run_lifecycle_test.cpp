@@ -2,6 +2,7 @@
 // generation, its failures reported once, analysis mode left after one),
 // the dispatch with the retrace loop, the run's start and end (codes, the
 // stopped-by-user flag, one report at most), output file paths, case seeds.
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 
 #include <gtest/gtest.h>
@@ -578,14 +579,14 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   plot.seedText = "x";
   EXPECT_EQ(plot.PrepareRun(), kErrAlreadyReported);
   EXPECT_TRUE(Reported("In Monte Carlo Options Seed"));
-  EXPECT_EQ(posted, std::vector<int>{kCommandMonteCarloOptions});
+  EXPECT_EQ(posted, std::vector<int>{kCmdMonteCarloOptions});
   plot.seedText = "1";
   plot.runsText = "5";
   ASSERT_EQ(plot.PrepareRun(), 0);
   EXPECT_EQ(plot.monteCarloRuns, 5);
   plot.performanceText = "(1+";
   EXPECT_NE(plot.PrepareRun(), 0);
-  EXPECT_EQ(posted, (std::vector<int>{kCommandMonteCarloOptions, kCommandMonteCarloOptions}));
+  EXPECT_EQ(posted, (std::vector<int>{kCmdMonteCarloOptions, kCmdMonteCarloOptions}));
   plot.performanceText.clear();
   SteppingDocumentHooks() = savedHooks;
   plot.seedText.clear();

@@ -1,6 +1,7 @@
 // Stepped records bound to a circuit generated from a SPICE deck: part
 // values and device quantities, model parameters (also under a sibling
 // type), .PARAM entries; the values written, checked and restored.
+#include "core/commands/command_ids.h"
 #include "engine/analysis/stepping/stepping_lookup.h"
 
 #include <gtest/gtest.h>
@@ -358,7 +359,7 @@ TEST_F(SteppingLookup, ARefusedTableOpensTheSteppingDialog) {
   std::vector<int> posted;
   SteppingDocumentHooks().postCommand = [&posted](CG2DDoc&, int command) { posted.push_back(command); };
   EXPECT_EQ(doc.SetupSteps(&context, 0), kErrAlreadyReported);
-  EXPECT_EQ(posted, std::vector<int>{kCommandSteppingDialog});
+  EXPECT_EQ(posted, std::vector<int>{kCmdSteppingDialog});
   EXPECT_EQ(doc.stepCases, 0);
   SteppingDocumentHooks() = {};
 }

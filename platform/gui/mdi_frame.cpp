@@ -8,6 +8,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
@@ -51,11 +52,11 @@ bool CMDIFrame::OnNotify(int code, int buttonCommand) {
   if (code != kTbnDropDown) return false;
   if (!view) return true;
   switch (buttonCommand) {
-    case kCmdWaveformBuffer:
-    case kCmdAddMdl:
-    case kCmdGotoFlag:
-    case kCmdMeasured:
-    case kCmdGrid:
+    case kCmdBufferMenu:
+    case kCmdMdlAddMenu:
+    case kCmdGoToFlag:
+    case kCmdMeasuredValues:
+    case kCmdShowGrid:
     case kCmdColor: {
       CMDIView::SetCommandFromToolbar(true);
       ViewHost().OpenDropDown(view, buttonCommand);

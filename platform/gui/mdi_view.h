@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/commands/command_handlers.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
 #include "platform/gui/draw_context.h"
@@ -47,18 +48,7 @@ struct WindowPlacement;
 
 // Command ids of the shared view commands (the clipboard and undo ones
 // come with the edit fields).
-inline constexpr int kCmdFileClose = 57602;
 inline constexpr int kCmdSaveFile = 57603;
-inline constexpr int kCmdPrint = 57607;
-inline constexpr int kCmdPrintPreview = 57609;
-inline constexpr int kCmdPasteImage = 12204;
-inline constexpr int kCmdProperty = 15678;
-inline constexpr int kCmdClipboardBitmap = 17206;
-inline constexpr int kCmdClipboardBitmapSelect = 17219;
-inline constexpr int kCmdClipboardWmf = 17221;
-inline constexpr int kCmdPictureFile = 17222;
-inline constexpr int kCmdClipboardEmf = 17223;
-inline constexpr int kCmdPrintWindow = 18507;
 
 // The tools a view inside a macro level keeps.
 bool IsMacroLevelTool(int tool);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "platform/gui/mdi_view.h"
 
@@ -36,16 +37,16 @@ bool ShapeToolStartOf(int tool, ShapeToolStart* start) {
       {kToolLine, 7, 1},
       {kToolEllipse, 0x8007, 2},
       {kToolRect, 0x8007, 3},
-      {kToolDiam, 0x8007, 4},
-      {kToolArc, 7, 5},
+      {kCmdDiam, 0x8007, 4},
+      {kCmdArc, 7, 5},
       {kToolPie, 7, 6},
       {kToolMeta, 0x88007, 10},
       {kToolPolyClos, 7, 11},
-      {kToolLeftBrk, 0x8007, 13},
-      {kToolRightBrk, 0x8007, 14},
+      {kCmdLeftBrk, 0x8007, 13},
+      {kCmdRightBrk, 0x8007, 14},
       {kToolBothBrk, 0x8007, 15},
       {kToolRegionEnable, 0x8007, 18},
-      {kToolTitleBlock, 0x88007, 19},
+      {kCmdTitleBlockTool, 0x88007, 19},
   };
   for (const auto& row : kTable) {
     if (row.tool != tool) continue;

@@ -2,6 +2,7 @@
 // captions shortened against a fake measurer, the "Panels", "Tabs" and
 // "ComponentSearch" sections through the settings file, tab labels and the
 // tab menu's commands.
+#include "core/commands/command_ids.h"
 #include "ui/bars/side_panels.h"
 
 #include <gtest/gtest.h>
@@ -135,9 +136,9 @@ TEST(DocumentTabLabels, FileNamesFullPathsAmpersandsAndColonParts) {
 
 TEST(DocumentTabMenu, OnlyCopyNameWhileTheDocumentsAnalysisIsShown) {
   EXPECT_EQ(DocumentTabMenuCommands(true, false, false),
-            (std::vector<int>{kCmdCloseDocumentTab, kCmdSaveDocumentTab, kCmdCopyDocumentName}));
+            (std::vector<int>{kCmdFileClose, kCmdFileSave, kCmdCopyDocumentName}));
   EXPECT_EQ(DocumentTabMenuCommands(false, false, false),
-            (std::vector<int>{kCmdCloseDocumentTab, kCmdCopyDocumentName}));
+            (std::vector<int>{kCmdFileClose, kCmdCopyDocumentName}));
   EXPECT_EQ(DocumentTabMenuCommands(true, true, false), (std::vector<int>{kCmdCopyDocumentName}));
   EXPECT_EQ(DocumentTabMenuCommands(true, false, true), (std::vector<int>{kCmdCopyDocumentName}));
 }

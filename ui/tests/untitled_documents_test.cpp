@@ -1,4 +1,5 @@
 // Names and preparation of the NEW command's untitled documents.
+#include "core/commands/command_ids.h"
 #include "ui/documents/untitled_documents.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(UntitledDocumentsTest, TextAndScriptContextsGetThePlainTextMode) {
   EXPECT_EQ(opener.maximised, 4);
   ASSERT_NE(CreateUntitledDocument(kNewModelProgram, "mdl"), nullptr);
   EXPECT_EQ(opener.programs, 1);
-  EXPECT_EQ(opener.commands, std::vector<int>{kCmdModelProgramUser});
+  EXPECT_EQ(opener.commands, std::vector<int>{kCmdMdlUser});
   // A failed open stops there.
   opener.fail = true;
   EXPECT_EQ(CreateUntitledDocument(kNewCircuit, "cir"), nullptr);

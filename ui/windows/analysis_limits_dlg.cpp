@@ -1,4 +1,5 @@
 #include "ui/windows/analysis_limits_dlg.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "ui/windows/dynamic_limits_dlg.h"
 
@@ -1188,7 +1189,7 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
       changed_ = 1;
       FillLimitsDialog(false);
       return true;
-    case kCmdAddBufferRows: {
+    case kCmdBufferDialog: {
       if (doc_.runFlag.load() || doc_.pauseFlag.load()) return true;
       std::vector<int> buffers;
       QWidget* desktop = parentWidget();
@@ -1292,7 +1293,7 @@ void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint glo
   if (choice.waveformSources) {
     menu.addSeparator();
     AddWaveformSourceMenu(menu);
-    menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdAddBufferRows);
+    menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdBufferDialog);
   }
   const int selected = selectedHeaderColumn_;
   QAction* chosen = menu.exec(global);
@@ -1689,7 +1690,7 @@ bool CAnalysisLimitsDlg::OnExpressionCommand(int id) {
   if (closed_) return false;
   if (id == kCmdZoomCell) return OnCommand(kLimZoom);
   if (id == kCmdExpandCell) return OnCommand(kLimExpandY);
-  if (id == kCmdAddWaveformBuffers) return OnCommand(kCmdAddBufferRows);
+  if (id == kCmdAddWaveformBuffers) return OnCommand(kCmdBufferDialog);
   MenuChoiceTarget where;
   std::optional<EditExpressionTarget> target;
   QWidget* focus = QApplication::focusWidget();

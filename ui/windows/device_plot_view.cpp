@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/plot_mapping.h"
@@ -101,7 +102,7 @@ class DevicePlotView final : public DevicePlotContent {
 
  private:
   void Command(int id) {
-    if (id == kCmdDevicePlotLimits) {
+    if (id == kCmdOpenLimits) {
       frame_.OnCommand(id);
       return;
     }

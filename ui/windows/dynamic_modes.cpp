@@ -1,6 +1,7 @@
 #include "ui/windows/dynamic_modes.h"
 
 // The run contexts' header before Qt's, whose keywords it would meet.
+#include "core/commands/command_ids.h"
 #include "engine/context/thread.h"
 
 #include <QAction>
@@ -61,8 +62,7 @@ constexpr int kTemperatureLabel = 20962;  // "Temperature"
 constexpr int kFrequencyLabel = 20911;    // "Frequency"
 // What the information text names of the shown values.
 constexpr int kShownVoltages = 20986, kShownCurrents = 20988, kShownConditions = 20990, kShownPower = 20991;
-constexpr int kCmdLimits = 16071, kCmdStepping = 18100;
-constexpr int kCmdNodeVoltages = 17404, kCmdShowCurrent = 219, kCmdShowPower = 220, kCmdShowCondition = 222;
+constexpr int kCmdStepping = 18100;
 
 std::string Res(int id) {
   char buffer[256] = "";
@@ -93,7 +93,6 @@ AnalysisEditWatch g_analysisEdits;
 QPointer<QTimer> g_analysisTimer;
 bool g_refreshingAnalysis = false;
 constexpr int kAnalysisEditPeriodMs = 30;
-constexpr int kCmdUndoEdit = 57643;
 QPointer<QMenu> g_menu;
 
 std::vector<CCirHostView*> CircuitViews() {
@@ -254,7 +253,7 @@ class DesktopDynamicHost : public DynamicModeHost {
     if (!bar || !g_frame) return;
     static MenuModel model;
     model.items.clear();
-    for (const int id : {kCmdLimits, kCmdStepping, 0, kCmdNodeVoltages, kCmdShowCurrent, kCmdShowPower,
+    for (const int id : {kCmdOpenLimits, kCmdStepping, 0, kCmdNodeVoltages, kCmdShowCurrent, kCmdShowPower,
                          kCmdShowCondition, 0, kCmdDynamicAC, kCmdDynamicDC})
       model.items.push_back(id ? MenuItem{CommandMenuText(id), id, nullptr, 0} : MenuItem{"", 0, nullptr, kMenuSeparator});
     auto* menu = new QMenu(QString::fromStdString(Res(mode == kDynamicAC ? kDynamicMenuTitleAC : kDynamicMenuTitleDC)),
@@ -372,7 +371,7 @@ void AnalysisEditTick() {
 
 std::string EditUndoHint() {
   char shortcut[64];
-  CommandShortcutText(kCmdUndoEdit, shortcut, sizeof shortcut, 0);
+  CommandShortcutText(kCmdUndo, shortcut, sizeof shortcut, 0);
   char hint[256];
   std::snprintf(hint, sizeof hint, kEditUndoHintFormat, shortcut, "\n");
   return hint;

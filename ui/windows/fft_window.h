@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/property_sheet2.h"
@@ -42,8 +43,6 @@ inline constexpr int kFFTSelectTool = 17561;
 inline constexpr int kCmdFFTProperties = 15678;
 inline constexpr int kCmdFFTNumericOutput = 17291;
 // The main window's commands: a new FFT window, the list of them.
-inline constexpr int kCmdAddFFTWindow = 14650;
-inline constexpr int kCmdFFTWindowList = 14662;
 
 class CFFTView : public CMDIView {
  public:

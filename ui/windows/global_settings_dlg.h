@@ -10,6 +10,7 @@
 
 #include <QFont>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "ui/shell/global_settings.h"
 
@@ -17,7 +18,6 @@ namespace orvx {
 
 class CCTDoc;
 
-inline constexpr int kCmdGlobalSettings = 18410;
 inline constexpr int kGlobalSettingsIcon = 163;
 inline constexpr int kMethodEulerButton = 5638;
 inline constexpr int kMethodGearButton = 5639;

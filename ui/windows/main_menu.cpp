@@ -11,6 +11,7 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/mc_case_circuits.h"
 #include "platform/gui/mdi_frame.h"
@@ -41,8 +42,6 @@
 
 namespace orvx {
 namespace {
-
-constexpr int kComponentTool = 17562;
 
 QMenuBar* g_bar = nullptr;
 

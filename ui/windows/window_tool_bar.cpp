@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/commands/command_ids.h"
 #include "core/log/verbose_log.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
@@ -26,8 +27,6 @@ namespace orvx {
 namespace {
 
 constexpr int kKind2dPlot = 5;
-constexpr int kCmdDeleteAllProbePlots = 16002;  // PDELETE_ALL_PLOTS
-constexpr int kCmdClearAccumulated = 17177;     // CLEAR_ACCUMULATED
 constexpr const char* kBarName = "windowToolBar";
 // The bar's border on every side, and a separator's own width (its height
 // where it lies between two rows).

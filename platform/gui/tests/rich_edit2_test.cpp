@@ -1,3 +1,4 @@
+#include "core/commands/command_ids.h"
 #include "platform/gui/rich_edit2.h"
 
 #include <gtest/gtest.h>
@@ -142,10 +143,10 @@ TEST_F(RichEdit2Test, BufferCommandInsertsTheOneSelectedBuffer) {
   EXPECT_EQ(edit.expressionMenu, 1);
   std::string selected = "vout";
   edit.selectedBuffer = [&] { return selected; };
-  ASSERT_TRUE(edit.OnCommand(kCmdInsertBuffer));
+  ASSERT_TRUE(edit.OnCommand(kCmdBufferDialog));
   EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
   selected.clear();  // none or several selected
-  edit.OnCommand(kCmdInsertBuffer);
+  edit.OnCommand(kCmdBufferDialog);
   EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
   // The owner's expression popup opens the menu; its commands reach it.
   int mode = 0;

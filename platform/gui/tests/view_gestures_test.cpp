@@ -1,5 +1,6 @@
 // The left-button gestures of the SELECT and shape tools: the Tracking
 // states a press leaves, the tracker commands and the selection toggles.
+#include "core/commands/command_ids.h"
 #include "platform/gui/view_gestures.h"
 
 #include <gtest/gtest.h>
@@ -176,16 +177,16 @@ TEST_F(GestureTest, ShapeToolsStartTheTrackerFromTheTable) {
   const int tools[][3] = {{kToolLine, 7, 1},
                           {kToolEllipse, 0x8007, 2},
                           {kToolRect, 0x8007, 3},
-                          {kToolDiam, 0x8007, 4},
-                          {kToolArc, 7, 5},
+                          {kCmdDiam, 0x8007, 4},
+                          {kCmdArc, 7, 5},
                           {kToolPie, 7, 6},
                           {kToolMeta, 0x88007, 10},
                           {kToolPolyClos, 7, 11},
-                          {kToolLeftBrk, 0x8007, 13},
-                          {kToolRightBrk, 0x8007, 14},
+                          {kCmdLeftBrk, 0x8007, 13},
+                          {kCmdRightBrk, 0x8007, 14},
                           {kToolBothBrk, 0x8007, 15},
                           {kToolRegionEnable, 0x8007, 18},
-                          {kToolTitleBlock, 0x88007, 19}};
+                          {kCmdTitleBlockTool, 0x88007, 19}};
   for (const auto& row : tools) {
     ShapeToolStart start;
     ASSERT_TRUE(ShapeToolStartOf(row[0], &start));

@@ -1,6 +1,7 @@
 // Showing, placing and activating document windows in an offscreen MDI
 // client, and the close, end-of-session, drop-down and layout rules of
 // the frames.
+#include "core/commands/command_ids.h"
 #include "platform/gui/window_management.h"
 
 #include <gtest/gtest.h>
@@ -235,11 +236,11 @@ TEST_F(WindowManagementTest, ResizingARunningPlotPausesItsWorkersAroundTheLayout
 
 TEST_F(WindowManagementTest, DropDownsGoToTheViewByButton) {
   Window& w = Open();
-  EXPECT_FALSE(w.frame->OnNotify(-5, kCmdGrid));
-  EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, kCmdGrid));
+  EXPECT_FALSE(w.frame->OnNotify(-5, kCmdShowGrid));
+  EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, kCmdShowGrid));
   EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, kCmdColor));
   EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, 12345));
-  EXPECT_EQ(host.dropDowns, (std::vector<int>{kCmdGrid, kCmdColor}));
+  EXPECT_EQ(host.dropDowns, (std::vector<int>{kCmdShowGrid, kCmdColor}));
 }
 
 }  // namespace

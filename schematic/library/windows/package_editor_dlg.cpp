@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -33,17 +34,11 @@ namespace orvx {
 
 namespace {
 
-constexpr int kCmdNewFile = 20426;
-constexpr int kCmdLoadFile = 20427;
-constexpr int kCmdMergeFile = 20428;
 constexpr int kCmdSaveFile = 20430;
-constexpr int kCmdSaveFileAs = 20431;
-constexpr int kCmdRemoveFile = 20429;
 constexpr int kCmdNewPackage = 20406;
 constexpr int kCmdNewGatePackage = 20411;
 constexpr int kCmdCopyPackage = 20414;
 constexpr int kCmdDeletePackage = 20412;
-constexpr int kCmdFindPackage = 20425;
 constexpr int kCmdClose = 23;
 constexpr int kCmdShowComponent = 20433;
 constexpr int kButtons[] = {kCmdNewPackage,  kCmdNewGatePackage, kCmdCopyPackage, kCmdDeletePackage,
