@@ -47,6 +47,8 @@ inline constexpr int kPrompt3DView = 17900;
 inline constexpr int kPromptPolygon = 17911;
 
 // Commands of the analysis views.
+inline constexpr int kCmdCursorStepFirst = 764;  // 764..767: step the right cursor (760..763)
+inline constexpr int kCmdCursorStepLast = 767;
 inline constexpr int kCmdPasteObjects = 12151;
 inline constexpr int kCmdEditSelected = 17654;
 // The cursor modes NEXT (kCmdCursorNext) .. GLOW (kCmdCursorGlobalLow), and
