@@ -20,6 +20,7 @@
 #include "circuit/sections.h"
 #include "circuit/warning_groups.h"
 #include "circuit/worst_case_settings.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/number_format.h"
 #include "core/profile/value_records.h"
@@ -401,22 +402,15 @@ struct ToolState {
 };
 
 // The tool a new circuit window starts with: placing components.
-inline constexpr std::int32_t kCmdComponent = 17562;
 
 // Grid types of the circuit window.
-inline constexpr std::int32_t kGridNone = 17421;
-inline constexpr std::int32_t kGridNormal = 17422;
-inline constexpr std::int32_t kGridBold5 = 17423;
-inline constexpr std::int32_t kGridBold6 = 17424;
-inline constexpr std::int32_t kGridBoldUser = 17425;
-inline constexpr std::int32_t kGraphPaper = 17426;
 
 // How the circuit window looks, kept in [Schematic], [Tools] and [Printer].
 struct CircuitWindowLayout {
   std::int32_t firstSectionTab[kPaneCount] = {};
   std::int32_t splitterX = 0;
   std::int32_t splitterY = 0;
-  std::int32_t gridType = kGridNone;
+  std::int32_t gridType = kCmdGridNone;
   std::int32_t gridUser = 10;  // 1 to 500
   // Graph-paper step, even, 2 to 500; not stored with the file.
   std::int32_t graphPaper = 6;

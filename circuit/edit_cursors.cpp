@@ -3,68 +3,66 @@
 #include <cstdint>
 
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 
 namespace orvx {
 namespace {
 
-constexpr int kToolColour = 17450;
-constexpr int kToolPan = 17602;
-constexpr int kToolShapeText = 17604;
 
 }  // namespace
 
 int ToolCursor(int tool) {
   switch (tool) {
-    case kToolText:
-    case kToolShapeText:
+    case kCmdText:
+    case kCmdTextTool:
       return kCursorText;
-    case kToolComp:
+    case kCmdComponent:
       return kCursorComponent;
-    case kToolSelect:
+    case kCmdSelect:
       return kCursorSelect;
-    case kToolColour:
+    case kCmdColor:
       return kCursorColour;
-    case kToolWire:
+    case kCmdWire:
       return kCursorWire;
-    case kToolPan:
+    case kCmdHandTool:
       return kCursorPan;
-    case kToolInfo:
+    case kCmdPanelComponentInfo:
       return kCursorInfo;
-    case kToolLeftBrk:
-    case kToolRightBrk:
-    case kToolBothBrk:
-    case kToolMeasureH:
-    case kToolMeasureV:
-    case kToolTag:
-    case kToolMeta:
-    case kToolPolyClos:
-    case kToolPTag:
+    case kCmdLeftBrk:
+    case kCmdRightBrk:
+    case kCmdBothBrk:
+    case kCmdMeasureH:
+    case kCmdMeasureV:
+    case kCmdTag:
+    case kCmdPictureTool:
+    case kCmdPolyClosedTool:
+    case kCmdPTag:
       return kCursorMeasure;
-    case kToolWireDiagonal:
+    case kCmdWireDiagonal:
       return kCursorWireDiagonal;
-    case kToolBus:
+    case kCmdBus:
       return kCursorBus;
-    case kToolFlag:
+    case kCmdFlag:
       return kCursorFlag;
-    case kToolDiam:
+    case kCmdDiam:
       return kCursorDiamond;
-    case kToolEllipse:
+    case kCmdEllipse:
       return kCursorEllipse;
-    case kToolArc:
+    case kCmdArc:
       return kCursorArc;
-    case kToolLine:
+    case kCmdLine:
       return kCursorLine;
-    case kToolRect:
-    case kToolTitleBlock:
+    case kCmdRect:
+    case kCmdTitleBlockTool:
       return kCursorRect;
-    case kToolPie:
+    case kCmdPie:
       return kCursorPie;
-    case kToolLink:
+    case kCmdLink:
       return kCursorLink;
-    case kToolRegionEnable:
+    case kCmdRegionEnable:
       return kCursorRegionEnable;
-    case kToolHelp:
+    case kCmdHelp:
       return kCursorHelp;
     default:
       return kCursorArrow;
@@ -120,7 +118,7 @@ int UpdateCursor(const CursorFacts& f) {
     cursor = kCursorWait;
   else if (f.viewKind == 3 || f.viewKind == 14)
     cursor = kCursorArrow;
-  else if (f.tool == kToolComp)
+  else if (f.tool == kCmdComponent)
     cursor = f.componentCursorOff ? kCursorNone : kCursorComponent;
   else
     cursor = ToolCursor(f.tool);
@@ -140,8 +138,8 @@ int ChooseCursor(const CursorFacts& f) {
   }
   if (f.probeCursor != kCursorKeep) return f.probeCursor;
   if (!f.inPane) return kCursorArrow;
-  if (f.tool == kToolSelect && f.printEdge == 1) return kCursorSizeWE;
-  if (f.tool == kToolSelect && f.printEdge == 2) return kCursorSizeNS;
+  if (f.tool == kCmdSelect && f.printEdge == 1) return kCursorSizeWE;
+  if (f.tool == kCmdSelect && f.printEdge == 2) return kCursorSizeNS;
   if (f.dragState) return kCursorDrag;
   if (f.shiftOrControl) return kCursorSelect;
   return UpdateCursor(f);

@@ -9,19 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CCirThread;
 
 // Commands of the page and section bars and of the circuit view.
-inline constexpr int kCmdAddSchematicPage = 12200;  // PAGEADD
-inline constexpr int kCmdAddTextPage = 12201;       // PAGEADDTEXT
 inline constexpr int kCmdAddInfoPage = 12202;
-inline constexpr int kCmdDeletePage = 12207;  // PAGEDEL; a bar's "Delete '%s'"
 inline constexpr int kCmdRenameTab = 12208;
 inline constexpr int kCmdTogglePage = 12209;
 inline constexpr int kCmdToggleSection = 12210;
-inline constexpr int kCmdAddSection = 12211;  // ADDSECTION
 // A bar's tab list: 1000 + tab.
 inline constexpr int kCmdTabListFirst = 1000;
 inline constexpr int kCmdTabListLast = 1500;

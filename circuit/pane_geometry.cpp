@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 namespace {
 
@@ -42,7 +44,7 @@ double NextZoom(double zoom, int command) {
       i = k;
       break;
     }
-  const int next = std::clamp(command == kCmdZoomOutView ? i - 1 : i + 1, 0, kZoomSteps - 1);
+  const int next = std::clamp(command == kCmdZoomOut ? i - 1 : i + 1, 0, kZoomSteps - 1);
   return kZoomTable[next].factor;
 }
 

@@ -7,12 +7,11 @@
 #include <cstdint>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
 // Zoom commands of the view.
-inline constexpr int kCmdZoomInView = 17504;
-inline constexpr int kCmdZoomOutView = 17505;
 
 // Scroll-bar control ids of pane p: horizontal 12382 + p, vertical 12386 + p.
 inline constexpr int kPaneHScrollId = 12382;

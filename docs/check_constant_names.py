@@ -7,11 +7,18 @@ compiler does not see (no file includes both), and the linker keeps either
 definition. With shared libraries the dynamic linker picks one at run time, so
 a message or control id silently becomes another's. Every such name declared
 in more than one file must have the same value everywhere (better: one home).
+
+A command id has exactly one name, the one in core/commands/command_ids.h:
+any other declaration of a command id under a command name fails here
+(docs/unify_command_names.py rewrites them to the one name).
 """
 import collections
 import pathlib
 import re
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import unify_command_names  # noqa: E402
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1]).resolve()
 
@@ -78,6 +85,7 @@ for name, found in sorted(values.items()):
     if len({v for v, _ in found}) > 1:
         where = ", ".join(f"{f} ({v})" for v, f in sorted(found, key=lambda x: x[1]))
         faults.append(f"{name} has different values: {where}")
+faults += unify_command_names.find_second_names(root)
 for fault in faults:
     print(fault)
 sys.exit(1 if faults else 0)

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/commands/command_table.h"
 #include "fuzz/fuzz_root.h"
-#include "ui/commands/command_table.h"
 #include "ui/settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

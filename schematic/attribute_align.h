@@ -6,10 +6,10 @@
 #include <string>
 
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
-inline constexpr int kCmdAlignAttributes = 314;
 inline constexpr const char* kAlignAttributesUndo = "Align Attributes";
 
 // The dialog's check boxes, kept for the life of the program.

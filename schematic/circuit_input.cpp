@@ -8,6 +8,7 @@
 #include "circuit/component_search.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/circuit_input_rules.h"
 #include "schematic/rect_handles.h"
@@ -27,8 +28,8 @@ std::string ResourceText(int id, const char* fallback) {
   return text && *text ? std::string(text) : std::string(fallback);
 }
 bool IsGraphicTool(int tool) {
-  return (tool >= kToolLine && tool <= kToolBothBrk) || tool == kToolPie || tool == kToolGraphic ||
-         tool == kToolMeta || tool == kToolRegionEnable || tool == kToolTitleBlock;
+  return (tool >= kCmdLine && tool <= kCmdBothBrk) || tool == kCmdPie || tool == kCmdGraphic ||
+         tool == kCmdPictureTool || tool == kCmdRegionEnable || tool == kCmdTitleBlockTool;
 }
 }  // namespace
 
@@ -137,7 +138,8 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
   // During a run the drawing stays as it is; only Info acts (on a macro or
   // subcircuit part it shows that level with the run's values).
   if (RunActive()) {
-    if (document->tool == kToolInfo && !dragBusy && !keys.shift && !keys.control && !Host().ModalDialogOpen())
+    if (document->tool == kCmdPanelComponentInfo && !dragBusy && !keys.shift && !keys.control &&
+        !Host().ModalDialogOpen())
       DispatchToolClick(keys, point);
     return;
   }
@@ -149,7 +151,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
       const int p = PaneFromPoint(point);
       if (p >= 0 && view) view->currentPane = p;
       previewPane = -1;
-      if (document->tool == kToolProbe && p >= 0 && Host().ProbeRunActive() && !Host().ProbeDisplayBusy()) {
+      if (document->tool == kCmdProbe && p >= 0 && Host().ProbeRunActive() && !Host().ProbeDisplayBusy()) {
         Host().ForwardProbeClick(keys, PaneToDrawing(p, point), p, HitTest(point, kHitSkipGraphics, false));
         return;
       }
@@ -193,7 +195,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
     }
   }
   const int tool = document->tool;
-  if (tool == kToolInfo || tool == kToolDigTrc || tool == kToolDigTrc2 || tool == kToolLink) return;
+  if (tool == kCmdPanelComponentInfo || tool == kCmdDigTrc || tool == kCmdDigTrc2 || tool == kCmdLink) return;
   if (Host().ProbeSetUp() && !Host().ProbeRunActive()) return;
   Host().TakeFocus();
 }
@@ -224,11 +226,11 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
   const GridPoint d = PaneToDrawing(p, point);
   const GridPoint g{ToGrid(d.x), ToGrid(d.y)};
   previewPane = -1;
-  const int mode = keys.shift || keys.control ? kToolSelect : document->tool;
+  const int mode = keys.shift || keys.control ? kCmdSelect : document->tool;
   const bool macroLevel = view && view->level > 1;
-  if (macroLevel && mode != kToolHelp && mode != kToolInfo && mode != kToolLink) return;
+  if (macroLevel && mode != kCmdHelp && mode != kCmdPanelComponentInfo && mode != kCmdLink) return;
   switch (mode) {
-    case kToolSelect:
+    case kCmdSelect:
       leftDownFlag = true;
       shiftAtClick = keys.shift;
       if (DrawingItem* picture = Host().PictureHandleAt(p, d)) {
@@ -287,12 +289,12 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
       }
       SelectionClick(keys, point);
       return;
-    case kToolComp:
-    case kToolBus: {
+    case kCmdComponent:
+    case kCmdBus: {
       if (RunActive()) return;
       DeselectAll();
       placing = nullptr;
-      if (mode == kToolComp) {
+      if (mode == kCmdComponent) {
         const ComponentDef* def = Host().ChosenPart();
         if (!def) return;
         // One undo step for the new part, which the drop's completion
@@ -311,7 +313,7 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         part->boundsDirty = 1;
         placing = part;
       }
-      if (mode == kToolBus) {
+      if (mode == kCmdBus) {
         BusItem* bus = AddBus(*document, {g.x * 8, g.y * 8}, &busStep);
         if (bus) {
           bus->place.section = Circuit().GetCurrentSectionOfView(p);
@@ -327,30 +329,30 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
       }
       return;
     }
-    case kToolText:
-    case kToolFlag:
+    case kCmdText:
+    case kCmdFlag:
       if (!RunActive()) Host().PlaceText(mode, g);
       return;
-    case kToolWire:
-    case kToolWireDiagonal:
+    case kCmdWire:
+    case kCmdWireDiagonal:
       if (RunActive()) return;
       document->tracking = kMouseWire;
       DeselectAll();
-      StartTracker(mode == kToolWire ? kTrackerWire : kTrackerWireDiagonal, p, GridPoint{g.x * 8, g.y * 8});
+      StartTracker(mode == kCmdWire ? kTrackerWire : kTrackerWireDiagonal, p, GridPoint{g.x * 8, g.y * 8});
       return;
-    case kToolHelp:
-    case kToolInfo:
-    case kToolLink: {
+    case kCmdHelp:
+    case kCmdPanelComponentInfo:
+    case kCmdLink: {
       hitObject = HitTest(point, 0, false);
       if (hitObject.object) Host().ObjectAction(mode, hitObject);
       return;
     }
-    case kToolDigTrc:
-    case kToolDigTrc2: {
+    case kCmdDigTrc:
+    case kCmdDigTrc2: {
       ViewHit hit = HitTest(point, kHitComponentsOnly, false);
       auto* item = hit.kind == 1 ? static_cast<DrawingItem*>(hit.object) : nullptr;
       if (!item || item->kind != kItemComponent) return;
-      if (mode == kToolDigTrc) {
+      if (mode == kCmdDigTrc) {
         Host().ShowDigitalTrace(item, nullptr);
       } else if (!digitalFirst) {
         digitalFirst = item;
@@ -428,9 +430,9 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
         Host().Refresh(kHintRepaintWhileTracking);
       }
     }
-    if (!(document->tracking & 0x200) && !(document->tool == kToolScale && !keys.right)) lastMouse = point;
+    if (!(document->tracking & 0x200) && !(document->tool == kCmdScale && !keys.right)) lastMouse = point;
   }
-  if (!keys.left && !keys.right && !keys.shift && !keys.control && document->tool == kToolComp &&
+  if (!keys.left && !keys.right && !keys.shift && !keys.control && document->tool == kCmdComponent &&
       Host().PlacementPreviewOn()) {
     const int p = PaneFromPoint(point);
     previewPane = p;
@@ -573,7 +575,7 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
   }
   rubberPending_ = false;
   areaDrag_ = false;
-  if (Host().ReturnToSelect() && document->tool != kToolProbe) SetToolMode(kToolSelect);
+  if (Host().ReturnToSelect() && document->tool != kCmdProbe) SetToolMode(kCmdSelect);
 }
 
 void CircuitViewInput::OnLButtonDblClk(const MouseKeys& /*keys*/, GridPoint point) {
@@ -671,21 +673,19 @@ std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
     return t.empty() ? std::string(fallback) : t;
   };
   std::vector<PopupEntry> menu;
-  menu.push_back({kCmdEditUndo, text(kCmdEditUndo, "&Undo"), state.undo && state.editable, {}});
-  if (state.redo != -1) menu.push_back({kCmdEditRedo, text(kCmdEditRedo, "&Redo"), state.redo != 0, {}});
+  menu.push_back({kCmdUndo, text(kCmdUndo, "&Undo"), state.undo && state.editable, {}});
+  if (state.redo != -1) menu.push_back({kCmdRedo, text(kCmdRedo, "&Redo"), state.redo != 0, {}});
   menu.push_back({});
-  menu.push_back({kCmdEditCut, text(kCmdEditCut, "Cu&t"), state.cut != 0, {}});
-  menu.push_back({kCmdEditCopy, text(kCmdEditCopy, "&Copy"), state.copy != 0, {}});
+  menu.push_back({kCmdCut, text(kCmdCut, "Cu&t"), state.cut != 0, {}});
+  menu.push_back({kCmdCopy, text(kCmdCopy, "&Copy"), state.copy != 0, {}});
   menu.push_back(
-      {kCmdEditCopyToList, text(kCmdEditCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
-  menu.push_back({kCmdEditPaste,
-                  text(kCmdEditPaste, "&Paste"),
-                  state.editable && (state.pasteCheck != 2 || canPaste),
-                  {}});
+      {kCmdCopyToList, text(kCmdCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
+  menu.push_back(
+      {kCmdPaste, text(kCmdPaste, "&Paste"), state.editable && (state.pasteCheck != 2 || canPaste), {}});
   const bool listUsable = !listEntries.empty() && state.editable;
-  std::string fromList = text(kCmdEditPasteFromList, "Paste from List...");
+  std::string fromList = text(kCmdPasteFromList, "Paste from List...");
   if (static_cast<int>(listEntries.size()) > kPopupListEntries) {
-    menu.push_back({kCmdEditPasteFromList, fromList, listUsable, {}});
+    menu.push_back({kCmdPasteFromList, fromList, listUsable, {}});
   } else {
     for (auto dots = fromList.find("..."); dots != std::string::npos; dots = fromList.find("..."))
       fromList.erase(dots, 3);
@@ -696,9 +696,9 @@ std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
     if (sub.submenu.empty()) sub.submenu.push_back({kCmdEditFirstListEntry, "", false, {}});
     menu.push_back(sub);
   }
-  menu.push_back({kCmdEditClear, text(kCmdEditClear, "&Delete"), state.clear != 0, {}});
+  menu.push_back({kCmdClear, text(kCmdClear, "&Delete"), state.clear != 0, {}});
   menu.push_back({});
-  menu.push_back({kCmdEditSelectAll, text(kCmdEditSelectAll, "Select &All"), true, {}});
+  menu.push_back({kCmdSelectAll, text(kCmdSelectAll, "Select &All"), true, {}});
   return menu;
 }
 
@@ -720,24 +720,19 @@ std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
     colour.submenu.push_back({kCmdColourFirst + i, "", selected > 0, {}});
   menu.push_back(colour);
   menu.push_back({});
-  menu.push_back({kCmdPropertySheet, ResourceText(kCmdPropertySheet, "Properties..."), true, {}});
+  menu.push_back({kCmdProperty, ResourceText(kCmdProperty, "Properties..."), true, {}});
   // The tool modes that act here: above the top level only the ones that
   // look at objects.
   struct Tool {
     int id;
     const char* name;
   };
-  static constexpr Tool kPlacing[] = {{kToolSelect, "Select"},
-                                      {kToolComp, "Component"},
-                                      {kToolText, "Text"},
-                                      {kToolWire, "Wire"},
-                                      {kToolWireDiagonal, "Diagonal Wire"},
-                                      {kToolBus, "Bus"},
-                                      {kToolFlag, "Flag"},
-                                      {kToolInfo, "Info"},
-                                      {kToolHelp, "Help"}};
+  static constexpr Tool kPlacing[] = {
+      {kCmdSelect, "Select"}, {kCmdComponent, "Component"},        {kCmdText, "Text"},
+      {kCmdWire, "Wire"},     {kCmdWireDiagonal, "Diagonal Wire"}, {kCmdBus, "Bus"},
+      {kCmdFlag, "Flag"},     {kCmdPanelComponentInfo, "Info"},    {kCmdHelp, "Help"}};
   static constexpr Tool kLooking[] = {
-      {kToolSelect, "Select"}, {kToolInfo, "Info"}, {kToolHelp, "Help"}, {kToolLink, "Link"}};
+      {kCmdSelect, "Select"}, {kCmdPanelComponentInfo, "Info"}, {kCmdHelp, "Help"}, {kCmdLink, "Link"}};
   menu.push_back({});
   auto addTool = [&](const Tool& t) {
     std::string name = menuLabel ? menuLabel(t.id) : std::string();
@@ -749,7 +744,7 @@ std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
     for (const Tool& t : kLooking) addTool(t);
   else
     for (const Tool& t : kPlacing) addTool(t);
-  if (Host().ProbeSetUp()) addTool({kToolProbe, "Probe"});
+  if (Host().ProbeSetUp()) addTool({kCmdProbe, "Probe"});
   return menu;
 }
 
@@ -759,7 +754,7 @@ void CircuitViewInput::OnProbeToggleMode() {
 
 bool CircuitViewInput::OnMouseWheel(const MouseKeys& keys, int delta, GridPoint point) {
   if (keys.control) {
-    Zoom(delta > 0 ? kCmdZoomInView : kCmdZoomOutView, point);
+    Zoom(delta > 0 ? kCmdZoomIn : kCmdZoomOut, point);
     return true;
   }
   const int p = PaneFromPoint(point);
@@ -789,10 +784,10 @@ void CircuitViewInput::OnToggleMode() {
     Host().Refresh(kHintRepaintWhileTracking);
     return;
   }
-  const int previous = document->previousTool ? document->previousTool : kToolSelect;
-  SetToolMode(document->tool == kToolSelect ? previous : kToolSelect);
+  const int previous = document->previousTool ? document->previousTool : kCmdSelect;
+  SetToolMode(document->tool == kCmdSelect ? previous : kCmdSelect);
 }
 
-void CircuitViewInput::OnEscape() { SetToolMode(kToolSelect); }
+void CircuitViewInput::OnEscape() { SetToolMode(kCmdSelect); }
 
 }  // namespace orvx

@@ -18,6 +18,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "schematic/drag_selection.h"
 #include "schematic/drag_tracker.h"
 
@@ -81,24 +82,12 @@ inline constexpr int kHandleTolerance = 4;
 
 // Commands of the circuit window's popup menu: its own items and the
 // shared edit items.
-inline constexpr int kCmdEditItem = 17654;
 inline constexpr int kCmdColourFirst = 19800;
 inline constexpr int kPopupColourCount = 16;
-inline constexpr int kCmdPropertySheet = 15678;
-inline constexpr int kCmdEditUndo = 57643;
-inline constexpr int kCmdEditRedo = 57644;
-inline constexpr int kCmdEditCut = 57635;
-inline constexpr int kCmdEditCopy = 57634;
-inline constexpr int kCmdEditCopyToList = 12205;
-inline constexpr int kCmdEditPaste = 57637;
-inline constexpr int kCmdEditPasteFromList = 12151;
 inline constexpr int kCmdEditFirstListEntry = 12152;
-inline constexpr int kCmdEditClear = 57632;
-inline constexpr int kCmdEditSelectAll = 57642;
 // More clipboard-list entries than this are chosen in the list's dialog.
 inline constexpr int kPopupListEntries = 22;
 // The probe display's mode toggle.
-inline constexpr int kCmdProbeToggleMode = 17675;
 
 // The rubber band's modes: select and refresh, toggle and refresh.
 inline constexpr int kBandModeSelect = 0x0A;

@@ -6,6 +6,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
+#include "core/commands/command_ids.h"
 #include "schematic/circuit_input.h"
 #include "schematic/circuit_input_rules.h"
 #include "schematic/rect_handles.h"
@@ -100,7 +101,7 @@ ViewHit CircuitViewInput::HitTest(GridPoint point, int flags, bool wantPart) {
   // and the probe find them there (they only read them); the other tools
   // find nothing on such a level.
   const bool lent = view && view->LevelSource() && level > 1;
-  if (lent && document->tool != kToolInfo && document->tool != kToolProbe) return hit;
+  if (lent && document->tool != kCmdPanelComponentInfo && document->tool != kCmdProbe) return hit;
   const CCirThread& shown = lent ? *view->LevelSource() : Circuit();
   for (int pass = 0; pass < 2; ++pass) {
     if ((flags & kHitAttributes) && outsideBox) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
@@ -49,7 +50,6 @@ bool ShiftIntoView(CCirDoc& document, int section, int page, bool onlyNegative);
 
 // Rubber banding: the wires that lead away from a dragged selection stay
 // connected, stretched orthogonally. RUBBER turns the preference on and off.
-inline constexpr int kCmdRubberBand = 19710;
 // Entry flags: the moving end keeps its x, keeps its y; the other end moves
 // fully.
 inline constexpr int kBandKeepX = 1, kBandKeepY = 2, kBandOtherEndMoves = 4;

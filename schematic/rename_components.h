@@ -3,13 +3,13 @@
 // and every text that named the old names is rewritten, as one undo step.
 #pragma once
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CCirDoc;
 class CCirThread;
 
-inline constexpr int kCmdRenameComponents = 17454;
-inline constexpr int kCmdRenameDefines = 17455;
 // The dialog's order choice: columns (top to bottom, then left to right) or
 // rows (left to right, then top to bottom).
 inline constexpr int kRenameByColumns = 1570;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
@@ -24,9 +25,6 @@ inline constexpr int kLabelStoredPower = 0x1, kLabelGeneratedPower = 0x2, kLabel
                      kLabelPowerHidden = 0x40, kLabelCurrentHidden = 0x80, kLabelConditionHidden = 0x100;
 // Display modes (DM_LAST, DM_RMS, DM_AVG, DM_PEAK).
 inline constexpr int kShowLast = 0, kShowRms = 1, kShowAverage = 2, kShowPeak = 3;
-inline constexpr int kCmdShowLast = 17411, kCmdShowPeak = 17414;
-inline constexpr int kCmdShowCurrent = 219, kCmdShowPower = 220, kCmdShowCondition = 222;
-inline constexpr int kCmdResetNodePositions = 17456;
 // The circuit's display switch of CURRENT, POWER or CONDITIN.
 inline int RunValueSwitch(int command) {
   return command == kCmdShowCurrent ? 2 : command == kCmdShowPower ? 3 : 4;

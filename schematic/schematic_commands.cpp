@@ -8,6 +8,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "core/str/str.h"
@@ -27,22 +28,23 @@ struct DisplayOption {
   int value;  // the show flag's index, the border mode, the grid style
   bool renumber;
 };
-constexpr DisplayOption kDisplayOptions[] = {{kCmdNodeNumbers, DisplayOption::kShow, 0, true},
-                                             {kCmdNodeVoltages, DisplayOption::kShow, 1, true},
-                                             {kCmdPinConnections, DisplayOption::kShow, 5, true},
-                                             {kCmdConnWarn, DisplayOption::kShow, 6, true},
-                                             {kCmdCrossHair, DisplayOption::kShow, 7, false},
-                                             {kCmdCompText, DisplayOption::kShow, 8, false},
-                                             {kCmdGridTextShown, DisplayOption::kShow, 9, false},
-                                             {kCmdBorderEach, DisplayOption::kBorder, 1, false},
-                                             {kCmdBorderSingle, DisplayOption::kBorder, 2, false},
-                                             {kCmdTitleBlock, DisplayOption::kTitleBlock, 0, false},
-                                             {kGridNone, DisplayOption::kGrid, kGridNone, false},
-                                             {kGridNormal, DisplayOption::kGrid, kGridNormal, false},
-                                             {kGridBold5, DisplayOption::kGrid, kGridBold5, false},
-                                             {kGridBold6, DisplayOption::kGrid, kGridBold6, false},
-                                             {kGridBoldUser, DisplayOption::kGrid, kGridBoldUser, false},
-                                             {kGraphPaper, DisplayOption::kGrid, kGraphPaper, false}};
+constexpr DisplayOption kDisplayOptions[] = {
+    {kCmdNodeNumbers, DisplayOption::kShow, 0, true},
+    {kCmdNodeVoltages, DisplayOption::kShow, 1, true},
+    {kCmdPinConnections, DisplayOption::kShow, 5, true},
+    {kCmdConnWarn, DisplayOption::kShow, 6, true},
+    {kCmdCrossHair, DisplayOption::kShow, 7, false},
+    {kCmdCompText, DisplayOption::kShow, 8, false},
+    {kCmdGridTextShown, DisplayOption::kShow, 9, false},
+    {kCmdBorder, DisplayOption::kBorder, 1, false},
+    {kCmdBorderSingle, DisplayOption::kBorder, 2, false},
+    {kCmdTitleBlock, DisplayOption::kTitleBlock, 0, false},
+    {kCmdGridNone, DisplayOption::kGrid, kCmdGridNone, false},
+    {kCmdGridNormal, DisplayOption::kGrid, kCmdGridNormal, false},
+    {kCmdGridBold5, DisplayOption::kGrid, kCmdGridBold5, false},
+    {kCmdGridBold6, DisplayOption::kGrid, kCmdGridBold6, false},
+    {kCmdGridBoldUser, DisplayOption::kGrid, kCmdGridBoldUser, false},
+    {kCmdGraphPaper, DisplayOption::kGrid, kCmdGraphPaper, false}};
 
 const DisplayOption* FindDisplayOption(int id) {
   for (const DisplayOption& option : kDisplayOptions)
@@ -84,7 +86,7 @@ bool ApplyDisplayOption(CircuitFileSettings& settings, int id) {
   if (!option) return false;
   switch (option->kind) {
     case DisplayOption::kGrid:
-      settings.layout.gridType = settings.layout.gridType == option->value ? kGridNone : option->value;
+      settings.layout.gridType = settings.layout.gridType == option->value ? kCmdGridNone : option->value;
       break;
     case DisplayOption::kBorder:
       settings.titleBlockBorder = settings.titleBlockBorder == option->value ? 0 : option->value;
@@ -101,7 +103,7 @@ bool ApplyDisplayOption(CircuitFileSettings& settings, int id) {
 
 bool DisplayOptionChecked(const CircuitFileSettings& settings, int id) {
   // The grid styles' drop-down is checked while any grid shows.
-  if (id == kCmdGridStyles) return settings.layout.gridType != kGridNone;
+  if (id == kCmdShowGrid) return settings.layout.gridType != kCmdGridNone;
   const DisplayOption* option = FindDisplayOption(id);
   if (!option) return false;
   switch (option->kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
@@ -15,28 +16,12 @@ struct GridTextItem;
 struct AttributeNode;
 
 // Display switches and grid styles.
-inline constexpr int kCmdCompText = 17400, kCmdConnWarn = 17401, kCmdGridTextShown = 17402, kCmdNodeNumbers = 17403,
-                     kCmdNodeVoltages = 17404, kCmdPinConnections = 17405, kCmdBorderEach = 17406,
-                     kCmdTitleBlock = 17407, kCmdCrossHair = 17408, kCmdBorderSingle = 17409;
-inline constexpr int kCmdGridStyles = 17420;  // the drop-down of the grid styles
-inline constexpr int kCmdMeasuredValues = 17410;  // the drop-down of DM_LAST .. DM_PEAK
 // The window's other schematic commands.
-inline constexpr int kCmdFitCircuit = 17500, kCmdNormalCircuit = 17501, kCmdSpaceSplitters = 17502,
-                     kCmdSplitTextVertical = 17503, kCmdSplitTextHorizontal = 17507, kCmdToggleText = 17669;
-inline constexpr int kCmdAlignFirst = 12190, kCmdAlignLast = 12193;
 // ALIGNLEFT, ALIGNRIGHT, ALIGNTOP and ALIGNBOTTOM: AlignSelection's kinds 1 to 4.
-inline constexpr int kAlignCommands[] = {kCmdAlignFirst, kCmdAlignFirst + 1, kCmdAlignFirst + 2,
-                                         kCmdAlignLast};
-inline constexpr int kCmdDisable = 17239, kCmdEnable = 17240;
-inline constexpr int kCmdMoveText = 17670, kCmdFont = 17452;
-inline constexpr int kCmdSelectNextObject = 17621;
-inline constexpr int kCmdGoToFlag = 17317;
+inline constexpr int kAlignCommands[] = {kCmdAlignLeft, kCmdAlignLeft + 1, kCmdAlignLeft + 2,
+                                         kCmdAlignBottom};
 inline constexpr int kCmdFlagFirst = 22000, kCmdFlagLast = 22499;
 inline constexpr int kFlagMenuColumn = 20;
-inline constexpr int kCmdNodeSnap = 19721, kCmdTextIncrement = 19705;
-inline constexpr int kCmdScrollOrigin = 17642, kCmdScrollEnd = 17643, kCmdLineLeft = 17644, kCmdLineRight = 17645,
-                     kCmdLineUp = 17646, kCmdLineDown = 17647, kCmdPreviousPage = 17648, kCmdNextPage = 17649,
-                     kCmdPageUp = 17650, kCmdPageDown = 17651, kCmdPageLeft = 17652, kCmdPageRight = 17653;
 // Refresh hints of these commands.
 inline constexpr int kHintAligned = 8744, kHintObjectsChanged = 66616, kHintTextMoved = 197688;
 
@@ -44,8 +29,8 @@ inline constexpr int kHintAligned = 8744, kHintObjectsChanged = 66616, kHintText
 // GRID_NONE .. GRAPH_PAPER); the grid styles alone, in the order of their
 // drop-down.
 const std::vector<int>& DisplayOptionCommands();
-inline constexpr int kGridStyleCommands[] = {kGridNone,  kGridNormal,   kGridBold5,
-                                             kGridBold6, kGridBoldUser, kGraphPaper};
+inline constexpr int kGridStyleCommands[] = {kCmdGridNone,  kCmdGridNormal,   kCmdGridBold5,
+                                             kCmdGridBold6, kCmdGridBoldUser, kCmdGraphPaper};
 bool IsDisplayOptionCommand(int id);
 // Changes the setting of one: a switch toggles; BORDER gives mode 0 after 1,
 // else 1 (BORDERONE: 0 after 2, else 2); a grid style becomes the style, or
@@ -117,7 +102,7 @@ std::int64_t SelectionColour(const CCirDoc& document);
 // outline, others their colour and, unless it is none, their fill), an
 // unselected item's selected attribute texts, the selected grid texts.
 // One undo step "Color Change" before. False when nothing is selected.
-inline constexpr int kCmdColour = 17450, kCmdSwatchFirst = 19800, kCmdSwatchLast = 19863;
+inline constexpr int kCmdSwatchFirst = 19800, kCmdSwatchLast = 19863;
 bool ApplyColourToSelection(CCirDoc& document, std::uint32_t colour);
 
 // MOVETEXT from a schematic page: the selected grid texts of the section's

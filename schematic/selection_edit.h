@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
@@ -23,12 +24,6 @@ struct GridTextItem;
 inline constexpr std::uint16_t kStyleCopyMark = 0x08;
 
 // Commands and their undo labels.
-inline constexpr int kCmdStep = 17207;
-inline constexpr int kCmdMirror = 17208;
-inline constexpr int kCmdRotate = 17209;
-inline constexpr int kCmdFlipX = 17210;
-inline constexpr int kCmdFlipY = 17211;
-inline constexpr int kCmdMakeMacro = 17224;
 // Mirror directions (the dialog's two radio buttons).
 inline constexpr int kMirrorLeftRight = 11300;
 inline constexpr int kMirrorTopBottom = 11301;
@@ -136,7 +131,6 @@ int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPo
 // page that leaves the selection box keeps its pieces outside it (shortened,
 // or split in two by a copy), deselected. One undo step "Clear". The
 // refresh hint, 0 when nothing was selected.
-inline constexpr int kCmdClearCutWires = 17215;
 inline constexpr int kHintClearCutWires = 197688;
 int ClearAndCutWires(CCirDoc& document);
 // The crossing of the wire (a)-(b) with a vertical or horizontal edge, at

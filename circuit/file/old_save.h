@@ -9,11 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CCirDoc;
 
-inline constexpr int kCmdFileOldSave = 1554;
 inline constexpr int kDlgSaveAsOld = 1554;
 inline constexpr int kCtlOldSavePath = 116;
 inline constexpr int kCtlOldSaveVersion = 1555;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/commands/command_ids.h"
 #include "core/source_names/source_names.h"
 
 namespace orvx {
@@ -36,7 +37,6 @@ inline constexpr int kPasswordDialogTemplate = 262;
 inline constexpr int kPasswordFieldId = 116;
 inline constexpr int kPasswordConfirmId = 118;
 inline constexpr int kPasswordConfirmLabelId = 1129;
-inline constexpr int kCmdFilePassword = 18508;
 // ---- Block frame
 inline constexpr char kEncryptedStart[] = "$ENCRYPTED_START";
 inline constexpr char kEncryptedEnd[] = "$ENCRYPTED_END";

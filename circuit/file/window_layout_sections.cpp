@@ -9,6 +9,7 @@
 #include "circuit/file/file_internal.h"
 #include "circuit/file/settings_codecs.h"
 #include "circuit/file/settings_keys.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/command_table.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -113,7 +114,7 @@ int WriteSchematic(CircuitFileContext& file, CCirDoc& doc) {
   if (Before(file, 11)) file.WriteDouble("PrinterScale", file.scale);
   if (Before(file, 9)) file.WriteUInt("View", MakeViewFlagsWord(doc) & ~0x2u);
   if (AtLeast(file, 8)) {
-    if (layout.gridType != kGridNone)
+    if (layout.gridType != kCmdGridNone)
       if (const char* name = GridStyleName(layout.gridType)) file.WriteValue("GridType", name);
     file.WriteInt("GridUser", layout.gridUser);
   }
@@ -188,7 +189,7 @@ std::uint32_t MakeViewFlagsWord(const CCirDoc& doc) {
     if (s.show[b.show]) word |= b.bit;
   if (s.titleBlockBorder) word |= kViewTitleBorder;
   if (s.titleBlock) word |= kViewTitleBlock;
-  if (s.layout.gridType != kGridNone) word |= kViewGrid;
+  if (s.layout.gridType != kCmdGridNone) word |= kViewGrid;
   return word;
 }
 
@@ -198,7 +199,7 @@ void ApplyViewFlagsWord(CCirDoc& doc, std::uint32_t word, std::uint32_t fileVers
     s.titleBlockBorder = (word & kViewTitleBorder) ? (s.titleBlockBorder ? s.titleBlockBorder : 1) : 0;
     s.titleBlock = (word & kViewTitleBlock) ? 1 : 0;
   }
-  if (fileVersion < FileVersion(8, 0) && (word & kViewGrid)) s.layout.gridType = kGridNormal;
+  if (fileVersion < FileVersion(8, 0) && (word & kViewGrid)) s.layout.gridType = kCmdGridNormal;
   if (fileVersion < FileVersion(9, 0))
     for (const ViewBit& b : kViewBits) s.show[b.show] = (word & b.bit) ? 1 : 0;
 }
@@ -212,7 +213,6 @@ int ReadWriteSchematicSection(CircuitFileContext& file) {
 }
 
 namespace {
-constexpr int kFlipXCommand = 17210;
 const char* const kToolSides[] = {"Left", "Top", "Right", "Bottom"};
 }  // namespace
 
@@ -228,7 +228,7 @@ int ReadWriteToolsSection(CircuitFileContext& file) {
       if (!name || !*name) continue;  // a command without a keyword is in no file
       const unsigned flags = CommandFlags(entry.commandId);
       if (((flags & 0x200) && Before(file, 10)) || ((flags & 0x400) && Before(file, 11))) continue;
-      if (entry.commandId == kFlipXCommand && Before(file, 9)) name = "FILPX";
+      if (entry.commandId == kCmdFlipX && Before(file, 9)) name = "FILPX";
       file.WriteYesNo(name, entry.state != 0);
     }
     return file.status;

@@ -4,6 +4,7 @@
 
 #include "circuit/cir_view.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(CircuitDocumentTest, NewCircuitStartsWithTheDocumentDefaults) {
   EXPECT_EQ(doc->fileVersion, 0xb0001u);
   EXPECT_EQ(doc->fileSettings.layout.shareScales, 1);
   EXPECT_DOUBLE_EQ(doc->zoom, 1.0);
-  EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
+  EXPECT_EQ(doc->fileSettings.layout.gridType, kCmdGridNone);
   EXPECT_EQ(doc->fileSettings.show[8], 1);  // component texts
   EXPECT_EQ(doc->fileSettings.show[9], 1);  // grid texts
   for (std::int64_t marker : doc->markerPositions) EXPECT_EQ(marker, -1);

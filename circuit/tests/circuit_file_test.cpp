@@ -21,6 +21,7 @@
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "circuit/warning_groups.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/command_table.h"
 #include "core/profile/profile_names.h"
 #include "core/services/test_doubles.h"
@@ -897,7 +898,7 @@ TEST_F(CircuitFileTest, ViewWordActsByTheFileVersion) {
   for (int i : {1, 5, 7, 8, 9}) EXPECT_EQ(s.show[i], 0) << i;        // the other five
   EXPECT_EQ(s.show[2], 1);                                           // not in the word
   EXPECT_EQ(s.titleBlock, 1);                                        // only before 7.0
-  EXPECT_EQ(s.layout.gridType, kGridNormal);
+  EXPECT_EQ(s.layout.gridType, kCmdGridNormal);
   DocPtr later = NewCircuit();
   const CircuitFileSettings before = later->fileSettings;
   ApplyViewFlagsWord(*later, 1025, FileVersion(9, 0));

@@ -4,6 +4,7 @@
 
 #include "circuit/pane_geometry.h"
 #include "core/clock/tick_seconds.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 
 namespace orvx {
@@ -12,29 +13,29 @@ namespace {
 TEST(EditCursors, ToolsAndProbeLettersGiveTheirCursors) {
   struct Case {
     int tool, cursor;
-  } cases[] = {{kToolText, 1901},
+  } cases[] = {{kCmdText, 1901},
                {17604, 1901},
-               {kToolComp, 1902},
-               {kToolSelect, 1903},
+               {kCmdComponent, 1902},
+               {kCmdSelect, 1903},
                {17450, 1904},
-               {kToolWire, 1905},
+               {kCmdWire, 1905},
                {17602, 1906},
-               {kToolInfo, 1907},
-               {kToolMeasureV, 1908},
-               {kToolPTag, 1908},
-               {kToolWireDiagonal, 1910},
-               {kToolBus, 1911},
-               {kToolFlag, 1912},
-               {kToolDiam, 1913},
-               {kToolEllipse, 1914},
-               {kToolArc, 1915},
-               {kToolLine, 1916},
-               {kToolTitleBlock, 1917},
-               {kToolPie, 1918},
-               {kToolLink, 1931},
-               {kToolRegionEnable, 1933},
-               {kToolHelp, 30977},
-               {kToolCursor, kCursorArrow}};
+               {kCmdPanelComponentInfo, 1907},
+               {kCmdMeasureV, 1908},
+               {kCmdPTag, 1908},
+               {kCmdWireDiagonal, 1910},
+               {kCmdBus, 1911},
+               {kCmdFlag, 1912},
+               {kCmdDiam, 1913},
+               {kCmdEllipse, 1914},
+               {kCmdArc, 1915},
+               {kCmdLine, 1916},
+               {kCmdTitleBlockTool, 1917},
+               {kCmdPie, 1918},
+               {kCmdLink, 1931},
+               {kCmdRegionEnable, 1933},
+               {kCmdHelp, 30977},
+               {kCmdCursor, kCursorArrow}};
   for (const Case& c : cases) EXPECT_EQ(ToolCursor(c.tool), c.cursor) << c.tool;
   EXPECT_EQ(ProbeLetterCursor('V'), 1919);
   EXPECT_EQ(ProbeLetterCursor('Z'), 352);
@@ -45,7 +46,7 @@ TEST(EditCursors, ToolsAndProbeLettersGiveTheirCursors) {
 
 TEST(EditCursors, TheChoiceFollowsItsOrder) {
   CursorFacts f;
-  f.tool = kToolWire;
+  f.tool = kCmdWire;
   EXPECT_EQ(ChooseCursor(f), 1905);
   f.shiftOrControl = true;  // the select cursor whatever the tool
   EXPECT_EQ(ChooseCursor(f), 1903);
@@ -54,7 +55,7 @@ TEST(EditCursors, TheChoiceFollowsItsOrder) {
   f.panning = true;  // a right-button pan shows the pan cursor
   EXPECT_EQ(ChooseCursor(f), kCursorPan);
   f = {};
-  f.tool = kToolComp;
+  f.tool = kCmdComponent;
   f.componentCursorOff = true;
   EXPECT_EQ(ChooseCursor(f), kCursorNone);
   f.splitterHit = kHitSplitCrossing;
@@ -62,7 +63,7 @@ TEST(EditCursors, TheChoiceFollowsItsOrder) {
   f.noSplitterZones = true;
   EXPECT_EQ(ChooseCursor(f), kCursorNone);
   f = {};
-  f.tool = kToolSelect;
+  f.tool = kCmdSelect;
   f.printEdge = 2;
   EXPECT_EQ(ChooseCursor(f), kCursorSizeNS);
   f.inPane = false;

@@ -16,6 +16,7 @@
 #include "circuit/file/old_conversions.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -232,7 +233,7 @@ TEST_F(OldFormatTest, AStored503FileReads) {
   EXPECT_STREQ(t->block.text, ".tran 2m");
   EXPECT_EQ(t->x, 320);
   EXPECT_EQ(doc->zoom, 2.0);
-  EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNormal);
+  EXPECT_EQ(doc->fileSettings.layout.gridType, kCmdGridNormal);
   const int textPage = cir.FindTextPage(0);
   ASSERT_GE(textPage, 0);
   EXPECT_STREQ(cir.sections[0].pages[textPage].Name, "Text");

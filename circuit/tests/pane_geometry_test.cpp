@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 namespace {
 
@@ -11,10 +13,10 @@ TEST(PaneGeometry, ZoomSteps) {
     int command;
     double want;
   } cases[] = {
-      {1.0, kCmdZoomInView, 2.0 / 3},  {1.0, kCmdZoomOutView, 4.0 / 3}, {1.1, kCmdZoomInView, 1.0},
-      {1.1, kCmdZoomOutView, 2.0},     {0.25, kCmdZoomInView, 0.25},    {16, kCmdZoomOutView, 16},
-      {16, kCmdZoomInView, 8},         {0.1, kCmdZoomOutView, 0.5},     {40, kCmdZoomInView, 8},
-      {2.0 / 3, kCmdZoomInView, 0.5},
+      {1.0, kCmdZoomIn, 2.0 / 3}, {1.0, kCmdZoomOut, 4.0 / 3}, {1.1, kCmdZoomIn, 1.0},
+      {1.1, kCmdZoomOut, 2.0},    {0.25, kCmdZoomIn, 0.25},    {16, kCmdZoomOut, 16},
+      {16, kCmdZoomIn, 8},        {0.1, kCmdZoomOut, 0.5},     {40, kCmdZoomIn, 8},
+      {2.0 / 3, kCmdZoomIn, 0.5},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(NextZoom(c.from, c.command), c.want) << c.from << " " << c.command;
   EXPECT_TRUE(IsExactZoom(2));

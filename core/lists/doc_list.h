@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/node_list.h"
 #include "core/mem/undo_lock.h"
 #include "core/profile/value_records.h"
@@ -55,51 +56,12 @@ inline constexpr int kDocSelectableObjects = 0x100;  // analysis document with s
 inline constexpr int kDocAnalysisPlot = 0x400;       // analysis plot document
 
 // Tool commands the documents start from.
-inline constexpr int kCmdSelect = 17561;
-inline constexpr int kCmdCursor = 17577;
-inline constexpr int kCmdProbe = 17590;
-inline constexpr int kCmdToFront = 17619;
-inline constexpr int kCmdToBack = 17620;
 
 // The tools (the range 17561-17594 of the command table); the circuit
 // window adds its placing tools.
 inline constexpr int kToolFirst = 17561;
 inline constexpr int kToolLast = 17594;
-inline constexpr int kToolSelect = 17561;
-inline constexpr int kToolHelp = 17567;
-inline constexpr int kToolLine = 17568;
-inline constexpr int kToolEllipse = 17569;
-inline constexpr int kToolRect = 17570;
-inline constexpr int kToolDiam = 17571;
-inline constexpr int kToolArc = 17572;
-inline constexpr int kToolLeftBrk = 17573;
-inline constexpr int kToolRightBrk = 17574;
-inline constexpr int kToolBothBrk = 17575;
-inline constexpr int kToolScale = 17576;
-inline constexpr int kToolCursor = 17577;
-inline constexpr int kToolPie = 17578;
-inline constexpr int kToolInfo = 17580;
-inline constexpr int kToolMeasureH = 17581;
-inline constexpr int kToolMeasureV = 17582;
-inline constexpr int kToolTag = 17583;
-inline constexpr int kToolDigTrc = 17584;
-inline constexpr int kToolDigTrc2 = 17585;
-inline constexpr int kToolGraphic = 17586;
-inline constexpr int kToolMeta = 17587;
-inline constexpr int kToolPolyClos = 17588;
 inline constexpr int kToolTag2 = 17589;
-inline constexpr int kToolProbe = 17590;
-inline constexpr int kToolPTag = 17591;
-inline constexpr int kToolLink = 17592;
-inline constexpr int kToolRegionEnable = 17593;
-inline constexpr int kToolTitleBlock = 17594;
-
-inline constexpr int kToolComp = 17562;
-inline constexpr int kToolText = 17563;
-inline constexpr int kToolWire = 17564;
-inline constexpr int kToolWireDiagonal = 17565;
-inline constexpr int kToolBus = 17566;
-inline constexpr int kToolFlag = 17579;
 
 // ApplyToObjects operation that removes the selected objects of the
 // document in place, and the selection bit it is given as its mask.
@@ -335,9 +297,6 @@ struct KindCommandList {
 };
 void SetKindCommandList(int kind, KindCommandList list);
 const KindCommandList* GetKindCommandList(int kind);
-
-inline constexpr int kCmdMarginLine = 18415;
-inline constexpr int kCmdMarginArrow = 18416;
 
 // Program-wide document state.
 // The empty circuit window start-up opens; cleared when it closes.

@@ -2,15 +2,20 @@
 // takes as its tool (kToolFirst .. kToolLast of doc_list.h, each named).
 #pragma once
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 
 namespace orvx {
 
 inline constexpr int kToolModes[] = {
-    kToolSelect,   kToolComp,    kToolText,   kToolWire,    kToolWireDiagonal, kToolBus,       kToolHelp,
-    kToolLine,     kToolEllipse, kToolRect,   kToolDiam,    kToolArc,          kToolLeftBrk,   kToolRightBrk,
-    kToolBothBrk,  kToolScale,   kToolCursor, kToolPie,     kToolFlag,         kToolInfo,      kToolMeasureH,
-    kToolMeasureV, kToolTag,     kToolDigTrc, kToolDigTrc2, kToolGraphic,      kToolMeta,      kToolPolyClos,
-    kToolTag2,     kToolProbe,   kToolPTag,   kToolLink,    kToolRegionEnable, kToolTitleBlock};
+    kCmdSelect,       kCmdComponent,  kCmdText,        kCmdWire,
+    kCmdWireDiagonal, kCmdBus,        kCmdHelp,        kCmdLine,
+    kCmdEllipse,      kCmdRect,       kCmdDiam,       kCmdArc,
+    kCmdLeftBrk,     kCmdRightBrk,  kCmdBothBrk,     kCmdScale,
+    kCmdCursor,       kCmdPie,        kCmdFlag,        kCmdPanelComponentInfo,
+    kCmdMeasureH,     kCmdMeasureV,   kCmdTag,         kCmdDigTrc,
+    kCmdDigTrc2,      kCmdGraphic,    kCmdPictureTool, kCmdPolyClosedTool,
+    kToolTag2,        kCmdProbe,      kCmdPTag,        kCmdLink,
+    kCmdRegionEnable, kCmdTitleBlockTool};
 
 }  // namespace orvx

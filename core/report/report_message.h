@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/services/report_host.h"
 
@@ -32,8 +33,6 @@ inline constexpr unsigned kReportNoErrorWindow = 0x40;  // no copy in the error 
 inline constexpr unsigned kReportNeverDialog = 0x80;    // never a dialog
 
 // The Undo command (its hint is added to some messages).
-inline constexpr int kCmdUndo = 57643;
-inline constexpr int kCmdRedo = 57644;
 
 // Context of code Z. Null members are skipped.
 struct ReportContext {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"  // kStrErrorWord, the word shown for a failed value
 
 namespace orvx {
@@ -23,7 +24,6 @@ class CThread;
 struct GridTextItem;
 
 // The main frame's command and the dialog's controls.
-inline constexpr int kCmdTransferFunction = 17230;
 inline constexpr const char* kCmdTransferFunctionKey = "TF";
 inline constexpr int kTfOutputCombo = 17231;
 inline constexpr int kTfInputCombo = 17232;

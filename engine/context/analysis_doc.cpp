@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "circuit/picture_object.h"
+#include "core/commands/command_ids.h"
 #include "core/mem/mem.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
@@ -1076,7 +1077,7 @@ void CAPDoc::MoveCursor(int record, int cursor, int point, int moveFlags) {
   CANDoc::MoveCursor(record, cursor, point, moveFlags);
   EndViewDrawing();
   // The point tags follow the cursors.
-  if (tool == kToolCursor) Services::AnalysisViews().UpdateAllLiveValueTexts(this, true);
+  if (tool == kCmdCursor) Services::AnalysisViews().UpdateAllLiveValueTexts(this, true);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "engine/context/numeric_output.h"
 #include "engine/context/plot_graphic_object.h"
@@ -29,9 +30,6 @@ namespace orvx {
 class CCTDoc;
 
 // Cursor-placement commands and arrow-key cursor actions.
-inline constexpr int kCmdCursorNext = 18670;
-inline constexpr int kCmdCursorGlobalLow = 18678;
-inline constexpr int kCursorStepRight = 761;
 
 // ApplyToObjects operation bits.
 inline constexpr int kOpAll = 0x1;
@@ -128,7 +126,7 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
 
   std::int32_t analysisKind = kAnalysisTransient;  // 0 transient, 1 AC, 2 DC ...
   std::int32_t cursorMode = kCmdCursorNext;
-  std::int32_t cursorStep = kCursorStepRight;
+  std::int32_t cursorStep = kCmdCursorKeyRight;
   std::int32_t lastCursor = 0;  // 0 left, 1 right
   // The run branch of the cursor recorded last: the measurements bar shows
   // this branch's values.

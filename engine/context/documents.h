@@ -17,6 +17,7 @@
 #include "catalog/program_globals_records.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/performance_functions.h"  // kPerformanceFunctionCount
+#include "core/commands/command_ids.h"
 #include "core/files/string_lists.h"
 #include "core/lists/doc_list.h"
 #include "core/lists/string_array.h"
@@ -310,7 +311,6 @@ using ContextMaker = CThread* (*)(int documentKind);
 void SetContextMaker(ContextMaker maker);
 
 // Pause-plot command of the plot view.
-inline constexpr int kCmdPausePlot = 16067;
 
 class CG2DDoc;
 // Index of a variable name in the plot document's list (added when new).

@@ -1,5 +1,7 @@
 #include "engine/context/plot_settings.h"
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 const std::array<DisplayOptionKey, PlotDisplayOptions::kFieldCount>& PlotDisplayOptions::Keys() {
@@ -25,7 +27,7 @@ const std::array<DisplayOptionKey, PlotDisplayOptions::kFieldCount>& PlotDisplay
       {16502, "TRACKER_MOUSE"},
       {17194, "ALIGN_CURSORSZ"},
       {17190, "ALIGN_CURSORS"},
-      {kToolScale, "SCALE"},
+      {kCmdScale, "SCALE"},
   }};
   return keys;
 }

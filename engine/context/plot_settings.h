@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 
@@ -21,9 +22,6 @@ struct DisplayOptionKey {
 struct PlotDisplayOptions {
   static constexpr int kFieldCount = 22;
   // Tools a window may start with (the last field): cursor, select, scale.
-  static constexpr int kToolCursor = 17577;
-  static constexpr int kToolSelect = 17561;
-  static constexpr int kToolScale = 17576;
 
   std::int32_t dataPoints = 0;
   std::int32_t tokens = 0;
@@ -45,7 +43,7 @@ struct PlotDisplayOptions {
   std::int32_t trackerMouse = 1;
   std::int32_t alignCursorSize = 1;
   std::int32_t alignCursors = 1;
-  std::int32_t startTool = kToolScale;  // -1 for none
+  std::int32_t startTool = kCmdScale;  // -1 for none
 
   void SetDefaults() { *this = PlotDisplayOptions{}; }
   void CopyFrom(const PlotDisplayOptions& other) { *this = other; }

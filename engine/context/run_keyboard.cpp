@@ -1,5 +1,6 @@
 #include "engine/context/run_keyboard.h"
 
+#include "core/commands/command_ids.h"
 #include "core/errors/fp_guard.h"
 #include "core/services/services.h"
 #include "core/text/char_class.h"
@@ -51,7 +52,7 @@ int CheckUserBreak(int n) {
         k.lastKey.store(key, std::memory_order_release);
         return key;
       }
-      if (document) document->RunPlotCommand(kCmdPausePlot);
+      if (document) document->RunPlotCommand(kCmdPausePlotView);
       k.lastKey.store(0, std::memory_order_release);
       return 0;
     case kKeyEscape:

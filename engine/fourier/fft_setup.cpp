@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 
@@ -187,7 +188,7 @@ int CheckFFTPointCount(const FFTParameters& parameters, CThread* context) {
     if ((points & (points - 1)) == 0) return 0;
   }
   ReportMessage(context, 0, "ME", kDialogLabel, kDialogName, kMsgFftPointCount);
-  g_sheetHandler(kPlotSheetFftPage, kCmdPlotProperties);
+  g_sheetHandler(kPlotSheetFftPage, kCmdProperty);
   return 15055;
 }
 

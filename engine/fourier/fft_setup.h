@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "catalog/program_globals_records.h"
+#include "core/commands/command_ids.h"
 #include "engine/fourier/fourier_transform.h"
 
 namespace orvx {
@@ -39,7 +40,6 @@ inline constexpr int kMsgFftFrequencyRange = 10157;
 // The plot property sheet's FFT page and the plot's properties command,
 // asked for when the point count is refused.
 inline constexpr int kPlotSheetFftPage = 4;
-inline constexpr int kCmdPlotProperties = 15678;
 
 struct FFTSetup {
   double start = 0;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx::testing {
 namespace {
 
@@ -141,7 +143,7 @@ TEST(FFTParameters, CheckPointCount) {
     if (c.result) {
       LastPlotSheetRequest(&page, &command);
       EXPECT_EQ(page, kPlotSheetFftPage);
-      EXPECT_EQ(command, kCmdPlotProperties);
+      EXPECT_EQ(command, kCmdProperty);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -578,14 +579,14 @@ TEST_F(RunLifecycle, PrepareRunTakesTheMonteCarloSeedAndRegeneratesWhenAsked) {
   plot.seedText = "x";
   EXPECT_EQ(plot.PrepareRun(), kErrAlreadyReported);
   EXPECT_TRUE(Reported("In Monte Carlo Options Seed"));
-  EXPECT_EQ(posted, std::vector<int>{kCommandMonteCarloOptions});
+  EXPECT_EQ(posted, std::vector<int>{kCmdMonteCarloOptions});
   plot.seedText = "1";
   plot.runsText = "5";
   ASSERT_EQ(plot.PrepareRun(), 0);
   EXPECT_EQ(plot.monteCarloRuns, 5);
   plot.performanceText = "(1+";
   EXPECT_NE(plot.PrepareRun(), 0);
-  EXPECT_EQ(posted, (std::vector<int>{kCommandMonteCarloOptions, kCommandMonteCarloOptions}));
+  EXPECT_EQ(posted, (std::vector<int>{kCmdMonteCarloOptions, kCmdMonteCarloOptions}));
   plot.performanceText.clear();
   SteppingDocumentHooks() = savedHooks;
   plot.seedText.clear();

@@ -15,6 +15,7 @@
 #include "catalog/model_types.h"
 #include "catalog/spice_dispatch.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/analysis/stepping/device_quantities.h"
@@ -358,7 +359,7 @@ TEST_F(SteppingLookup, ARefusedTableOpensTheSteppingDialog) {
   std::vector<int> posted;
   SteppingDocumentHooks().postCommand = [&posted](CG2DDoc&, int command) { posted.push_back(command); };
   EXPECT_EQ(doc.SetupSteps(&context, 0), kErrAlreadyReported);
-  EXPECT_EQ(posted, std::vector<int>{kCommandSteppingDialog});
+  EXPECT_EQ(posted, std::vector<int>{kCmdSteppingDialog});
   EXPECT_EQ(doc.stepCases, 0);
   SteppingDocumentHooks() = {};
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/number_format.h"
 
 namespace orvx {
@@ -21,7 +22,6 @@ class CProfileFile;
 class CThread;
 struct ExprNameTable;
 
-inline constexpr int kCalcCommand = 17330;
 inline constexpr const char* kCalcCommandName = "CALC";
 inline constexpr int kCalcResultSize = 550;
 inline constexpr int kCalcExpressionSize = 1000;

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/log/verbose_log.h"
@@ -217,7 +218,7 @@ bool CDialog2::OnCommand(int id) {
   switch (id) {
     case kCmdHelpDialog:
       return OnHelp();
-    case kCmdStart:
+    case kCmdRunPlot:
       return OnStart();
     case kCmdSelectAll:
       return OnEditSelectAll();
@@ -237,7 +238,7 @@ bool CDialog2::OnHelp() {
 
 bool CDialog2::OnStart() {
   OnOK();
-  if (!Services::ReportHost().AnalysisRunActive()) DialogHost().PostMainCommand(kCmdStart);
+  if (!Services::ReportHost().AnalysisRunActive()) DialogHost().PostMainCommand(kCmdRunPlot);
   return true;
 }
 

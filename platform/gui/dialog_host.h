@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/profile/font_faces.h"
 
@@ -27,8 +28,6 @@ QWidget* WidgetOf(CWnd* window);
 CWnd* WindowOf(QWidget* widget);
 
 // Commands the dialogs' accelerators give.
-inline constexpr int kCmdHelpDialog = 9;
-inline constexpr int kCmdStart = 16068;
 // The hint line's control id.
 inline constexpr int kHintBarId = 59393;
 

@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"  // kCmdUndo
 #include "platform/gui/dialog_host.h"    // kCmdSelectAll
 
 namespace orvx {
 
-inline constexpr int kCmdPasteFromList = 12151;
 inline constexpr int kCmdFirstListEntry = 12152;
 inline constexpr int kCmdLastListEntry = 12173;
-inline constexpr int kCmdCopyToList = 12205;
-inline constexpr int kCmdClear = 57632;
-inline constexpr int kCmdCopy = 57634;
-inline constexpr int kCmdCut = 57635;
-inline constexpr int kCmdPaste = 57637;
 // More entries than this are chosen in the list's own dialog.
 inline constexpr int kMaxListEntriesInMenu = 22;
 

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMoveEvent>
 #include <QResizeEvent>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
@@ -51,18 +51,18 @@ bool CMDIFrame::OnNotify(int code, int buttonCommand) {
   if (code != kTbnDropDown) return false;
   if (!view) return true;
   switch (buttonCommand) {
-    case kCmdWaveformBuffer:
-    case kCmdAddMdl:
-    case kCmdGotoFlag:
-    case kCmdMeasured:
-    case kCmdGrid:
+    case kCmdBufferMenu:
+    case kCmdMdlAddMenu:
+    case kCmdGoToFlag:
+    case kCmdMeasuredValues:
+    case kCmdShowGrid:
     case kCmdColor: {
       CMDIView::SetCommandFromToolbar(true);
       ViewHost().OpenDropDown(view, buttonCommand);
       CMDIView::SetCommandFromToolbar(false);
       break;
     }
-    case kToolGraphic:
+    case kCmdGraphic:
       CMDIView::SetCommandFromToolbar(true);
       view->ShowShapeMenu();
       CMDIView::SetCommandFromToolbar(false);

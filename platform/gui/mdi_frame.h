@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <cstdint>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CMDIView;
@@ -18,12 +20,6 @@ inline constexpr int kFramePaneId = 789;
 inline constexpr int kTbnDropDown = -710;
 
 // Buttons whose drop-down arrow opens a menu of the view.
-inline constexpr int kCmdWaveformBuffer = 14301;
-inline constexpr int kCmdAddMdl = 15329;
-inline constexpr int kCmdGotoFlag = 17317;
-inline constexpr int kCmdMeasured = 17410;
-inline constexpr int kCmdGrid = 17420;
-inline constexpr int kCmdColor = 17450;
 
 class CMDIFrame : public QMdiSubWindow {
  public:

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <new>
 
+#include "core/commands/command_ids.h"
 #include "core/log/verbose_log.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
@@ -45,12 +46,12 @@ std::string OrderLabel(int command) {
 }  // namespace
 
 bool IsMacroLevelTool(int tool) {
-  return tool == kToolHelp || tool == kToolInfo || tool == kToolProbe || tool == kToolLink;
+  return tool == kCmdHelp || tool == kCmdPanelComponentInfo || tool == kCmdProbe || tool == kCmdLink;
 }
 
 bool IsShapeTool(int tool) {
-  for (const int shape : {kToolLine, kToolEllipse, kToolRect, kToolDiam, kToolArc, kToolLeftBrk,
-                          kToolRightBrk, kToolBothBrk, kToolPie, kToolMeta, kToolPolyClos})
+  for (const int shape : {kCmdLine, kCmdEllipse, kCmdRect, kCmdDiam, kCmdArc, kCmdLeftBrk, kCmdRightBrk,
+                          kCmdBothBrk, kCmdPie, kCmdPictureTool, kCmdPolyClosedTool})
     if (tool == shape) return true;
   return false;
 }
@@ -61,13 +62,13 @@ bool IsToolCommand(int id) {
 
 bool IsAnalysisViewTool(int tool) {
   switch (tool) {
-    case kToolScale:
-    case kToolCursor:
-    case kToolMeasureH:
-    case kToolMeasureV:
-    case kToolTag:
+    case kCmdScale:
+    case kCmdCursor:
+    case kCmdMeasureH:
+    case kCmdMeasureV:
+    case kCmdTag:
     case kToolTag2:
-    case kToolPTag:
+    case kCmdPTag:
       return true;
     default:
       return false;
@@ -171,11 +172,11 @@ void CMDIView::SetToolMode(int tool) {
   if (tool != old) {
     if ((kind == kKindCircuit || kind == kKindSpiceText) && host.InMacroLevel(this) &&
         !IsMacroLevelTool(tool))
-      tool = host.ProbeMode() ? kToolProbe : kToolInfo;
-    const int home = ProbeHome() ? kToolProbe : kToolSelect;
+      tool = host.ProbeMode() ? kCmdProbe : kCmdPanelComponentInfo;
+    const int home = ProbeHome() ? kCmdProbe : kCmdSelect;
     if (old != home) doc->previousTool = old;
   }
-  if ((tool == kToolCursor) != (old == kToolCursor)) {
+  if ((tool == kCmdCursor) != (old == kCmdCursor)) {
     doc->tool = tool;
     host.CursorToolChanged(this);
   }
@@ -187,7 +188,7 @@ void CMDIView::OnToolCommand(int tool) {
   if (IsCircuitView()) CommitInPlaceEdit();
   if (IsAnalysisViewTool(tool)) return;  // the analysis views handle these
   switch (tool) {
-    case kToolGraphic:
+    case kCmdGraphic:
       ShowShapeMenu();
       return;
     default:
@@ -199,13 +200,13 @@ void CMDIView::ToggleMode() {
   CDoc* doc = document_;
   if (!doc) return;
   if (ProbeHome()) {
-    SetToolMode(doc->tool == kToolProbe && doc->previousTool ? doc->previousTool : kToolProbe);
+    SetToolMode(doc->tool == kCmdProbe && doc->previousTool ? doc->previousTool : kCmdProbe);
     return;
   }
-  if (doc->tool == kToolSelect)
-    SetToolMode(doc->previousTool ? doc->previousTool : kToolSelect);
+  if (doc->tool == kCmdSelect)
+    SetToolMode(doc->previousTool ? doc->previousTool : kCmdSelect);
   else
-    SetToolMode(kToolSelect);
+    SetToolMode(kCmdSelect);
 }
 
 void CMDIView::UpdateToolCommand(CmdUIState& cmd) {
@@ -219,7 +220,7 @@ void CMDIView::UpdateToolCommand(CmdUIState& cmd) {
     cmd.enabled = IsMacroLevelTool(id) || host.DynamicAnalysisMode();
   } else if (RunBlocks()) {
     cmd.enabled = false;
-  } else if (IsAnalysis(doc) && id != kToolSelect && !host.HasPointData(doc)) {
+  } else if (IsAnalysis(doc) && id != kCmdSelect && !host.HasPointData(doc)) {
     cmd.enabled = false;
     analysisNoData = true;
   } else {
@@ -227,16 +228,16 @@ void CMDIView::UpdateToolCommand(CmdUIState& cmd) {
         std::find(doc->toolCommands.begin(), doc->toolCommands.end(), id) != doc->toolCommands.end();
   }
   if (cmd.enabled && IsCircuitView()) {
-    if (id == kToolProbe && !host.ProbeMode()) cmd.enabled = false;
-    if ((id == kToolDigTrc || id == kToolDigTrc2) && host.ProbeMode()) cmd.enabled = false;
+    if (id == kCmdProbe && !host.ProbeMode()) cmd.enabled = false;
+    if ((id == kCmdDigTrc || id == kCmdDigTrc2) && host.ProbeMode()) cmd.enabled = false;
   }
   if (cmd.popupEntry) cmd.enabled = !(kind == kKindModelLibrary || analysisNoData);
   const int current = doc ? doc->tool : 0;
-  cmd.checked = id == kToolGraphic ? IsShapeTool(current) && current != kToolGraphic : id == current;
+  cmd.checked = id == kCmdGraphic ? IsShapeTool(current) && current != kCmdGraphic : id == current;
 }
 
 void CMDIView::OnViewKeyDown(int key, int /*repeat*/, int /*flags*/) {
-  if (key == 27) SetToolMode(kToolSelect);
+  if (key == 27) SetToolMode(kCmdSelect);
 }
 
 void CMDIView::EnablePopupMenuItem(CmdUIState& cmd) {
@@ -450,7 +451,7 @@ const std::unordered_map<int, CMDIView::SharedCommand>& CMDIView::SharedCommands
         });
     // The views' documents save themselves; the command is theirs to enable.
     on(
-        {kCmdSaveFile}, [](CMDIView&, int) {}, [](CMDIView&, CmdUIState&) {});
+        {kCmdFileSave}, [](CMDIView&, int) {}, [](CMDIView&, CmdUIState&) {});
     const Update print = [printBlocked](CMDIView& v, CmdUIState& cmd) {
       cmd.enabled = v.kind != kKindModelLibrary && v.kind != kKindModelProgram && !printBlocked();
     };

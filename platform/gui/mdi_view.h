@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/commands/command_handlers.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
 #include "platform/gui/draw_context.h"
@@ -49,26 +50,18 @@ struct WindowPlacement;
 
 // Command ids of the shared view commands (the clipboard and undo ones
 // come with the edit fields).
-inline constexpr int kCmdFileClose = 57602;
-inline constexpr int kCmdSaveFile = 57603;
-inline constexpr int kCmdPrint = 57607;
-inline constexpr int kCmdPrintPreview = 57609;
-inline constexpr int kCmdPasteImage = 12204;
-inline constexpr int kCmdProperty = 15678;
-inline constexpr int kCmdClipboardBitmap = 17206;
-inline constexpr int kCmdClipboardBitmapSelect = 17219;
-inline constexpr int kCmdClipboardWmf = 17221;
-inline constexpr int kCmdPictureFile = 17222;
-inline constexpr int kCmdClipboardEmf = 17223;
-inline constexpr int kCmdPrintWindow = 18507;
 
 // Every tool, in id order.
 inline constexpr int kToolCommands[] = {
-    kToolSelect,   kToolComp,    kToolText,   kToolWire,    kToolWireDiagonal, kToolBus,       kToolHelp,
-    kToolLine,     kToolEllipse, kToolRect,   kToolDiam,    kToolArc,          kToolLeftBrk,   kToolRightBrk,
-    kToolBothBrk,  kToolScale,   kToolCursor, kToolPie,     kToolFlag,         kToolInfo,      kToolMeasureH,
-    kToolMeasureV, kToolTag,     kToolDigTrc, kToolDigTrc2, kToolGraphic,      kToolMeta,      kToolPolyClos,
-    kToolTag2,     kToolProbe,   kToolPTag,   kToolLink,    kToolRegionEnable, kToolTitleBlock};
+    kCmdSelect,       kCmdComponent,  kCmdText,        kCmdWire,
+    kCmdWireDiagonal, kCmdBus,        kCmdHelp,        kCmdLine,
+    kCmdEllipse,      kCmdRect,       kCmdDiam,       kCmdArc,
+    kCmdLeftBrk,     kCmdRightBrk,  kCmdBothBrk,     kCmdScale,
+    kCmdCursor,       kCmdPie,        kCmdFlag,        kCmdPanelComponentInfo,
+    kCmdMeasureH,     kCmdMeasureV,   kCmdTag,         kCmdDigTrc,
+    kCmdDigTrc2,      kCmdGraphic,    kCmdPictureTool, kCmdPolyClosedTool,
+    kToolTag2,        kCmdProbe,      kCmdPTag,        kCmdLink,
+    kCmdRegionEnable, kCmdTitleBlockTool};
 // One of the tools above.
 bool IsToolCommand(int id);
 // The tools a view inside a macro level keeps.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/files/replace_file.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
@@ -150,7 +151,6 @@ std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer, Pending
 // selection (first 1, last -1) or all pages 1..count.
 int PrintDialogNoPages();
 // PRTSETUP: the printer set-up dialog.
-inline constexpr int kCmdPrintSetup = 57606;
 int PrintDialogWithPages(int* firstPage, int* lastPage, int pageCount, unsigned flags, bool skip);
 void PrintSetupCommand(CWnd* owner);
 

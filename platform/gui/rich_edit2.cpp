@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/log/verbose_log.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
@@ -386,7 +387,7 @@ bool CRichEditCtrl2::OnCommand(int id) {
       ReplaceSelection(this, entry);
   } else if (id == kCmdCopyToList) {
     if (cursor.hasSelection()) TextEntryList().AddText(this, SelectionRTF());
-  } else if (id == kCmdInsertBuffer) {
+  } else if (id == kCmdBufferDialog) {
     const std::string name = selectedBuffer ? selectedBuffer() : std::string();
     if (name.empty() || isReadOnly()) return true;
     insertPlainText(QStringLiteral("Buffer(\"%1\")").arg(FromProgram(name)));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 
@@ -23,7 +24,6 @@ inline constexpr ColorValue kRichDefaultColour = 0x0F000000;
 // The command code a CRichEditNotify2 sends its owner on a right click.
 inline constexpr int kRichEditRightClick = 0x700;
 // Inserts Buffer("name") for the one selected waveform buffer.
-inline constexpr int kCmdInsertBuffer = 14302;
 
 class CRichEditCtrl2 : public QTextEdit {
  public:

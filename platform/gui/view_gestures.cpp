@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "platform/gui/mdi_view.h"
 
@@ -33,19 +34,19 @@ bool ShapeToolStartOf(int tool, ShapeToolStart* start) {
     std::uint32_t flags;
     int kind;
   } kTable[] = {
-      {kToolLine, 7, 1},
-      {kToolEllipse, 0x8007, 2},
-      {kToolRect, 0x8007, 3},
-      {kToolDiam, 0x8007, 4},
-      {kToolArc, 7, 5},
-      {kToolPie, 7, 6},
-      {kToolMeta, 0x88007, 10},
-      {kToolPolyClos, 7, 11},
-      {kToolLeftBrk, 0x8007, 13},
-      {kToolRightBrk, 0x8007, 14},
-      {kToolBothBrk, 0x8007, 15},
-      {kToolRegionEnable, 0x8007, 18},
-      {kToolTitleBlock, 0x88007, 19},
+      {kCmdLine, 7, 1},
+      {kCmdEllipse, 0x8007, 2},
+      {kCmdRect, 0x8007, 3},
+      {kCmdDiam, 0x8007, 4},
+      {kCmdArc, 7, 5},
+      {kCmdPie, 7, 6},
+      {kCmdPictureTool, 0x88007, 10},
+      {kCmdPolyClosedTool, 7, 11},
+      {kCmdLeftBrk, 0x8007, 13},
+      {kCmdRightBrk, 0x8007, 14},
+      {kCmdBothBrk, 0x8007, 15},
+      {kCmdRegionEnable, 0x8007, 18},
+      {kCmdTitleBlockTool, 0x88007, 19},
   };
   for (const auto& row : kTable) {
     if (row.tool != tool) continue;
@@ -334,7 +335,7 @@ void CMDIView::ClickSelect(bool shiftHeld, QPoint point, int dragging, int keyFl
 void CMDIView::StartShapeTool(int tool, QPoint point, void* pane) {
   ShapeToolStart start;
   if (!ShapeToolStartOf(tool, &start)) return;
-  if (tool == kToolPolyClos) {
+  if (tool == kCmdPolyClosedTool) {
     if (document_ && document_->tracking != kTrackNone) return;  // one polygon at a time
     StartShape(start.trackerFlags, start.shapeKind, point, pane);
     Track(0, kTrackOpPolygonStart);
@@ -343,7 +344,7 @@ void CMDIView::StartShapeTool(int tool, QPoint point, void* pane) {
     return;
   }
   StartShape(start.trackerFlags, start.shapeKind, point, pane);
-  if (tool == kToolMeta) {
+  if (tool == kCmdPictureTool) {
     static const char kNoFile[] = "";
     Track(Arg(kNoFile), kTrackOpPicture);
   }
@@ -388,7 +389,7 @@ void CMDIView::OnRightButtonDown(int keyFlags, QPoint point) {
   CDoc* doc = document_;
   const bool plot = doc && ((doc->flags & kDocAnalysisPlot) || kind == kKindPlot3D);
   if (plot) {
-    if (doc->tool == kToolCursor && !(keyFlags & kMkControl)) {
+    if (doc->tool == kCmdCursor && !(keyFlags & kMkControl)) {
       CursorStep(keyFlags, point);
     } else {
       mouseDownPoint = point;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "engine/context/analysis_doc.h"
@@ -21,7 +22,6 @@ namespace orvx {
 
 class CG2DDoc;
 
-inline constexpr int kCmdAddGraph3D = 14600;
 inline constexpr char kGraph3DTitlePrefix[] = "Graph3D:";
 inline constexpr char kGraph3DMissingCurve[] = "%s Can't find waveform  %s.";
 inline constexpr char kGraph3DPreparing[] = "Preparing data points %d%% complete.";

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CAnalysisLimitsDoc;
@@ -40,9 +42,6 @@ inline constexpr int kLimProperties = 15678;
 inline constexpr int kLimStore = 12205;
 inline constexpr int kLimRecall = 12151;
 // Commands posted to the main frame.
-inline constexpr int kCmdOpenLimits = 16071;
-inline constexpr int kCmdRunAnalysis = 16068;
-inline constexpr int kCmdStepping = 18100;
 // The grid cells' error colour (0x00BBGGRR: red 255, green 170, blue 170).
 inline constexpr std::uint32_t kCellErrorColour = 0xAAAAFF;
 

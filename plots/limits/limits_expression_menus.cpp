@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "expr/expr_symbol.h"
@@ -269,8 +270,7 @@ ExprMenuNode BuildExpressionMenu(const LimitsCircuitFacts& facts, bool commandIt
     ExprMenuNode sources = Popup(Label(kLabelWaveforms, "Waveform Sources"));
     for (const std::string& source : facts.waveformSources) sources.children.push_back(Item(source, next++));
     if (bufferItem)
-      sources.children.push_back(
-          Item(Label(kLabelAddBuffers, "Add Waveform Buffers..."), kCmdAddWaveformBuffers));
+      sources.children.push_back(Item(Label(kLabelAddBuffers, "Add Waveform Buffers..."), kCmdBufferDialog));
     if (!sources.children.empty()) menu.children.push_back(std::move(sources));
   }
   bounds.b3 = next;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "plots/limits/limits_circuit_facts.h"
 #include "plots/limits/plot_row.h"
 
@@ -29,7 +30,6 @@ inline constexpr int kChooserAnalogNodes = 237;
 inline constexpr int kChooserDigitalNodes = 238;
 inline constexpr int kCmdZoomCell = 17109;
 inline constexpr int kCmdExpandCell = 17122;
-inline constexpr int kCmdAddWaveformBuffers = 14302;
 inline constexpr int kNOutputField = 17136;  // the AC output field's control
 // Flag of BuildExpressionMenu: the waveform-source group (with 1 << type).
 inline constexpr int kExprMenuWaveforms = 0x400;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CAnalysisLimitsDoc;
@@ -33,7 +35,6 @@ inline constexpr int kCmdEnablePlotFirst = 17165;  // 17165..17167
 inline constexpr int kCmdFirstColour = 19800;      // 64 colours
 inline constexpr int kColourCount = 64;
 inline constexpr int kCmdFirstColumnChoice = 4000;
-inline constexpr int kCmdAddBufferRows = 14302;
 // Header texts (16711 + item) and hint prompts.
 inline constexpr int kHeaderTextFirst = 16711;
 inline constexpr int kHeaderPromptFirst = 17125;  // the six columns

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/op/op_methods.h"
 
 namespace orvx {
@@ -28,7 +29,6 @@ inline constexpr int kOPMethodsUp = 3373;      // bitmap 622
 inline constexpr int kOPMethodsDown = 3374;    // bitmap 623
 inline constexpr int kOPMethodsDefaults = 1348;
 inline constexpr int kOPMethodsTest = 3375;
-inline constexpr int kCmdOperatingPointMethods = 3371;
 
 struct OPMethodRow {
   std::string text;  // ordered list: "%s\t%s\t%Id" of name, time and iterations

@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/number_format.h"
 
 namespace orvx {
 
 struct MonteCarloWindow;
 
-inline constexpr int kCmdMonteCarloAdd = 17366;
-inline constexpr int kCmdMonteCarloStatistics = 17170;
 inline constexpr int kMcBarCountMin = 2;
 inline constexpr int kMcBarCountMax = 1000;
 inline constexpr int kMcMaxBins = 1000;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/commands/command_ids.h"
 #include "core/math/guarded_math.h"
 
 namespace orvx {
@@ -49,8 +50,8 @@ double SlopeBetween(const CursorCurveData& c, int a, int b) {
 // The walk of PEAK, VALLEY and INFLECTN from s in direction d.
 int WalkToExtremum(const CursorCurveData& c, int b, int s, int d, int mode) {
   const int first = c.branchStart[b], last = c.branchEnd[b];
-  const bool inflection = mode == kCursorModeInflection;
-  const bool valley = mode == kCursorModeValley;
+  const bool inflection = mode == kCmdCursorModeInflection;
+  const bool valley = mode == kCmdCursorModeValley;
   auto value = [&](int i, int from) { return inflection ? SlopeBetween(c, from, i) : c.y[i]; };
   int state = 0;  // 1 rising, -1 falling
   bool wrapped = false;
@@ -85,8 +86,8 @@ int WalkToExtremum(const CursorCurveData& c, int b, int s, int d, int mode) {
     i += d;
   }
   // Back at the start without a turn.
-  if (mode == kCursorModePeak) return ExtremePoint(c, first, last, true);
-  if (mode == kCursorModeValley) return ExtremePoint(c, first, last, false);
+  if (mode == kCmdCursorModePeak) return ExtremePoint(c, first, last, true);
+  if (mode == kCmdCursorModeValley) return ExtremePoint(c, first, last, false);
   return s;
 }
 
@@ -111,36 +112,36 @@ int NextCursorBranch(const CursorCurveData& curve, int branch, int step) {
 int FindCursorTarget(const CursorCurveData& curve, int start, int key, int mode) {
   const int b = CursorBranchOfPoint(curve, start);
   if (b < 0) return -1;
-  const int d = key == kCursorKeyLeft ? -1 : key == kCursorKeyRight ? 1 : 0;
-  const int e = key == kCursorKeyUp ? 1 : key == kCursorKeyDown ? -1 : 0;
+  const int d = key == kCmdCursorKeyLeft ? -1 : key == kCmdCursorKeyRight ? 1 : 0;
+  const int e = key == kCmdCursorKeyUp ? 1 : key == kCmdCursorKeyDown ? -1 : 0;
   const int last = curve.branchEnd[b];
   switch (mode) {
-    case kCursorModeNext: {
+    case kCmdCursorNext: {
       if (e != 0) return NearestXInBranch(curve, NextCursorBranch(curve, b, e), curve.x[start]);
       const int p = start + d;
       if (p > last) return FirstUsable(curve, b);
       if (p < FirstUsable(curve, b)) return last;
       return p;
     }
-    case kCursorModePeak:
-    case kCursorModeValley:
-    case kCursorModeInflection: {
+    case kCmdCursorModePeak:
+    case kCmdCursorModeValley:
+    case kCmdCursorModeInflection: {
       if (d != 0) return WalkToExtremum(curve, b, start, d, mode);
       if (e == 0) return start;
-      const int moved = FindCursorTarget(curve, start, key, kCursorModeNext);
-      const int back = FindCursorTarget(curve, moved, kCursorKeyLeft, kCursorModeNext);
-      return FindCursorTarget(curve, back, kCursorKeyRight, mode);
+      const int moved = FindCursorTarget(curve, start, key, kCmdCursorNext);
+      const int back = FindCursorTarget(curve, moved, kCmdCursorKeyLeft, kCmdCursorNext);
+      return FindCursorTarget(curve, back, kCmdCursorKeyRight, mode);
     }
-    case kCursorModeHigh:
-    case kCursorModeLow: {
+    case kCmdCursorModeHigh:
+    case kCmdCursorModeLow: {
       const int nb = e != 0 ? NextCursorBranch(curve, b, e) : b;
-      return ExtremePoint(curve, curve.branchStart[nb], curve.branchEnd[nb], mode == kCursorModeHigh);
+      return ExtremePoint(curve, curve.branchStart[nb], curve.branchEnd[nb], mode == kCmdCursorModeHigh);
     }
-    case kCursorModeGlobalHigh:
-    case kCursorModeGlobalLow: {
+    case kCmdCursorModeGlobalHigh:
+    case kCmdCursorGlobalLow: {
       const int lastPoint = static_cast<int>(std::min(curve.x.size(), curve.y.size())) - 1;
       const int from = std::min(curve.leadingPoints, lastPoint);
-      return ExtremePoint(curve, from, lastPoint, mode == kCursorModeGlobalHigh);
+      return ExtremePoint(curve, from, lastPoint, mode == kCmdCursorModeGlobalHigh);
     }
     default:
       return start;
@@ -157,8 +158,8 @@ double NextInCursorX(double x, double axisMin, double axisMax, bool logarithmic,
     }
     const double step = std::pow(10.0, e) * 0.01;
     double q = std::round(x / step);
-    if (key == kCursorKeyLeft) q -= 1;
-    if (key == kCursorKeyRight) q += 1;
+    if (key == kCmdCursorKeyLeft) q -= 1;
+    if (key == kCmdCursorKeyRight) q += 1;
     return q * step;
   }
   if (!(axisMin > 0) || !(axisMax > axisMin)) return x;
@@ -179,7 +180,7 @@ double NextInCursorX(double x, double axisMin, double axisMax, bool logarithmic,
   }
   double target = x;
   bool found = false;
-  if (key == kCursorKeyLeft) {
+  if (key == kCmdCursorKeyLeft) {
     for (auto it = stops.rbegin(); it != stops.rend(); ++it)
       if (*it < x) {
         target = *it, found = true;
@@ -193,7 +194,7 @@ double NextInCursorX(double x, double axisMin, double axisMax, bool logarithmic,
         }
   } else {
     for (double s : stops)
-      if (key == kCursorKeyRight ? s > x : s >= x) {
+      if (key == kCmdCursorKeyRight ? s > x : s >= x) {
         target = s, found = true;
         break;
       }

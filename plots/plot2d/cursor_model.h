@@ -8,31 +8,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 // Cursor keys: 760..763 move the left cursor, 764..767 the right one.
-inline constexpr int kCursorKeyLeft = 760;
-inline constexpr int kCursorKeyRight = 761;
-inline constexpr int kCursorKeyUp = 762;
-inline constexpr int kCursorKeyDown = 763;
 
 // Cursor modes (command ids).
-inline constexpr int kCursorModeNext = 18670;
-inline constexpr int kCursorModeNextIn = 18671;
-inline constexpr int kCursorModePeak = 18672;
-inline constexpr int kCursorModeValley = 18673;
-inline constexpr int kCursorModeHigh = 18674;
-inline constexpr int kCursorModeLow = 18675;
-inline constexpr int kCursorModeInflection = 18676;
-inline constexpr int kCursorModeGlobalHigh = 18677;
-inline constexpr int kCursorModeGlobalLow = 18678;
-inline constexpr int kCursorModeBottom = 18685;
-inline constexpr int kCursorModeTop = 18686;
 // The cursor-mode commands, in menu order.
-inline constexpr int kCursorModeCommands[] = {kCursorModeNext,       kCursorModeNextIn,     kCursorModePeak,
-                                              kCursorModeValley,     kCursorModeHigh,       kCursorModeLow,
-                                              kCursorModeInflection, kCursorModeGlobalHigh, kCursorModeGlobalLow,
-                                              kCursorModeBottom,     kCursorModeTop};
+inline constexpr int kCursorModeCommands[] = {kCmdCursorNext,
+                                              kCmdCursorModeNextIn,
+                                              kCmdCursorModePeak,
+                                              kCmdCursorModeValley,
+                                              kCmdCursorModeHigh,
+                                              kCmdCursorModeLow,
+                                              kCmdCursorModeInflection,
+                                              kCmdCursorModeGlobalHigh,
+                                              kCmdCursorGlobalLow,
+                                              kCmdCursorBottom,
+                                              kCmdCursorTop};
 
 // The stored points of one curve as the cursors see them: X and Y by point
 // index, and per branch its first and last point (inclusive; a branch with

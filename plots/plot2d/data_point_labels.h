@@ -4,12 +4,12 @@
 // labels share.
 #pragma once
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CAPDoc;
 class CAnalysisLimitsDoc;
-
-inline constexpr int kCmdLabelDataPoints = 18688;
 
 // The curve's point at X in one branch, searched in its stored points from
 // `start` to the branch's last one (logarithmic axes by decades): its Y in

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "plots/plot2d/dynamic_mode.h"
 
 namespace orvx {
@@ -23,9 +24,6 @@ struct DrawingItem;
 struct GridTextItem;
 
 // Main-frame commands and the timer of the dynamic modes.
-inline constexpr int kCmdDynamicAC = 17628;
-inline constexpr int kCmdDynamicDC = 17629;
-inline constexpr int kCmdDynamicAutoRun = 19732;
 inline constexpr int kDynamicTimerId = 6753;
 inline constexpr int kDynamicTimerPeriodMs = 10;
 // The popup the main menu gets while a mode is on, and its two titles.

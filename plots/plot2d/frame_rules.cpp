@@ -1,5 +1,7 @@
 #include "plots/plot2d/frame_rules.h"
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 PlotDoubleClick DoubleClickAction(const CAPDoc& doc, int viewKind, bool objectUnderPoint, bool runActive,
@@ -25,7 +27,7 @@ const void* ProbeLayoutPartner(const void* frame, bool analysisCurrent, bool pro
 std::vector<ToolMenuItem> WaveformBufferMenu(const std::string& addText, const std::string& renameTitle,
                                              const std::string& curvesTitle) {
   return {
-      {kCmdAddBufferToLimits, addText, {}},
+      {kCmdBufferDialog, addText, {}},
       {0, renameTitle, {{14303, "dummy", {}}}},
       {0, curvesTitle, {{14403, "dummy", {}}}},
   };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 
 namespace orvx {
@@ -40,8 +41,6 @@ inline bool ClientIsSplitter(const CAPDoc& doc) { return (doc.flags & kDocPanelG
 // The waveform-buffer button's popup: item 14302 (its text from the main
 // menu), then two submenus (strings 14225 and 14226) with one placeholder
 // each (14303 and 14403 "dummy"), filled when they open.
-inline constexpr int kCmdWaveformBufferButton = 14301;
-inline constexpr int kCmdAddBufferToLimits = 14302;
 inline constexpr int kStringBufferRename = 14225;
 inline constexpr int kStringBufferCurves = 14226;
 struct ToolMenuItem {

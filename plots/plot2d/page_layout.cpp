@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "core/commands/command_ids.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/profile/palette.h"
 #include "core/str/str.h"
@@ -182,7 +183,7 @@ int LayoutPage(CAPDoc& doc, PageLayoutHost& host, PageLayoutView& view, int dept
   const int p = view.panel;
   if (curves.empty() || p < 0 || p >= kPlotPanels) return 0;
   ++view.layouts;
-  view.cursorMode = doc.tool == PlotDisplayOptions::kToolCursor;
+  view.cursorMode = doc.tool == kCmdCursor;
 
   // Cursor colours that would vanish on the plot background, and the view's
   // brushes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/range_operations.h"
@@ -326,8 +327,7 @@ int TogglePlotOption(CAPDoc& doc, int command) {
     // Switched on, the selected curve's X range goes to the linked plots.
     if (*field && HasCurves(doc))
       doc.SyncSharedXRanges(std::clamp(doc.selectedCurve, 0, doc.recordCount - 1));
-  } else if ((command >= kCmdDisplayOptionFirst && command <= kCmdDisplayOptionLast) ||
-             command == kCmdHorizontalCursor) {
+  } else if ((command >= kCmdDataPoints && command <= kCmdLabelAllMinor) || command == kCmdHorizontalCursor) {
     doc.FreeViewGdiObjects();
     doc.InvalidateViews(-1, true);
   }
@@ -383,8 +383,8 @@ PlotCommandState GetPlotCommandState(const CAPDoc& doc, int command, const PlotC
   };
   switch (command) {
     case kCmdPlotFont:
-    case kCmdPlotZoomIn:
-    case kCmdPlotZoomOut:
+    case kCmdZoomIn:
+    case kCmdZoomOut:
       state.enabled = points && !unpaused;
       break;
     case kCmdHorizontalCursor:
@@ -436,7 +436,7 @@ PlotCommandState GetPlotCommandState(const CAPDoc& doc, int command, const PlotC
       state.checked = context.thumbnailOpen;
       break;
     default:
-      if (command >= kCmdDisplayOptionFirst && command <= kCmdDisplayOptionLast) {
+      if (command >= kCmdDataPoints && command <= kCmdLabelAllMinor) {
         state.enabled = points && !unpaused;
         state.checked = option(command);
       } else {

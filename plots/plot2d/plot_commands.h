@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/auto_scale.h"
 #include "engine/context/documents.h"
 
@@ -18,38 +19,13 @@ namespace orvx {
 
 // Command ids of the plot view (those not named in auto_scale.h or
 // range_operations.h).
-inline constexpr int kCmdPreviousCurve = 768;
-inline constexpr int kCmdNextCurve = 769;
 inline constexpr int kCmdCurveProperties = 14281;
 inline constexpr int kCmdHideCurve = 14282;
-inline constexpr int kCmdRestoreScale = 17175;
-inline constexpr int kCmdAddTagLeft = 17186;
-inline constexpr int kCmdAddTagRight = 17187;
-inline constexpr int kCmdAddHorizontalTag = 17188;
-inline constexpr int kCmdAddVerticalTag = 17189;
-inline constexpr int kCmdAlignCursors = 17190;
-inline constexpr int kCmdCursorToClipboard = 17200;
-inline constexpr int kCmdNormalizeAtCursor = 17281;
-inline constexpr int kCmdPlotFont = 17452;
-inline constexpr int kCmdPlotZoomIn = 17504;
-inline constexpr int kCmdPlotZoomOut = 17505;
-inline constexpr int kCmdHorizontalCursor = 18047;
-inline constexpr int kCmdTrackerCursor = 16500;
-inline constexpr int kCmdTrackerIntercept = 16501;
-inline constexpr int kCmdTrackerMouse = 16502;
-inline constexpr int kCmdTrackerBranchInfo = 16503;
-inline constexpr int kCmdDisplayOptionFirst = 18400;  // to 18409, in the option table's order
-inline constexpr int kCmdDisplayOptionLast = 18409;
 inline constexpr int kCmdCurveLineColorFirst = 19800;  // + palette index 0 .. 63
 inline constexpr int kCmdCurveTextColorFirst = 19866;
 inline constexpr int kCurvePaletteColours = 64;
-inline constexpr int kCmdThumbnail = 24101;
-inline constexpr int kCmdEnableXScale = 24300;
-inline constexpr int kCmdEnableYScale = 24301;
-inline constexpr int kCmdKeepXScalesTheSame = 24302;
 // CURVEFIT: the curve-fit dialog of the plot (also on the curve menu, with
 // the main menu's text).
-inline constexpr int kCmdCurveFit = 18376;
 
 // Prompts over curve labels.
 inline constexpr int kPromptCurveLabel2D = 17881;

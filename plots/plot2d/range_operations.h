@@ -6,16 +6,13 @@
 // with linked X ranges the changed X range goes to the other plots.
 #pragma once
 
+#include "core/commands/command_ids.h"
 #include "engine/context/analysis_doc.h"
 #include "plots/plot2d/page_margins.h"
 
 namespace orvx {
 
 // Pan commands: X toward lower and higher values, Y toward higher and lower.
-inline constexpr int kCmdPanLeft = 17644;
-inline constexpr int kCmdPanRight = 17645;
-inline constexpr int kCmdPanUp = 17646;
-inline constexpr int kCmdPanDown = 17647;
 
 struct PlotPoint {
   int x = 0, y = 0;

@@ -11,33 +11,20 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
 
 namespace orvx {
 
 // Command ids of the 2D plot view.
-inline constexpr int kCmdRunPlot = 16068;                // "START"
-inline constexpr int kCmdPausePlotView = kCmdPausePlot;  // "PAUSE"
-inline constexpr int kCmdStopPlot = 16069;               // "STOP"
-inline constexpr int kCmdResumeRun = 16070;              // "RESUME" (main frame)
-inline constexpr int kCmdAddEnvelope = 17176;            // "ENVELOPE"
-inline constexpr int kCmdClearAccumulated = 17177;
-inline constexpr int kCmdNumericOutput = 17291;  // "AOUTPUT"
 // 18415 "MARGINLINE" and 18416 "MARGINARROW": kCmdMarginLine, kCmdMarginArrow.
 inline constexpr int kCmdMarginText = 18417;
 inline constexpr int kCmdNyquistText = 18418;
-inline constexpr int kCmdCurveLabels = 334;    // "PKEY"
-inline constexpr int kCmdSplitColumn = 17503;  // "SPLITCIRTEXTV" (also 16700)
 inline constexpr int kCmdSplitColumnAlt = 16700;
-inline constexpr int kCmdSplitRow = 17507;  // "SPLITCIRTEXTH" (also 16702)
 inline constexpr int kCmdSplitRowAlt = 16702;
 inline constexpr int kCmdDeleteColumn = 16701;
 inline constexpr int kCmdDeleteRow = 16703;
-inline constexpr int kCmdCollapsePanels = 17501;  // "NORMALCIR"
-inline constexpr int kCmdEqualisePanels = 17502;  // "SPACE_SPLITTERS_EVENLY"
-inline constexpr int kCmdCursorBottom = 18685;    // "BOTTOM"
-inline constexpr int kCmdCursorTop = 18686;       // "TOP"
 // Posted to the main frame after a run: the next queued command string.
 inline constexpr int kCmdNextQueuedCommand = 2698;
 // String ids: the analysis names (plus the analysis type).

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CG2DDoc;
 
-inline constexpr int kCmdPlotEvery = 18699;
 // A run whose largest curve has more stored points than this is offered
 // thinning when it ends.
 inline constexpr std::int64_t kExcessiveDataPoints = 1000000;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -35,8 +36,6 @@ inline constexpr unsigned kStyleYesNo = 4;
 inline constexpr unsigned kStyleYesNoQuestion = 36;
 inline constexpr int kMessageAnswerYes = 6;  // the message routine's Yes button
 // Commands.
-inline constexpr int kCmdBufferMenu = 14301;
-inline constexpr int kCmdBufferDialog = 14302;
 inline constexpr int kCmdSaveCurveFirst = 14303;        // to 14399
 inline constexpr int kCmdSaveCurveAndPlotFirst = 14403;  // to 14499
 inline constexpr int kBufferMenuColumn = 10;

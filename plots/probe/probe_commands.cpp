@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "plots/limits/limits_doc.h"
@@ -16,8 +17,8 @@ namespace {
 
 // The Y quantities of the three kinds' menus ("Other..." first), then the
 // AC functions of Y; the same of X.
-constexpr int kYQuantities[] = {kProbeYOther, 16008, 16009, 16010, 16011, 16012, 16013, 16014, 16015,
-                                16016,        16017, 16018, 16019, 16033, 16034, 16035, 16036, 16037};
+constexpr int kYQuantities[] = {kCmdProbeYOther, 16008, 16009, 16010, 16011, 16012, 16013, 16014, 16015,
+                                16016,           16017, 16018, 16019, 16033, 16034, 16035, 16036, 16037};
 constexpr int kXQuantities[] = {16021, 16022, 16023, 16024, 16025, 16026, 16027, 16028, 16029,
                                 16030, 16031, 16032, 16046, 16047, 16048, 16049, 16050};
 constexpr int kYFunctions[] = {16038, 16039, 16040, 16041, 16042, 16043};
@@ -48,8 +49,8 @@ struct ProbeCommandKind {
   RuleFn rule;
 };
 
-constexpr int kClear[] = {kProbeClear};
-constexpr int kSeparate[] = {kProbeSeparate};
+constexpr int kClear[] = {kCmdDeleteAllProbePlots};
+constexpr int kSeparate[] = {kCmdProbeSeparate};
 constexpr int kTraces[] = {kProbeTraceOne, kProbeTraceMany};
 constexpr int kSaveAll[] = {kProbeSaveAll};
 constexpr int kSaveVandI[] = {kProbeSaveVandI};
@@ -57,10 +58,10 @@ constexpr int kYLinear[] = {kProbeYLinear};
 constexpr int kYLog[] = {kProbeYLog};
 constexpr int kXLinear[] = {kProbeXLinear};
 constexpr int kXLog[] = {kProbeXLog};
-constexpr int kGroupAutomatic[] = {kProbeGroupAutomatic};
-constexpr int kDeletePlots[] = {kProbeDeletePlots};
-constexpr int kAddExpression[] = {kProbeAddExpression};
-constexpr int kCycleY[] = {kProbeCycleY, kProbeCycleYView};
+constexpr int kGroupAutomatic[] = {kCmdProbeGroupAutomatic};
+constexpr int kDeletePlots[] = {kCmdProbeDeletePlots};
+constexpr int kAddExpression[] = {kCmdProbeAddExpression};
+constexpr int kCycleY[] = {kCmdToggleMode, kCmdProbeToggleMode};
 
 void SyncProbeXQuantity(ProbeSettings& s) {
   for (const ProbeCurve& r : ProbeCurves())
@@ -80,8 +81,8 @@ ProbeCommandUpdate YQuantityRule(const RuleInput& in, int id) {
   ProbeCommandUpdate u{in.base, s.yQuantity == id || (s.listLength > 1 && s.yFunction == id)};
   if (in.base && in.kind == kAnalysisAC && in.curves && s.traceMode == kProbeTraceMany) {
     const bool noise = in.doc->recordCount > 0 && IsNoiseProbe(kAnalysisAC);
-    if (noise && (id == kProbeYOther || id == kProbeYVoltage || id == kProbeYCurrent || id == kProbeYPower ||
-                  id == 16033 || id == 16034 || id == kProbeYFrequency))
+    if (noise && (id == kCmdProbeYOther || id == kProbeYVoltage || id == kProbeYCurrent ||
+                  id == kCmdProbeYPower || id == 16033 || id == 16034 || id == kProbeYFrequency))
       u.enabled = false;
     if (!noise && (id == kProbeYInputNoise || id == kProbeYOutputNoise)) u.enabled = false;
   }
@@ -89,7 +90,7 @@ ProbeCommandUpdate YQuantityRule(const RuleInput& in, int id) {
   // outside the transient) unplottable.
   if (in.saveVI && in.kind == kAnalysisTransient && id >= kProbeYEnergy && id < kProbeYTime)
     u.enabled = false;
-  if (in.saveVI && in.kind != kAnalysisTransient && id == kProbeYPower) u.enabled = false;
+  if (in.saveVI && in.kind != kAnalysisTransient && id == kCmdProbeYPower) u.enabled = false;
   return u;
 }
 

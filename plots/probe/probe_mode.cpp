@@ -16,6 +16,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/node_names.h"
 #include "circuit/spice_part_names.h"
+#include "core/commands/command_ids.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
 #include "core/services/document_files.h"
@@ -519,7 +520,7 @@ void DeleteProbePlots(CAnalysisLimitsDoc& doc) {
   if (doc.recordCount <= 0 || table.empty()) return;
   ListSelectRequest request;
   request.templateId = kProbeDeleteTemplate;
-  request.helpId = kProbeDeletePlots;
+  request.helpId = kCmdProbeDeletePlots;
   request.caption = "Delete Probe plot";
   for (int i = 0; i < static_cast<int>(table.size()); ++i) {
     const PlotWaveform* c = i < doc.recordCount ? &doc.plotRecords[i] : nullptr;
@@ -592,8 +593,8 @@ void AddProbeExpression(CAnalysisLimitsDoc& doc) {
   for (;;) {
     InputRequest request;
     request.text = again;
-    request.templateId = kProbeAddExpression;
-    request.helpId = kProbeAddExpression;
+    request.templateId = kCmdProbeAddExpression;
+    request.helpId = kCmdProbeAddExpression;
     request.flags = kInputHelpId;
     if (RunEditTextDialog(&request) != kIdOk) return;
     AddProbeExpressions(doc, request.text, 0, &again);
@@ -745,12 +746,12 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
       return;
     }
   }
-  if (part && s.yQuantity == kProbeYOther) {
+  if (part && s.yQuantity == kCmdProbeYOther) {
     ShowProbeVariableDialog(doc, true, part, -1, replace);
     return;
   }
-  if (s.yQuantity == kProbeYPower || s.yQuantity == kProbeYEnergy) {
-    ShowProbeVariableDialog(doc, true, part, s.yQuantity == kProbeYPower ? 24 : 25, replace);
+  if (s.yQuantity == kCmdProbeYPower || s.yQuantity == kProbeYEnergy) {
+    ShowProbeVariableDialog(doc, true, part, s.yQuantity == kCmdProbeYPower ? 24 : 25, replace);
     return;
   }
   if (s.xQuantity == kProbeXPower || s.xQuantity == kProbeXEnergy) {

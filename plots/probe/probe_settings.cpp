@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "catalog/analysis_kinds.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
@@ -27,9 +28,9 @@ void FillDefaults(std::array<ProbeSettings, 3>& s) {
   s[1] = ProbeSettings{};
   s[1].listLength = 2;
   s[1].xQuantity = kProbeXFrequency;
-  s[1].xFunction = kProbeXFunctionMag;
+  s[1].xFunction = kCmdProbeXFunctionMag;
   s[1].xScale = 1;
-  s[1].yFunction = kProbeYFunctionDb;
+  s[1].yFunction = kCmdProbeYFunctionDb;
   s[2] = ProbeSettings{};
   s[2].xQuantity = kProbeXVoltage;
 }
@@ -65,15 +66,15 @@ const char* ProbeLetterSet(int kind) {
 }
 
 int ProbeYLetterIndex(int kind, int id) {
-  if (id == kProbeYOther) return 0;
+  if (id == kCmdProbeYOther) return 0;
   if (id == kProbeYVoltage) return 1;
   if (id == kProbeYCurrent) return 2;
   if (kind == kAnalysisTransient && id >= 16010 && id <= 16019) return id - 16007;
   if (kind == kAnalysisAC) {
-    if (id == kProbeYPower) return 3;
+    if (id == kCmdProbeYPower) return 3;
     if (id >= kProbeAcYFirst && id <= kProbeAcYLast) return id - kProbeAcYFirst + 4;
   }
-  if (kind == kAnalysisDC && id == kProbeYPower) return 3;
+  if (kind == kAnalysisDC && id == kCmdProbeYPower) return 3;
   return 0;
 }
 
@@ -135,8 +136,8 @@ int ProbeVariableClass(int id) {
       return 26;
     case 16033:
       return 30;
-    case kProbeYOther:
-      return id == kProbeYOther ? -1 : -2;
+    case kCmdProbeYOther:
+      return id == kCmdProbeYOther ? -1 : -2;
     default:
       return -2;
   }

@@ -8,37 +8,28 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CProfileFile;
 
 // Command ids of probe mode.
-inline constexpr int kProbeYOther = 16001;
-inline constexpr int kProbeClear = 16002;
-inline constexpr int kProbeSeparate = 16003;
 inline constexpr int kProbeTraceOne = 16004, kProbeTraceMany = 16005;
 inline constexpr int kProbeSaveAll = 16006, kProbeSaveVandI = 16007;
 inline constexpr int kProbeYVoltage = 16008, kProbeYCurrent = 16009, kProbeYEnergy = 16010,
-                     kProbeYPower = 16011, kProbeYTime = 16019;
+                     kProbeYTime = 16019;
 inline constexpr int kProbeYFirst = 16008, kProbeYLast = 16019;
 inline constexpr int kProbeXVoltage = 16021, kProbeXEnergy = 16023, kProbeXPower = 16024, kProbeXTime = 16032;
 inline constexpr int kProbeXFirst = 16021, kProbeXLast = 16032;
 inline constexpr int kProbeAcYFirst = 16033, kProbeAcYLast = 16037;  // G, Z, inoise, onoise, F
 inline constexpr int kProbeYInputNoise = 16035, kProbeYOutputNoise = 16036, kProbeYFrequency = 16037;
 inline constexpr int kProbeYFunctionFirst = 16038, kProbeYFunctionLast = 16043;  // MAG ... IM
-inline constexpr int kProbeYFunctionDb = 16039;
 inline constexpr int kProbeAcXFirst = 16046, kProbeAcXLast = 16050;
 inline constexpr int kProbeXInputNoise = 16048, kProbeXOutputNoise = 16049, kProbeXFrequency = 16050;
 inline constexpr int kProbeXFunctionFirst = 16051, kProbeXFunctionLast = 16056;
-inline constexpr int kProbeXFunctionMag = 16051;
 inline constexpr int kProbeYLinear = 16063, kProbeYLog = 16064, kProbeXLinear = 16065, kProbeXLog = 16066;
 inline constexpr int kProbeGroupFirst = 16078, kProbeGroupLast = 16086;  // groups 1 to 9
-inline constexpr int kProbeGroupAutomatic = 16087;
-inline constexpr int kProbeDeletePlots = 16088;
-inline constexpr int kProbeAddExpression = 16089;
-inline constexpr int kProbeCycleY = 17672;
-inline constexpr int kProbeCycleYView = 17675;
-inline constexpr int kProbeTool = 17590;
 
 // What a click plots in one analysis kind.
 struct ProbeSettings {

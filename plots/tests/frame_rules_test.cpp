@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands/command_ids.h"
 #include "plots/plot2d/result_windows.h"
 
 namespace orvx {
@@ -54,7 +55,7 @@ TEST(FrameRulesTest, ClientMenuAndPaint) {
 
   const auto menu = WaveformBufferMenu("Add", "Rename", "Curves");
   ASSERT_EQ(menu.size(), 3u);
-  EXPECT_EQ(menu[0].id, kCmdAddBufferToLimits);
+  EXPECT_EQ(menu[0].id, kCmdBufferDialog);
   EXPECT_EQ(menu[1].text, "Rename");
   EXPECT_EQ(menu[1].items[0].id, 14303);
   EXPECT_EQ(menu[2].items[0].id, 14403);

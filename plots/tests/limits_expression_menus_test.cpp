@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/model_types.h"
+#include "core/commands/command_ids.h"
 #include "engine/context/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "plots/limits/limits_doc.h"
@@ -116,7 +117,7 @@ TEST(ExpressionMenus, TransientMenuAndLongLists) {
   EXPECT_LT(kExprMenuFirstId, b.b1);
   EXPECT_LT(b.b1, b.b2);
   EXPECT_EQ(b.b2, b.b3);  // no waveform sources, only the buffer command
-  EXPECT_NE(menu.Find(kCmdAddWaveformBuffers), nullptr);
+  EXPECT_NE(menu.Find(kCmdBufferDialog), nullptr);
   // Operator words break into columns of nine and show "&" doubled.
   const ExprMenuNode* words = menu.Find(b.b1);
   ASSERT_NE(words, nullptr);

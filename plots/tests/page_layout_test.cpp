@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/chart_geometry.h"
@@ -359,7 +360,7 @@ TEST(PageLayoutTest, CursorModeLabels) {
   Curve(doc.plotRecords[0], 1, "T", "V(1)", 0, 1, 0, 1);
   Curve(doc.plotRecords[1], 1, "T", "V(2)", 0, 1, 0, 1);
   doc.plotRecords[1].drawsOwnAxis = 0;  // the same Y range: the first curve's scale
-  doc.tool = PlotDisplayOptions::kToolCursor;
+  doc.tool = kCmdCursor;
   doc.SetupScales();
   FixedHost host;
   PageLayoutView view;
@@ -407,7 +408,7 @@ TEST(PageLayoutTest, CurrentCurveAndColoursKeptVisible) {
   doc.plotRecords[2].style.lineColor = 0x123456;
   doc.plotStyle.backgroundColour = 0xFFFFFF;
   doc.fonts[0].colour = 0x00FF00;
-  doc.tool = PlotDisplayOptions::kToolCursor;
+  doc.tool = kCmdCursor;
   doc.cursorColours[0] = 0xFFFFFF;
   doc.cursorColours[1] = 0x0000FF;
   doc.SetupScales();
@@ -439,7 +440,7 @@ TEST(PageLayoutTest, CurrentCurveAndColoursKeptVisible) {
 
   // Outside cursor mode the cursor colours are left as they are; a plain
   // plot document has none.
-  doc.tool = PlotDisplayOptions::kToolSelect;
+  doc.tool = kCmdSelect;
   doc.cursorColours[0] = 0xFFFFFF;
   LayoutPages(doc, host, view);
   EXPECT_EQ(doc.cursorColours[0], 0xFFFFFFu);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
 #include "expr/tests/rpn_builder.h"
 
@@ -146,7 +147,7 @@ TEST_F(PlotCommandsTest, OptionTogglesKeepTheExclusivePairsApart) {
   EXPECT_EQ(TogglePlotOption(doc, kCmdEnableXScale), 1);
   EXPECT_EQ(doc.axisOptions.xZoomable, 1);
   EXPECT_EQ(doc.axisOptions.yZoomable, 0);
-  EXPECT_EQ(TogglePlotOption(doc, kCmdPlotZoomIn), 0);
+  EXPECT_EQ(TogglePlotOption(doc, kCmdZoomIn), 0);
   // Aligned cursors over two plots follow the selected curve's points.
   doc.displayOptions.alignCursors = 0;
   doc.selectedCurve = 2;
@@ -194,7 +195,7 @@ TEST_F(PlotCommandsTest, TheFontCommandEditsTheObjectsOrTheDocumentFont) {
 TEST_F(PlotCommandsTest, UpdateHandlersFollowTheRunAndTheSelection) {
   PlotCommandContext ctx;
   // Without plotted points the drawing commands are grey.
-  EXPECT_FALSE(GetPlotCommandState(doc, kCmdPlotZoomIn, ctx).enabled);
+  EXPECT_FALSE(GetPlotCommandState(doc, kCmdZoomIn, ctx).enabled);
   EXPECT_TRUE(GetPlotCommandState(doc, kCmdEnableXScale, ctx).enabled);
   doc.axisOptions.xZoomable = 1;
   EXPECT_TRUE(GetPlotCommandState(doc, kCmdEnableXScale, ctx).checked);
@@ -205,7 +206,7 @@ TEST_F(PlotCommandsTest, UpdateHandlersFollowTheRunAndTheSelection) {
   WithPoints plot;
   ASSERT_EQ(GrowPlotRecords(&plot.plotRecords, 1, plot.recordTotal, &plot.recordCapacity, 1), 0);
   plot.recordTotal = plot.recordCount = 1;
-  EXPECT_TRUE(GetPlotCommandState(plot, kCmdPlotZoomIn, ctx).enabled);
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdZoomIn, ctx).enabled);
   EXPECT_TRUE(GetPlotCommandState(plot, kCmdNormalizeMax, ctx).enabled);
   EXPECT_FALSE(GetPlotCommandState(plot, kCmdNormalizeAtCursor, ctx).enabled);  // not in cursor mode
   plot.tool = kCmdCursor;
@@ -216,7 +217,7 @@ TEST_F(PlotCommandsTest, UpdateHandlersFollowTheRunAndTheSelection) {
   // A paused run allows zoom but not normalisation; an unpaused one neither.
   ctx.runInProgress = true;
   ctx.paused = true;
-  EXPECT_TRUE(GetPlotCommandState(plot, kCmdPlotZoomIn, ctx).enabled);
+  EXPECT_TRUE(GetPlotCommandState(plot, kCmdZoomIn, ctx).enabled);
   EXPECT_FALSE(GetPlotCommandState(plot, kCmdNormalizeMax, ctx).enabled);
   ctx.paused = false;
   EXPECT_FALSE(GetPlotCommandState(plot, 18401, ctx).enabled);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_coordinates.h"
 
@@ -44,7 +45,7 @@ TEST_F(RangeOperationsTest, PanShiftsTheCurrentPlotOnly) {
   EXPECT_DOUBLE_EQ(C(1).rangeLow[0], 0.1);  // a decade on a logarithmic axis
   EXPECT_DOUBLE_EQ(C(1).rangeHigh[0], 100);
   EXPECT_DOUBLE_EQ(C(2).rangeLow[0], 0);  // another plot
-  EXPECT_EQ(PanAxes(doc, 0, kCmdPanUp), 1);
+  EXPECT_EQ(PanAxes(doc, 0, kCmdParagraphUp), 1);
   EXPECT_DOUBLE_EQ(C(0).rangeLow[1], 10);
 
   // An axis the options keep fixed, and charts, do not move.

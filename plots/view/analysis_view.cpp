@@ -1,9 +1,8 @@
 #include "plots/view/plot_object_defaults.h"
-#include "plots/view/analysis_view.h"
 
+#include "plots/view/analysis_view.h"
 #include "core/lists/tool_modes.h"
 #include "plots/plot2d/cursor_model.h"
-
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,14 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
 #include <limits>
 #include <unordered_set>
 #include <vector>
-
 #include "circuit/drawing_item.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/image_table.h"
 #include "circuit/picture_object.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/font_faces.h"
 #include "core/report/report_message.h"
@@ -37,7 +37,7 @@ namespace orvx {
 
 namespace {
 
-bool IsShapeOrGraphicTool(int tool) { return IsShapeTool(tool) || tool == kToolGraphic; }
+bool IsShapeOrGraphicTool(int tool) { return IsShapeTool(tool) || tool == kCmdGraphic; }
 
 }  // namespace
 
@@ -47,9 +47,9 @@ bool ScalesInViewKind(int kind) {
 }
 
 int EffectiveTool(int tool, unsigned keyFlags, bool plotDocument) {
-  if (plotDocument && tool == kToolCursor && (keyFlags & kMkLButton) && (keyFlags & kMkControl))
-    return kToolScale;
-  if (keyFlags & (kMkShift | kMkControl)) return kToolSelect;
+  if (plotDocument && tool == kCmdCursor && (keyFlags & kMkLButton) && (keyFlags & kMkControl))
+    return kCmdScale;
+  if (keyFlags & (kMkShift | kMkControl)) return kCmdSelect;
   return tool;
 }
 
@@ -117,25 +117,25 @@ void CANView::OnAnalysisTool(int id) {
   if (!doc) return;
   if (polygonDrawing) FinishPolygon();
   switch (id) {
-    case kToolScale:
+    case kCmdScale:
       if (kind == kKindPlot3D) {
-        SetToolMode(kToolSelect);
+        SetToolMode(kCmdSelect);
         return;
       }
       if (!ScalesInViewKind(kind)) return;
       // The tooltip stays quiet while the tool changes.
       ActivateToolTip(false);
-      SetToolMode(kToolScale);
+      SetToolMode(kCmdScale);
       ActivateToolTip(true);
       return;
-    case kToolCursor:
+    case kCmdCursor:
       if ((ScalesInViewKind(kind) && doc->HasPlottableCurves()) || kind == kKindPlot3D)
-        SetToolMode(kToolCursor);
+        SetToolMode(kCmdCursor);
       return;
-    case kToolMeasureH:
-    case kToolMeasureV:
-    case kToolTag:
-    case kToolPTag:
+    case kCmdMeasureH:
+    case kCmdMeasureV:
+    case kCmdTag:
+    case kCmdPTag:
       SetToolMode(id);
       return;
     default:
@@ -146,7 +146,7 @@ void CANView::OnAnalysisTool(int id) {
 void CANView::OnViewKeyDown(int key, int repeat, int flags) {
   // Enter edits the single selected object.
   if (key == 13) {
-    OnAnalysisCommand(kCmdEditSelected);
+    OnAnalysisCommand(kCmdEditItem);
     return;
   }
   if (key == 27 && polygonDrawing) FinishPolygon();
@@ -212,7 +212,7 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
   const int tool = EffectiveTool(doc->tool, keyFlags, plot);
   const bool analysisCurrent = plot || doc->analysisKind != -1;
   switch (tool) {
-    case kToolSelect:
+    case kCmdSelect:
       if (plot && CursorAtPoint(point)) {
         StartCursorDrag(point);
         doc->tracking = kTrackCursorDrag;
@@ -222,11 +222,11 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
         ClickSelect(pendingShift, point, 0, static_cast<int>(keyFlags));
       }
       return;
-    case kToolText:
+    case kCmdText:
       StartTextObject(point, curve);
-      if (ReturnToSelect()) SetToolMode(kToolSelect);
+      if (ReturnToSelect()) SetToolMode(kCmdSelect);
       return;
-    case kToolScale:
+    case kCmdScale:
       if (!analysisCurrent) return;
       pendingScaleCurve_ = curve;
       if (curve >= 0) {
@@ -235,26 +235,26 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
         StartRectTracker(point, curve);
       }
       return;
-    case kToolCursor:
+    case kCmdCursor:
       if (analysisCurrent) TrackCursor(keyFlags, point);
       return;
-    case kToolMeasureH:
-    case kToolMeasureV:
-    case kToolTag: {
+    case kCmdMeasureH:
+    case kCmdMeasureV:
+    case kCmdTag: {
       if (curve < 0) return;
-      const int objectKind = tool == kToolMeasureH ? 9 : tool == kToolMeasureV ? 7 : 8;
+      const int objectKind = tool == kCmdMeasureH ? 9 : tool == kCmdMeasureV ? 7 : 8;
       StartShape(7, objectKind, point, nullptr);
       doc->tracking = kTrackNewShape;
-      if (tool != kToolTag)
-        host.DragTrackerCommand(tool == kToolMeasureH ? point.y() + 10 : point.x() + 10, 144);
+      if (tool != kCmdTag)
+        host.DragTrackerCommand(tool == kCmdMeasureH ? point.y() + 10 : point.x() + 10, 144);
       host.DragTrackerCommand(DefaultShapeStyle(objectKind), kTrackOpStyle);
       return;
     }
-    case kToolPTag:
+    case kCmdPTag:
       if (curve >= 0) PlacePointTag(point, curve);
       return;
     default:
-      if (IsShapeOrGraphicTool(tool) || tool == kToolPolyClos) StartShapeTool(tool, point, nullptr);
+      if (IsShapeOrGraphicTool(tool) || tool == kCmdPolyClosedTool) StartShapeTool(tool, point, nullptr);
       return;
   }
 }
@@ -274,7 +274,7 @@ void CANView::OnMouseMove(unsigned keyFlags, QPoint point) {
     ClickSelect(pendingShift, mouseDownPoint, 1, static_cast<int>(keyFlags));
   }
   const bool plot = InPlotDocument();
-  if (plot && doc->tool == kToolSelect) {
+  if (plot && doc->tool == kCmdSelect) {
     if ((doc->tracking & kTrackCursorDrag) || (doc->tracking == 0 && CursorAtPoint(point))) SetDragCursor();
   }
   if (keyFlags & (kMkLButton | kMkRButton)) {
@@ -291,12 +291,12 @@ void CANView::OnMouseMove(unsigned keyFlags, QPoint point) {
       }
     }
     if (rightDragging && plot) PanTo(point);
-    if (!pendingSelection && (plot || kind == kKindPlot3D) && doc->tool == kToolCursor &&
+    if (!pendingSelection && (plot || kind == kKindPlot3D) && doc->tool == kCmdCursor &&
         !(doc->tracking & 0x8210) && !rightDragging)
       TrackCursor(keyFlags, point);
   }
   if (!(doc->tracking & kTrackScaleRect)) {
-    const bool anchorKept = doc->tool == kToolScale && (keyFlags & kMkLButton) && !(keyFlags & kMkRButton) &&
+    const bool anchorKept = doc->tool == kCmdScale && (keyFlags & kMkLButton) && !(keyFlags & kMkRButton) &&
                             !(keyFlags & kMkControl);
     if (!anchorKept) lastPoint = point;
   }
@@ -371,7 +371,7 @@ void CANView::EndMouseAction(QPoint point) {
     EndLabelDrag();
     doc->tracking = 0;
   }
-  if (ReturnToSelect() && doc->tracking == 0 && doc->tool != kToolCursor) SetToolMode(kToolSelect);
+  if (ReturnToSelect() && doc->tracking == 0 && doc->tool != kCmdCursor) SetToolMode(kCmdSelect);
 }
 
 int CANView::SetCursorPrompt() const {
@@ -384,7 +384,7 @@ int CANView::SetCursorPrompt() const {
 
 int CANView::CursorShapeTool(unsigned keyFlags) const {
   const CANDoc* doc = AnalysisDoc();
-  if (!doc) return kToolSelect;
+  if (!doc) return kCmdSelect;
   if (rightDragging) return -1;
   return EffectiveTool(doc->tool, keyFlags | kMkLButton, InPlotDocument());
 }
@@ -656,7 +656,7 @@ void CANView::FinishPolygon() {
   }
   RefreshView(0x200);
   Invalidate(true);
-  SetToolMode(kToolSelect);
+  SetToolMode(kCmdSelect);
 }
 
 PlotGraphicObject* NewDrawnPlotObject(CANDoc& doc, int shapeKind, const QRect& rect, CMDIView* reporter) {
@@ -1022,8 +1022,8 @@ void CANView::InstallAnalysisCommands() {
 
   // The cursor keys move the cursors of the CURSOR tool: alone the left
   // cursor, with Shift the right one.
-  auto cursorKeysOn = [doc, curvesIdle] { return curvesIdle() && doc()->tool == kToolCursor; };
-  for (const int key : {kCursorKeyLeft, kCursorKeyRight, kCursorKeyUp, kCursorKeyDown})
+  auto cursorKeysOn = [doc, curvesIdle] { return curvesIdle() && doc()->tool == kCmdCursor; };
+  for (const int key : {kCmdCursorKeyLeft, kCmdCursorKeyRight, kCmdCursorKeyUp, kCmdCursorKeyDown})
     c.On(key, CommandHandler{[this, doc, key] {
                                doc()->cursorStep = key;
                                MoveCursorByCommand(key, 0);
@@ -1031,7 +1031,7 @@ void CANView::InstallAnalysisCommands() {
                              cursorKeysOn,
                              {},
                              {}});
-  for (const int key : {kCmdCursorStepFirst, kCmdRightCursorRight, kCmdRightCursorUp, kCmdCursorStepLast})
+  for (const int key : {kCmdCursorShiftLeft, kCmdCursorShiftRight, kCmdCursorShiftUp, kCmdCursorShiftDown})
     c.On(key, CommandHandler{[this, doc, key] {
                                doc()->cursorStep = key - 4;
                                MoveCursorByCommand(doc()->cursorStep, 1);
@@ -1042,7 +1042,7 @@ void CANView::InstallAnalysisCommands() {
   // The tools: scale and cursor have a state of their own.
   for (const int tool : kToolModes) {
     CommandHandler handler{[this, tool] { OnAnalysisTool(tool); }, {}, {}, {}};
-    if (tool == kToolScale || tool == kToolCursor) {
+    if (tool == kCmdScale || tool == kCmdCursor) {
       handler.enabled = [doc, curvesIdle, tool] {
         return curvesIdle() && std::find(doc()->toolCommands.begin(), doc()->toolCommands.end(), tool) !=
                                    doc()->toolCommands.end();
@@ -1053,7 +1053,7 @@ void CANView::InstallAnalysisCommands() {
   }
   for (const int mode : kCursorModeCommands)
     c.On(mode, CommandHandler{[this, doc, mode] {
-                                if (doc()->tool != kToolCursor) OnAnalysisTool(kToolCursor);
+                                if (doc()->tool != kCmdCursor) OnAnalysisTool(kCmdCursor);
                                 doc()->cursorMode = mode;
                                 MoveCursorByCommand(
                                     mode == kCmdCursorBottom || mode == kCmdCursorTop ? 0 : doc()->cursorStep,
@@ -1069,7 +1069,7 @@ void CANView::InstallAnalysisCommands() {
       },
       [this](int) { return anchorObject != nullptr; });
   c.On(
-      kCmdPasteObjects, [this] { PasteObjectsFromClipboard(); },
+      kCmdPasteFromList, [this] { PasteObjectsFromClipboard(); },
       [this, idle] {
         LoadClipboardList();
         return idle() && !ClipboardEntriesOf(kMaskTextAndImages).empty();
@@ -1083,7 +1083,7 @@ void CANView::InstallAnalysisCommands() {
   c.On(
       kCmdSelectNext, [doc] { doc()->SelectNextObject(); },
       [doc] { return doc()->CountSelected(4, nullptr) == 1; });
-  c.On(kCmdEditSelected, [this, doc] {
+  c.On(kCmdEditItem, [this, doc] {
     void* last = nullptr;
     if (doc()->CountSelected(4, &last) == 1) EditPlotObject(static_cast<PlotGraphicObject*>(last));
   });
@@ -1105,7 +1105,7 @@ void CANView::InstallAnalysisCommands() {
   c.On(
       {kCmdGotoX, kCmdGotoY, kCmdGotoPerformance, kCmdGotoBranch},
       [this](int id) {
-        OnAnalysisTool(kToolCursor);
+        OnAnalysisTool(kCmdCursor);
         RunGoTo(id);
       },
       [this, doc, curvesIdle](int id) {
@@ -1120,9 +1120,9 @@ void CANView::InstallAnalysisCommands() {
       [doc] {
         const bool on = !doc()->GetAlignCursors();
         doc()->SetAlignCursors(on);
-        if (on && doc()->tool == kToolCursor) doc()->AlignCursorsToFirst();
+        if (on && doc()->tool == kCmdCursor) doc()->AlignCursorsToFirst();
       },
-      [this, doc] { return doc()->tool == kToolCursor && (kind == kKindPlot3D || InPlotDocument()); },
+      [this, doc] { return doc()->tool == kCmdCursor && (kind == kKindPlot3D || InPlotDocument()); },
       [doc] { return doc()->GetAlignCursors() != 0; });
 }
 
@@ -1257,7 +1257,7 @@ void CANView::PlacePointTag(QPoint point, int curve) {
 bool CANView::EditObjectAtPoint(unsigned keyFlags, QPoint point) {
   CDoc* doc = Document();
   if (!doc) return false;
-  if (!(keyFlags & (kMkShift | kMkControl)) && doc->tool != kToolSelect) return false;
+  if (!(keyFlags & (kMkShift | kMkControl)) && doc->tool != kCmdSelect) return false;
   HitResult hit;
   void* object = HitTest(point, 0, &hit, false);
   if (!object) return false;
@@ -1302,7 +1302,7 @@ void CANView::DrawTextOrHash(CDrawContext& ctx, std::string_view text, const Rec
 // ---- frame
 
 bool CANFrame::OnFrameCommand(int id) {
-  if (id != kCmdExitAnalysisView) return false;
+  if (id != kCmdExitAnalysis) return false;
   if (view) view->close();
   return true;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
@@ -47,26 +48,8 @@ inline constexpr int kPromptPolygon = 17911;
 
 // Commands of the analysis views.
 // Shift with a cursor key: the right cursor steps as 760..763 step the left.
-inline constexpr int kCmdCursorStepFirst = 764;
-inline constexpr int kCmdRightCursorRight = 765;
-inline constexpr int kCmdRightCursorUp = 766;
-inline constexpr int kCmdCursorStepLast = 767;
-inline constexpr int kCmdAlignLeft = 12190;
-inline constexpr int kCmdAlignRight = 12191;
-inline constexpr int kCmdAlignTop = 12192;
-inline constexpr int kCmdAlignBottom = 12193;
-inline constexpr int kCmdPasteObjects = 12151;
-inline constexpr int kCmdSelectNext = 17621;
-inline constexpr int kCmdEditSelected = 17654;
-inline constexpr int kCmdRemoveAllText = 17171;
-inline constexpr int kCmdGotoX = 17184;
-inline constexpr int kCmdGotoY = 17185;
-inline constexpr int kCmdGotoPerformance = 17191;
-inline constexpr int kCmdGotoBranch = 17195;
-inline constexpr int kCmdAlignCursorsToggle = 17194;
 // The cursor modes NEXT (kCmdCursorNext) .. GLOW (kCmdCursorGlobalLow), and
 // BOTTOM and TOP (kCmdCursorBottom, kCmdCursorTop) of the 2D view.
-inline constexpr int kCmdExitAnalysisView = 17293;
 
 // The view kinds the scale and cursor tools work in.
 bool ScalesInViewKind(int kind);

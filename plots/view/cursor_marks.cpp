@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/run_branches.h"
 #include "plots/plot2d/axis_values.h"
@@ -248,7 +249,7 @@ void CAPView::DrawCursorTrackers(CDrawContext& ctx, int curve, int cursor) {
 }
 
 void CAPView::DrawCursorMarks(CDrawContext& ctx, int plot) {
-  if (!doc || !ctx.dc || !cursorMode || doc->tool != kToolCursor) return;
+  if (!doc || !ctx.dc || !cursorMode || doc->tool != kCmdCursor) return;
   const int active = doc->selectedCurve;
   const bool hasActive = active >= 0 && active < doc->recordCount;
   // Each cursor's mark once: a second XOR mark would erase the first.

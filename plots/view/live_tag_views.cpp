@@ -4,6 +4,7 @@
 // an edit.
 #include <typeinfo>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "platform/gui/text_measure.h"
 #include "plots/performance/live_value_text.h"
@@ -19,7 +20,7 @@ PageRect ToPage(const RectI& r) { return {r.left, r.top, r.right, r.bottom}; }
 // A tag that could not be placed is refreshed before its place is used,
 // while the cursors are on.
 void RefreshIfInvalid(CAPDoc& doc, PlotGraphicObject& tag) {
-  if (tag.invalid && doc.tool == kToolCursor) UpdateLiveValueText(doc, tag, false, true);
+  if (tag.invalid && doc.tool == kCmdCursor) UpdateLiveValueText(doc, tag, false, true);
 }
 
 class PlotWindowLiveTags : public ILiveTagViews {

@@ -1,5 +1,6 @@
 #include "plots/view/plot_control.h"
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "engine/context/documents.h"
 
@@ -28,7 +29,7 @@ int CPlotControl::AttachView(QWidget* parent, const ViewMaker& make, int analysi
   view_ = view;
   document_ = std::move(document);
   document_->flags |= kDocSelectableObjects;
-  document_->tool = kToolSelect;
+  document_->tool = kCmdSelect;
   view_->host = this;
   view_->show();
   PlaceView();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/commands/command_ids.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -100,11 +101,11 @@ void CPlotViewWnd::MoveCursorTo(int curve, int cursor, const CursorCrossing& pla
   }
   RefreshTextObjects(*doc, branchAfter);
   // The cursor read-outs show in the curve labels from now on.
-  view.cursorMode = doc->tool == kToolCursor;
+  view.cursorMode = doc->tool == kCmdCursor;
   view.RefreshCursorReadOuts();
   // The repaint draws the run labels again; an open thumbnail of this plot
   // shows the cursors where they went.
-  if (doc->tool == kToolCursor && viewKind != kKindThumbnail) ThumbnailWindow::Refresh();
+  if (doc->tool == kCmdCursor && viewKind != kKindThumbnail) ThumbnailWindow::Refresh();
   update();
 }
 
@@ -190,12 +191,12 @@ int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {
 
 bool CPlotViewWnd::CursorsLinked() const {
   const CAPDoc* doc = view.doc;
-  return doc && doc->tool == kToolCursor && doc->displayOptions.alignCursorSize != 0;
+  return doc && doc->tool == kCmdCursor && doc->displayOptions.alignCursorSize != 0;
 }
 
 void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   CAPDoc* doc = view.doc;
-  if (!doc || doc->tool != kToolCursor || cursor < 0 || cursor > 1) return;
+  if (!doc || doc->tool != kCmdCursor || cursor < 0 || cursor > 1) return;
   const int curve = CursorCurve(cursor);
   if (curve < 0) return;
   const CursorCurveData data = CursorData(curve);
@@ -216,14 +217,14 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
     return;
   }
   const int offset = std::max(0, point - data.branchStart[branch]);
-  if (mode == kCursorModeTop || mode == kCursorModeBottom) {
+  if (mode == kCmdCursorTop || mode == kCmdCursorBottom) {
     // The branch with the highest (lowest) Y at the cursor's X.
     int best = -1, found = 0;
     double bestY = 0;
     for (int b = 0; b < static_cast<int>(data.branchStart.size()); ++b) {
       const CursorCrossing hit = FindCursorValueCrossing(data, x, 0, 0, b);
       if (hit.point < 0) continue;
-      if (best < 0 || (mode == kCursorModeTop ? hit.y > bestY : hit.y < bestY))
+      if (best < 0 || (mode == kCmdCursorTop ? hit.y > bestY : hit.y < bestY))
         best = b, bestY = hit.y, found = hit.point;
     }
     if (best < 0) return;
@@ -231,9 +232,9 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
     SetCursorAtValue(curve, x, cursor, 0, from, best);
     return;
   }
-  if (mode == kCursorModeNextIn) {
-    if (action == kCursorKeyUp || action == kCursorKeyDown)
-      branch = NextCursorBranch(data, branch, action == kCursorKeyUp ? 1 : -1);
+  if (mode == kCmdCursorModeNextIn) {
+    if (action == kCmdCursorKeyUp || action == kCmdCursorKeyDown)
+      branch = NextCursorBranch(data, branch, action == kCmdCursorKeyUp ? 1 : -1);
     const double target = NextInCursorX(x, c.rangeLow[0], c.rangeHigh[0], c.axisLinear[0] == 0,
                                         doc->displayOptions.minorLog != 0, action);
     SetCursorAtValue(curve, target, cursor, 0, offset, branch);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/command_strings.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -23,7 +24,7 @@ namespace orvx {
 void BindHostedPlotDocument(CAPDoc& document, int viewKind) {
   document.flags |= kDocSelectableObjects;
   const bool selects = viewKind == kKindThumbnail || viewKind == kKindFilterDesigner || viewKind == kKindAttributePlot;
-  document.tool = selects ? kToolSelect : kToolCursor;
+  document.tool = selects ? kCmdSelect : kCmdCursor;
 }
 
 CPlotDlg::CPlotDlg(QWidget* parent, RectI* rectStore) : CDialog2(static_cast<RectI*>(nullptr)), rectStore_(rectStore) {
@@ -157,12 +158,12 @@ CPlotViewWnd* CPlotDlg::HostedPlotWindow() const {
 
 bool CPlotDlg::OnNotify(int buttonId, QWidget* button) {
   CPlotViewWnd* window = HostedPlotWindow();
-  if (buttonId != kToolGraphic || !window || !button) return true;
+  if (buttonId != kCmdGraphic || !window || !button) return true;
   QMenu menu(button);
   menu.setObjectName("graphicsMenu");
-  static const int kShapes[] = {kToolLine,     kToolLine + 1, kToolLine + 2, kToolLine + 3,
-                                kToolLine + 4, kToolLine + 5, kToolLine + 6, kToolBothBrk,
-                                kToolPie,      kToolMeta,     kToolPolyClos};
+  static const int kShapes[] = {kCmdLine,     kCmdLine + 1,    kCmdLine + 2,      kCmdLine + 3,
+                                kCmdLine + 4, kCmdLine + 5,    kCmdLine + 6,      kCmdBothBrk,
+                                kCmdPie,      kCmdPictureTool, kCmdPolyClosedTool};
   for (const int shape : kShapes) {
     if (!IsShapeTool(shape)) continue;
     // The menu's text, else the prompt's tool tip (as the view's own menu

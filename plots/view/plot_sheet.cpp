@@ -14,6 +14,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
@@ -346,9 +347,9 @@ struct ToolChoice {
   int id;
   const char* text;
 };
-const ToolChoice kTools[] = {{PlotDisplayOptions::kToolCursor, "Cursor"},
-                             {PlotDisplayOptions::kToolSelect, "Select"},
-                             {PlotDisplayOptions::kToolScale, "Scale"},
+const ToolChoice kTools[] = {{kCmdCursor, "Cursor"},
+                             {kCmdSelect, "Select"},
+                             {kCmdScale, "Scale"},
                              {kScopeNoTool, "Keep Current Tool"}};
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <array>
 
+#include "core/commands/command_ids.h"
 #include "core/services/clipboard_text.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/view_host.h"
@@ -58,9 +59,9 @@ CAPDoc* ThumbnailMainDocument(CAPDoc* doc) {
 constexpr int kSaveCurveCommands = 97;
 
 // The cursor keys: 760 to 763 step the left cursor, 764 to 767 the right.
-constexpr int kCursorKeyCommands[] = {kCursorKeyLeft,    kCursorKeyRight,     kCursorKeyUp,
-                                      kCursorKeyDown,    kCmdCursorStepFirst, kCmdRightCursorRight,
-                                      kCmdRightCursorUp, kCmdCursorStepLast};
+constexpr int kCursorKeyCommands[] = {kCmdCursorKeyLeft, kCmdCursorKeyRight,  kCmdCursorKeyUp,
+                                      kCmdCursorKeyDown, kCmdCursorShiftLeft, kCmdCursorShiftRight,
+                                      kCmdCursorShiftUp, kCmdCursorShiftDown};
 
 // The display options of the main window's plot menus, and the options
 // only the window's own keys and menus switch.
@@ -208,7 +209,7 @@ void CPlotViewWnd::InstallCursorCommands() {
               if (doc->displayOptions.alignCursorSize) doc->AlignCursorsToFirst();
               update();
             },
-        .enabled = [this] { return view.doc && view.doc->tool == kToolCursor; },
+        .enabled = [this] { return view.doc && view.doc->tool == kCmdCursor; },
         .checked = [this] { return view.doc && view.doc->displayOptions.alignCursorSize != 0; }});
   // The cursor keys and the Go To commands follow the analysis view's rules;
   // GOTOPERF only once its sheet is there to open.
@@ -270,8 +271,8 @@ void CPlotViewWnd::InstallViewCommands() {
     });
   onDoc(kCmdHideCurve,
         [this](CAPDoc& doc) { HideCurve(doc, doc.selectedCurve, viewKind == kKindThumbnail); });
-  for (const int id : {kCmdPlotZoomIn, kCmdPlotZoomOut})
-    onDoc(id, [this, id](CAPDoc& doc) { ZoomPlot(doc, view.page, id == kCmdPlotZoomIn); });
+  for (const int id : {kCmdZoomIn, kCmdZoomOut})
+    onDoc(id, [this, id](CAPDoc& doc) { ZoomPlot(doc, view.page, id == kCmdZoomIn); });
   for (const int id : {kCmdNormalizeMax, kCmdNormalizeMin, kCmdNormalizeAtCursor})
     onDoc(id, [id](CAPDoc& doc) {
       const int curve = doc.selectedCurve;
@@ -290,7 +291,7 @@ void CPlotViewWnd::InstallViewCommands() {
       ThumbnailWindow::Refresh();
     });
   // The thumbnail pans and restores the main plot.
-  for (const int id : {kCmdPanLeft, kCmdPanRight, kCmdPanUp, kCmdPanDown, kCmdRestoreScale})
+  for (const int id : {kCmdPanLeft, kCmdPanRight, kCmdParagraphUp, kCmdPanDown, kCmdRestoreScale})
     onDoc(id, [this, id](CAPDoc& doc) {
       CAPDoc* target = viewKind == kKindThumbnail ? ThumbnailMainDocument(&doc) : &doc;
       if (!target) return;
@@ -307,7 +308,7 @@ void CPlotViewWnd::InstallViewCommands() {
         EditPlotFont(*view.doc, [this](FontDesc& font) { return DialogHost().EditFont(this, &font); }))
       update();
   });
-  onDoc(kCmdCursorToClipboard, [this](CAPDoc&) {
+  onDoc(kCmdG3DCursorToClipboard, [this](CAPDoc&) {
     const std::string text = CurveLabelsText(view);
     CopyTextToClipboard(text.c_str(), text.size());
   });

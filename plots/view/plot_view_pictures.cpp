@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"
 #include "core/utilities/time_texts.h"
 #include "engine/context/critical_sections.h"
@@ -179,11 +180,11 @@ void CPlotViewWnd::DrawTrackedRect(QPainter& painter) {
   int kind = 0;
   if (!band && (d->tracking & kTrackNewShape)) {
     ShapeToolStart start;
-    kind = d->tool == kToolMeasureV ? kObjVerticalMeasure
-           : d->tool == kToolMeasureH ? kObjHorizontalMeasure
-           : d->tool == kToolTag ? kObjTag
+    kind = d->tool == kCmdMeasureV             ? kObjVerticalMeasure
+           : d->tool == kCmdMeasureH           ? kObjHorizontalMeasure
+           : d->tool == kCmdTag                ? kObjTag
            : ShapeToolStartOf(d->tool, &start) ? start.shapeKind
-                                                 : 0;
+                                               : 0;
     if (DrawnPolygon()) kind = kObjPolygon;
   }
   auto brace = [&](const QRect& q, bool left) {

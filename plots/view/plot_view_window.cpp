@@ -25,6 +25,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
@@ -262,7 +263,7 @@ void CPlotViewWnd::SetToolMode(int tool) {
   }
   CAPDoc* doc = view.doc;
   if (!doc) return;
-  const bool cursorChanged = (tool == kToolCursor) != (doc->tool == kToolCursor);
+  const bool cursorChanged = (tool == kCmdCursor) != (doc->tool == kCmdCursor);
   doc->tool = tool;
   if (cursorChanged) {
     for (PlotWaveform& c : doc->Records()) FreePlotCurveBuffers(&c);

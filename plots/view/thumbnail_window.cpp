@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <map>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_flags.h"
 #include "platform/gui/paint_scope.h"
@@ -86,7 +87,9 @@ class CThumbView : public QWidget {
     if (event->modifiers() == Qt::ControlModifier) switch (event->key()) {
         case Qt::Key_Left: command = kCmdPanLeft; break;
         case Qt::Key_Right: command = kCmdPanRight; break;
-        case Qt::Key_Up: command = kCmdPanUp; break;
+        case Qt::Key_Up:
+          command = kCmdParagraphUp;
+          break;
         case Qt::Key_Down: command = kCmdPanDown; break;
         default: break;
       }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {
@@ -15,7 +16,6 @@ class CAPView;
 class CAPDoc;
 class CPlotViewWnd;
 
-inline constexpr int kCmdLabelWaveform = 18687;
 inline constexpr int kLabelWaveformTemplate = 456;
 inline constexpr int kLabelAutomatic = 1227;
 inline constexpr int kLabelAtValue = 1228;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CCTDoc;
@@ -24,7 +26,6 @@ inline constexpr int kMsgTextNotFound = 15049;
 // What FindNext returns.
 inline constexpr int kFindSelected = 6, kFindNotFound = 2;
 // Commands of a view that shows a text page.
-inline constexpr int kCmdFindText = 17213, kCmdFindNext = 17217, kCmdReplaceText = 17218;
 // The two dialogs and the keys of their screen positions.
 inline constexpr int kFindDialogTemplate = 17214, kReplaceDialogTemplate = 17218;
 inline constexpr const char kFindDialogPositionKey[] = "TextSearch";

@@ -1,10 +1,10 @@
 #include "schematic/library/component_editor_data.h"
 
 #include <cmath>
-
 #include <algorithm>
 #include <new>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/message_reporter.h"
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
@@ -236,7 +236,7 @@ int ComponentEditorData::OpenOrNewLibrary(const char* file, int command) {
   if (index < 0) return -1;
   ViewOrDefault(view_).RebuildTree(false);
   ComponentLibrary* library = nullptr;
-  if (command == kCmdOpenComponentLibrary) {
+  if (command == kCmdLoadComponents) {
     if (ComponentLibraryCount() > count && LoadComponentFileCommand(index) != 0) {
       if (!currentComp && !currentGroup) SelectFirstLibrary();
       RebuildTree(true);

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
-inline constexpr int kCmdCompUndo = 12352;
-inline constexpr int kCmdCompRedo = 12353;
-inline constexpr int kCmdOpenComponentLibrary = 12340;
 inline constexpr double kDefaultPreviewZoom = 0.5;
 
 // The window side of the editor.

@@ -12,6 +12,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/component_rebind.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/message_reporter.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
@@ -91,7 +92,7 @@ bool CompEditorCommandEnabled(const ComponentEditorData& editor, int command) {
       return any && writable;
     case kCmdImportWizard:
       return (comp || (group && !root)) && writable;
-    case kCmdCompFind:
+    case kCmdFindComponent:
     case kCmdTranslateLibrary:
     case kCmdPartsList:
     case kCmdComponentInfo:
@@ -132,7 +133,7 @@ void BeginComponentEditorSession(ComponentEditorData& editor) {
     const std::string path = EditorStartLibraryFileName();
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-      editor.OpenOrNewLibrary(path.c_str(), kCmdOpenComponentLibrary);
+      editor.OpenOrNewLibrary(path.c_str(), kCmdLoadComponents);
     } else if (!path.empty()) {
       // Made empty; it is written when the user saves what is added to it.
       AddComponentLibrary(path.c_str());

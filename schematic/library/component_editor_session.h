@@ -10,36 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "schematic/library/component_editor_data.h"
 
 namespace orvx {
 
-inline constexpr int kCmdComponentEditor = 12289;
-inline constexpr int kCmdNewLibraryFile = 12341;
-inline constexpr int kCmdLoadComponents = 12340;
-inline constexpr int kCmdSaveLibrary = 12338;
-inline constexpr int kCmdSaveLibraryAs = 12350;
-inline constexpr int kCmdRevertLibrary = 12339;
-inline constexpr int kCmdRemoveLibraryFile = 12313;
-inline constexpr int kCmdImportWizard = 12347;
-inline constexpr int kCmdTranslateLibrary = 12348;
-inline constexpr int kCmdPartsList = 12355;
-inline constexpr int kCmdAddPartWizard = 12300;
-inline constexpr int kCmdAddPart = 12301;
-inline constexpr int kCmdAddGroup = 12302;
-inline constexpr int kCmdSetCostPower = 12335;
-inline constexpr int kCmdCompCopy = 12314;
-inline constexpr int kCmdCompPaste = 12315;
-inline constexpr int kCmdCompReplace = 12351;
-inline constexpr int kCmdCompDelete = 12303;
-inline constexpr int kCmdMoveParts = 12374;
-inline constexpr int kCmdCompFind = 12411;
-inline constexpr int kCmdPreviewZoomIn = 12334;
-inline constexpr int kCmdPreviewZoomOut = 12333;
-inline constexpr int kCmdComponentInfo = 12349;
-inline constexpr int kCmdCompSort = 12354;
-inline constexpr int kCmdClearPalettes = 12342;
-inline constexpr int kCmdEditorHelp = 9;
 inline constexpr int kNewComponentFilter = 10127;
 inline constexpr int kLoadComponentFilter = 10128;
 inline constexpr const char* kNewComponentBase = "new_";

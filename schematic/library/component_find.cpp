@@ -7,6 +7,7 @@
 #include "catalog/program_globals.h"
 #include "circuit/component_library.h"
 #include "circuit/component_search.h"
+#include "core/commands/command_ids.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
@@ -139,7 +140,7 @@ void BuildRecentComponentsMenu(MenuModel& menu, RecentMenuState& state) {
     const auto& buttons = ComponentButtonNames();
     for (std::size_t b = 0; b < buttons.size(); ++b)
       if (!buttons[b].empty() && str_equal_nocase(buttons[b], name)) {
-        text = FormatMenuText(kCmdToolComponentFirst + static_cast<int>(b), "&%d %s", number, name);
+        text = FormatMenuText(kCmdComponentButton01 + static_cast<int>(b), "&%d %s", number, name);
         break;
       }
     items.push_back(MenuItem{text, kRecentComponentFirst + j, nullptr, 0});

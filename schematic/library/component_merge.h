@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/shape_library.h"
 
 namespace orvx {
 
-inline constexpr int kCmdMerge = 12304;
 inline constexpr int kMergeDialogTemplate = 12431;
 inline constexpr int kMergeFileEdit = 12432;
 inline constexpr int kMergeBrowse = 12433;

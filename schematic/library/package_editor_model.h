@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "schematic/library/package_library.h"
 
 namespace orvx {
 
 class CThread;
 
-inline constexpr int kCmdPackageEditor = 20400;
 inline constexpr int kPackageEditorRows = 32;
 inline constexpr int kPackageFileFilter = 10142;
 inline constexpr int kMsgSavePackageChanges = 20436;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "circuit/drawing_item.h"
+#include "core/commands/command_ids.h"
 #include "ui/prefs/preference_options.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/shape_object_inserts.h"
@@ -302,8 +303,8 @@ void ShapeEditSession::ButtonDown(bool right, int x, int y, bool shift, bool ctr
     return;
   }
   const int command = CurrentToolCommand();
-  takenAsSelect_ = (shift || ctrl) && command != kCmdSelectTool;
-  if (command == kCmdSelectTool || takenAsSelect_) {
+  takenAsSelect_ = (shift || ctrl) && command != kCmdSelect;
+  if (command == kCmdSelect || takenAsSelect_) {
     int handle = 0;
     const double z = ShapeEditorView().zoom;
     const int hit = HitTestObjects(*shape, p, z, z, currentObject, &handle);
@@ -468,7 +469,7 @@ void ShapeEditSession::PointerMove(int x, int y, bool ctrl) {
     pointer_ = ToDrawing(x, y, SnapOn());
     Repaint();
   } else if (dragState == 0 && pressed_) {
-    if (CurrentToolCommand() == kCmdSelectTool && !takenAsSelect_) DragStart(ctrl);
+    if (CurrentToolCommand() == kCmdSelect && !takenAsSelect_) DragStart(ctrl);
     if (dragState == 0) {
       dragState = kDragBand;
       if (!shift_) DeselectAll();
@@ -1178,11 +1179,11 @@ void ShapeEditSession::InstallCommands() {
       currentTool = 0;
     }
   });
-  c.On(kCmdToggleSelectTool, [this] {
-    int target = kCmdSelectTool;
+  c.On(kCmdToggleMode, [this] {
+    int target = kCmdSelect;
     if (currentTool == 0) {
-      target = previousTool >= 0 ? ShapeKindTable()[previousTool].command : kCmdSelectTool;
-      if (target == kCmdSelectTool) return;
+      target = previousTool >= 0 ? ShapeKindTable()[previousTool].command : kCmdSelect;
+      if (target == kCmdSelect) return;
     }
     previousTool = currentTool;
     currentTool = ToolIndexOfCommand(target);
@@ -1212,15 +1213,15 @@ void ShapeEditSession::InstallCommands() {
       },
       writableSelection);
   c.On(
-      kCmdShapeTextFont,
+      kCmdPlotFont,
       [this] {
         if (Shape()) Font();
       },
       writableSelection);
   c.On(
-      {kCmdBringToFront, kCmdSendToBack},
+      {kCmdToFront, kCmdToBack},
       [this](int id) {
-        if (CanEdit()) Reorder(id == kCmdBringToFront);
+        if (CanEdit()) Reorder(id == kCmdToFront);
       },
       [writableSelection](int) { return writableSelection(); });
   c.On(
@@ -1229,10 +1230,10 @@ void ShapeEditSession::InstallCommands() {
         if (CanEdit()) SelectNext();
       },
       shapeAndWritable);
-  c.On({kCmdScrollHome, kCmdScrollEnd}, [this](int id) {
+  c.On({kCmdG3DResetView, kCmdScrollEnd}, [this](int id) {
     ShapeEditorViewState& view = ShapeEditorView();
     UpdateScrollExtents();
-    if (id == kCmdScrollHome) {
+    if (id == kCmdG3DResetView) {
       view.scrollX = view.scrollY = 0;
     } else {
       int width = 0, height = 0;
@@ -1243,25 +1244,25 @@ void ShapeEditSession::InstallCommands() {
     Repaint();
   });
   c.On(
-      kCmdEditClear,
+      kCmdClear,
       [this] {
         if (CanEdit()) Clear();
       },
       writableSelection);
   c.On(
-      kCmdEditCopy,
+      kCmdCopy,
       [this] {
         if (CanEdit()) CopyOrCut(false);
       },
       writableSelection);
   c.On(
-      kCmdEditCut,
+      kCmdCut,
       [this] {
         if (CanEdit()) CopyOrCut(true);
       },
       writableSelection);
   c.On(
-      kCmdEditSelectAll,
+      kCmdSelectAll,
       [this] {
         if (!CanEdit()) return;
         for (ShapeObject& object : Shape()->objects) object.flags |= kObjectSelected;
@@ -1269,19 +1270,19 @@ void ShapeEditSession::InstallCommands() {
       },
       shapeAndWritable);
   c.On(
-      kCmdEditPaste,
+      kCmdPaste,
       [this] {
         if (CanEdit()) Paste();
       },
       [writable] { return writable() && !ShapeClipboard().shape.objects.empty(); });
   c.On(
-      kCmdEditUndo,
+      kCmdUndo,
       [this] {
         if (CanEdit()) UndoRedo(true);
       },
       [this, shapeAndWritable] { return shapeAndWritable() && undoCurrent_ >= 0; });
   c.On(
-      kCmdEditRedo,
+      kCmdRedo,
       [this] {
         if (CanEdit()) UndoRedo(false);
       },

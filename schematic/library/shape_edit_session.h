@@ -10,54 +10,20 @@
 #pragma once
 
 #include "core/commands/command_handlers.h"
-
+#include "core/commands/command_ids.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
+
 #include <string>
 #include <vector>
-
 #include "schematic/library/shape_editor_session.h"
 #include "schematic/library/shape_geometry.h"
 
 namespace orvx {
 
 // Tool commands beyond the kind table's rows.
-inline constexpr int kCmdSelectTool = 17561;
-inline constexpr int kCmdHandTool = 17602;
-inline constexpr int kCmdBlockTool = 17603;
-inline constexpr int kCmdTextTool = 17604;
-inline constexpr int kCmdPictureTool = 17587;
-inline constexpr int kCmdSelectToolRemember = 17313;
-inline constexpr int kCmdToggleSelectTool = 17672;
 // Selection commands.
-inline constexpr int kCmdShapeFlipX = 12130;
-inline constexpr int kCmdShapeFlipY = 12131;
-inline constexpr int kCmdShapeMirror = 12132;
-inline constexpr int kCmdShapeRotate = 12133;
-inline constexpr int kCmdShapeTextFont = 17452;
-inline constexpr int kCmdBringToFront = 17619;
-inline constexpr int kCmdSendToBack = 17620;
-inline constexpr int kCmdSelectNext = 17621;
-inline constexpr int kCmdScrollHome = 17642;
-inline constexpr int kCmdScrollEnd = 17643;
-inline constexpr int kCmdEditClear = 57632;
-inline constexpr int kCmdEditCopy = 57634;
-inline constexpr int kCmdEditCut = 57635;
-inline constexpr int kCmdEditPaste = 57637;
-inline constexpr int kCmdEditSelectAll = 57642;
-inline constexpr int kCmdEditUndo = 57643;
-inline constexpr int kCmdEditRedo = 57644;
-inline constexpr int kCmdZoomIn = 17504;
-inline constexpr int kCmdZoomOut = 17505;
-inline constexpr int kCmdShowGrid = 17420;
-inline constexpr int kCmdSnapToGrid = 12110;
-inline constexpr int kCmdLineAttributes = 17873;
-inline constexpr int kCmdFillColour = 17874;
-inline constexpr int kCmdAlignLeft = 12190;
-inline constexpr int kCmdAlignRight = 12191;
-inline constexpr int kCmdAlignTop = 12192;
-inline constexpr int kCmdAlignBottom = 12193;
 inline constexpr int kCmdRevertShape = 12116;
 inline constexpr int kCmdEditObjects = 12115;
 

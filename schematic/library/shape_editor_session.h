@@ -9,31 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 
 namespace orvx {
 
-inline constexpr int kCmdShapeEditor = 17309;
-inline constexpr int kCmdTitleBlockEditor = 17322;
 inline constexpr int kShapeEditorTemplate = 17309;
 inline constexpr int kTitleBlockEditorTemplate = 17310;
 
 // Editor commands (tool-bar and left-column ids).
-inline constexpr int kCmdShapeNewLibrary = 12118;
-inline constexpr int kCmdShapeLoadLibrary = 12119;
-inline constexpr int kCmdShapeCloseLibrary = 12120;
-inline constexpr int kCmdShapeSave = 12126;
-inline constexpr int kCmdShapeSaveAs = 12121;
-inline constexpr int kCmdShapeSaveInVersion = 12122;
-inline constexpr int kCmdShapeRevertLibrary = 12127;
-inline constexpr int kCmdShapeNewShape = 12113;
-inline constexpr int kCmdShapeNewGroup = 12123;
 inline constexpr int kCmdShapeDelete = 12114;
 inline constexpr int kCmdShapeCopy = 12125;
-inline constexpr int kCmdShapeSort = 12354;
-inline constexpr int kCmdShapeFind = 12124;
-inline constexpr int kCmdShapeMoveToGroup = 12374;
 
 inline constexpr int kMsgShapeNameUsed = 13381;
 inline constexpr int kMsgDeleteShape = 13383;

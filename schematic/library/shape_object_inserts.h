@@ -7,13 +7,10 @@
 
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "schematic/library/shape_library.h"
 
 namespace orvx {
-
-inline constexpr int kCmdPolyClosedTool = 17588;
-inline constexpr int kCmdPolyOpenTool = 17600;
-inline constexpr int kCmdRootTool = 17601;
 
 // Fewer points make no polygon; more would only be dragged apart one by one.
 inline constexpr int kMinPolygonPoints = 2;

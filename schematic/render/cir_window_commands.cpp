@@ -21,6 +21,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/page_commands.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/tool_modes.h"
 #include "core/profile/palette.h"
 #include "core/resources/command_strings.h"
@@ -183,15 +184,15 @@ void CCirWindowCommands::InstallWindowCommands() {
               }});
   w_.Register(Group::kWindow, kCmdProbeToggleMode, {.run = [this] { w_.input_.OnProbeToggleMode(); }});
   // No zoom past the table's ends (0.25 in, 16 out).
-  w_.Register(Group::kWindow, kCmdZoomInView,
-              {.run = [this] { ZoomAboutCentre(kCmdZoomInView); },
+  w_.Register(Group::kWindow, kCmdZoomIn,
+              {.run = [this] { ZoomAboutCentre(kCmdZoomIn); },
                .enabled =
                    [this] {
                      return w_.document_->circuit.sectionCount > 0 &&
                             w_.input_.PaneScale(w_.model_.currentPane) > ZoomStep(kZoomSteps - 1);
                    }});
-  w_.Register(Group::kWindow, kCmdZoomOutView,
-              {.run = [this] { ZoomAboutCentre(kCmdZoomOutView); },
+  w_.Register(Group::kWindow, kCmdZoomOut,
+              {.run = [this] { ZoomAboutCentre(kCmdZoomOut); },
                .enabled =
                    [this] {
                      return w_.document_->circuit.sectionCount > 0 &&
@@ -549,9 +550,9 @@ void CCirWindowCommands::InstallDisplayCommands() {
                             (w_.animation.analysisKind && w_.animation.analysisKind() >= 0);
                    },
                .checked = [&settings] { return DisplayOptionChecked(settings, kCmdNodeVoltages); }});
-  w_.Register(Group::kSchematic, kGridBoldUser,
-              {.run = [this] { ToggleDisplayOption(kGridBoldUser); },
-               .checked = [&settings] { return DisplayOptionChecked(settings, kGridBoldUser); },
+  w_.Register(Group::kSchematic, kCmdGridBoldUser,
+              {.run = [this] { ToggleDisplayOption(kCmdGridBoldUser); },
+               .checked = [&settings] { return DisplayOptionChecked(settings, kCmdGridBoldUser); },
                .text =
                    [&settings] {
                      std::string format(CommandMenuString(kGridUserText));
@@ -560,9 +561,9 @@ void CCirWindowCommands::InstallDisplayCommands() {
                      std::snprintf(buffer, sizeof buffer, format.c_str(), settings.layout.gridUser);
                      return std::string(buffer);
                    }});
-  w_.Register(Group::kSchematic, kCmdGridStyles,
-              {.run = [this] { ShowOptionDropDown(true, DropDownPlace(kCmdGridStyles)); },
-               .checked = [&settings] { return DisplayOptionChecked(settings, kCmdGridStyles); }});
+  w_.Register(Group::kSchematic, kCmdShowGrid,
+              {.run = [this] { ShowOptionDropDown(true, DropDownPlace(kCmdShowGrid)); },
+               .checked = [&settings] { return DisplayOptionChecked(settings, kCmdShowGrid); }});
   w_.Register(Group::kSchematic, kCmdMeasuredValues,
               {.run = [this] { ShowOptionDropDown(false, DropDownPlace(kCmdMeasuredValues)); },
                .enabled =
@@ -601,15 +602,15 @@ void CCirWindowCommands::InstallLayoutCommands() {
                      return c.sectionCount > 0 &&
                             c.GetCurrentPageTypeOfView(w_.model_.currentPane) == kPageSchematic;
                    }});
-  w_.Register(Group::kSchematic, kCmdNormalCircuit,
+  w_.Register(Group::kSchematic, kCmdCollapsePanels,
               {.run = [this] { ShowNormalLayout(); }, .enabled = [this] { return SplitShown(); }});
-  w_.Register(Group::kSchematic, kCmdSpaceSplitters,
+  w_.Register(Group::kSchematic, kCmdEqualisePanels,
               {.run = [this] { SpaceSplitters(); },
                .enabled = [this] { return SplitShown() && !w_.SubcircuitShown(); }});
   // The schematic on the left (top), its Text page on the right (bottom).
-  w_.Register(Group::kSchematic, kCmdSplitTextVertical,
+  w_.Register(Group::kSchematic, kCmdSplitColumn,
               {.run = [this] { ShowPageSplit(true); }, .enabled = noSubcircuit});
-  w_.Register(Group::kSchematic, kCmdSplitTextHorizontal,
+  w_.Register(Group::kSchematic, kCmdSplitRow,
               {.run = [this] { ShowPageSplit(false); }, .enabled = noSubcircuit});
   w_.Register(Group::kSchematic, kCmdToggleText,
               {.run = [this] { ToggleTextPage(); }, .enabled = noSubcircuit});
@@ -707,7 +708,7 @@ void CCirWindowCommands::InstallEditCommands() {
                      return AlignAttributesMenuText(one ? static_cast<DrawingItem*>(last) : nullptr);
                    }});
   // Also on a Text or Info page, whose own colour command is its editor's.
-  w_.Register(Group::kSchematic, kCmdColour,
+  w_.Register(Group::kSchematic, kCmdColor,
               {.run = [this] { ChooseSelectionColour(); },
                .enabled =
                    [&c, topLevel, schematicPage] {
@@ -721,7 +722,7 @@ void CCirWindowCommands::InstallEditCommands() {
                 {.run = [&doc, i, refreshed] { refreshed(ApplyColourToSelection(doc, PaletteColor(i))); },
                  .enabled = [&c, topLevel,
                              run] { return topLevel() && !run() && c.CountSelected(11, nullptr) > 0; }});
-  w_.Register(Group::kSchematic, kCmdFont,
+  w_.Register(Group::kSchematic, kCmdPlotFont,
               {.run = [this] { ChooseSelectionFont(); },
                .enabled =
                    [&c, pages, topLevel, schematicPage] {
@@ -748,7 +749,7 @@ void CCirWindowCommands::ChooseSelectionColour() {
   ColorValue colour = static_cast<ColorValue>(start);
   bool chosen = false;
   if (CMDIView::IsCommandFromToolbar())
-    chosen = ShowLineEffectsPopup(&w_, &colour, 0, DropDownPlace(kCmdColour));
+    chosen = ShowLineEffectsPopup(&w_, &colour, 0, DropDownPlace(kCmdColor));
   else
     chosen = ShowColorDialog(&w_, &colour, false, true) == 1;
   if (chosen && ApplyColourToSelection(doc, colour)) w_.RefreshView(kHintObjectsChanged);
@@ -872,7 +873,7 @@ void CCirWindowCommands::InstallNavigationCommands() {
                               c.GetCurrentPageTypeOfView(w_.model_.currentPane) == kPageSchematic &&
                               !ViewHost().RunInProgress() && c.CountSelected(3, nullptr) > 0;
                      }});
-  w_.Register(Group::kSchematic, kCmdSelectNextObject,
+  w_.Register(Group::kSchematic, kCmdSelectNext,
               {.run =
                    [this, &doc, &c] {
                      const int pane = w_.model_.currentPane;
@@ -898,7 +899,7 @@ void CCirWindowCommands::InstallNavigationCommands() {
                  .enabled = [&c, i] { return static_cast<int>(FlagTexts(c).size()) > i; }});
   // The navigation keys act wherever the window shows a page.
   const auto pages = [&c] { return c.sectionCount > 0; };
-  w_.Register(Group::kSchematic, kCmdScrollOrigin,
+  w_.Register(Group::kSchematic, kCmdG3DResetView,
               {.run = [this] { ScrollPanesToCorner(false); }, .enabled = pages});
   w_.Register(Group::kSchematic, kCmdScrollEnd,
               {.run = [this] { ScrollPanesToCorner(true); }, .enabled = pages});
@@ -907,10 +908,11 @@ void CCirWindowCommands::InstallNavigationCommands() {
     int id;
     bool horizontal, back, line;
   };
-  static constexpr Step kSteps[] = {{kCmdLineLeft, true, true, true},  {kCmdLineRight, true, false, true},
-                                    {kCmdLineUp, false, true, true},   {kCmdLineDown, false, false, true},
-                                    {kCmdPageUp, false, true, false},  {kCmdPageDown, false, false, false},
-                                    {kCmdPageLeft, true, true, false}, {kCmdPageRight, true, false, false}};
+  static constexpr Step kSteps[] = {
+      {kCmdPanLeft, true, true, true},      {kCmdPanRight, true, false, true},
+      {kCmdParagraphUp, false, true, true}, {kCmdPanDown, false, false, true},
+      {kCmdPageUp, false, true, false},     {kCmdPageDown, false, false, false},
+      {kCmdPageLeft, true, true, false},    {kCmdPageRight, true, false, false}};
   for (const Step& step : kSteps)
     w_.Register(
         Group::kSchematic, step.id,

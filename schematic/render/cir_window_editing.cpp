@@ -15,6 +15,7 @@
 #include "circuit/live_states.h"
 #include "circuit/page_commands.h"
 #include "circuit/title_block_defaults.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
@@ -225,7 +226,7 @@ class WindowAnimationHost : public IAnimatedPartsHost {
 
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
   if (!document_) return false;
-  if (document_->tool == kToolSelect && model_.level == 1) {
+  if (document_->tool == kCmdSelect && model_.level == 1) {
     const ViewHit part = input_.HitTest(client, kHitComponentsOnly, false);
     const int pane = input_.PaneFromPoint(client);
     auto* item = part.kind == 1 ? static_cast<DrawingItem*>(part.object) : nullptr;
@@ -529,7 +530,7 @@ void CCirWindowView::ShowItemInView(ComponentItem* item) {
   update();
 }
 
-void CCirWindowView::PlaceText(int tool, GridPoint grid) { AddGridText(grid, tool == kToolFlag); }
+void CCirWindowView::PlaceText(int tool, GridPoint grid) { AddGridText(grid, tool == kCmdFlag); }
 
 void CCirWindowView::AddGridText(GridPoint grid, bool flag) {
   if (!document_ || RunInProgress()) return;
@@ -545,7 +546,7 @@ void CCirWindowView::AddGridText(GridPoint grid, bool flag) {
   });
   if (added <= 0) return;
   RefreshView(kHintRepaintEdit);
-  if (Preferences().cirSelectMode) input_.SetToolMode(kToolSelect);
+  if (Preferences().cirSelectMode) input_.SetToolMode(kCmdSelect);
 }
 
 void CCirWindowView::EditGridText(GridTextItem* text) {

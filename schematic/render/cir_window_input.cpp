@@ -12,6 +12,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/page_commands.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
@@ -65,7 +66,7 @@ void CCirWindowView::mousePressEvent(QMouseEvent* e) {
   EndInPlaceTextEdit();
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   // A press on a run-value label with the select tool drags the label.
-  if (e->button() == Qt::LeftButton && !keys.shift && !keys.control && document_->tool == kToolSelect) {
+  if (e->button() == Qt::LeftButton && !keys.shift && !keys.control && document_->tool == kCmdSelect) {
     int pane = -1;
     const int label = HitTestRunValueLabel(PointOf(e->position()), &pane);
     if (label >= 0) {
@@ -188,7 +189,7 @@ void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
   // Releasing Shift or Ctrl over the window in COMP mode brings the
   // placement preview back at the mouse.
   if ((e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) && document_->tracking == 0 &&
-      document_->tool == kToolComp && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+      document_->tool == kCmdComponent && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
     const QPoint at = mapFromGlobal(QCursor::pos());
     input_.OnMouseMove({}, {at.x(), at.y()});
     update();

@@ -11,6 +11,7 @@
 #include "circuit/item_bounds.h"
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
@@ -203,7 +204,7 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
 // would drop it (the shape without its texts) in inverting mode over the
 // page, so that it stays readable on any colour.
 void CCirWindowView::PaintPlacementPreview(QPainter& qp) {
-  if (input_.previewPane < 0 || document_->tracking != 0 || document_->tool != kToolComp || !chosenPart ||
+  if (input_.previewPane < 0 || document_->tracking != 0 || document_->tool != kCmdComponent || !chosenPart ||
       !chosenPart->shape || IsEmptyRect(input_.paneRects[input_.previewPane]))
     return;
   CCirThread& c = document_->circuit;

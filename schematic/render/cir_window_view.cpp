@@ -19,6 +19,7 @@
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
+#include "core/commands/command_ids.h"
 #include "core/demo/demo_state.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/command_strings.h"
@@ -356,7 +357,7 @@ int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
   const QCursor* override = QApplication::overrideCursor();
   f.appBusy = override && override->shape() == Qt::WaitCursor;
   f.tool = document_->tool;
-  f.probeRunBusy = f.tool == kToolProbe && ViewHost().RunInProgress();
+  f.probeRunBusy = f.tool == kCmdProbe && ViewHost().RunInProgress();
   f.splitterHit = SplitterHitTest(Splitters(), at.x(), at.y());
   f.noSplitterZones = SubcircuitShown();
   f.inPane = input_.PaneFromPoint({at.x(), at.y()}) >= 0;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/component_selector.h"
@@ -23,7 +24,6 @@ class CCirDoc;
 class CCirWindowView;
 
 // Command ATTDISP of the circuit window, and the dialog's template.
-inline constexpr int kCmdAttDisp = 1593;
 inline constexpr int kAttChangeTemplate = 1593;
 inline constexpr int kSelectorTypeList = 1604, kSelectorActionList = 1602, kSelectorPartList = 1599,
                      kSelectorAttributeList = 1600, kSelectorValueEdit = 1601, kSelectorNameEdit = 1605,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalog/analysis_kinds.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "engine/context/analysis_doc.h"
 
@@ -68,14 +69,14 @@ bool CDevicePlotDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && widget && view && (widget == view || view->isAncestorOf(widget))) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F9 && key->modifiers() == Qt::NoModifier) {
-      OnCommand(kCmdDevicePlotLimits);
+      OnCommand(kCmdOpenLimits);
       return true;
     }
     // Esc in the view closes the frame too, unless it ends a shape being
     // drawn there.
     const CAPDoc* doc = Document();
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
-        (!doc || doc->tool == kToolSelect || doc->tool == kToolCursor)) {
+        (!doc || doc->tool == kCmdSelect || doc->tool == kCmdCursor)) {
       CloseDialog();
       return true;
     }
@@ -84,7 +85,7 @@ bool CDevicePlotDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CDevicePlotDlg::OnCommand(int id) {
-  if (id == kCmdDevicePlotLimits) {
+  if (id == kCmdOpenLimits) {
     if (openLimits) openLimits();
     return true;
   }
@@ -99,7 +100,7 @@ void CDevicePlotDlg::CloseDialog() {
 
 void CDevicePlotDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
-    OnCommand(kCmdDevicePlotLimits);
+    OnCommand(kCmdOpenLimits);
     return;
   }
   CPlotDlg::keyPressEvent(event);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "plots/device_plot/device_plot_setup.h"
 #include "plots/view/plot_dialog.h"
@@ -17,7 +18,6 @@ namespace orvx {
 inline constexpr int kDevicePlotView = kPlotDialogView;
 // The plot's limits command (also F9 in the plot) and the limits dialog's
 // apply and default-limits buttons and its edits.
-inline constexpr int kCmdDevicePlotLimits = 16071;
 inline constexpr int kCmdClosePlot = kCmdClosePlotDialog;
 inline constexpr int kLimitsApply = 1071, kLimitsDefaults = 1073, kLimitsFirstEdit = 17131;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/value_records.h"
 #include "platform/gui/color_grid.h"
@@ -21,7 +22,6 @@ namespace orvx {
 class CCirDoc;
 
 inline constexpr int kGraphicDefaultsTemplate = 299;
-inline constexpr int kCmdGraphicProperties = 15679;
 
 struct GraphicDefaults {
   std::int32_t applyBorderToText = 0, applyFillToText = 0;

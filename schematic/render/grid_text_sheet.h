@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/property_sheet2.h"
 #include "schematic/grid_text_settings.h"
 
@@ -42,10 +43,6 @@ inline constexpr int kTextWeightCombo = 18202;
 inline constexpr int kTextColourNoneButton = 19865, kTextColourOtherButton = 19864;
 inline constexpr int kStepColumns = 18209, kStepXStep = 18210, kStepRows = 18211, kStepYStep = 18212;
 // Format-bar commands.
-inline constexpr int kCmdFontBold = 5900, kCmdFontItalic = 5901, kCmdFontUnderline = 5902,
-                     kCmdFontStrikeOut = 5903, kCmdFontSuperscript = 5904, kCmdFontSubscript = 5905,
-                     kCmdFontColour = 5906, kCmdFontBackColour = 5907, kCmdFontHighlight = 5908,
-                     kCmdBuildCommand = 18235, kCmdInsertChar = 18213;
 // The format bar's command list: 0 hosts the three combos and a separator.
 inline constexpr int kFormatBarCommands[17] = {0, 0,    0,    5900, 5901,  5902,  5903,  5904, 5905,
                                                0, 5906, 5907, 5908, 12205, 12151, 18235, 18213};

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CCirWindowView;
@@ -13,7 +15,6 @@ class CCirWindowView;
 // memory cannot hold.
 inline constexpr long long kMaxPageBitmapPixels = 64LL << 20;
 // Copy Page as Bitmap of the circuit window.
-inline constexpr int kCmdCopyPageAsBitmap = 17227;
 
 // Whether the current page can be rendered: a schematic page whose used
 // area is not empty.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/picture_image.h"
 #include "schematic/render/cir_draw_view.h"
@@ -61,7 +62,7 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
   if (!p.ctx || !p.ctx->dc || !p.page) return;
   const int style = options.gridType;
   if (filterValue != 0 || p.firstItem != allFirstItem || p.lastItem != allLastItem) return;
-  if (style == kGridNone || paintMode != kPaintNormal || p.zoom > 2) return;
+  if (style == kCmdGridNone || paintMode != kPaintNormal || p.zoom > 2) return;
   CDrawContext& ctx = *p.ctx;
   CDC& dc = *ctx.dc;
   const double zoom = p.zoom;
@@ -73,10 +74,10 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
   if (endColumn <= firstColumn || endRow <= firstRow) return;
   if ((endColumn - firstColumn) * (endRow - firstRow) > kMaxGridCells) return;
   const CircuitDisplaySettings& d = p.page->display;
-  ColorValue colour = style == kGraphPaper ? d.graphPaper : d.gridColor;
+  ColorValue colour = style == kCmdGraphPaper ? d.graphPaper : d.gridColor;
   if (ctx.colorMapping && colour != ColorNone && colour != ColorDefault) colour = ctx.MapColor(colour, true);
   colour = render::GridColourOver(colour, ctx.MapColor(d.background, false));
-  if (style == kGraphPaper) {
+  if (style == kCmdGraphPaper) {
     const int m = std::max(1, options.graphPaperStep);
     const PenSpec solid = CreateStylePen(&ctx, 0, 1, colour, kPenSquareMitred);
     const PenSpec dotted = CreateStylePen(&ctx, 7, 1, colour, kPenSquareMitred);
@@ -113,10 +114,10 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
     dc.SelectPen(old);
     return;
   }
-  const int bold = style == kGridBold5      ? 5
-                   : style == kGridBold6    ? 6
-                   : style == kGridBoldUser ? options.gridUser
-                                            : 0;
+  const int bold = style == kCmdGridBold5      ? 5
+                   : style == kCmdGridBold6    ? 6
+                   : style == kCmdGridBoldUser ? options.gridUser
+                                               : 0;
   PenSpec oldPen;
   BrushSpec oldBrush;
   const bool tools = printer || bold > 0;

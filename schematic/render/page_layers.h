@@ -11,6 +11,7 @@
 
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/sections.h"
 #include "platform/gui/draw_context.h"
 
 namespace orvx {

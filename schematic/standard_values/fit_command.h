@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "schematic/standard_values/fit_run.h"
 
 namespace orvx {
@@ -19,7 +20,6 @@ struct DrawingItem;
 struct ValueChangeList;
 
 inline constexpr const char* kCombinationAttribute = "COMBINATION";
-inline constexpr int kFitCommandId = 17457;
 
 // Splits a value attribute's text (definitions of the section expanded; the
 // text as written when that changes nothing) into its first field and the

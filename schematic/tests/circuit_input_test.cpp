@@ -12,6 +12,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "schematic/drag_selection.h"
 
 namespace orvx {
@@ -106,7 +107,7 @@ struct InputFixture {
     def.shapeName = "Res";
     def.shape = &shape;
     host.part = &def;
-    doc->tool = kToolSelect;
+    doc->tool = kCmdSelect;
   }
   CircuitPage* Page() { return doc->circuit.GetCurrentPageOfView(0); }
   int ItemCount() const { return doc->circuit.items.count; }
@@ -140,7 +141,7 @@ struct InputFixture {
 
 TEST(CircuitInput, CompClickPlacesAPartThatFollowsUntilRelease) {
   InputFixture f;
-  f.doc->tool = kToolComp;
+  f.doc->tool = kCmdComponent;
   MouseKeys left;
   left.left = true;
   // (45, 27) is on grid point (6, 3): 45 / 8 rounds up, 27 / 8 down.
@@ -177,7 +178,7 @@ TEST(CircuitInput, CompClickPlacesAPartThatFollowsUntilRelease) {
 
 TEST(CircuitInput, WireDragMakesAnOrthogonalWire) {
   InputFixture f;
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   f.Drag({16, 16}, {81, 41});
   EXPECT_EQ(f.doc->tracking, 0);
   ASSERT_EQ(f.ItemCount(), 2);
@@ -188,7 +189,7 @@ TEST(CircuitInput, WireDragMakesAnOrthogonalWire) {
   EXPECT_EQ((std::vector<int>{b->x, b->y, b->endX, b->endY}), (std::vector<int>{80, 16, 80, 40}));
 
   // The diagonal tool makes one wire; a click without a drag makes none.
-  f.doc->tool = kToolWireDiagonal;
+  f.doc->tool = kCmdWireDiagonal;
   f.Drag({100, 100}, {140, 132});
   EXPECT_EQ(f.ItemCount(), 3);
   f.Click({200, 200});
@@ -198,7 +199,7 @@ TEST(CircuitInput, WireDragMakesAnOrthogonalWire) {
 TEST(CircuitInput, WireBendFollowsTheFirstMoveAndTurnsWithToggleMode) {
   InputFixture f;
   f.doc->undoEnabled = 1;
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   MouseKeys left;
   left.left = true;
   auto corner = [&] { return std::vector<int>{f.Item(0)->endX, f.Item(0)->endY}; };
@@ -217,7 +218,7 @@ TEST(CircuitInput, WireBendFollowsTheFirstMoveAndTurnsWithToggleMode) {
   f.input.OnLButtonDown(left, {16, 16});
   f.input.OnMouseMove(left, {24, 24});
   f.input.OnToggleMode();
-  EXPECT_EQ(f.doc->tool, kToolWire);
+  EXPECT_EQ(f.doc->tool, kCmdWire);
   f.input.OnMouseMove(left, {80, 40});
   f.input.OnLButtonUp({}, {80, 40});
   EXPECT_EQ(corner(), (std::vector<int>{80, 16}));
@@ -817,7 +818,7 @@ TEST(CircuitInput, NodeLabelsDragAndObjectTools) {
 
   // INFO acts on the object hit; DIGTRC2 traces between two parts.
   f.AddWire(20, 100, 80, 100);
-  f.doc->tool = kToolInfo;
+  f.doc->tool = kCmdPanelComponentInfo;
   f.Click({50, 100});
   f.Click({50, 250});
   ComponentItem* a = f.doc->circuit.NewComponent();
@@ -825,30 +826,31 @@ TEST(CircuitInput, NodeLabelsDragAndObjectTools) {
   a->definition = b->definition = &f.def;
   a->x = 160, a->y = 160, b->x = 240, b->y = 160;
   a->boundsDirty = b->boundsDirty = 1;
-  f.doc->tool = kToolDigTrc2;
+  f.doc->tool = kCmdDigTrc2;
   f.Click({170, 165});
   f.Click({250, 165});
-  EXPECT_EQ(f.host.actions, (std::vector<std::string>{std::to_string(kToolInfo) + " hit", "trace 1 2"}));
+  EXPECT_EQ(f.host.actions,
+            (std::vector<std::string>{std::to_string(kCmdPanelComponentInfo) + " hit", "trace 1 2"}));
 
   // TEXT and FLAG place at the grid point, but not while a run goes on.
   f.host.actions.clear();
   f.host.running = true;
-  for (int tool : {kToolText, kToolFlag}) {
+  for (int tool : {kCmdText, kCmdFlag}) {
     f.doc->tool = tool;
     f.Click({50, 250});
   }
   EXPECT_TRUE(f.host.actions.empty());
   f.host.running = false;
-  f.doc->tool = kToolFlag;
+  f.doc->tool = kCmdFlag;
   f.Click({50, 250});
   ASSERT_EQ(f.host.actions.size(), 1u);
-  EXPECT_EQ(f.host.actions[0].substr(0, 11), "text " + std::to_string(kToolFlag) + " ");
+  EXPECT_EQ(f.host.actions[0].substr(0, 11), "text " + std::to_string(kCmdFlag) + " ");
 
   // With the option on, an action returns to SELECT.
   f.host.backToSelect = true;
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   f.Drag({16, 16}, {80, 16});
-  EXPECT_EQ(f.doc->tool, kToolSelect);
+  EXPECT_EQ(f.doc->tool, kCmdSelect);
 }
 
 TEST(CircuitInput, SelectionBoxHandleResizesTheBox) {
@@ -877,15 +879,15 @@ TEST(CircuitInput, SelectionBoxHandleResizesTheBox) {
 
 TEST(CircuitInput, ToolModesToggleAndEscape) {
   InputFixture f;
-  f.input.SetToolMode(kToolWire);
+  f.input.SetToolMode(kCmdWire);
   f.input.OnToggleMode();
-  EXPECT_EQ(f.doc->tool, kToolSelect);
+  EXPECT_EQ(f.doc->tool, kCmdSelect);
   f.input.OnToggleMode();
-  EXPECT_EQ(f.doc->tool, kToolWire);
+  EXPECT_EQ(f.doc->tool, kCmdWire);
   f.input.OnEscape();
-  EXPECT_EQ(f.doc->tool, kToolSelect);
+  EXPECT_EQ(f.doc->tool, kCmdSelect);
   // Shift makes any mode act as SELECT: no wire is started.
-  f.input.SetToolMode(kToolWire);
+  f.input.SetToolMode(kCmdWire);
   MouseKeys shift;
   shift.shift = true;
   f.Drag({16, 16}, {80, 40}, shift);
@@ -908,37 +910,35 @@ TEST(CircuitPopup, EditItemsFollowTheContext) {
   InputFixture f;
   // Nothing selected, nothing to undo or paste: only Select All works.
   std::vector<PopupEntry> menu = f.input.BuildPopupMenu();
-  for (int id : {kCmdEditUndo, kCmdEditCut, kCmdEditCopy, kCmdEditCopyToList, kCmdEditPaste, kCmdEditClear,
-                 kCmdEditItem})
+  for (int id : {kCmdUndo, kCmdCut, kCmdCopy, kCmdCopyToList, kCmdPaste, kCmdClear, kCmdEditItem})
     EXPECT_FALSE(FindEntry(menu, id)->enabled) << id;
-  EXPECT_TRUE(FindEntry(menu, kCmdEditSelectAll)->enabled);
-  EXPECT_EQ(FindEntry(menu, kCmdEditRedo), nullptr);  // no redo state: no item
-  EXPECT_TRUE(FindEntry(menu, kCmdPropertySheet)->enabled);
+  EXPECT_TRUE(FindEntry(menu, kCmdSelectAll)->enabled);
+  EXPECT_EQ(FindEntry(menu, kCmdRedo), nullptr);  // no redo state: no item
+  EXPECT_TRUE(FindEntry(menu, kCmdProperty)->enabled);
 
   f.AddWire(20, 20, 60, 20)->style.flags |= kStyleSelected;
   f.host.canUndo = f.host.canPaste = true;
   f.host.redo = 0;
   menu = f.input.BuildPopupMenu();
-  for (int id : {kCmdEditUndo, kCmdEditCut, kCmdEditCopy, kCmdEditCopyToList, kCmdEditPaste, kCmdEditClear,
-                 kCmdEditItem})
+  for (int id : {kCmdUndo, kCmdCut, kCmdCopy, kCmdCopyToList, kCmdPaste, kCmdClear, kCmdEditItem})
     EXPECT_TRUE(FindEntry(menu, id)->enabled) << id;
-  ASSERT_NE(FindEntry(menu, kCmdEditRedo), nullptr);
-  EXPECT_FALSE(FindEntry(menu, kCmdEditRedo)->enabled);
+  ASSERT_NE(FindEntry(menu, kCmdRedo), nullptr);
+  EXPECT_FALSE(FindEntry(menu, kCmdRedo)->enabled);
 
   // During a run the circuit is not editable: copying still works.
   f.host.running = true;
   menu = f.input.BuildPopupMenu();
-  EXPECT_FALSE(FindEntry(menu, kCmdEditCut)->enabled);
-  EXPECT_FALSE(FindEntry(menu, kCmdEditPaste)->enabled);
-  EXPECT_FALSE(FindEntry(menu, kCmdEditUndo)->enabled);
-  EXPECT_TRUE(FindEntry(menu, kCmdEditCopy)->enabled);
+  EXPECT_FALSE(FindEntry(menu, kCmdCut)->enabled);
+  EXPECT_FALSE(FindEntry(menu, kCmdPaste)->enabled);
+  EXPECT_FALSE(FindEntry(menu, kCmdUndo)->enabled);
+  EXPECT_TRUE(FindEntry(menu, kCmdCopy)->enabled);
 }
 
 TEST(CircuitPopup, ClipboardListEntriesAsSubmenuOrDialog) {
   const EditMenuState state = MakeEditMenuState(true, false, false, -1);
   auto fromList = [](const std::vector<PopupEntry>& menu) {
     for (const PopupEntry& e : menu)
-      if (e.command == kCmdEditPasteFromList || !e.submenu.empty()) return e;
+      if (e.command == kCmdPasteFromList || !e.submenu.empty()) return e;
     return PopupEntry{};
   };
   // Up to 22 entries: a submenu of their names (ids 12152 up), its label
@@ -955,47 +955,46 @@ TEST(CircuitPopup, ClipboardListEntriesAsSubmenuOrDialog) {
   // 23: the plain command that opens the list.
   names.push_back("one more");
   item = fromList(BuildEditPopupMenu(state, names, false));
-  EXPECT_EQ(item.command, kCmdEditPasteFromList);
+  EXPECT_EQ(item.command, kCmdPasteFromList);
   EXPECT_TRUE(item.submenu.empty());
   // Not editable or empty: grayed.
   EXPECT_FALSE(
       fromList(BuildEditPopupMenu(MakeEditMenuState(false, false, false, -1), names, false)).enabled);
   EXPECT_FALSE(fromList(BuildEditPopupMenu(state, {}, false)).enabled);
   // The main menu's labels are used where it has them.
-  const auto menu = BuildEditPopupMenu(state, {}, false, [](int id) {
-    return id == kCmdEditCut ? std::string("Cut it\tCtrl+X") : std::string();
-  });
-  EXPECT_EQ(FindEntry(menu, kCmdEditCut)->text, "Cut it\tCtrl+X");
-  EXPECT_EQ(FindEntry(menu, kCmdEditCopy)->text, "&Copy");
+  const auto menu = BuildEditPopupMenu(
+      state, {}, false, [](int id) { return id == kCmdCut ? std::string("Cut it\tCtrl+X") : std::string(); });
+  EXPECT_EQ(FindEntry(menu, kCmdCut)->text, "Cut it\tCtrl+X");
+  EXPECT_EQ(FindEntry(menu, kCmdCopy)->text, "&Copy");
 }
 
 TEST(CircuitPopup, ToolItemsForTheLevelAndProbe) {
   InputFixture f;
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   std::vector<PopupEntry> menu = f.input.BuildPopupMenu();
-  for (int id : {kToolSelect, kToolComp, kToolText, kToolWire, kToolWireDiagonal, kToolBus, kToolFlag})
+  for (int id : {kCmdSelect, kCmdComponent, kCmdText, kCmdWire, kCmdWireDiagonal, kCmdBus, kCmdFlag})
     ASSERT_NE(FindEntry(menu, id), nullptr) << id;
-  EXPECT_TRUE(FindEntry(menu, kToolWire)->checked);
-  EXPECT_FALSE(FindEntry(menu, kToolSelect)->checked);
-  EXPECT_EQ(FindEntry(menu, kToolProbe), nullptr);
+  EXPECT_TRUE(FindEntry(menu, kCmdWire)->checked);
+  EXPECT_FALSE(FindEntry(menu, kCmdSelect)->checked);
+  EXPECT_EQ(FindEntry(menu, kCmdProbe), nullptr);
   // Above the top level only the tools that look at objects act.
   f.view.level = 2;
   f.host.probeSetUp = true;
   menu = f.input.BuildPopupMenu();
-  EXPECT_EQ(FindEntry(menu, kToolWire), nullptr);
-  EXPECT_EQ(FindEntry(menu, kToolComp), nullptr);
-  EXPECT_NE(FindEntry(menu, kToolLink), nullptr);
-  EXPECT_NE(FindEntry(menu, kToolProbe), nullptr);
+  EXPECT_EQ(FindEntry(menu, kCmdWire), nullptr);
+  EXPECT_EQ(FindEntry(menu, kCmdComponent), nullptr);
+  EXPECT_NE(FindEntry(menu, kCmdLink), nullptr);
+  EXPECT_NE(FindEntry(menu, kCmdProbe), nullptr);
   // Edit items first, then the window's own, then the tools.
   const std::vector<int> ids = Commands(menu);
   const auto at = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
-  EXPECT_LT(at(kCmdEditSelectAll), at(kCmdEditItem));
-  EXPECT_LT(at(kCmdPropertySheet), at(kToolSelect));
+  EXPECT_LT(at(kCmdSelectAll), at(kCmdEditItem));
+  EXPECT_LT(at(kCmdProperty), at(kCmdSelect));
 }
 
 TEST(CircuitInput, ProbeClicksGoToTheProbePlot) {
   InputFixture f;
-  f.doc->tool = kToolProbe;
+  f.doc->tool = kCmdProbe;
   f.Page()->scrollX[0] = 16;
   MouseKeys shift;
   shift.shift = true;
@@ -1051,7 +1050,7 @@ TEST(CircuitInput, ValueSliderAndPictureHandleStates) {
 
 TEST(CircuitInput, BusPlacementNamesCopiesAndCancels) {
   InputFixture f;
-  f.doc->tool = kToolBus;
+  f.doc->tool = kCmdBus;
   f.Drag({45, 27}, {77, 43});
   ASSERT_EQ(f.ItemCount(), 1);
   auto* bus = static_cast<BusItem*>(f.Item(0));

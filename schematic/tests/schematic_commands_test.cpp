@@ -12,6 +12,7 @@
 #include "circuit/item_bounds.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "circuit/tests/schematic_builder.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "core/services/test_doubles.h"
@@ -49,20 +50,20 @@ class SchematicCommandsTest : public CircuitTest {
 
 TEST(SchematicDisplayOptions, GridStylesAndBordersToggleBackToNone) {
   CircuitFileSettings s;
-  ApplyDisplayOption(s, kGridNormal);
-  EXPECT_EQ(s.layout.gridType, kGridNormal);
-  EXPECT_TRUE(DisplayOptionChecked(s, kGridNormal));
-  EXPECT_TRUE(DisplayOptionChecked(s, kCmdGridStyles));
-  ApplyDisplayOption(s, kGridNormal);
-  EXPECT_EQ(s.layout.gridType, kGridNone);
-  ApplyDisplayOption(s, kGridBold5);
-  ApplyDisplayOption(s, kGraphPaper);  // another style replaces it
-  EXPECT_EQ(s.layout.gridType, kGraphPaper);
+  ApplyDisplayOption(s, kCmdGridNormal);
+  EXPECT_EQ(s.layout.gridType, kCmdGridNormal);
+  EXPECT_TRUE(DisplayOptionChecked(s, kCmdGridNormal));
+  EXPECT_TRUE(DisplayOptionChecked(s, kCmdShowGrid));
+  ApplyDisplayOption(s, kCmdGridNormal);
+  EXPECT_EQ(s.layout.gridType, kCmdGridNone);
+  ApplyDisplayOption(s, kCmdGridBold5);
+  ApplyDisplayOption(s, kCmdGraphPaper);  // another style replaces it
+  EXPECT_EQ(s.layout.gridType, kCmdGraphPaper);
 
   s.titleBlockBorder = 2;
-  ApplyDisplayOption(s, kCmdBorderEach);
+  ApplyDisplayOption(s, kCmdBorder);
   EXPECT_EQ(s.titleBlockBorder, 1);
-  ApplyDisplayOption(s, kCmdBorderEach);
+  ApplyDisplayOption(s, kCmdBorder);
   EXPECT_EQ(s.titleBlockBorder, 0);
   s.titleBlockBorder = 1;
   ApplyDisplayOption(s, kCmdBorderSingle);

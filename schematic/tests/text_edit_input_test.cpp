@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -113,9 +114,9 @@ TEST_F(TextEditInputTest, EditorCommandsAndShiftMoves) {
   EXPECT_EQ(buffer.caret, 3);
   EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphUp));  // the first paragraph: offset 0
   EXPECT_EQ(buffer.caret, 0);
-  EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphDown));
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdPanDown));
   EXPECT_EQ(buffer.caret, 3);
-  EXPECT_TRUE(RunEditorCommand(buffer, kCmdParagraphDown));  // the last paragraph: the end
+  EXPECT_TRUE(RunEditorCommand(buffer, kCmdPanDown));  // the last paragraph: the end
   EXPECT_EQ(buffer.caret, 9);
   buffer.MoveCaret(6);
   EXPECT_TRUE(RunEditorCommand(buffer, kCmdGoToBrace));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "engine/context/plot_states.h"
@@ -45,16 +46,6 @@ inline constexpr int kMdlDocumentKind = 4;
 inline constexpr int kErrFormatNotAccepted = 15009;
 
 // Commands that create a part of a type.
-inline constexpr int kCmdMdlDiode = 15330;
-inline constexpr int kCmdMdlNpn = 15331;
-inline constexpr int kCmdMdlPnp = 15332;
-inline constexpr int kCmdMdlNmos = 15333;
-inline constexpr int kCmdMdlPmos = 15334;
-inline constexpr int kCmdMdlNjfet = 15335;
-inline constexpr int kCmdMdlPjfet = 15336;
-inline constexpr int kCmdMdlOpamp = 15337;
-inline constexpr int kCmdMdlCore = 15338;
-inline constexpr int kCmdMdlUser = 15383;
 // The part-type commands in menu order.
 inline constexpr int kMdlPartTypeCommands[] = {kCmdMdlDiode, kCmdMdlNpn,   kCmdMdlPnp,    kCmdMdlNmos, kCmdMdlPmos,
                                                kCmdMdlNjfet, kCmdMdlPjfet, kCmdMdlOpamp, kCmdMdlCore};

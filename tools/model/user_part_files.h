@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "tools/model/mdl_part_files.h"
 #include "tools/model/user_part_runner.h"
 
@@ -19,9 +20,6 @@ namespace orvx {
 
 struct ComponentDef;
 
-inline constexpr int kCmdMdlCreatePart = 15376;
-inline constexpr int kCmdMdlCreateAllParts = 15377;
-inline constexpr int kCmdMdlToSpice = 15425;
 inline constexpr int kComponentTypeMacro = 22;
 
 // Where a fitted slot lies in its bound test circuit.

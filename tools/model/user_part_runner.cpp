@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
@@ -361,7 +362,7 @@ void MdlUserPartRunner::EndUserRun(MdlPart& part) {
     ReleaseTestCircuit(document);
   }
   if (dynamicStopped) {
-    host.StartDynamicMode(dynamicMode == 6 ? kCmdDynamicAc : kCmdDynamicDc);
+    host.StartDynamicMode(dynamicMode == 6 ? kCmdDynamicAC : kCmdDynamicDC);
     dynamicStopped = false;
     dynamicMode = 0;
   }

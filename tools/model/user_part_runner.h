@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuit/file/circuit_file.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/import_targets.h"
 #include "tools/model/fit_runner.h"
 
@@ -26,8 +27,6 @@ inline constexpr int kMsgNotTestCircuit = 7408;
 inline constexpr std::uint32_t kDocMarkModelProgram = 0x2000;
 // The document was opened only for a tool (closed when released).
 inline constexpr std::uint32_t kDocMarkOpenedForTool = 0x3;
-inline constexpr int kCmdDynamicAc = 17628;
-inline constexpr int kCmdDynamicDc = 17629;
 
 // The analysis limits the model program widens around a run.
 struct MdlAnalysisLimits {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/version/program_version.h"
 #include "engine/spice/model_text.h"
 
@@ -15,7 +16,6 @@ namespace orvx {
 
 class CLBRDoc;
 
-inline constexpr int kCmdLibraryToText = 18500;
 inline constexpr const char* kModelProgramVersion = kProgramVersion;
 
 // Types the library window offers and the text export writes.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CLBRDoc;
@@ -32,9 +34,6 @@ inline constexpr int kLbrCellValue = 2000;  // 2000 + i: the value of cell i
 inline constexpr int kLbrShowBinning = 3010;
 inline constexpr int kLibraryCellCount = 110;
 // The cells' keys as the window's commands, and its focus accelerators.
-inline constexpr int kCmdLbrPageUp = 17650, kCmdLbrPageDown = 17651, kCmdLbrFocusUp = 762,
-                     kCmdLbrFocusDown = 763, kCmdLbrPreviousControl = 768, kCmdLbrNextControl = 769;
-inline constexpr int kCmdLbrFind = 17213, kCmdLbrFindAgain = 17217;
 inline constexpr int kMsgDeleteLibraryModel = 14062;
 inline constexpr int kLibraryNameLimit = 23, kLibraryMemoLimit = 41, kLibraryCellTextLimit = 30;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
@@ -241,7 +242,7 @@ TEST_F(MdlUserPartTest, ADynamicModeStopsForTheFitAndComesBackAfter) {
   const struct {
     int mode;
     std::vector<int> commands;
-  } cases[] = {{6, {0, kCmdDynamicAc}}, {7, {0, kCmdDynamicDc}}, {0, {}}};
+  } cases[] = {{6, {0, kCmdDynamicAC}}, {7, {0, kCmdDynamicDC}}, {0, {}}};
   for (const auto& c : cases) {
     circuits.dynamicMode = c.mode;
     circuits.modeCommands.clear();

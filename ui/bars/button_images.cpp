@@ -9,6 +9,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 #include "core/log/verbose_log.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
@@ -268,8 +269,8 @@ void MakeCommandBitmap(ButtonBitmap& bitmap, std::int32_t commandId) {
       if (sx >= 0 && sx < strip->bitmap.width)
         bitmap.pixels[static_cast<std::size_t>(y * kButtonImageWidth + x)] = strip->bitmap.At(sx, y);
     }
-  if (commandId == 57601 && VerboseLevel() > 0) VerboseLog("bmp bits=%d\n", 32);
-  if ((commandId == 17873 || commandId == 17874) && ShapeEditorPainter())
+  if (commandId == kCmdFileOpen && VerboseLevel() > 0) VerboseLog("bmp bits=%d\n", 32);
+  if ((commandId == kCmdLineAttributes || commandId == kCmdFillColour) && ShapeEditorPainter())
     ShapeEditorPainter()(commandId, bitmap);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 namespace orvx {
 

@@ -6,17 +6,16 @@
 #include "ui/bars/command_pictures.h"
 
 #include "ui/bars/button_picture_shapes.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include <vector>
+#include "core/commands/command_table.h"
 #include "ui/bars/tab_bar_layout.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/value_encodings.h"
 #include "ui/settings/settings_file.h"
 
@@ -80,8 +81,8 @@ std::string DocumentTabLabel(const std::string& path, int kind, bool fileDocumen
 std::vector<int> DocumentTabMenuCommands(bool fileDocument, bool analysisShownForIt, bool modalDialogOpen) {
   std::vector<int> commands;
   if (!analysisShownForIt && !modalDialogOpen) {
-    commands.push_back(kCmdCloseDocumentTab);
-    if (fileDocument) commands.push_back(kCmdSaveDocumentTab);
+    commands.push_back(kCmdFileClose);
+    if (fileDocument) commands.push_back(kCmdFileSave);
   }
   commands.push_back(kCmdCopyDocumentName);
   return commands;

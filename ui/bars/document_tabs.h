@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class SettingsFileContext;
@@ -14,10 +16,7 @@ class SettingsFileContext;
 inline constexpr int kDocumentTabStripId = 18352;
 inline constexpr int kTabsPosTop = 1736, kTabsPosBottom = 1737;
 inline constexpr int kTabsStyleTabs = 1738, kTabsStyleButtons = 1739;
-inline constexpr int kCmdCloseDocumentTab = 57602;
-inline constexpr int kCmdSaveDocumentTab = 57603;
 inline constexpr int kCmdCopyDocumentName = 17492;
-inline constexpr int kCmdWindowTabs = 17509;
 inline constexpr int kDocumentTabBorder = 4;
 
 struct DocumentTabSettings {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 struct SourcePos;
@@ -15,7 +17,6 @@ class SettingsFileContext;
 
 inline constexpr int kErrorBarTextId = 116;
 inline constexpr int kCmdClearErrorBar = 190;
-inline constexpr int kCmdToggleErrorBar = 17183;
 inline constexpr int kMaxErrorLines = 500;
 
 // Where a line of the error window leads.

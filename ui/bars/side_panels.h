@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "ui/bars/sizing_bar_layout.h"
 
 namespace orvx {
@@ -33,8 +34,6 @@ inline constexpr int kPanelWindowId = 2343;
 inline constexpr int kPanelSplitterId = 59648;
 inline constexpr int kDefaultSplitterHeight = 180;
 inline constexpr int kPreviewInitialWidth = 130;
-inline constexpr int kCmdPanel = 17506;
-inline constexpr int kCmdPanelScale = 17508;
 
 struct PanelTabRow {
   int captionId;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/profile_names.h"
 #include "core/resources/resource_texts.h"
 
@@ -93,7 +94,7 @@ ModePaneChoice ChooseModePane(const ModePaneFacts& facts) {
   if (facts.activeKind == 3) {
     choice.text = "Edit";
   } else if (facts.activeKind != 0) {
-    if (facts.toolCommand == kToolGraphic) {
+    if (facts.toolCommand == kCmdGraphic) {
       choice.text = "Graphic";
     } else if (facts.toolCommand != 0) {
       char buffer[300];

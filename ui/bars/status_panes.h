@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lists/doc_list.h"  // kToolGraphic
+#include "core/commands/command_ids.h"
+#include "core/lists/doc_list.h"  // kCmdGraphic
 
 namespace orvx {
 
@@ -23,7 +24,6 @@ inline constexpr int kPaneThreads = 59149;
 inline constexpr int kStatusProgressId = 790;
 inline constexpr int kMsgStatusHover = 17680;
 inline constexpr int kMsgModeRunning = 17888;
-inline constexpr int kCmdToggleStatusBar = 18432;
 
 // Kinds of the status message a worker posts to the main window.
 enum StatusPostKind : int {

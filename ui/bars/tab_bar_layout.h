@@ -3,11 +3,12 @@
 // focused control of a page.
 #pragma once
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 inline constexpr int kTabBarTabsId = 18350;
 inline constexpr int kTabBarImagesId = 18351;
-inline constexpr int kCmdToggleFitWidth = 17508;
 
 enum class TabSide { Top, Bottom, Left, Right };
 

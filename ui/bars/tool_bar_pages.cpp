@@ -1,6 +1,6 @@
 #include "ui/bars/tool_bar_pages.h"
 
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 
 namespace orvx {

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "catalog/analysis_kinds.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/resources/resource_texts.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/language_catalogue.h"
 
@@ -39,18 +40,18 @@ int AppendUserImage(const ButtonImage& image) {
 
 bool AnalysisAllowsCommand(std::int32_t commandId, int analysisKind) {
   switch (commandId) {
-    case 14570:  // PERFADD
-    case 14583:  // PERFWINDOWS
+    case kCmdAddPerformancePlot:  // PERFADD
+    case kCmdPerformancePlots:    // PERFWINDOWS
       return analysisKind != kAnalysisHmDistortion && analysisKind != kAnalysisImDistortion &&
              analysisKind != kAnalysisKindNone;
-    case 14650:  // FTTADD
-    case 14662:  // FTTWINDOWS
+    case kCmdAddFFTWindow:   // FTTADD
+    case kCmdFFTWindowList:  // FTTWINDOWS
       return analysisKind == kAnalysisTransient;
-    case 14930:  // HMDISTADD
-    case 14942:  // HMDISTWINDOWS
+    case kCmdAddHarmonicPlot:  // HMDISTADD
+    case kCmdHarmonicPlots:    // HMDISTWINDOWS
       return analysisKind == kAnalysisHmDistortion;
-    case 14960:  // IMDISTADD
-    case 14972:  // IMDISTWINDOWS
+    case kCmdAddIntermodPlot:  // IMDISTADD
+    case kCmdIntermodPlots:    // IMDISTWINDOWS
       return analysisKind == kAnalysisImDistortion;
     default:
       return true;

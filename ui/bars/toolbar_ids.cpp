@@ -3,12 +3,13 @@
 #include <array>
 #include <new>
 
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {
@@ -90,8 +91,8 @@ int IsButtonDefaultShown(const ToolButtonEntry& entry, int kind, bool apply, int
   const bool hasRow = entry.row >= 0 && static_cast<std::size_t>(entry.row) < rows.size();
   std::uint32_t mask = hasRow ? rows[static_cast<std::size_t>(entry.row)].toolBits : 0;
   const std::int32_t id = entry.commandId;
-  const bool zoom = id == 17504 || id == 17505;
-  if ((kind == 1 && (zoom || id == 17586)) || kind == 3 || kind == 11 || (kind == 2 && zoom))
+  const bool zoom = id == kCmdZoomIn || id == kCmdZoomOut;
+  if ((kind == 1 && (zoom || id == kCmdGraphic)) || kind == 3 || kind == 11 || (kind == 2 && zoom))
     mask = kToolWidthAny;
   return hasRow && (mask & static_cast<std::uint32_t>(widthClass)) != 0 ? 1 : 0;
 }

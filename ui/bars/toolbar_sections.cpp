@@ -8,9 +8,9 @@
 #include <cstring>
 #include <span>
 
+#include "core/commands/command_table.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {

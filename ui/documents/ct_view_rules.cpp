@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/commands/command_table.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 

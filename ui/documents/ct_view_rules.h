@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 
 namespace orvx {
@@ -39,12 +40,6 @@ class IViewFurniture {
 int CreateViewFurniture(CCTDoc& document, CMDIView* view, int paneCount, bool noFurniture,
                         IViewFurniture& windows);
 
-inline constexpr int kCmdZoomIn = 17504;
-inline constexpr int kCmdZoomOut = 17505;
-inline constexpr int kCmdRepeat = 17217;
-inline constexpr int kCmdExitAnalysis = 17293;
-inline constexpr int kCmdExitDynamicAnalysis = 17216;
-inline constexpr int kCmdUpLevel = 17320;
 inline constexpr int kStatusCaretPane = 59145;
 
 // ZOOMIN/ZOOMOUT on a font whose height is negative for point sizes: the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/commands/command_ids.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/report/did_you_know.h"
@@ -104,7 +105,7 @@ CMDIView* CreateUntitledDocument(int type, std::string_view extension) {
   host.ShowMaximised(view);
   Services::Windows().RefreshPanels(32);
   if (type == kNewModelProgram) {
-    host.RunViewCommand(view, kCmdModelProgramUser);
+    host.RunViewCommand(view, kCmdMdlUser);
     ShowDidYouKnowTip(6805, &tipModelProgram);
   }
   return view;

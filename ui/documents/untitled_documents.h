@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CMDIView;
@@ -20,7 +22,6 @@ inline constexpr int kNewModelProgram = 4;
 
 // The text-mode word a new plain text or script context starts with.
 inline constexpr int kPlainTextMode = 19607;
-inline constexpr int kCmdModelProgramUser = 15383;
 
 // What opening a new document needs of the layers above (circuit and text
 // windows, the model program, the main window); the default opens nothing.

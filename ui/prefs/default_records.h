@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalog/program_globals_records.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "core/profile/palette.h"
@@ -61,11 +62,10 @@ enum PlotFlag : int {
   kPlotAlignCursors,
   kPlotFlagCount
 };
-inline constexpr std::int32_t kEndModeScaleCommand = 17576;  // "SCALE"
 struct PlotOptionFlags {
   PlotOptionFlags();
   std::array<std::int32_t, kPlotFlagCount> flags{};
-  std::int32_t endMode = kEndModeScaleCommand;  // command id, -1 the current mode
+  std::int32_t endMode = kCmdScale;  // command id, -1 the current mode
 };
 
 // Same Y Scales, Enable X Scaling, Enable Y Scaling, Keep X Scales The Same,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/profile_file.h"
 #include "ui/settings/settings_file.h"
 
@@ -367,7 +368,7 @@ bool DrawsOwnButtonImage(int row) {
 }
 
 int RepeatAndExitShareShortcut() {
-  const int exit = FindCommandRow(17293), repeat = FindCommandRow(17217);
+  const int exit = FindCommandRow(kCmdExitAnalysis), repeat = FindCommandRow(kCmdRepeat);
   const CommandDef* a = Row(exit);
   const CommandDef* b = Row(repeat);
   if (!a || !b || a->key1 == 0 || b->key1 == 0) return 0;

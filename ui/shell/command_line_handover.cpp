@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/commands/command_ids.h"
 #include "core/folders/command_switches.h"
 #include "core/version/program_version.h"
 
@@ -152,9 +153,9 @@ void CommandLineRunner::RunCommandLineAnalysis() {
   if (analysis == kAnalysisSwitchNone) return;
   if (host_.HasTopDocumentContext()) {
     if (analysis == kAnalysisDynamicAC)
-      host_.RunCommand(kCommandDynamicAC);
+      host_.RunCommand(kCmdDynamicAC);
     else if (analysis == kAnalysisDynamicDC)
-      host_.RunCommand(kCommandDynamicDC);
+      host_.RunCommand(kCmdDynamicDC);
     else
       host_.RunAnalysisOnTopDocument(analysis);
   }

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 // The hand-over message and the command that runs a queued command line.
 inline constexpr std::uint32_t kHandOverMessage = 0x8001;
 inline constexpr int kRunQueuedCommandLine = 2698;
-inline constexpr int kCommandDynamicAC = 17628;
-inline constexpr int kCommandDynamicDC = 17629;
 
 // Bounds of one hand-over: its arguments and their total length.
 inline constexpr std::size_t kHandOverMaxArguments = 256;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 #include "core/log/verbose_log.h"
 #include "ui/shell/menu_builders.h"
 
@@ -63,7 +64,7 @@ void RestoreComponentPalettes(int reason, std::array<PaletteState, kPaletteCount
 
 PaletteCommandState PaletteCommandUpdate(int commandId, const PaletteState& palette, bool analysisOpen) {
   PaletteCommandState s;
-  const int n = commandId - (kCmdPaletteFirst - 1);
+  const int n = commandId - (kCmdComponentPalette1 - 1);
   if (n < 1 || n > kPaletteCount) return s;
   s.text = FormatMenuText(commandId, "&%d:%s", n, palette.title.c_str());
   s.checked = palette.hasWindow && palette.visible;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 
 namespace orvx {
@@ -19,8 +20,6 @@ inline constexpr int kPaletteCount = 9;
 inline constexpr int kPaletteBarIdFirst = 14950;  // + index
 inline constexpr int kPaletteComboId = 100;
 inline constexpr int kPaletteListId = 101;
-inline constexpr int kCmdPaletteFirst = 17541;  // CMP_TOOL1..CMP_TOOL9
-inline constexpr int kCmdPaletteLast = 17549;
 inline constexpr int kPalettePromptString = 17927;
 inline constexpr std::size_t kPaletteTitleChars = 100;
 inline constexpr int kHideForRun = 0;

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 inline constexpr int kCmdCheckDiskChanges = 2697;
 inline constexpr int kMsgFileChanged = 13516;
 inline constexpr int kMsgModifiedFileChanged = 13517;
-inline constexpr int kCmdFileCloseAll = 18650;
 inline constexpr int kFirstRecentFile = 18600;
 inline constexpr int kLastRecentFile = 18648;
 

@@ -1,5 +1,7 @@
 #include "ui/shell/frame_commands.h"
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 namespace {
@@ -24,15 +26,9 @@ bool AnalysisStartCommand(int id, int* kind, bool* probe) {
     bool probe;
   };
   static constexpr Row kRows[] = {
-      {kCmdTransient, 0, false},
-      {kCmdAC, 1, false},
-      {kCmdDC, 2, false},
-      {kCmdProbeTransient, 0, true},
-      {kCmdProbeAC, 1, true},
-      {kCmdProbeDC, 2, true},
-      {kCmdHarmonicDistortion, 3, false},
-      {kCmdIntermodulation, 4, false},
-      {kCmdStability, 5, false},
+      {kCmdTransient, 0, false},          {kCmdAC, 1, false},           {kCmdDC, 2, false},
+      {kCmdProbeTransient, 0, true},      {kCmdProbeAC, 1, true},       {kCmdProbeDC, 2, true},
+      {kCmdHarmonicDistortion, 3, false}, {kCmdImDistortion, 4, false}, {kCmdStability, 5, false},
   };
   for (const Row& r : kRows) {
     if (r.id != id) continue;
@@ -56,7 +52,7 @@ bool AnalysisCommandEnabled(int id, const FrameCommandState& s) {
     case kCmdProbeDC:
       return plain && (s.topIsText || hasItems);
     case kCmdHarmonicDistortion:
-    case kCmdIntermodulation:
+    case kCmdImDistortion:
     case kCmdStability:
       return s.noAnalysis && hasItems;
     default:

@@ -5,23 +5,13 @@
 
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 
 // The analysis start commands (kCmdTransient ... kCmdStability) are the
 // run start's own.
-inline constexpr int kCmdHarmonicDistortion = kCmdHmDistortion;
-inline constexpr int kCmdIntermodulation = kCmdImDistortion;
-inline constexpr int kCmdShowWatch = 17180;
-inline constexpr int kCmdIbisTranslator = 18509;  // the IBIS translator window
-inline constexpr int kCmdMakeMaxMultiple = 17303;
-inline constexpr int kCmdMakeQuarter = 17304;
-inline constexpr int kCmdMakeMax = 17305;
-inline constexpr int kCmdWindow1024 = 19595;
-inline constexpr int kCmdWindow700 = 19596;
-inline constexpr int kCmdFileNew = 11400;
-inline constexpr int kCmdFileOpen = 57601;
 inline constexpr int kFirstComponentMenuId = 25000;
 inline constexpr int kCmdDemoMessage = 3889;
 inline constexpr const char* kDemoCaption = "Orvane 11 Demo";

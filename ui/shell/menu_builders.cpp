@@ -7,10 +7,11 @@
 #include <new>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/errors/result_codes.h"
 #include "core/resources/resource_texts.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/component_menus.h"
 #include "ui/shell/frame_commands.h"
@@ -209,7 +210,7 @@ int BuildGroupMenu(MenuModel& menu, ComponentLibrary& library, ComponentGroup& g
       item.text = def->name;
       for (std::size_t t = 0; t < toolNames.size(); ++t)
         if (!toolNames[t].empty() && toolNames[t] == def->name) {
-          item.text = FormatMenuText(kCmdToolComponentFirst + static_cast<int>(t), "%s", def->name.c_str());
+          item.text = FormatMenuText(kCmdComponentButton01 + static_cast<int>(t), "%s", def->name.c_str());
           break;
         }
       item.id = NextComponentMenuId();

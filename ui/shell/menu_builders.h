@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "ui/prefs/shortcuts.h"
 
 namespace orvx {
@@ -27,11 +28,8 @@ inline constexpr int kCmdExitItem = 12513;
 inline constexpr int kExitItemString = 17323;
 inline constexpr int kWindowItemFirst = 65280;  // the first window; 65279 + number
 inline constexpr int kWindowItemLast = 65290;
-inline constexpr int kCmdWindows = 17306;
 inline constexpr int kWindowsItemString = 17307;
-inline constexpr int kCmdFindComponent = 12411;
 inline constexpr int kFindComponentString = 916;
-inline constexpr int kCmdToolComponentFirst = 14200;  // TCOMP01..TCOMP20
 inline constexpr std::size_t kMenuPathChars = 150;
 inline constexpr std::size_t kExitItemChars = 80;
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 // The radio buttons of the export dialog, which are also the format choices.
@@ -19,7 +21,6 @@ inline constexpr int kPcbFileNameEdit = 2245;
 inline constexpr int kPcbBrowse = 2239;
 inline constexpr int kPcbRenameCheck = 2238;
 inline constexpr int kPcbNetlistDialog = 461;
-inline constexpr int kPcbNetlistCommand = 18511;
 
 struct PcbNetlistDialogState {
   int choice = kPcbProtel1;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CThread;
@@ -22,8 +24,6 @@ struct ModelRecord;
 inline constexpr const char* kDefaultLimitsFile = "default.san";
 inline constexpr const char* kUserLimitsFile = "user.san";
 inline constexpr const char* kSanityReportFile = "Sanity.doc";
-inline constexpr int kCmdSanityCheck = 17314;
-inline constexpr int kCmdSanityLimits = 20640;
 // Run-warning kinds of a value outside its range.
 inline constexpr int kWarningTooSmall = 5;
 inline constexpr int kWarningTooBig = 6;

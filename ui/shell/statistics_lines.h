@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
-inline constexpr int kCommandStatistics = 1121;
 inline constexpr const char* kExecutableDate = "Nov 18 2019";
 
 struct SystemFacts {

@@ -11,10 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 inline constexpr const char* kTipFileName = "tip.ov11";
-inline constexpr int kCmdTipOfTheDay = 17754;
 
 struct TipSettings {
   bool show = true;        // the dialog opens at start-up

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace orvx {
+#include "core/commands/command_ids.h"
 
-inline constexpr int kCmdCheckForUpdates = 17850;
+namespace orvx {
 
 // The program item of the update server's version page ("" when unknown);
 // null reads the page itself.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_table.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {

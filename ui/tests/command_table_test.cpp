@@ -1,6 +1,6 @@
 // The command table as built in, the default button tables of the tool bars,
 // their default visibility and the prompt texts of ids.
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,10 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/resources/command_strings.h"
 #include "core/resources/string_table.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {
@@ -31,6 +32,20 @@ TEST(CommandTextsTest, EveryMainGroupCommandHasItsMenuTextAndPrompt) {
     EXPECT_EQ(ProgramString(row.id), prompt) << row.keyword;
   }
   InstallCommandRows({});
+}
+
+// The texts live in the built-in rows, so they hold whatever rows a test
+// installs; the menu items the program makes itself keep theirs by id.
+TEST(CommandTextsTest, TextsComeFromTheBuiltInRows) {
+  InstallCommandRows({});
+  EXPECT_EQ(CommandMenuString(kCmdFileNew), "&New...");
+  EXPECT_EQ(CommandPromptString(kCmdFileNew), "Creates a new document\nNew");
+  EXPECT_EQ(CommandMenuString(kCmdFileCleanup), "C&lean Up...");
+  EXPECT_EQ(CommandPromptString(kCmdUpperCase), "Makes the selected text upper case\nUpper Case");
+  EXPECT_EQ(CommandMenuString(kCmdUpperCase), "");
+  EXPECT_EQ(CommandMenuString(17430), "Bold Grid Every %d");  // no row
+  EXPECT_EQ(CommandMenuString(1), "");
+  EXPECT_EQ(FindProgramCommand(1), nullptr);
 }
 
 }  // namespace

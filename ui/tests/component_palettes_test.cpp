@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 namespace {
@@ -68,13 +69,13 @@ TEST(ComponentPalettes, MenuCommandTextCheckAndEnable) {
   s.visible = true;
   s.title = "Logic";
   s.itemCount = 4;
-  const PaletteCommandState third = PaletteCommandUpdate(kCmdPaletteFirst + 2, s, false);
+  const PaletteCommandState third = PaletteCommandUpdate(kCmdComponentPalette1 + 2, s, false);
   EXPECT_EQ(third.text.rfind("&3:Logic", 0), 0u);
   EXPECT_TRUE(third.checked);
   EXPECT_TRUE(third.enabled);
-  EXPECT_FALSE(PaletteCommandUpdate(kCmdPaletteFirst, s, true).enabled);
+  EXPECT_FALSE(PaletteCommandUpdate(kCmdComponentPalette1, s, true).enabled);
   s.itemCount = 0;
-  EXPECT_FALSE(PaletteCommandUpdate(kCmdPaletteFirst, s, false).enabled);
+  EXPECT_FALSE(PaletteCommandUpdate(kCmdComponentPalette1, s, false).enabled);
 }
 
 TEST(ComponentPalettes, FirstStartFloatsThemAroundTheDocumentArea) {

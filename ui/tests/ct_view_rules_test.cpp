@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "circuit/circuit_services.h"
+#include "core/commands/command_table.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {

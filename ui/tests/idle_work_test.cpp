@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 
 namespace orvx {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "catalog/program_globals.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/files/spice_dialect.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
@@ -18,7 +20,6 @@
 #include "engine/context/numeric_output.h"
 #include "engine/context/run_host.h"
 #include "engine/gen/generation_services.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
@@ -310,9 +311,9 @@ TEST_F(PreferencesTest, PlotRowsTakeThe2DCurveStylesAndFormats) {
 }
 
 TEST_F(PreferencesTest, EndModeIsStoredByCommandNameAndTheSectionsLoadWithTheFile) {
-  InstallCommandRows({{"SCALE", "", kEndModeScaleCommand, 0x80, 0, 0, 0, 0, 0, -1, 0, 0, 0},
+  InstallCommandRows({{"SCALE", "", kCmdScale, 0x80, 0, 0, 0, 0, 0, -1, 0, 0, 0},
                       {"REPLACE", "", 102, 0x4, 0x248, 0, 0, 0, 0, -1, 0x248, 0, 0}});
-  Defaults().g2d.format.options.endMode = kEndModeScaleCommand;
+  Defaults().g2d.format.options.endMode = kCmdScale;
   EXPECT_NE(WriteSection().find("\r\nG2D EndMode=SCALE\r\n"), std::string::npos);
 
   root.Write(

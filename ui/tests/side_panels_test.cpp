@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "circuit/component_search.h"
+#include "core/commands/command_ids.h"
 #include "ui/bars/document_tabs.h"
 #include "ui/tests/settings_test_util.h"
 
@@ -135,9 +136,9 @@ TEST(DocumentTabLabels, FileNamesFullPathsAmpersandsAndColonParts) {
 
 TEST(DocumentTabMenu, OnlyCopyNameWhileTheDocumentsAnalysisIsShown) {
   EXPECT_EQ(DocumentTabMenuCommands(true, false, false),
-            (std::vector<int>{kCmdCloseDocumentTab, kCmdSaveDocumentTab, kCmdCopyDocumentName}));
+            (std::vector<int>{kCmdFileClose, kCmdFileSave, kCmdCopyDocumentName}));
   EXPECT_EQ(DocumentTabMenuCommands(false, false, false),
-            (std::vector<int>{kCmdCloseDocumentTab, kCmdCopyDocumentName}));
+            (std::vector<int>{kCmdFileClose, kCmdCopyDocumentName}));
   EXPECT_EQ(DocumentTabMenuCommands(true, true, false), (std::vector<int>{kCmdCopyDocumentName}));
   EXPECT_EQ(DocumentTabMenuCommands(true, false, true), (std::vector<int>{kCmdCopyDocumentName}));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/commands/command_ids.h"
 #include "core/source_names/source_names.h"
 #include "engine/context/run_messages.h"
 #include "ui/bars/error_lines.h"
@@ -69,7 +70,7 @@ TEST(StatusPanes, ModePaneTexts) {
   f.activeKind = 3;
   EXPECT_EQ(ChooseModePane(f).text, "Edit");
   f.activeKind = 1;
-  f.toolCommand = kToolGraphic;
+  f.toolCommand = kCmdGraphic;
   EXPECT_EQ(ChooseModePane(f).text, "Graphic");
 
   EXPECT_EQ(ShortTip("Select mode\nSelect (Ctrl+E)"), "Select ");

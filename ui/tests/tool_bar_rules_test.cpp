@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
+#include "core/commands/command_table.h"
 #include "ui/bars/tool_bar_pages.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/commands/command_table.h"
 #include "core/profile/palette.h"
 #include "core/resources/resource_texts.h"
 #include "core/tests/profile_test_util.h"
@@ -17,7 +18,6 @@
 #include "ui/bars/tool_dat.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
 #include "ui/tests/settings_test_util.h"
 
 namespace orvx {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/thread.h"
 
 namespace orvx {
@@ -74,7 +75,7 @@ TEST(UntitledDocumentsTest, TextAndScriptContextsGetThePlainTextMode) {
   EXPECT_EQ(opener.maximised, 4);
   ASSERT_NE(CreateUntitledDocument(kNewModelProgram, "mdl"), nullptr);
   EXPECT_EQ(opener.programs, 1);
-  EXPECT_EQ(opener.commands, std::vector<int>{kCmdModelProgramUser});
+  EXPECT_EQ(opener.commands, std::vector<int>{kCmdMdlUser});
   // A failed open stops there.
   opener.fail = true;
   EXPECT_EQ(CreateUntitledDocument(kNewCircuit, "cir"), nullptr);

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "catalog/component_type.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/services/test_doubles.h"
 #include "ui/tests/settings_test_util.h"
 
@@ -45,6 +47,25 @@ TEST(UsageFile, CommandTableHasItsFixedEntries) {
   for (const UsageCommand& c : t) keys.insert(c.key);
   // FindInFiles and Text stand for two ids each, Tools7 twice for one.
   EXPECT_EQ(keys.size(), 298u);
+}
+
+// A command of the table is counted under its row's key, whatever rows a
+// test installs; the file's keys are the ones it always had.
+TEST(UsageFile, CommandsAreCountedUnderTheirRowsKeys) {
+  InstallCommandRows({});
+  const auto& t = UsageCommands();
+  for (const UsageCommand& c : t) {
+    ASSERT_NE(c.key, nullptr) << c.id;
+    EXPECT_NE(c.key[0], '\0') << c.id;
+    if (const CommandDef* row = FindProgramCommand(c.id)) {
+      EXPECT_STREQ(c.key, row->usageKey) << c.id;
+    }
+  }
+  const std::pair<int, const char*> keys[] = {{1, "New"},          {2, "Openfile"}, {40, "FindInFiles"},
+                                              {61, "FindInFiles"}, {101, "Text"},   {134, "Text"},
+                                              {165, "Tools7"},     {166, "Tools7"}};
+  for (const auto& [slot, key] : keys) EXPECT_STREQ(t[static_cast<std::size_t>(slot)].key, key) << slot;
+  EXPECT_EQ(t[1].id, kCmdFileNew);
 }
 
 TEST(UsageFile, IdsFoldIntoTheirRanges) {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {
 
-inline constexpr int kCmdDemoAbout = 17756;
 inline constexpr int kAboutTemplate = 17756;
 inline constexpr int kAboutText = 101;
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <new>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
@@ -977,9 +978,11 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
   switch (id) {
     case kCmdToggleStatusBar: ShowHintBar(DialogHost().StatusBarShown()); return true;
     case kLimRun:
-      if (!Services::ReportHost().AnalysisRunActive()) LimitsDialogService().PostMainCommand(kCmdRunAnalysis);
+      if (!Services::ReportHost().AnalysisRunActive()) LimitsDialogService().PostMainCommand(kCmdRunPlot);
       return true;
-    case kLimStepping: LimitsDialogService().PostMainCommand(kCmdStepping); return true;
+    case kLimStepping:
+      LimitsDialogService().PostMainCommand(kCmdSteppingDialog);
+      return true;
     case kLimProperties:
       if (!addingBuffers_) LimitsDialogService().PostMainCommand(kLimProperties);
       return true;
@@ -1036,7 +1039,7 @@ bool CAnalysisLimitsDlg::OnCommand(int id) {
       changed_ = 1;
       FillLimitsDialog(false);
       return true;
-    case kCmdAddBufferRows: {
+    case kCmdBufferDialog: {
       if (doc_.runFlag.load() || doc_.pauseFlag.load()) return true;
       std::vector<int> buffers;
       QWidget* desktop = parentWidget();

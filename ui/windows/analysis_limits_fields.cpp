@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/plot_states.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/windows/analysis_limits_dlg.h"
@@ -192,7 +193,7 @@ bool CAnalysisLimitsDlg::OnExpressionCommand(int id) {
   if (closed_) return false;
   if (id == kCmdZoomCell) return OnCommand(kLimZoom);
   if (id == kCmdExpandCell) return OnCommand(kLimExpandY);
-  if (id == kCmdAddWaveformBuffers) return OnCommand(kCmdAddBufferRows);
+  if (id == kCmdBufferDialog) return OnCommand(kCmdBufferDialog);
   MenuChoiceTarget where;
   std::optional<EditExpressionTarget> target;
   QWidget* focus = QApplication::focusWidget();
@@ -267,12 +268,12 @@ void CAnalysisLimitsDlg::OpenZoomEditor(int cellId, int column) {
       // Zoom, expand and adding buffer rows act on the grid, not on the
       // editor.
       const int id = a->data().toInt();
-      if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) a->setEnabled(false);
+      if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdBufferDialog) a->setEnabled(false);
       menu->addAction(a);
     }
   };
   expressions.command = [this, rowX](QTextEdit* editor, int id) {
-    if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdAddWaveformBuffers) return false;
+    if (id == kCmdZoomCell || id == kCmdExpandCell || id == kCmdBufferDialog) return false;
     EditExpressionTarget target(nullptr, editor);
     MenuChoiceTarget where;
     where.focused = &target;

@@ -238,7 +238,7 @@ void CAnalysisLimitsDlg::ShowColumnChoiceMenu(int cellId, int column, QPoint glo
   if (choice.waveformSources) {
     menu.addSeparator();
     AddWaveformSourceMenu(menu);
-    menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdAddBufferRows);
+    menu.addAction(Text(kLabelAddBuffers, "Add Waveform Buffers..."))->setData(kCmdBufferDialog);
   }
   const int selected = selectedHeaderColumn_;
   QAction* chosen = menu.exec(global);

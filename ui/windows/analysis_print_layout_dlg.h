@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/printing.h"
 #include "ui/windows/print_layout.h"
 
@@ -24,7 +25,6 @@ inline constexpr int kLayoutAutoTile = 450;
 inline constexpr int kLayoutBlackBorder = 457;
 inline constexpr int kLayoutColour = 19709;
 inline constexpr int kLayoutIndividualPages = 12515;
-inline constexpr int kCmdTileLayout = 57651;
 
 struct CmdUIState;
 

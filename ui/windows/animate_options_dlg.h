@@ -7,13 +7,13 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {
 
 class CG2DDoc;
 
-inline constexpr int kCmdAnimate = 17181;
 inline constexpr int kAnimateOptionsDialog = 17360;
 inline constexpr int kAnimateNoneRadio = 17361, kAnimateThresholdRadio = 17362, kAnimateDelayRadio = 17363,
                      kAnimateThresholdEdit = 17364, kAnimateDelayEdit = 17365;

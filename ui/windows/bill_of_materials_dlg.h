@@ -10,6 +10,7 @@
 #include <string>
 
 #include "circuit/bom_settings.h"
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "plots/bom/bill_of_materials.h"
 
@@ -23,7 +24,6 @@ class CMDIView;
 class CThread;
 class CTxtDoc;
 
-inline constexpr int kCmdBillOfMaterials = 18506;
 inline constexpr int kBomDialogTemplate = 276;
 inline constexpr int kBomFormatTemplate = 291;
 inline constexpr int kBomSaveAsFilter = 10118;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 
@@ -22,9 +23,6 @@ namespace orvx {
 class CAnalysisLimitsDoc;
 struct ClipCircuit;
 struct LimitsSnapshot;
-
-inline constexpr int kCmdEditClipboardList = 12174;
-inline constexpr int kCmdCopyImageToList = 12189;
 
 // The naming dialog: OK gives the edited text (as typed), Cancel empties it.
 class CClipboardNameDlg : public QDialog {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/log/verbose_log.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
@@ -20,7 +22,6 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/render/in_place_text_edit.h"
 #include "ui/bars/prompt_text.h"
-#include "ui/commands/command_table.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/frame_commands.h"
@@ -183,7 +184,7 @@ bool RunCommand(CMainFrame& frame, int id) {
     CMDIView* view = GetActiveView();
     if (!def || !view) return false;
     CurrentPlacementComp() = def;
-    view->SetToolMode(kToolComp);
+    view->SetToolMode(kCmdComponent);
     return true;
   }
   // A text edited in place on the circuit window is written before any

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
@@ -26,8 +27,6 @@
 
 namespace orvx {
 namespace {
-
-constexpr int kComponentTool = 17562;
 
 int WorkAreaHeight(const QWidget* w) {
   const QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -169,7 +168,7 @@ void CComponentPaletteBar::Choose(int index) {
   CurrentPlacementComp() = items_[static_cast<std::size_t>(index)];
   currentIndex_ = index;
   if (CMDIView* view = GetActiveView()) {
-    view->SetToolMode(kComponentTool);
+    view->SetToolMode(kCmdComponent);
     if (QWidget* w = dynamic_cast<QWidget*>(view)) w->setFocus();
   }
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/number_format.h"
 #include "platform/gui/tree_property_sheet.h"
 #include "schematic/render/color_font_page.h"
@@ -18,8 +19,6 @@ class QLabel;
 class QLineEdit;
 
 namespace orvx {
-
-inline constexpr int kCmdDefaultPreferences = 18419;
 
 // The format page of the plot kinds: eight format slots by kind, the scale
 // factor and unit texts, the scaling switches and the grid counts.

@@ -30,6 +30,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "core/demo/demo_state.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
@@ -641,7 +642,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         const ComponentDef* current = CurrentPlacementComp();
         if (current && QString::fromStdString(current->name).compare(QString::fromStdString(ins.text),
                                                                      Qt::CaseInsensitive) == 0) {
-          if (view->Document()->tool != kToolComp) view->SetToolMode(kToolComp);
+          if (view->Document()->tool != kCmdComponent) view->SetToolMode(kCmdComponent);
           return DemoOutcome::kDone;
         }
         if (ins.text.empty() || !StartMenuCommand(kDemoComponentEntryBase, QString::fromStdString(ins.text)))

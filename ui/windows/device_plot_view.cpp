@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/plot_mapping.h"
@@ -15,7 +17,6 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/render/device_plot_dlg.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"
@@ -101,12 +102,12 @@ class DevicePlotView final : public DevicePlotContent {
 
  private:
   void Command(int id) {
-    if (id == kCmdDevicePlotLimits) {
+    if (id == kCmdOpenLimits) {
       frame_.OnCommand(id);
       return;
     }
     // The graphics tool's own part opens its shapes as its arrow does.
-    if (id == kToolGraphic) {
+    if (id == kCmdGraphic) {
       if (QToolButton* button = bar_->Button(id)) frame_.OnNotify(id, button);
       return;
     }

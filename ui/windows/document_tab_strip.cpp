@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
@@ -168,10 +169,10 @@ void DocumentTabStrip::OnCommand(int id) {
   CDoc* doc = DocumentOfTab(rightClickTab);
   rightClickTab = -1;
   if (!frame || !doc) return;
-  if (id == kCmdCloseDocumentTab) {
+  if (id == kCmdFileClose) {
     frame->close();
-  } else if (id == kCmdSaveDocumentTab) {
-    if (IsFileDocument(doc) && frame->view) frame->view->DispatchCommand(kCmdSaveDocumentTab);
+  } else if (id == kCmdFileSave) {
+    if (IsFileDocument(doc) && frame->view) frame->view->DispatchCommand(kCmdFileSave);
   } else if (id == kCmdCopyDocumentName) {
     QApplication::clipboard()->setText(QString::fromStdString(doc->pathName));
   }

@@ -1,8 +1,8 @@
 #include "ui/prefs/slider_preferences.h"
+
 #include "ui/windows/slider_commands.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/make_macro_dlg.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,20 +14,21 @@
 #include <QTimer>
 #include <algorithm>
 #include <complex>
-#include <complex>
 #include <functional>
 #include <memory>
 #include <new>
+
 #include <string>
 #include <utility>
 #include <vector>
-
 #include "circuit/cir_thread.h"
 #include "circuit/circuit_services.h"
 #include "circuit/component_library.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
 #include "circuit/page_commands.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/profile/palette.h"
@@ -78,7 +79,6 @@
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
@@ -274,7 +274,6 @@ TitleBlockShapes TitleBlockLibraryShapes() {
 // The values of the schematic's last run, as its expressions name them:
 // I(R1), IB(Q1) ... for pin currents, PD, PG and PS for powers. The run
 // keeps last values only, so every display mode shows them.
-constexpr int kCmdEditClearSelection = 57632, kCmdEditCutSelection = 57635;
 
 class CCirHostView::RunValues : public IRunValueSource {
  public:
@@ -620,11 +619,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   window_->attributeDialog.openLink = [](const std::string& link) { OpenCheckedLink(link); };
   window_->objectAction = [this](int tool, const ViewHit& hit) {
-    if (tool == kToolHelp)
+    if (tool == kCmdHelp)
       ShowItemHelp(hit);
-    else if (tool == kToolInfo)
+    else if (tool == kCmdPanelComponentInfo)
       OpenItemDefinition(circuit_, hit);
-    else if (tool == kToolLink)
+    else if (tool == kCmdLink)
       OpenItemLink(hit);
   };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
@@ -676,7 +675,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The title block's border on each page or on one; turned on without a
   // printer, the user is told, and it goes off again.
   for (const auto& [command, mode] :
-       {std::pair{kCmdBorder, kBorderEach}, std::pair{kCmdBorderOne, kBorderOne}})
+       {std::pair{kCmdBorder, kBorderEach}, std::pair{kCmdBorderSingle, kBorderOne}})
     c.On(command,
          {.run =
               [this, mode = mode] {
@@ -719,7 +718,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
               }});
   }
   c.On(
-      kCmdEditClearSelection,
+      kCmdClear,
       [this] {
         ClearDynamicTextOnDelete(*this);
         if (circuit_->DeleteSelection(1) > 0) circuit_->DocumentChanged();
@@ -757,7 +756,7 @@ bool CCirHostView::OnWindowCommand(int id) {
     if (!ViewHost().DynamicAnalysisMode()) OpenPathDelayDialog(*this, nullptr, nullptr);
     return true;
   }
-  if (id == kTolerancesCommandId) {
+  if (id == kCmdTolerances) {
     OnTolerances();
     return true;
   }
@@ -776,11 +775,11 @@ bool CCirHostView::OnWindowCommand(int id) {
     }
     return true;
   }
-  if (id == kSchematicFindTemplate || id == kSchematicRepeatCommand) {
+  if (id == kSchematicFindTemplate || id == kCmdRepeat) {
     CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
     return true;
   }
-  if (id == kPcbNetlistCommand) {
+  if (id == kCmdPcbNetlist) {
     if (IsPcbNetlistEnabled()) RunPcbNetlist(*this);
     return true;
   }
@@ -812,9 +811,8 @@ bool CCirHostView::OnWindowCommand(int id) {
 namespace {
 
 bool IsSchematicWindowCommand(int id) {
-  return id == kCmdPathDelayAll || id == kTolerancesCommandId || id == kCmdFileOldSave ||
-         id == kCmdFilePassword || id == kFitCommandId || id == kSchematicFindTemplate ||
-         id == kSchematicRepeatCommand;
+  return id == kCmdPathDelayAll || id == kCmdTolerances || id == kCmdFileOldSave || id == kCmdFilePassword ||
+         id == kCmdFit || id == kSchematicFindTemplate || id == kCmdRepeat;
 }
 
 bool IsPageCommand(int id) {
@@ -830,7 +828,7 @@ bool CCirHostView::OnCommand(int id) {
   state.id = id;
   // A command the update greys does nothing, whichever way it came.
   if (UpdateCommand(state) && !state.enabled) return true;
-  if (id == kCmdEditCutSelection) ClearDynamicTextOnDelete(*this);
+  if (id == kCmdCut) ClearDynamicTextOnDelete(*this);
   if (IsCircuitClipboardCommand(id)) {
     RunCircuitClipboardCommand(*this, id);
     return true;
@@ -867,7 +865,8 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && CircuitClipboardCommandEnabled(*this, cmd.id, editable);
     return true;
   }
-  if (window_ && (CCirWindowView::IsSchematicCommand(cmd.id) || cmd.id == kCmdZoomInView || cmd.id == kCmdZoomOutView)) {
+  if (window_ &&
+      (CCirWindowView::IsSchematicCommand(cmd.id) || cmd.id == kCmdZoomIn || cmd.id == kCmdZoomOut)) {
     bool enabled = false, checked = false;
     std::string text;
     window_->UpdateSchematicCommand(cmd.id, &enabled, &checked, cmd.fromMenu ? &text : nullptr);
@@ -884,7 +883,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName);
     return true;
   }
-  if (cmd.id == kPcbNetlistCommand) {
+  if (cmd.id == kCmdPcbNetlist) {
     cmd.enabled = open && IsPcbNetlistEnabled();
     return true;
   }
@@ -894,7 +893,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   // The component selector and the fit to standard values work on the
   // circuit itself, never during a run.
-  if (cmd.id == kCmdAttDisp || cmd.id == kFitCommandId) {
+  if (cmd.id == kCmdAttDisp || cmd.id == kCmdFit) {
     cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
     return true;
   }
@@ -1106,10 +1105,10 @@ CSchematicRunDoc* CCirHostView::RunDocument() {
 
 void CCirHostView::SetToolMode(int tool) {
   if (!window_) return;
-  if (tool == kToolComp && CurrentPlacementComp()) window_->chosenPart = CurrentPlacementComp();
+  if (tool == kCmdComponent && CurrentPlacementComp()) window_->chosenPart = CurrentPlacementComp();
   window_->OnCommand(tool);
   // The part to place shows at the mouse at once.
-  if (tool == kToolComp) window_->FollowMouse();
+  if (tool == kCmdComponent) window_->FollowMouse();
 }
 
 ComponentDef* ToolComponentDef(int commandId) {
@@ -1124,7 +1123,7 @@ bool CCirHostView::PlaceToolComponent(int commandId) {
   ComponentDef* def = ToolComponentDef(commandId);
   if (!def || !window_ || RunUnderWay()) return true;
   CurrentPlacementComp() = def;
-  SetToolMode(kToolComp);
+  SetToolMode(kCmdComponent);
   window_->setFocus();
   return true;
 }

@@ -2,7 +2,6 @@
 #include "engine/context/thread.h"
 
 #include "ui/windows/dynamic_limits_dlg.h"
-
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,10 +13,11 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
-#include <algorithm>
 
+#include <algorithm>
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_table.h"
 #include "core/resources/resource_texts.h"
 #include "engine/context/run_flags.h"
 #include "engine/run/run_utilities.h"
@@ -28,7 +28,6 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/schematic_run.h"
-#include "ui/commands/command_table.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/document_window_service.h"

@@ -2,7 +2,6 @@
 
 // The run contexts' header before Qt's, whose keywords it would meet.
 #include "engine/context/thread.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -10,18 +9,18 @@
 #include <QPointer>
 #include <QWidget>
 #include <QTimer>
-
 #include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <vector>
 
+#include <vector>
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/demo/demo_state.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
@@ -61,8 +60,6 @@ constexpr int kTemperatureLabel = 20962;  // "Temperature"
 constexpr int kFrequencyLabel = 20911;    // "Frequency"
 // What the information text names of the shown values.
 constexpr int kShownVoltages = 20986, kShownCurrents = 20988, kShownConditions = 20990, kShownPower = 20991;
-constexpr int kCmdLimits = 16071, kCmdStepping = 18100;
-constexpr int kCmdNodeVoltages = 17404, kCmdShowCurrent = 219, kCmdShowPower = 220, kCmdShowCondition = 222;
 
 std::string Res(int id) {
   char buffer[256] = "";
@@ -93,7 +90,6 @@ AnalysisEditWatch g_analysisEdits;
 QPointer<QTimer> g_analysisTimer;
 bool g_refreshingAnalysis = false;
 constexpr int kAnalysisEditPeriodMs = 30;
-constexpr int kCmdUndoEdit = 57643;
 QPointer<QMenu> g_menu;
 
 std::vector<CCirHostView*> CircuitViews() {
@@ -254,8 +250,8 @@ class DesktopDynamicHost : public DynamicModeHost {
     if (!bar || !g_frame) return;
     static MenuModel model;
     model.items.clear();
-    for (const int id : {kCmdLimits, kCmdStepping, 0, kCmdNodeVoltages, kCmdShowCurrent, kCmdShowPower,
-                         kCmdShowCondition, 0, kCmdDynamicAC, kCmdDynamicDC})
+    for (const int id : {kCmdOpenLimits, kCmdSteppingDialog, 0, kCmdNodeVoltages, kCmdShowCurrent,
+                         kCmdShowPower, kCmdShowCondition, 0, kCmdDynamicAC, kCmdDynamicDC})
       model.items.push_back(id ? MenuItem{CommandMenuText(id), id, nullptr, 0} : MenuItem{"", 0, nullptr, kMenuSeparator});
     auto* menu = new QMenu(QString::fromStdString(Res(mode == kDynamicAC ? kDynamicMenuTitleAC : kDynamicMenuTitleDC)),
                            bar);
@@ -372,7 +368,7 @@ void AnalysisEditTick() {
 
 std::string EditUndoHint() {
   char shortcut[64];
-  CommandShortcutText(kCmdUndoEdit, shortcut, sizeof shortcut, 0);
+  CommandShortcutText(kCmdUndo, shortcut, sizeof shortcut, 0);
   char hint[256];
   std::snprintf(hint, sizeof hint, kEditUndoHintFormat, shortcut, "\n");
   return hint;

@@ -15,6 +15,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/math/data_windows.h"
 #include "core/report/report_message.h"
@@ -125,7 +126,7 @@ void CFFTView::RefreshFromDocument() {
 
 void CFFTView::OpenProperties() {
   if (RunGoingOn()) return;
-  CountCommandUse(kCmdFFTProperties);
+  CountCommandUse(kCmdProperty);
   ShowProperties(1);
 }
 
@@ -161,10 +162,9 @@ bool CFFTView::NumericOutputEnabled() const {
 
 void CFFTView::InstallCommands() {
   RegisterAnalysisWindowCommands(*this, false);
-  Commands().On(kCmdFFTProperties,
-                {.run = [this] { OpenProperties(); }, .enabled = [] { return !RunGoingOn(); }});
-  Commands().On(kCmdFFTNumericOutput, {.run = [this] { doc_->WriteNumericOutput(); },
-                                       .enabled = [this] { return NumericOutputEnabled(); }});
+  Commands().On(kCmdProperty, {.run = [this] { OpenProperties(); }, .enabled = [] { return !RunGoingOn(); }});
+  Commands().On(kCmdNumericOutput, {.run = [this] { doc_->WriteNumericOutput(); },
+                                    .enabled = [this] { return NumericOutputEnabled(); }});
 }
 
 bool CFFTView::OnCommand(int id) {
@@ -579,7 +579,7 @@ CFFTDoc* OnNewFFTWindow(CG2DDoc& source) {
   }
   doc->UpdateFFT(0);
   view->ShowAndLayoutFrame(1, 1);
-  view->SetToolMode(kFFTSelectTool);
+  view->SetToolMode(kCmdSelect);
   view->RefreshFromDocument();
   if (!view->ShowProperties(2)) {
     // Out of the circuit's list at once; the window and the document go
@@ -623,7 +623,7 @@ void OpenSavedFFTWindows(CG2DDoc& plot) {
     doc->BindToSource(plot);
     FFTDocumentFromRecord(*doc, *w);
     view->ShowAndLayoutFrame(0, 1);
-    view->SetToolMode(kFFTSelectTool);
+    view->SetToolMode(kCmdSelect);
     view->RefreshFromDocument();
   }
 }
@@ -657,7 +657,7 @@ void ReopenFFTWindow(CFFTDoc& doc) {
   doc.keptByCircuit = false;
   doc.BindToSource(*source);
   view->ShowAndLayoutFrame(0, 1);
-  view->SetToolMode(kFFTSelectTool);
+  view->SetToolMode(kCmdSelect);
   view->RefreshFromDocument();
   Services::Windows().RefreshDocumentTabs(0);
 }

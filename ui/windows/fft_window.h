@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/property_sheet2.h"
@@ -38,12 +39,7 @@ inline constexpr int kFFTReferenceLabel = 1666;
 inline constexpr int kFFTAddCurve = 1667;
 inline constexpr int kFFTDeleteCurve = 1668;
 // The select tool the view starts with; the properties command it counts.
-inline constexpr int kFFTSelectTool = 17561;
-inline constexpr int kCmdFFTProperties = 15678;
-inline constexpr int kCmdFFTNumericOutput = 17291;
 // The main window's commands: a new FFT window, the list of them.
-inline constexpr int kCmdAddFFTWindow = 14650;
-inline constexpr int kCmdFFTWindowList = 14662;
 
 class CFFTView : public CMDIView {
  public:

@@ -1,5 +1,6 @@
 // The model libraries' headers come before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 // clang-format on
@@ -858,7 +859,7 @@ void ShowMaximisedInSelectMode(CCirHostView* host) {
       sub->showMaximized();
       break;
     }
-  host->SetToolMode(kToolSelect);
+  host->SetToolMode(kCmdSelect);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/edit_list_ctrl.h"
 #include "platform/gui/property_sheet2.h"
@@ -32,8 +33,6 @@ class QRadioButton;
 
 namespace orvx {
 
-inline constexpr int kCmdActiveFilters = 16100;
-inline constexpr int kCmdPassiveFilters = 16470;
 // The sheet's own buttons.
 inline constexpr int kFilterDefaultsButton = 16132;
 inline constexpr int kFilterBodeButton = 16130;

@@ -4,6 +4,7 @@
 
 // The model libraries' headers come before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 // clang-format on
 
@@ -57,7 +58,7 @@ CWindowToolBar* MakeFilterPlotBar(CPlotDlg& dialog) {
   bar->sideLocked = true;
   bar->issueCommand = [&dialog, bar](int id) {
     // The graphics tool's own part opens its shapes as its arrow does.
-    if (id == kToolGraphic) {
+    if (id == kCmdGraphic) {
       if (QToolButton* button = bar->Button(id)) dialog.OnNotify(id, button);
       UpdateFilterPlotBar(dialog);
       return;

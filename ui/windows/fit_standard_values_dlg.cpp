@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/fit_schematic.h"
 
@@ -77,7 +78,7 @@ bool CCombinationAskDlg::OnInitDialog() {
 }
 
 bool OnCircuitFitCommand(int id, CCirDoc& schematic, QWidget* parent) {
-  if (id != kFitCommandId) return false;
+  if (id != kCmdFit) return false;
   CFitToStandardValuesDlg dialog(schematic, parent);
   dialog.DoModal();
   return true;

@@ -7,9 +7,9 @@
 
 #include <functional>
 #include <string>
+#include "core/commands/command_ids.h"
 
 #include <QFont>
-
 #include "platform/gui/dialog2.h"
 #include "ui/shell/global_settings.h"
 
@@ -17,7 +17,6 @@ namespace orvx {
 
 class CCTDoc;
 
-inline constexpr int kCmdGlobalSettings = 18410;
 inline constexpr int kGlobalSettingsIcon = 163;
 inline constexpr int kMethodEulerButton = 5638;
 inline constexpr int kMethodGearButton = 5639;

@@ -17,6 +17,7 @@
 
 #include "circuit/file/result_windows.h"
 #include "circuit/file/settings_keys.h"
+#include "core/commands/command_ids.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
@@ -61,7 +62,7 @@ int DraggedShapeOf(int tool) {
 }
 
 // The cursor keys of cursor mode: left, right, up, down.
-constexpr int kCursorKeys[] = {kCursorKeyLeft, kCursorKeyRight, kCursorKeyUp, kCursorKeyDown};
+constexpr int kCursorKeys[] = {kCmdCursorKeyLeft, kCmdCursorKeyRight, kCmdCursorKeyUp, kCmdCursorKeyDown};
 
 CG3DView* ViewOf(CG3DDoc* doc) { return doc ? dynamic_cast<CG3DView*>(doc->view) : nullptr; }
 
@@ -185,10 +186,10 @@ class Graph3DCanvas : public QWidget {
   // Home is the reset-view key of the command table, the arrows its
   // cursor keys.
   void keyPressEvent(QKeyEvent* e) override {
-    static const std::pair<int, int> arrows[] = {{Qt::Key_Left, kCursorKeyLeft},
-                                                 {Qt::Key_Right, kCursorKeyRight},
-                                                 {Qt::Key_Up, kCursorKeyUp},
-                                                 {Qt::Key_Down, kCursorKeyDown}};
+    static const std::pair<int, int> arrows[] = {{Qt::Key_Left, kCmdCursorKeyLeft},
+                                                 {Qt::Key_Right, kCmdCursorKeyRight},
+                                                 {Qt::Key_Up, kCmdCursorKeyUp},
+                                                 {Qt::Key_Down, kCmdCursorKeyDown}};
     for (auto [key, command] : arrows)
       if (e->key() == key && e->modifiers() == Qt::NoModifier && view_->CursorMode()) {
         view_->DispatchCommand(command);
@@ -911,7 +912,7 @@ bool CG3DView::AddShape(int kind, QPoint from, QPoint to) {
 }
 
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
-  if (IsShapeTool(cmd.id) || cmd.id == kToolText) {
+  if (IsShapeTool(cmd.id) || cmd.id == kCmdText) {
     // The shapes the plot takes, while its surface is there to draw on.
     cmd.enabled =
         doc_ && doc_->dataReady && doc_->cursorReady && !RunLocksWindow() && DraggedShapeOf(cmd.id) != 0;
@@ -933,16 +934,16 @@ void CG3DView::InstallCommands() {
   const auto shown = [this] { return doc_ != nullptr; };
   const auto data = [this] { return doc_ && doc_->dataReady; };
   // The font's colour is the window's text colour.
-  c.On(kCmdG3DFont, {.run =
-                         [this] {
-                           Graph3DSettings& s = doc_->settings;
-                           s.font.colour = s.fontColor;
-                           if (DialogHost().EditFont(this, &s.font)) {
-                             s.fontColor = s.font.colour & 0xFFFFFF;
-                             Repaint();
-                           }
-                         },
-                     .enabled = data});
+  c.On(kCmdPlotFont, {.run =
+                          [this] {
+                            Graph3DSettings& s = doc_->settings;
+                            s.font.colour = s.fontColor;
+                            if (DialogHost().EditFont(this, &s.font)) {
+                              s.fontColor = s.font.colour & 0xFFFFFF;
+                              Repaint();
+                            }
+                          },
+                      .enabled = data});
   c.On(kCmdG3DContour, {.run =
                             [this] {
                               doc_->settings.contour = !doc_->settings.contour;
@@ -971,26 +972,26 @@ void CG3DView::InstallCommands() {
   c.On(kCmdG3DZView,
        {.run = turn([](Graph3DSettings& s) { s.contour = 0, s.xRot = 0, s.yRot = 0; }), .enabled = shown});
   c.On(kCmdG3DXUp, {.run = turn([](Graph3DSettings& s) { s.xRot += 10; }), .enabled = shown});
-  c.On(kCmdG3DYUp, {.run = turn([](Graph3DSettings& s) { s.yRot += 10; }), .enabled = shown});
-  c.On(kCmdG3DZUp, {.run = turn([](Graph3DSettings& s) { s.zRot += 10; }), .enabled = shown});
+  c.On(kCmdYUp, {.run = turn([](Graph3DSettings& s) { s.yRot += 10; }), .enabled = shown});
+  c.On(kCmdZUp, {.run = turn([](Graph3DSettings& s) { s.zRot += 10; }), .enabled = shown});
   c.On(kCmdG3DXDown, {.run = turn([](Graph3DSettings& s) { s.xRot -= 10; }), .enabled = shown});
-  c.On(kCmdG3DYDown, {.run = turn([](Graph3DSettings& s) { s.yRot -= 10; }), .enabled = shown});
-  c.On(kCmdG3DZDown, {.run = turn([](Graph3DSettings& s) { s.zRot -= 10; }), .enabled = shown});
+  c.On(kCmdYDown, {.run = turn([](Graph3DSettings& s) { s.yRot -= 10; }), .enabled = shown});
+  c.On(kCmdZDown, {.run = turn([](Graph3DSettings& s) { s.zRot -= 10; }), .enabled = shown});
   c.On(kCmdG3DResetView, {.run =
                               [this] {
                                 doc_->ResetView();
                                 Repaint();
                               },
                           .enabled = data});
-  c.On(kCmdG3DCursorMode, {.run =
-                               [this] {
-                                 cursorMode_ = !cursorMode_;
-                                 // Cursor mode takes the mouse from a shape tool.
-                                 if (cursorMode_ && DraggedShapeOf(doc_->tool)) SetToolMode(kToolSelect);
-                                 Repaint();
-                               },
-                           .enabled = data,
-                           .checked = [this] { return cursorMode_; }});
+  c.On(kCmdCursor, {.run =
+                        [this] {
+                          cursorMode_ = !cursorMode_;
+                          // Cursor mode takes the mouse from a shape tool.
+                          if (cursorMode_ && DraggedShapeOf(doc_->tool)) SetToolMode(kCmdSelect);
+                          Repaint();
+                        },
+                    .enabled = data,
+                    .checked = [this] { return cursorMode_; }});
   // The two label choices exclude each other.
   c.On(
       {kCmdG3DMinorLog, kCmdG3DLog25},

@@ -8,6 +8,7 @@
 
 // The document comes before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "plots/graph3d/graph3d_doc.h"
 // clang-format on
 
@@ -30,22 +31,9 @@ class CCTDoc;
 class CCirDoc;
 struct Graph3DWindow;
 
-inline constexpr int kCmdG3DContour = 6300;
-inline constexpr int kCmdG3DXView = 6301;
-inline constexpr int kCmdG3DYView = 6302;
-inline constexpr int kCmdG3DZView = 6303;
 // The turns by 10 degrees about X, Y and Z, up and down.
-inline constexpr int kCmdG3DXUp = 6304, kCmdG3DYUp = 6305, kCmdG3DZUp = 6306;
-inline constexpr int kCmdG3DXDown = 6307, kCmdG3DYDown = 6308, kCmdG3DZDown = 6309;
-inline constexpr int kCmdG3DResetView = 17642;
-inline constexpr int kCmdG3DMinorLog = 18405;  // labels at every multiple of a decade
-inline constexpr int kCmdG3DLog25 = 18408;     // at 2 and 5 of every decade
-inline constexpr int kCmdG3DCursorToClipboard = 17200;
-inline constexpr int kCmdG3DCursorMode = 17577;
 inline constexpr int kCmdGraph3DShowFirst = 14603;
-inline constexpr int kCmdGraph3DList = 14613;
 
-inline constexpr int kCmdG3DFont = 17452;
 inline constexpr int kG3DFlashTimer = 5679;
 inline constexpr int kG3DFlashPeriodMs = 750;
 inline constexpr int kG3DFlashHiddenMs = 125;

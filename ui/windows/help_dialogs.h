@@ -1,6 +1,7 @@
 // The tip of the day and the welcome of a first start.
 #pragma once
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {
@@ -39,8 +40,6 @@ inline constexpr int kWelcomeMigrate = 2573;
 inline constexpr int kWelcomeNewFeatures = 2574;
 inline constexpr int kWelcomeCheckForUpdates = 2575;
 inline constexpr int kWelcomeMigrationNotes = 2576;
-inline constexpr int kCmdFileMigrate = 18505;
-inline constexpr int kCmdNewFeatures = 17755;
 
 // The welcome of a first start: its buttons run their commands and leave
 // it open, except an update check that prepared an installation.

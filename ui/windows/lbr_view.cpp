@@ -26,6 +26,8 @@
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "catalog/model_value_check.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/files/document_files.h"
 #include "core/files/file_system.h"
 #include "core/folders/folders.h"
@@ -42,7 +44,6 @@
 #include "platform/gui/virtual_keys.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "tools/models/library_text.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/library_find_dlg.h"
@@ -752,7 +753,7 @@ bool CLBRView::TranslateAccelerator(QKeyEvent* event) {
 
 void CLBRView::InstallCommands() {
   Commands().On(kCmdLibraryToText, [this] { ExportAsText(); });
-  Commands().On({kCmdLbrFind, kCmdLbrFindAgain}, [this](int) { FindModel(); });
+  Commands().On({kCmdMdlFind, kCmdRepeat}, [this](int) { FindModel(); });
 }
 
 void CLBRView::ToggleBinning() {

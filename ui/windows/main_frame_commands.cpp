@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "catalog/program_globals.h"
+#include "core/commands/command_ids.h"
 #include "core/report/did_you_know.h"
 #include "engine/analysis/stepping/mc_case_circuits.h"
 #include "platform/gui/document_frames.h"
@@ -169,7 +170,7 @@ constexpr int kAnalysisStartCommands[] = {kCmdTransient,
                                           kCmdProbeAC,
                                           kCmdProbeDC,
                                           kCmdHarmonicDistortion,
-                                          kCmdIntermodulation,
+                                          kCmdImDistortion,
                                           kCmdStability};
 
 bool RunBusy() { return ViewHost().RunInProgress() || ViewHost().RunPaused(); }
@@ -347,7 +348,7 @@ void CMainFrame::InstallFileCommands() {
       ComponentDef* def = GetRecentComponent(id, nullptr);
       if (!def) return;
       CurrentPlacementComp() = def;
-      if (CMDIView* view = GetActiveView(); view && view->IsCircuitView()) view->SetToolMode(kToolComp);
+      if (CMDIView* view = GetActiveView(); view && view->IsCircuitView()) view->SetToolMode(kCmdComponent);
       SetPanelsObject(def);
     });
   c.On(kRunQueuedCommandLine, [this] { commandLine_->RunQueued(); });
@@ -607,13 +608,13 @@ void CMainFrame::InstallToolCommands() {
     // New settings change what a dynamic mode shows.
     if (answer == kIdOk && DynamicModes().On()) RefreshAllCircuitWindows(false);
   });
-  c.On(kCommandStatistics, [this] {
+  c.On(kCmdStatistics, [this] {
     CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
     dialog.DoModal();
   });
-  c.On(kCalcCommand, {.run = [] { CCalcDlg::Open(nullptr); },
-                      .enabled = [] { return ModalDialogCount() == 0; },
-                      .checked = [] { return CCalcDlg::Current() != nullptr; }});
+  c.On(kCmdCalc, {.run = [] { CCalcDlg::Open(nullptr); },
+                  .enabled = [] { return ModalDialogCount() == 0; },
+                  .checked = [] { return CCalcDlg::Current() != nullptr; }});
   c.On(
       kFindInFilesTemplate, [this] { OnFindInFilesCommand(this); }, [] { return ModalDialogCount() == 0; });
   c.On(
@@ -800,7 +801,7 @@ void CMainFrame::OpenMonteCarloOptions() {
   MonteCarloOptionsHooks hooks;
   hooks.tolerances = [] {
     if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView()))
-      circuit->OnWindowCommand(kTolerancesCommandId);
+      circuit->OnWindowCommand(kCmdTolerances);
   };
   hooks.circuitChanged = [document] {
     if (document->ownerDoc) document->ownerDoc->SetChanged();

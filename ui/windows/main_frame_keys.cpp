@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_management.h"
@@ -60,7 +61,7 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
     const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
     if (own != 0) return own;
     const int text = TableShortcutCommand(code, kShortcutMaskText);
-    return text >= kCmdScrollOrigin && text <= kCmdPageRight ? text : 0;
+    return text >= kCmdG3DResetView && text <= kCmdPageRight ? text : 0;
   };
   if (view && view->IsCircuitView()) {
     // A key the main tables leave free may be one of the circuit window's,

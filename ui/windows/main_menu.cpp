@@ -11,6 +11,8 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/mc_case_circuits.h"
 #include "platform/gui/mdi_frame.h"
@@ -21,7 +23,6 @@
 #include "schematic/library/component_find.h"
 #include "schematic/render/component_selector_dlg.h"
 #include "schematic/run_value_labels.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/file_commands.h"
@@ -41,8 +42,6 @@
 
 namespace orvx {
 namespace {
-
-constexpr int kComponentTool = 17562;
 
 QMenuBar* g_bar = nullptr;
 
@@ -87,7 +86,10 @@ MenuModel GroupMenu(int group) {
   return menu;
 }
 
-// A cascade of command items; 0 is a separator.
+// A separator in a cascade's list of commands.
+constexpr int kSeparator = 0;
+
+// A cascade of command items and separators.
 std::shared_ptr<MenuModel> Cascade(std::initializer_list<int> ids) {
   auto menu = std::make_shared<MenuModel>();
   for (const int id : ids)
@@ -193,21 +195,24 @@ void InstallMainMenu(CMainFrame& frame) {
   // printing commands (greyed unless a circuit window can act).
   {
     auto& items = m.file.items;
-    const auto print = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57609; });
+    const auto print = std::find_if(items.begin(), items.end(),
+                                    [](const MenuItem& item) { return item.id == kCmdPrintPreview; });
     auto at = items.insert(print, MenuItem{CommandMenuText(kCmdBillOfMaterials), kCmdBillOfMaterials, nullptr, 0});
     // Its SPICE and PCB netlist exports beside it.
     at = items.insert(at + 1, MenuItem{CommandMenuText(kSpiceExportTemplate), kSpiceExportTemplate, nullptr, 0});
-    at = items.insert(at + 1, MenuItem{CommandMenuText(kPcbNetlistCommand), kPcbNetlistCommand, nullptr, 0});
+    at = items.insert(at + 1, MenuItem{CommandMenuText(kCmdPcbNetlist), kCmdPcbNetlist, nullptr, 0});
     items.insert(at + 1, MenuItem{"", 0, nullptr, kMenuSeparator});
   }
   // The schematic's selection commands follow Select All in the Edit menu
   // (greyed unless a circuit window can act on its selection).
   {
     auto& items = groups[1].items;
-    auto at = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57642; });
+    auto at = std::find_if(items.begin(), items.end(),
+                           [](const MenuItem& item) { return item.id == kCmdSelectAll; });
     if (at != items.end()) ++at;
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
-    for (const int id : {17207, 17208, 17209, 17210, 17211, 17454, 17455, 17215, 17224})
+    for (const int id : {kCmdStep, kCmdMirror, kCmdRotate, kCmdFlipX, kCmdFlipY, kCmdRenameComponents,
+                         kCmdRenameDefines, kCmdClearCutWires, kCmdMakeMacro})
       at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
     // The command builder writes into the circuit window's current page.
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
@@ -216,7 +221,12 @@ void InstallMainMenu(CMainFrame& frame) {
     at = items.insert(at, MenuItem{CommandMenuText(kCmdAttDisp), kCmdAttDisp, nullptr, 0}) + 1;
     // The schematic's own selection commands and the flags, in one
     // cascade: a taller Edit menu would cover the menu bar on small screens.
-    items.insert(at, MenuItem{"Schematic", 0, Cascade({17239, 17240, 0, 12190, 12191, 12192, 12193, 0, 17450, 17452, 17670, 0, 17621, 17317, 314}), 0});
+    items.insert(
+        at, MenuItem{"Schematic", 0,
+                     Cascade({kCmdDisable, kCmdEnable, kSeparator, kCmdAlignLeft, kCmdAlignRight,
+                              kCmdAlignTop, kCmdAlignBottom, kSeparator, kCmdColor, kCmdPlotFont,
+                              kCmdMoveText, kSeparator, kCmdSelectNext, kCmdGoToFlag, kCmdAlignAttributes}),
+                     0});
   }
   // The model program's parameter limits, also without a model program
   // window.
@@ -231,13 +241,23 @@ void InstallMainMenu(CMainFrame& frame) {
     groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
   // What the circuit window shows and how its grid looks.
   groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
-  groups[4].items.push_back(MenuItem{"Display", 0, Cascade({17400, 17401, 17402, 17403, 17404, 17405, 0, 17406, 17409, 17407, 0, 17408}), 0});
-  groups[4].items.push_back(MenuItem{"Grid Style", 0, Cascade({17421, 17422, 17423, 17424, 17425, 17426}), 0});
-  for (const int id : {19721, 19705})
+  groups[4].items.push_back(MenuItem{"Display", 0,
+                                     Cascade({kCmdCompText, kCmdConnWarn, kCmdGridTextShown, kCmdNodeNumbers,
+                                              kCmdNodeVoltages, kCmdPinConnections, kSeparator, kCmdBorder,
+                                              kCmdBorderSingle, kCmdTitleBlock, kSeparator, kCmdCrossHair}),
+                                     0});
+  groups[4].items.push_back(MenuItem{
+      "Grid Style", 0,
+      Cascade({kCmdGridNone, kCmdGridNormal, kCmdGridBold5, kCmdGridBold6, kCmdGridBoldUser, kCmdGraphPaper}),
+      0});
+  for (const int id : {kCmdNodeSnap, kCmdTextIncrement})
     groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
   // The circuit window's zoom to fit and its split layouts.
   groups[3].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
-  groups[3].items.push_back(MenuItem{"Circuit Window", 0, Cascade({17500, 17501, 17502, 17503, 17507, 17669}), 0});
+  groups[3].items.push_back(MenuItem{"Circuit Window", 0,
+                                     Cascade({kCmdFitCircuit, kCmdCollapsePanels, kCmdEqualisePanels,
+                                              kCmdSplitColumn, kCmdSplitRow, kCmdToggleText}),
+                                     0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

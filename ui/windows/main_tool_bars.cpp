@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_table.h"
 #include "core/log/verbose_log.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -31,7 +32,6 @@
 #include "ui/bars/tab_bar_layout.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/windows/command_actions.h"

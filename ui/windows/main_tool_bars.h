@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -19,10 +21,6 @@ class QWidget;
 namespace orvx {
 
 class CMainFrame;
-
-inline constexpr int kCmdMainToolBars = 18431;         // MAINTOOLBAR
-inline constexpr int kCmdDefaultMainToolBars = 17302;  // DEFAULTMAINTOOLBARS
-inline constexpr int kCmdPreferences = 18411;          // PREF
 
 // The button image of a command row as a bar shows it (following an image
 // assignment); a null icon when the row has none.

@@ -1,5 +1,6 @@
 // The documents come before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "plots/montecarlo/mc_histogram.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
@@ -146,7 +147,7 @@ class HistogramCanvas : public QWidget {
   void mousePressEvent(QMouseEvent* e) override {
     CMCDoc* doc = view_->HistogramDocument();
     ShapeToolStart start;
-    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolPolyClos) {
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kCmdPolyClosedTool) {
       view_->AddPolygonPoint(e->position().toPoint());
       to_ = e->position().toPoint();
       update();
@@ -160,7 +161,7 @@ class HistogramCanvas : public QWidget {
     }
     // The select tool: a selected object's corner resizes it; otherwise
     // the object under the mouse is picked (or none) and a drag moves it.
-    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolSelect) {
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kCmdSelect) {
       const QPoint p = e->position().toPoint();
       PlotGraphicObject* resized = nullptr;
       if (const unsigned handle = view_->HandleAt(p, &resized)) {
@@ -746,13 +747,13 @@ void CMCView::FinishPolygon() {
     }
     doc_->NotifyChanged();
   }
-  if (doc_ && doc_->tool == kToolPolyClos) CMDIView::SetToolMode(kToolSelect);
+  if (doc_ && doc_->tool == kCmdPolyClosedTool) CMDIView::SetToolMode(kCmdSelect);
   canvas_->update();
 }
 
 void CMCView::SetToolMode(int tool) {
   // Another tool ends the polygon being drawn.
-  if (DrawnPolygon() && tool != kToolPolyClos) FinishPolygon();
+  if (DrawnPolygon() && tool != kCmdPolyClosedTool) FinishPolygon();
   CMDIView::SetToolMode(tool);
 }
 
@@ -819,7 +820,7 @@ void CMCView::AddShape(int kind, const QRect& box) {
   area.ToObject(box.topLeft(), &object->x1, &object->y1);
   area.ToObject(box.bottomRight(), &object->x2, &object->y2);
   doc_->NotifyChanged();
-  SetToolMode(kToolSelect);
+  SetToolMode(kCmdSelect);
   canvas_->update();
 }
 

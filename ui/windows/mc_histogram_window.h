@@ -8,6 +8,7 @@
 
 // The document comes before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "plots/montecarlo/mc_doc.h"
 // clang-format on
 
@@ -52,7 +53,6 @@ inline constexpr int kMcBarCountEdit = 13925;
 inline constexpr int kMcBarCountLabel = 13926;
 // The main window's commands: the first window shown (of ten), the list.
 inline constexpr int kCmdMonteCarloShowFirst = 17371;
-inline constexpr int kCmdMonteCarloList = 17381;
 
 class CMCView : public CMDIView {
  public:

@@ -1,9 +1,8 @@
 #include "ui/windows/mdl_view.h"
-#include "ui/windows/mdl_view_parts.h"
 
+#include "ui/windows/mdl_view_parts.h"
 #include "core/errors/result_codes.h"
 #include "ui/windows/side_panel_bar.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,12 +28,13 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+
 #include <cstdio>
 #include <map>
 #include <new>
-
 #include "catalog/model_types.h"
 #include "circuit/edit_cursors.h"
+#include "core/commands/command_table.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
 #include "core/files/path_groups.h"
@@ -58,7 +58,6 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_operations.h"
 #include "tools/model/mdl_run_host.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"

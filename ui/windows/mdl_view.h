@@ -16,6 +16,7 @@
 // The model program's headers come before any of Qt's, whose keyword
 // macros would take their "slots" members.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/graph_axes.h"
 #include "tools/model/mdl_commands.h"
@@ -69,8 +70,6 @@ inline constexpr int kMdlMeasButton = 7410;   // 7410 to 7412
 inline constexpr int kMdlRows = 15;
 inline constexpr int kMdlParamRows = 8;
 // Focus keys as the window's commands.
-inline constexpr int kCmdMdlFocusUp = 762, kCmdMdlFocusDown = 763, kCmdMdlShiftTab = 768, kCmdMdlTab = 769,
-                     kCmdMdlEnter = 17654;
 
 // The window's file document: the model program document it reads and
 // writes.

@@ -2,10 +2,8 @@
 // and its Model menu.
 #include "ui/windows/mdl_view.h"
 #include "ui/windows/mdl_view_parts.h"
-
 #include "core/errors/result_codes.h"
 #include "ui/windows/side_panel_bar.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,13 +28,15 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
-
 #include "catalog/model_types.h"
 #include "circuit/edit_cursors.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
 #include "core/files/path_groups.h"
@@ -60,7 +60,6 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_operations.h"
 #include "tools/model/mdl_run_host.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"
@@ -79,9 +78,9 @@ using namespace mdl_view_parts;
 // ------------------------------------------------------------------- commands
 
 bool CMDLView::EditCommand(int id, CmdUIState* update) {
-  constexpr int kUndo = 57643, kRedo = 57644, kSelectAll = 57642;
-  if (id != kUndo && id != kRedo && id != kCmdCut && id != kCmdCopy && id != kCmdPaste && id != kCmdClear &&
-      id != kSelectAll)
+  constexpr int kRedo = 57644, kSelectAll = 57642;
+  if (id != kCmdUndo && id != kRedo && id != kCmdCut && id != kCmdCopy && id != kCmdPaste &&
+      id != kCmdClear && id != kSelectAll)
     return false;
   auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (edit && !isAncestorOf(edit)) edit = nullptr;
@@ -89,13 +88,13 @@ bool CMDLView::EditCommand(int id, CmdUIState* update) {
   const bool selection = edit && edit->hasSelectedText();
   if (update) {
     update->enabled = id == kRedo || (input && (id == kSelectAll || id == kCmdCut ||
-                                                (id == kUndo && edit->isUndoAvailable()) ||
+                                                (id == kCmdUndo && edit->isUndoAvailable()) ||
                                                 ((id == kCmdCopy || id == kCmdClear) && selection) ||
                                                 (id == kCmdPaste && ClipboardHasText())));
     return true;
   }
   if (!input) return true;
-  if (id == kUndo) edit->undo();
+  if (id == kCmdUndo) edit->undo();
   if (id == kCmdCut) edit->cut();
   if (id == kCmdCopy) edit->copy();
   if (id == kCmdPaste) edit->paste();
@@ -372,9 +371,9 @@ void CMDLView::EditOptimizerSettings(bool global) {
 void CMDLView::InstallCommands() {
   CommandHandlers& commands = Commands();
   // The window's line edits take the edit commands while one has the focus.
-  constexpr int kUndo = 57643, kRedo = 57644, kSelectAll = 57642;
+  constexpr int kRedo = 57644, kSelectAll = 57642;
   commands.On(
-      {kUndo, kRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kSelectAll},
+      {kCmdUndo, kRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kSelectAll},
       [this](int id) { EditCommand(id, nullptr); },
       [this](int id) {
         CmdUIState state;
@@ -382,8 +381,8 @@ void CMDLView::InstallCommands() {
         EditCommand(id, &state);
         return state.enabled;
       });
-  commands.On(
-      {kCmdMdlFocusUp, kCmdMdlFocusDown, kCmdMdlEnter}, [this](int id) { MoveDataCellFocus(id != kCmdMdlFocusUp); });
+  commands.On({kCmdCursorKeyUp, kCmdCursorKeyDown, kCmdEditItem},
+              [this](int id) { MoveDataCellFocus(id != kCmdCursorKeyUp); });
   commands.On(
       {kCmdMdlCreatePart, kCmdMdlCreateAllParts, kCmdMdlToSpice},
       [this](int id) {

@@ -1,10 +1,8 @@
 // The model program window's input: the keys, the mouse and the cells' edits.
 #include "ui/windows/mdl_view.h"
 #include "ui/windows/mdl_view_parts.h"
-
 #include "core/errors/result_codes.h"
 #include "ui/windows/side_panel_bar.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,13 +27,15 @@
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
-
 #include "catalog/model_types.h"
 #include "circuit/edit_cursors.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
 #include "core/files/path_groups.h"
@@ -59,7 +59,6 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_operations.h"
 #include "tools/model/mdl_run_host.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"
@@ -349,14 +348,14 @@ bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
     if (TranslateAccelerator(key)) return true;
     switch (key->key()) {
       case Qt::Key_Up:
-        DispatchCommand(kCmdMdlFocusUp);
+        DispatchCommand(kCmdCursorKeyUp);
         return true;
       case Qt::Key_Down:
-        DispatchCommand(kCmdMdlFocusDown);
+        DispatchCommand(kCmdCursorKeyDown);
         return true;
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        DispatchCommand(kCmdMdlEnter);
+        DispatchCommand(kCmdEditItem);
         return true;
       case Qt::Key_Tab:
       case Qt::Key_Backtab:

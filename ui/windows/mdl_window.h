@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CDoc;
@@ -13,7 +15,6 @@ class CMDIView;
 class CPropertySheet2;
 
 // The main window's model program commands of the File menu.
-inline constexpr int kCmdMdlNewDocument = 15317, kCmdMdlOpenDocuments = 15318;
 
 // Opens a .mdl file in a model program window (shown and active); its
 // view, or null after the reader's report.

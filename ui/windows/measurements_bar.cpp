@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "circuit/file/performance_functions.h"
+#include "core/commands/command_ids.h"
 #include "core/resources/string_table.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/document_files.h"
@@ -128,7 +129,7 @@ CMeasurementsBar::CMeasurementsBar(QMainWindow* frame, CG2DDoc& document)
                 {kCmdMeasurementFit, "Fit"},
                 {kCmdMeasurementWorkbook, "Workbook"},
                 {kCmdMeasurementText, "Text File"},
-                {kCmdMeasurementHelp, "Help"}};
+                {kCmdHelpDialog, "Help"}};
   for (const auto& tool : kTools) {
     QAction* action = tools_->addAction(tool.text);
     action->setObjectName(QString::number(tool.id));
@@ -499,7 +500,7 @@ bool CMeasurementsBar::OnCommand(int id) {
     case kCmdMeasurementText:
       WriteMeasurementTextFile(document_, std::clamp(ShownTab(), 0, 1));
       return true;
-    case kCmdMeasurementHelp:
+    case kCmdHelpDialog:
       Services::Help().ShowHelpContext(kHelpTopic);
       return true;
     case kCmdDeleteMeasurementRow:

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "ui/windows/sizing_tab_bar.h"
 
 class QTableWidget;
@@ -23,9 +24,6 @@ struct MeasurementSet;
 
 inline constexpr int kMeasurementsBarId = 24211;
 inline constexpr int kPerformanceGridId = 24212, kMeasureGridId = 24213;
-inline constexpr int kCmdMeasurementSettings = 24213, kCmdMeasurementOptions = 24214,
-                     kCmdMeasurementFit = 24215, kCmdMeasurementWorkbook = 24216, kCmdMeasurementText = 24217,
-                     kCmdMeasurementHelp = 9;
 inline constexpr int kCmdDeleteMeasurementRow = 24220, kCmdEditMeasurementRow = 24221,
                      kCmdToggleMeasurementCell = 24222, kCmdEditMeasurementCell = 24224,
                      kCmdCopyMeasurementCell = 24225;

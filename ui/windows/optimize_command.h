@@ -4,6 +4,8 @@
 // is given back.
 #pragma once
 
+#include "core/commands/command_ids.h"
+
 class QWidget;
 
 namespace orvx {
@@ -14,8 +16,6 @@ struct OptimizeDocument;
 }  // namespace orvx
 
 namespace orvx {
-
-inline constexpr int kCmdOptimize = 18899;
 
 // What the command's enable rule looks at.
 struct OptimizeCommandState {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/run/run_utilities.h"
@@ -775,7 +776,7 @@ bool COptimizeDlg::OnCommand(int id) {
   }
   switch (id) {
     case kOptOptimize:
-    case kOptimizeRunCommand:
+    case kCmdRunPlot:
       Optimize();
       return true;
     case kOptStop:

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "tools/optimizer/optimizer_session.h"
 #include "ui/windows/optimize_command.h"
@@ -27,7 +28,6 @@ class QTabWidget;
 namespace orvx {
 
 inline constexpr int kOptimizeDialog = 18900, kOptimizeDynamicDialog = 269;
-inline constexpr int kOptimizeRunCommand = 16068;
 inline constexpr int kOptimizeVisibleRows = 4;
 
 // Row blocks of the tables (add the visible slot 0..3).

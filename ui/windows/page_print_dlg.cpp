@@ -16,6 +16,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
 #include "platform/gui/dialog_host.h"
@@ -33,7 +34,6 @@ namespace orvx {
 namespace {
 
 constexpr int kApplyButton = 12321;
-constexpr int kCmdProperties = 15678;
 
 void Enable(const CDialog2& dialog, int id, bool on) {
   if (QWidget* w = dialog.GetDlgItem(id)) w->setEnabled(on);
@@ -401,7 +401,7 @@ bool CPagePrintDlg::OnCommand(int id) {
         EnableColorOption(&printerCtx);
       }
       break;
-    case kCmdProperties:
+    case kCmdProperty:
       EditProperties();
       return true;
     case kPagePrintNextPage:

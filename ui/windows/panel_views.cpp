@@ -1,7 +1,6 @@
 #include "ui/windows/panel_views.h"
 
 #include "schematic/library/paint/component_preview.h"
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -10,12 +9,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <algorithm>
 
+#include <algorithm>
 #include "circuit/cir_thread.h"
 #include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "core/commands/command_ids.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/draw_context.h"
@@ -34,7 +34,6 @@
 namespace orvx {
 namespace {
 
-constexpr int kComponentTool = 17562;
 constexpr std::size_t kListPromptChars = 200;
 constexpr std::size_t kMeasuredCellChars = 100;
 
@@ -55,7 +54,7 @@ ComponentDef* DefOf(const QTreeWidgetItem* item) {
 
 void SwitchToComponentTool() {
   CMDIView* view = GetActiveView();
-  if (view && view->IsCircuitView()) view->SetToolMode(kComponentTool);
+  if (view && view->IsCircuitView()) view->SetToolMode(kCmdComponent);
 }
 
 void ChooseComponent(ComponentDef* def, bool user) {
@@ -164,7 +163,7 @@ void CListView2::OnSelectionChanged() {
 void CListView2::OnCommand(int id) {
   if (id == kCmdPanelComponentInfo && ComponentDefAlive(GetSelectedComponent()))
     ShowComponentInformation(GetSelectedComponent());
-  if (id == kCmdClearList && owner) owner->ClearCommand();
+  if (id == kCmdClear && owner) owner->ClearCommand();
 }
 
 void CListView2::mousePressEvent(QMouseEvent* event) {
@@ -175,7 +174,7 @@ void CListView2::mousePressEvent(QMouseEvent* event) {
     if (GetSelectedComponent()) {
       QMenu menu(this);
       menu.addAction(QStringLiteral("Info..."))->setData(kCmdPanelComponentInfo);
-      menu.addAction(QStringLiteral("Clear..."))->setData(kCmdClearList);
+      menu.addAction(QStringLiteral("Clear..."))->setData(kCmdClear);
       if (QAction* chosen = menu.exec(event->globalPosition().toPoint())) OnCommand(chosen->data().toInt());
     }
     return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 
 class QPushButton;
 
@@ -20,8 +21,6 @@ struct ComponentDef;
 struct ComponentShape;
 class CPanel;
 
-inline constexpr int kCmdPanelComponentInfo = 17580;
-inline constexpr int kCmdClearList = 57632;
 inline constexpr int kCollapseAllButtonId = 2042;
 inline constexpr double kDefaultColumnRatio = 0.3;
 inline constexpr const char* kPreviewPrompt = "Current Selected Component";

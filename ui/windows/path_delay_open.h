@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "digital/path_delay.h"
 
 namespace orvx {
@@ -22,7 +23,6 @@ struct DrawingItem;
 // The window command listing every path (the two digital trace tools of
 // the schematic's input list the paths from a clicked part, or from a
 // first clicked part to a second).
-inline constexpr int kCmdPathDelayAll = 17453;
 
 // OpenPathDelayDialog: with start and end, both must lie in one section
 // (else nothing happens); a failed generation is reported with its code and

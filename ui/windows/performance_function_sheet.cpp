@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "circuit/file/performance_functions.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/fp_guard.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
@@ -323,7 +324,7 @@ void CGoToPerformanceSheet::UpdateButtons(int code) {
   const bool interval = row && row->markedPoints == 2;
   const bool point = row && !interval;
   CAPDoc* doc = AnalysisDocument();
-  const bool cursorsOn = doc && doc->tool == kToolCursor;
+  const bool cursorsOn = doc && doc->tool == kCmdCursor;
   if (QPushButton* left = Button(kGoToLeftButton)) left->setText(interval ? "Go To" : "Left");
   if (QPushButton* tagLeft = Button(kGoToTagLeftButton)) tagLeft->setText(interval ? "Tag" : "Tag Left");
   if (QPushButton* right = Button(kGoToRightButton)) right->setEnabled(point);
@@ -464,7 +465,7 @@ bool CGoToPerformanceSheet::GoTo(int cursor) {
 void CGoToPerformanceSheet::OnTagLeft() {
   CPlotViewWnd* view = View();
   CAPDoc* doc = AnalysisDocument();
-  if (!view || !doc || doc->tool != kToolCursor || !GoTo(0)) return;
+  if (!view || !doc || doc->tool != kCmdCursor || !GoTo(0)) return;
   const PerformanceFunctionDef* row = PerformanceFunctionAt(CurrentPerformanceCall().code);
   switch (row ? row->tagKind : 0) {
     case kPerfTagVerticalDimension:
@@ -491,7 +492,7 @@ void CGoToPerformanceSheet::OnTagLeft() {
 void CGoToPerformanceSheet::OnTagRight() {
   CPlotViewWnd* view = View();
   CAPDoc* doc = AnalysisDocument();
-  if (!view || !doc || doc->tool != kToolCursor || !GoTo(1)) return;
+  if (!view || !doc || doc->tool != kCmdCursor || !GoTo(1)) return;
   const PerformanceFunctionDef* row = PerformanceFunctionAt(CurrentPerformanceCall().code);
   if (row && row->tagKind == kPerfTagPoint) view->AddCursorTag(1);
 }

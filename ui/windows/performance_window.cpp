@@ -8,6 +8,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/context/run_flags.h"
@@ -112,7 +113,7 @@ void CPMView::OnProperties() {
   if (!doc_ || RunGoingOn() || kind == kKindThumbnail) return;
   if (doc_->recordCount <= 0) doc_->BuildCurves(1, nullptr);
   if (doc_->recordCount <= 0) return;
-  CountCommandUse(kCmdPMProperties);
+  CountCommandUse(kCmdProperty);
   // The numeric output of a distortion plot asks for its own page.
   RunPropertySheet(kSheetEditPlot, doc_->sheetStartPage > 0 ? doc_->sheetStartPage : -1);
   doc_->sheetStartPage = 0;
@@ -144,9 +145,9 @@ bool CPMView::NumericOutputEnabled() const {
 
 void CPMView::InstallCommands() {
   RegisterAnalysisWindowCommands(*this, true);
-  Commands().On(kCmdPMNumericOutput, {.run = [this] { doc_->WriteNumericOutput(); },
-                                      .enabled = [this] { return NumericOutputEnabled(); }});
-  Commands().On(kCmdPMProperties,
+  Commands().On(kCmdNumericOutput, {.run = [this] { doc_->WriteNumericOutput(); },
+                                    .enabled = [this] { return NumericOutputEnabled(); }});
+  Commands().On(kCmdProperty,
                 {.run = [this] { OnProperties(); }, .enabled = [this] { return doc_ && !RunGoingOn(); }});
 }
 
@@ -194,7 +195,7 @@ CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
   doc->GetDocData(0, 1);
   doc->FitAutomaticAxes(0);
   view->ShowAndLayoutFrame(1, 1);
-  view->SetToolMode(kPMSelectTool);
+  view->SetToolMode(kCmdSelect);
   view->RefreshView(0);
   if (!view->RunPropertySheet(kSheetNewPlot, 0)) {
     closeAgain();
@@ -238,7 +239,7 @@ void ReopenPerformanceWindow(CPMDoc& doc) {
   doc.keptByCircuit = false;
   // The curves are built again when the run's results are refreshed.
   view->ShowAndLayoutFrame(0, 1);
-  view->SetToolMode(kPMSelectTool);
+  view->SetToolMode(kCmdSelect);
   view->RefreshView(0);
   Services::Windows().RefreshDocumentTabs(0);
 }
@@ -268,7 +269,7 @@ CPMDoc* OpenSavedPerformanceWindows(CG2DDoc& plot) {
     doc->JoinDistortionRuns();
     // The curves are built when the run's results are refreshed.
     view->ShowAndLayoutFrame(0, 1);
-    view->SetToolMode(kPMSelectTool);
+    view->SetToolMode(kCmdSelect);
     view->RefreshView(0);
     if (!first) first = doc;
   }

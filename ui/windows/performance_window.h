@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/performance/performance_doc.h"
@@ -20,13 +21,7 @@ class CPlotViewWnd;
 
 // The select tool the view starts with; the properties command it counts;
 // the numeric output.
-inline constexpr int kPMSelectTool = 17561;
-inline constexpr int kCmdPMProperties = 15678;
-inline constexpr int kCmdPMNumericOutput = 17291;
 // The main window's commands: a new plot (by analysis type), the list.
-inline constexpr int kCmdAddPerformancePlot = 14570, kCmdPerformancePlots = 14583;
-inline constexpr int kCmdAddHarmonicPlot = 14930, kCmdHarmonicPlots = 14942;
-inline constexpr int kCmdAddIntermodPlot = 14960, kCmdIntermodPlots = 14972;
 
 class CPMView : public CMDIView {
  public:

@@ -1,6 +1,7 @@
 // The run context comes first: its records use a name the Qt headers
 // define as a macro.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "engine/context/thread.h"
 // clang-format on
 #include "ui/windows/slider_commands.h"
@@ -346,7 +347,7 @@ MenuModel* AnalysisMenuModel(int id) {
     // them is off the bar while the analysis is up.
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOpenLimits, "&Limits...");
-    AppendMenuItem(mainMenu, 0, kCmdStepping, "&Stepping...");
+    AppendMenuItem(mainMenu, 0, kCmdSteppingDialog, "&Stepping...");
     AppendMenuItem(mainMenu, 0, kCmdMonteCarloOptions, "&Monte Carlo Options...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
@@ -639,16 +640,16 @@ void CPlotHostView::InstallCommands() {
   // Paste from Clipboard List goes to the plot pane that has the focus.
   const auto pasteObjects = [this] {
     CmdUIState state;
-    state.id = kCmdPasteObjects;
+    state.id = kCmdPasteFromList;
     if (Window()) Window()->UpdateAnalysisCommand(state);
     return state;
   };
-  c.On(kCmdPasteObjects, {.run =
-                              [this, pasteObjects] {
-                                if (pasteObjects().enabled) Window()->OnAnalysisCommand(kCmdPasteObjects);
-                              },
-                          .enabled = [pasteObjects] { return pasteObjects().enabled; },
-                          .checked = [pasteObjects] { return pasteObjects().checked; }});
+  c.On(kCmdPasteFromList, {.run =
+                               [this, pasteObjects] {
+                                 if (pasteObjects().enabled) Window()->OnAnalysisCommand(kCmdPasteFromList);
+                               },
+                           .enabled = [pasteObjects] { return pasteObjects().enabled; },
+                           .checked = [pasteObjects] { return pasteObjects().checked; }});
   c.On(kCmdProperty, {.run = shared(kCmdProperty), .enabled = [this] {
                         return plot_ && RunFlags().runActive.load() == 0 && RunFlags().runPaused.load() == 0;
                       }});

@@ -8,9 +8,9 @@
 
 #include <QLineEdit>
 
+#include "core/commands/command_table.h"
 #include "platform/gui/list_controls.h"
 #include "platform/gui/property_sheet2.h"
-#include "ui/commands/command_table.h"
 
 class QComboBox;
 

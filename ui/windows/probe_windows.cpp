@@ -6,6 +6,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/drawing_item.h"
 #include "core/commands/command_handlers.h"
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/probe_text.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -86,11 +87,11 @@ ProbeMenus& Menus() {
     AppendMenuItem(m.main, 0, kCmdPausePlotView, "&Pause");
     AppendMenuItem(m.main, 0, kCmdStopPlot, "&Stop\tEsc");
     Separator(m.main);
-    AppendMenuItem(m.main, 0, kProbeAddExpression, "Add &Expression...");
-    AppendMenuItem(m.main, 0, kProbeDeletePlots, "&Delete Probe Plot...");
-    AppendMenuItem(m.main, 0, kProbeClear, "Delete &All Plots");
+    AppendMenuItem(m.main, 0, kCmdProbeAddExpression, "Add &Expression...");
+    AppendMenuItem(m.main, 0, kCmdProbeDeletePlots, "&Delete Probe Plot...");
+    AppendMenuItem(m.main, 0, kCmdDeleteAllProbePlots, "Delete &All Plots");
     Separator(m.main);
-    AppendMenuItem(m.main, 0, kProbeSeparate, "Separate &Analog and Digital");
+    AppendMenuItem(m.main, 0, kCmdProbeSeparate, "Separate &Analog and Digital");
     Separator(m.main);
     AppendMenuItem(m.main, 0, kCmdOpenLimits, "&Limits...\tF9");
     for (int kind = 0; kind < 3; ++kind) {
@@ -101,7 +102,7 @@ ProbeMenus& Menus() {
       AppendMenuItem(o, 0, kProbeSaveAll, "Save &All");
       AppendMenuItem(o, 0, kProbeSaveVandI, "Save &V and I Only");
       Separator(o);
-      AppendMenuItem(o, 0, kProbeGroupAutomatic, "Automatic &Graph Group");
+      AppendMenuItem(o, 0, kCmdProbeGroupAutomatic, "Automatic &Graph Group");
       for (int g = 1; g <= 9; ++g) AppendMenuItem(o, 0, kProbeGroupFirst + g - 1, "Graph Group &" + std::to_string(g));
       Separator(o);
       AppendMenuItem(o, 0, kProbeYLinear, "Y Axis &Linear");
@@ -121,7 +122,7 @@ ProbeMenus& Menus() {
         for (const Quantity& f : kXFunctions) AppendMenuItem(q, 0, f.id, std::string("X: ") + f.label);
       }
       Separator(q);
-      AppendMenuItem(q, 0, kProbeCycleY, "&Next Y Quantity");
+      AppendMenuItem(q, 0, kCmdToggleMode, "&Next Y Quantity");
     }
     return m;
   }();
@@ -137,7 +138,7 @@ class DesktopProbeHost : public ProbeWindowHost {
  public:
   void RefreshModePane() override { Services::Status().SetPrompt(""); }
   void SetProbeTool(bool on) override {
-    if (CMDIView* view = CircuitViewOf()) view->SetToolMode(on ? kProbeTool : kToolSelect);
+    if (CMDIView* view = CircuitViewOf()) view->SetToolMode(on ? kCmdProbe : kCmdSelect);
   }
   int NextYMenuItem(int id) override {
     const int kind = CurrentAnalysis().currentKind;

@@ -6,6 +6,7 @@
 // the next match without it.
 #pragma once
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/list_controls.h"
 
@@ -20,7 +21,6 @@ class CCirDoc;
 class CCirHostView;
 
 inline constexpr int kSchematicFindTemplate = 17213;
-inline constexpr int kSchematicRepeatCommand = 17217;
 inline constexpr int kFindTextBox = 116;
 inline constexpr int kFindReplaceBox = 5708;
 inline constexpr int kFindWholeWord = 5706;

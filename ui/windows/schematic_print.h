@@ -7,16 +7,14 @@
 
 #include <memory>
 
+#include "core/commands/command_ids.h"
 #include "schematic/render/cir_draw_view.h"
 
 namespace orvx {
 
 // PRINT_SELBOX: the selection box alone.
-inline constexpr int kCmdPrintSelectionBox = 18512;
 // The printed sheets' outlines on the schematic: every sheet, or one
 // outline around them all.
-inline constexpr int kCmdBorder = 17406;
-inline constexpr int kCmdBorderOne = 17409;
 
 class CCirDoc;
 class CCirHostView;

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "ui/bars/side_panels.h"
 #include "ui/windows/sizing_tab_bar.h"
 
@@ -32,7 +33,6 @@ class CBrowseDisplayTree;
 inline constexpr int kSearchTextId = 116;
 inline constexpr int kSearchBeginningId = 2052;
 inline constexpr int kSearchFieldListId = 113;
-inline constexpr int kCmdSearchAgain = 17654;
 inline constexpr int kModelPanelHostId = 1886;
 inline constexpr const char* kNoPartName = "No name";
 

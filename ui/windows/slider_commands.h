@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CCirDoc;
@@ -21,8 +23,7 @@ class CDoc;
 class CSliderFloats;
 struct SliderRecord;
 
-inline constexpr int kCmdSliderPopDown = 14669, kCmdSliderAdd = 14670, kCmdSliderWindows = 14682,
-                     kCmdSliderFirst = 14672, kMaxSliderMenuItems = 20;
+inline constexpr int kCmdSliderFirst = 14672, kMaxSliderMenuItems = 20;
 
 // The commands' enabled state (and the items' check mark: the slider's bar
 // shows).

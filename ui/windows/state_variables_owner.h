@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "ui/windows/state_variables_dlg.h"
 
 class QWidget;
@@ -21,7 +22,6 @@ class CThread;
 struct FormatSpec;
 
 // The main frame's command that opens the editor.
-inline constexpr int kCmdStateVariablesEditor = 5400;
 inline constexpr int kStateVarsFileFilter = 10144;
 inline constexpr int kMsgCreateInitialConditions = 13660;
 inline constexpr int kStrReportNode = 20985;  // then voltage, branch, current, state

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/commands/command_table.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/paint_scope.h"
 #include "platform/gui/painter_dc.h"
@@ -18,7 +19,6 @@
 #include "platform/gui/ui_thread.h"
 #include "platform/sys/global_locks.h"
 #include "ui/bars/prompt_text.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/language_catalogue.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/stepping/dynamic_step_wait.h"
 #include "engine/analysis/stepping/stepping_dialog_state.h"
 #include "ui/windows/start_next_stop_dlg.h"
@@ -24,7 +25,6 @@ class CG2DDoc;
 class CThread;
 
 inline constexpr int kSteppingDialog = 18099;
-inline constexpr int kCmdSteppingDialog = 18100;
 inline constexpr int kSteppingName = 18101, kSteppingParam = 18102, kSteppingFrom = 18103,
                      kSteppingTo = 18104, kSteppingStep = 18105, kSteppingLinearRadio = 18106,
                      kSteppingLogRadio = 18107, kSteppingListRadio = 18108, kSteppingComponentRadio = 18109,

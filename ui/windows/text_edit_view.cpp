@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "core/commands/command_ids.h"
 #include "core/services/clipboard_text.h"
 #include "platform/gui/dialog_helpers.h"
 #include "schematic/ctwindow/text_find.h"
@@ -69,7 +70,7 @@ int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
       case Qt::Key_Up:
         return kCmdParagraphUp;
       case Qt::Key_Down:
-        return kCmdParagraphDown;
+        return kCmdPanDown;
       default:
         break;
     }
@@ -78,9 +79,9 @@ int TextEditKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Delete:
       return kCmdClear;
     case Qt::Key_Up:
-      return ctrl ? 0 : kCmdCaretLineUp;
+      return ctrl ? 0 : kCmdCursorKeyUp;
     case Qt::Key_Down:
-      return ctrl ? 0 : kCmdCaretLineDown;
+      return ctrl ? 0 : kCmdCursorKeyDown;
     case Qt::Key_PageUp:
       return shift ? kCmdPageUpExtend : kCmdPageUp;
     case Qt::Key_PageDown:
@@ -252,9 +253,9 @@ void TextEditView::InstallCommands() {
     if (TypeChar(Buffer(), kTypeDelete) == TypeResult::kEdited) Buffer().Regenerate();
   });
   // A line up or down keeps the column the caret wants across short lines.
-  commands_.On({kCmdCaretLineUp, kCmdCaretLineDown}, [this](int id) {
+  commands_.On({kCmdCursorKeyUp, kCmdCursorKeyDown}, [this](int id) {
     if (wantedColumn_ < 0) wantedColumn_ = editor_->view.hScroll + editor_->view.caretCell.column;
-    const std::int64_t target = LineMoveTarget(Buffer(), id == kCmdCaretLineDown, wantedColumn_);
+    const std::int64_t target = LineMoveTarget(Buffer(), id == kCmdCursorKeyDown, wantedColumn_);
     if (target >= 0) MoveCaretTo(Buffer(), target, false);
     keepWantedColumn_ = true;
   });
@@ -301,10 +302,10 @@ void TextEditView::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool ctrl = (mods & kCtrl) != 0, shift = (mods & Qt::ShiftModifier) != 0;
   if (const int command = TextEditKeyCommand(event->key(), mods)) {
-    if (shift && (command == kCmdCaretLineUp || command == kCmdCaretLineDown)) {
+    if (shift && (command == kCmdCursorKeyUp || command == kCmdCursorKeyDown)) {
       // Shift extends from the anchor the selection already has.
       if (wantedColumn_ < 0) wantedColumn_ = editor_->view.hScroll + editor_->view.caretCell.column;
-      const std::int64_t target = LineMoveTarget(Buffer(), command == kCmdCaretLineDown, wantedColumn_);
+      const std::int64_t target = LineMoveTarget(Buffer(), command == kCmdCursorKeyDown, wantedColumn_);
       if (target >= 0) MoveCaretTo(Buffer(), target, true);
       AfterCaretMove();
     } else {
@@ -446,8 +447,8 @@ void TextEditView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (end > start) buffer.SetSel(start, end);
   }
   const int mode = toolMode ? toolMode() : 0;
-  if (mode == kToolHelp && textHelp) textHelp();
-  if (mode == kToolInfo && lineInfo) lineInfo(buffer.LineFromChar(buffer.caret));
+  if (mode == kCmdHelp && textHelp) textHelp();
+  if (mode == kCmdPanelComponentInfo && lineInfo) lineInfo(buffer.LineFromChar(buffer.caret));
   AfterCaretMove();
 }
 

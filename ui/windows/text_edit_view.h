@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/commands/command_handlers.h"
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/mdi_view.h"
@@ -20,12 +21,6 @@ class QMenu;
 namespace orvx {
 
 // The caret and page commands of the editor (the command table's ids).
-inline constexpr int kCmdCaretLineUp = 762;
-inline constexpr int kCmdCaretLineDown = 763;
-inline constexpr int kCmdPageUp = 17650;
-inline constexpr int kCmdPageDown = 17651;
-inline constexpr int kCmdPageUpExtend = 17673;
-inline constexpr int kCmdPageDownExtend = 17674;
 
 // The command a key gives in the editor's default tables; 0 for a key
 // that types or moves the caret by itself.

@@ -14,6 +14,7 @@
 #include "circuit/circuit_services.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
 #include "core/folders/folders.h"
@@ -253,7 +254,7 @@ void CTxtView::RunFind(int id) {
   if (id == kCmdReplaceText) {
     if (RunReplaceText(target)) ViewHost().OnCircuitEdited(this, 1);
   } else {
-    RunFindText(target, id == kCmdFindText);
+    RunFindText(target, id == kCmdMdlFind);
   }
   // The dialog gone, the window and its editor take the keys again.
   window()->activateWindow();
@@ -337,7 +338,7 @@ void CTxtView::InstallCommands() {
                                   return analysed && ShownLevel() > 1;
                                 }});
   commands.On(
-      {kCmdFindText, kCmdFindNext}, [this](int id) { RunFind(id); },
+      {kCmdMdlFind, kCmdRepeat}, [this](int id) { RunFind(id); },
       [this](int) { return CurrentEditor() != nullptr; });
   commands.On(kCmdReplaceText, {.run = [this] { RunFind(kCmdReplaceText); },
                                 .enabled =
@@ -347,7 +348,7 @@ void CTxtView::InstallCommands() {
                                     }});
   commands.On(
       {kCmdZoomIn, kCmdZoomOut}, [this](int id) { ZoomText(id); }, [open](int) { return open(); });
-  commands.On(kCmdTextFont, {.run = [this] { ChooseTextFont(); }, .enabled = open});
+  commands.On(kCmdPlotFont, {.run = [this] { ChooseTextFont(); }, .enabled = open});
   commands.On(kCmdColor, {.run = [this] { ChooseTextColor(); }, .enabled = open});
   commands.On(kCmdPrintPreview, {.run =
                                      [this] {

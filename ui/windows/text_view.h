@@ -8,6 +8,7 @@
 #include <QRect>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/ctwindow/text_document.h"
@@ -19,10 +20,6 @@ namespace orvx {
 
 class TextPageEditor;
 class TextEditView;
-
-inline constexpr int kCmdLib2Lbr = 18502;
-inline constexpr int kCmdLocalize = 12913;
-inline constexpr int kCmdTextFont = 17452;
 
 // The text view's pane rectangle: the client rectangle less the scroll-bar
 // width minus 1 at right and bottom; empty for pane -1, an iconic window or

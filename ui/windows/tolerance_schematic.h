@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "schematic/tolerances/tolerance_session.h"
 
 namespace orvx {
@@ -20,7 +21,6 @@ class CTxtEdit;
 struct ComponentItem;
 
 // The circuit window's Tolerances command.
-inline constexpr int kTolerancesCommandId = 12203;
 
 class SchematicToleranceCircuit final : public IToleranceCircuit {
  public:

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/color_grid.h"
@@ -27,7 +29,6 @@
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/component_palette_bar.h"
@@ -657,7 +658,7 @@ void CPaletteNamesPage::Apply(const std::array<PaletteChoice, 9>& choices) {
       palette->SetTitle(c.name);
       Settings().paletteNames[static_cast<std::size_t>(i)] = palette->GetTitle();
     }
-    if (palette->isVisible() != c.shown) OnPaletteCommand(kCmdPaletteFirst + i);
+    if (palette->isVisible() != c.shown) OnPaletteCommand(kCmdComponentPalette1 + i);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/commands/command_ids.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kGroupDataRole = Qt::UserRole;
 constexpr int kAnimationMs = 150;
-constexpr int kCmdExitAnalysisState = 17216;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -437,7 +437,7 @@ bool CheckForUpdatesEnabled() {
 void CheckForUpdates(CMainFrame* frame) {
   VerboseLog("in CheckForUpdates:a\n");
   // A plot window in its numeric-output or dynamic state leaves it first.
-  if (frame && ViewHost().DynamicAnalysisMode()) frame->OnCommand(kCmdExitAnalysisState);
+  if (frame && ViewHost().DynamicAnalysisMode()) frame->OnCommand(kCmdExitDynamicAnalysis);
   CloseToolDialogs();
   VerboseLog("in CheckForUpdates:b\n");
   CUpdatesDlg dialog(frame, 0);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog2.h"
 #include "ui/prefs/generated_files.h"
 #include "ui/update/update_check.h"
@@ -46,7 +47,6 @@ inline constexpr int kDownloadTimeLeft = 15232;
 inline constexpr int kDownloadRate = 15233;
 
 inline constexpr int kCleanupTemplate = 296;
-inline constexpr int kCmdFileCleanup = 296;
 inline constexpr int kCleanupKinds = 297;
 inline constexpr int kCleanupTotal = 1558;
 inline constexpr int kCleanupFiles = 1589;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "circuit/file/analysis_settings.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/mdi_frame.h"
@@ -26,7 +27,6 @@ class CG2DDoc;
 struct WatchBreakpointState;
 
 inline constexpr int kWatchListId = 35656;
-inline constexpr int kCmdBreakpoints = 17182;  // "BP"
 inline constexpr int kBreakpointTemplate = 1080;
 inline constexpr int kBreakpointList = 1081;
 inline constexpr int kBreakpointDelete = 1085;

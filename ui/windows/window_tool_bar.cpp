@@ -9,7 +9,10 @@
 #include <QToolButton>
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/log/verbose_log.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
@@ -17,7 +20,6 @@
 #include "platform/gui/mdi_view.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_tool_bars.h"
@@ -26,8 +28,6 @@ namespace orvx {
 namespace {
 
 constexpr int kKind2dPlot = 5;
-constexpr int kCmdDeleteAllProbePlots = 16002;  // PDELETE_ALL_PLOTS
-constexpr int kCmdClearAccumulated = 17177;     // CLEAR_ACCUMULATED
 constexpr const char* kBarName = "windowToolBar";
 // The bar's border on every side, and a separator's own width (its height
 // where it lies between two rows).
@@ -41,14 +41,14 @@ constexpr int kSeparatorWidth = 8;
 // line and fill pickers are its own dialog's.)
 bool HasDropDown(int id) {
   switch (id) {
-    case 14301:  // WAVEFORMBUFFER
-    case 14669:  // SLIDERPOPDOWN
-    case 15329:  // ADDMDL
-    case 17317:  // GOTOFLAG
-    case 17410:  // MEASURED
-    case 17420:  // GRID
-    case 17450:  // COLOR
-    case 17586:  // GRAPHIC
+    case kCmdBufferMenu:
+    case kCmdSliderPopDown:
+    case kCmdMdlAddMenu:
+    case kCmdGoToFlag:
+    case kCmdMeasuredValues:
+    case kCmdShowGrid:
+    case kCmdColor:
+    case kCmdGraphic:
       return true;
     default:
       return false;
@@ -71,7 +71,60 @@ ToolButtonEntry EntryOf(std::int32_t id) {
 }  // namespace
 
 bool IsCheckCommand(int id) {
-  return (id >= 17561 && id <= 17594) || (id >= 18400 && id <= 18409) || (id >= 18670 && id <= 18678);
+  // The drawing tools, the plot's display options and the cursor modes.
+  static constexpr int kCheckCommands[] = {kCmdSelect,
+                                           kCmdComponent,
+                                           kCmdText,
+                                           kCmdWire,
+                                           kCmdWireDiagonal,
+                                           kCmdBus,
+                                           kCmdHelp,
+                                           kCmdLine,
+                                           kCmdEllipse,
+                                           kCmdRect,
+                                           kCmdDiam,
+                                           kCmdArc,
+                                           kCmdLeftBrk,
+                                           kCmdRightBrk,
+                                           kCmdBothBrk,
+                                           kCmdScale,
+                                           kCmdCursor,
+                                           kCmdPie,
+                                           kCmdFlag,
+                                           kCmdPanelComponentInfo,
+                                           kCmdMeasureH,
+                                           kCmdMeasureV,
+                                           kCmdTag,
+                                           kCmdDigTrc,
+                                           kCmdDigTrc2,
+                                           kCmdGraphic,
+                                           kCmdPictureTool,
+                                           kCmdPolyClosedTool,
+                                           kCmdProbe,
+                                           kCmdPTag,
+                                           kCmdLink,
+                                           kCmdRegionEnable,
+                                           kCmdTitleBlockTool,
+                                           kCmdDataPoints,
+                                           kCmdRuler,
+                                           kCmdTokens,
+                                           kCmdXAxis,
+                                           kCmdYAxis,
+                                           kCmdG3DMinorLog,
+                                           kCmdBaseLine,
+                                           kCmdPlusMarks,
+                                           kCmdG3DLog25,
+                                           kCmdLabelAllMinor,
+                                           kCmdCursorNext,
+                                           kCmdCursorModeNextIn,
+                                           kCmdCursorModePeak,
+                                           kCmdCursorModeValley,
+                                           kCmdCursorModeHigh,
+                                           kCmdCursorModeLow,
+                                           kCmdCursorModeInflection,
+                                           kCmdCursorModeGlobalHigh,
+                                           kCmdCursorGlobalLow};
+  return std::find(std::begin(kCheckCommands), std::end(kCheckCommands), id) != std::end(kCheckCommands);
 }
 
 CWindowToolBar::CWindowToolBar(QWidget* parent) : QWidget(parent) {
@@ -95,7 +148,8 @@ bool CWindowToolBar::SetCommands(std::span<const std::int32_t> ids) {
 bool CWindowToolBar::SetCommandsFromTable(std::span<const ToolButtonEntry> entries, int kind) {
   commands_.clear();
   for (const ToolButtonEntry& e : entries)
-    if (kind == kKind2dPlot || (e.commandId != 18415 && e.commandId != 18416)) commands_.push_back(e);
+    if (kind == kKind2dPlot || (e.commandId != kCmdMarginLine && e.commandId != kCmdMarginArrow))
+      commands_.push_back(e);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "catalog/analysis_kinds.h"
+#include "core/commands/command_ids.h"
 #include "core/resources/string_table.h"
 #include "core/str/str.h"
 #include "engine/spice_edits/netlist_command_writer.h"
@@ -422,7 +423,7 @@ bool CWorstCaseAnalysisDlg::OnCommand(int id) {
   };
   switch (id) {
     case kWcCalcButton:
-    case kCmdWorstCaseCalc:
+    case kCmdRunPlot:
       Calculate();
       return true;
     case kWcDoEvaBox:

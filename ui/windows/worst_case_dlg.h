@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/worst_case_settings.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/stepping/worst_case_rows.h"
 #include "platform/gui/dialog2.h"
 
@@ -22,10 +23,7 @@ namespace orvx {
 
 inline constexpr int kWorstCaseDialog = 16901;
 // Main-frame commands that open the dialog.
-inline constexpr int kCmdWorstCaseAnalysis = 16903;
-inline constexpr int kCmdWorstCaseOfAnalysis = 16902;
 // The run command whose accelerator also calculates.
-inline constexpr int kCmdWorstCaseCalc = 16068;
 
 inline constexpr int kWcDoSensBox = 16904, kWcDoRssBox = 16905, kWcDoEvaBox = 16906, kWcDoEvaoBox = 16907,
                      kWcDoMcaBox = 16908, kWcInputList = 16909, kWcEstimateBox = 16911, kWcOutputList = 16912,

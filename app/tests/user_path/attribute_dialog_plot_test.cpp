@@ -31,6 +31,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/spice/model_statement.h"
 #include "expr/analysis_type.h"
@@ -233,7 +234,7 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
         if (!menu) return;
         for (QAction* a : menu->actions()) {
           shapes << a->text().section('\t', 0, 0);
-          if (a->data().toInt() == kToolLine) menu->setActiveAction(a);
+          if (a->data().toInt() == kCmdLine) menu->setActiveAction(a);
         }
         QTest::keyClick(menu, Qt::Key_Return);
       });
@@ -262,7 +263,7 @@ TEST_F(AttributeDialogPath, PlotFrameBarDropDownsAndClosing) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(barIsWindowBar);
   EXPECT_GE(shapes.size(), 5);
-  EXPECT_EQ(toolAfterLine, kToolLine);
+  EXPECT_EQ(toolAfterLine, kCmdLine);
   EXPECT_TRUE(colourOpenedNothing);
   EXPECT_EQ(previousTool, previousBefore);
   EXPECT_TRUE(closedByEsc);

@@ -15,6 +15,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -39,12 +40,12 @@ class CircuitPopupPath : public UserPathFixture {
   static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
     QToolButton* select = nullptr;
     if (!user.WaitUntil([&] {
-          select = WindowBarButton(view, kToolSelect);
+          select = WindowBarButton(view, kCmdSelect);
           return select && select->isEnabled();
         }))
       return false;
     user.Click(select, select->rect().center());
-    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+    return user.WaitUntil([&] { return view->Document()->tool == kCmdSelect; }, 3000);
   }
   // Right-clicks the point and waits for the menu.
   static QMenu* RightClick(UserPath& user, CCirWindowView* view, QPoint at) {
@@ -179,7 +180,7 @@ TEST_F(CircuitPopupPath, EditItemsActAsTheEditMenus) {
     EXPECT_EQ(Parts(view), parts);
     // The tool items still set the window's mode.
     ASSERT_TRUE(choose(empty, "Wire\t"));
-    EXPECT_EQ(view->Document()->tool, kToolWire);
+    EXPECT_EQ(view->Document()->tool, kCmdWire);
   });
   EXPECT_EQ(status, 0);
 }

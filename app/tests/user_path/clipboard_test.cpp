@@ -22,6 +22,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "circuit/grid_text.h"
+#include "core/commands/command_ids.h"
 #include "core/str/str.h"
 #include "engine/context/plot_graphic_object.h"
 #include "schematic/clipboard_list.h"
@@ -50,12 +51,12 @@ class ClipboardPath : public UserPathFixture {
   static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
     QToolButton* select = nullptr;
     if (!user.WaitUntil([&] {
-          select = WindowBarButton(view, kToolSelect);
+          select = WindowBarButton(view, kCmdSelect);
           return select && select->isEnabled();
         }))
       return false;
     user.Click(select, select->rect().center());
-    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+    return user.WaitUntil([&] { return view->Document()->tool == kCmdSelect; }, 3000);
   }
 };
 

@@ -36,6 +36,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/numbers/engineering_numbers.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -287,11 +288,11 @@ TEST_F(CommandBuilderPath, BuildCommandOnAGridTextSheet) {
     ASSERT_NE(view, nullptr);
     QToolButton* textTool = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      textTool = WindowBarButton(view, kToolText);
+      textTool = WindowBarButton(view, kCmdText);
       return textTool && textTool->isEnabled();
     }));
     user.Click(textTool, textTool->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolText; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdText; }, 3000));
     const int before = GridTexts(view);
     SheetDriver sheet({[&](QWidget* s) {
                          auto* bar = s->findChild<QToolBar*>();

@@ -26,6 +26,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/fill_table.h"
 #include "core/services/services.h"
@@ -36,7 +38,6 @@
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "platform/gui/virtual_keys.h"
-#include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {
@@ -934,12 +935,12 @@ TEST_F(ComponentEditorPath, MovePartsTakesPartsIntoAnotherGroupAndFindShowsOne) 
         doubles::RecordingHelp help;
         IHelpViewer& kept = Services::Help();
         Services::SetHelp(&help);
-        Press(user, editor, kCmdEditorHelp);
+        Press(user, editor, kCmdHelpDialog);
         Services::SetHelp(&kept);
         helpTopics = help.topics;
       }
       user.AnswerDialogWithKeys("Find Component", "C1", "OK");
-      Press(user, editor, kCmdCompFind);
+      Press(user, editor, kCmdFindComponent);
       found = editor.Editor().currentComp ? editor.Editor().currentComp->name : "";
       shownItem = tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "";
       user.AnswerDialog("Component Editor", "Save");

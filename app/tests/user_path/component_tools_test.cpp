@@ -20,6 +20,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/component_type.h"
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/windows/component_editor_window.h"
@@ -116,7 +117,7 @@ TEST_F(ComponentToolsPath, CostPowerPartsListFindAndMoveFromTheToolBar) {
         user.Click(button, button->rect().center());
       }
       user.AnswerDialogWithKeys("Find Component", "Rb", "OK");
-      QToolButton* find = editor.ToolButton(kCmdCompFind);
+      QToolButton* find = editor.ToolButton(kCmdFindComponent);
       ASSERT_TRUE(find && find->isEnabled());
       user.Click(find, find->rect().center());
       found = editor.Editor().currentComp;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,12 +17,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
 #include "app/tests/user_path/user_path_fixture.h"
+
 #include "catalog/program_globals.h"
 #include "circuit/component_library.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "core/commands/command_ids.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/demo_player.h"
 #include "schematic/render/cir_window_view.h"
@@ -200,7 +202,7 @@ TEST_F(DemoPlayerPath, AComponentIsChosenByNameThroughTheComponentMenu) {
           const ComponentDef* chosen = CurrentPlacementComp();
           CMDIView* view = GetTopDocView();
           return chosen && chosen->name == "Capacitor" && view && view->Document() &&
-                 view->Document()->tool == kToolComp && !QApplication::activePopupWidget();
+                 view->Document()->tool == kCmdComponent && !QApplication::activePopupWidget();
         },
         30000))
         << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());

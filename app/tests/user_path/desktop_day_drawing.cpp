@@ -9,6 +9,7 @@
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "circuit/item_bounds.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "schematic/render/cir_window_view.h"
 
@@ -83,7 +84,7 @@ void PlacePartByKey(UserPath& user, QWidget* view, Qt::Key key, int x, int y) {
   user.Pump();
   user.Key(key);
   user.Click(view, at);
-  if (CCirWindowView* circuit = Circuit(view)) ChooseTool(user, circuit, kToolSelect);
+  if (CCirWindowView* circuit = Circuit(view)) ChooseTool(user, circuit, kCmdSelect);
 }
 
 void DragWithMouse(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
@@ -100,9 +101,9 @@ void DragWithMouse(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
 
 bool DrawWire(UserPath& user, QWidget* view, QPoint from, QPoint to) {
   CCirWindowView* circuit = Circuit(view);
-  if (!circuit || !ChooseTool(user, circuit, kToolWire)) return false;
+  if (!circuit || !ChooseTool(user, circuit, kCmdWire)) return false;
   DragWithMouse(user, view, from, to);
-  ChooseTool(user, circuit, kToolSelect);
+  ChooseTool(user, circuit, kCmdSelect);
   return true;
 }
 

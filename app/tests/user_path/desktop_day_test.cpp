@@ -43,6 +43,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
+#include "core/commands/command_ids.h"
 #include "engine/context/run_flags.h"
 #include "engine/context/run_keyboard.h"
 #include "plots/limits/limits_doc.h"
@@ -123,7 +124,7 @@ class DesktopDay : public UserPathFixture {
     QTest::mouseMove(view, at);
     user.Pump();
     user.Click(view, at);
-    Tool(user, view, kToolSelect);
+    Tool(user, view, kCmdSelect);
   }
   // A wire drawn with the wire tool from one pin to another.
   static void Wire(UserPath& user, CCirWindowView* view, QPoint from, QPoint to) {

@@ -7,7 +7,6 @@
 
 // The run contexts' header before Qt's, whose keywords it would meet.
 #include "engine/context/thread.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,8 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
-#include <string>
 
+#include <string>
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -33,6 +32,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
@@ -74,12 +74,12 @@ class DynamicModesPath : public UserPathFixture {
   static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
     QToolButton* select = nullptr;
     if (!user.WaitUntil([&] {
-          select = WindowBarButton(view, kToolSelect);
+          select = WindowBarButton(view, kCmdSelect);
           return select && select->isEnabled();
         }))
       return false;
     user.Click(select, select->rect().center());
-    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+    return user.WaitUntil([&] { return view->Document()->tool == kCmdSelect; }, 3000);
   }
   static bool HasPart(CCirWindowView* view, const char* name) {
     for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {

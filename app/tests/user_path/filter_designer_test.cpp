@@ -32,12 +32,13 @@
 #include <memory>
 #include <set>
 #include <string>
-
 #include "app/tests/user_path/plot_window_find.h"
+
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "expr/analysis_type.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
@@ -100,7 +101,7 @@ PlotBarSeen WorkPlotBar(QWidget* plot, const CAPDoc& document) {
   seen.aboveView = bar->isVisible() && bar->height() > 0 && bar->geometry().bottom() < view->geometry().top();
   if (QToolButton* print = bar->Button(kCmdPrint))
     seen.printGreyed = print->isVisible() && !print->isEnabled();
-  if (QToolButton* cursor = bar->Button(kToolCursor); cursor && cursor->isVisible() && cursor->isEnabled()) {
+  if (QToolButton* cursor = bar->Button(kCmdCursor); cursor && cursor->isVisible() && cursor->isEnabled()) {
     QTest::mouseClick(cursor, Qt::LeftButton);
     seen.toolAfterCursor = document.tool;
   }
@@ -294,14 +295,14 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // more room, or against the work area's right edge when less than half
   // of it fits there.
   EXPECT_EQ(bodeKind, kKindFilterDesigner);
-  EXPECT_EQ(bodeTool, kToolSelect);
+  EXPECT_EQ(bodeTool, kCmdSelect);
   // Both plot windows carry the filter plots' bar above the plot, and
   // its buttons work the plot.
   EXPECT_TRUE(bodeBar.aboveView);
   EXPECT_TRUE(bodeBar.printGreyed);
-  EXPECT_EQ(bodeBar.toolAfterCursor, kToolCursor);
+  EXPECT_EQ(bodeBar.toolAfterCursor, kCmdCursor);
   EXPECT_TRUE(stepBar.aboveView);
-  EXPECT_EQ(stepBar.toolAfterCursor, kToolCursor);
+  EXPECT_EQ(stepBar.toolAfterCursor, kCmdCursor);
   // The response plots make AC the current analysis type while they are
   // open, and give it back when they go.
   EXPECT_EQ(bodeAnalysisType, kAnalysisAC);
@@ -683,7 +684,7 @@ TEST_F(FilterDesignerTest, SaveToCurrentPutsTheFittedModelsIntoTheSchematic) {
       auto* host = shown ? dynamic_cast<CCirHostView*>(shown->widget()) : nullptr;
       ASSERT_TRUE(host && host->Window());
       EXPECT_TRUE(shown->isMaximized());
-      EXPECT_EQ(host->Window()->Document()->tool, kToolSelect);
+      EXPECT_EQ(host->Window()->Document()->tool, kCmdSelect);
     }
     // One Undo takes the texts back with the drawing.
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Filter Add"));

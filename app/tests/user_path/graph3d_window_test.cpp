@@ -7,6 +7,7 @@
 // goes to the clipboard.
 // The documents come before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/graph3d_window.h"
@@ -264,7 +265,7 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
 
     // Cursor mode from the tool bar: a left click on the surface takes the
     // left cursor there.
-    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorMode));
+    ASSERT_TRUE(ClickTool(user, view, kCmdCursor));
     ASSERT_TRUE(view->CursorMode());
     user.Pump(50);
     const int rowBefore = doc->cursorRow[0], columnBefore = doc->cursorColumn[0];
@@ -548,7 +549,7 @@ TEST_F(Graph3DWindowTest, TheRectangleToolDrawsOverThePlotAndTheFileKeepsIt) {
     user.Pump(100);
     QToolButton* button = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      button = WindowBarButton(view, kToolRect);
+      button = WindowBarButton(view, kCmdRect);
       return button && button->isEnabled();
     }));
     // A run going on greys the tool.
@@ -557,7 +558,7 @@ TEST_F(Graph3DWindowTest, TheRectangleToolDrawsOverThePlotAndTheFileKeepsIt) {
     RunFlags().runActive.store(0);
     ASSERT_TRUE(user.WaitUntil([&] { return button->isEnabled(); }));
     user.Click(button, button->rect().center());
-    ASSERT_EQ(doc->tool, kToolRect);
+    ASSERT_EQ(doc->tool, kCmdRect);
 
     QWidget* canvas = view->Canvas();
     const QImage before = canvas->grab().toImage();
@@ -792,7 +793,7 @@ TEST_F(Graph3DWindowTest, FlashingCursorsAndTheFontCommand) {
     CG3DView* view = ShownGraph(user);
     ASSERT_EQ(view->Graph()->settings.flashCursor, 1);
     EXPECT_EQ(view->Flashes(), 0);
-    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorMode));
+    ASSERT_TRUE(ClickTool(user, view, kCmdCursor));
     QTest::mouseClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, view->Canvas()->rect().center());
     view->Canvas()->setFocus();
     ASSERT_TRUE(user.WaitUntil([&] { return view->CursorsHidden(); }, 3000));
@@ -813,7 +814,7 @@ TEST_F(Graph3DWindowTest, FlashingCursorsAndTheFontCommand) {
       if (auto* b = sheet->findChild<QPushButton*>(QString::number(1))) QTest::mouseClick(b, Qt::LeftButton);
     });
     poll.start(20);
-    ASSERT_TRUE(ClickTool(user, view, kCmdG3DFont));
+    ASSERT_TRUE(ClickTool(user, view, kCmdPlotFont));
     user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
     poll.stop();
     EXPECT_TRUE(ran);

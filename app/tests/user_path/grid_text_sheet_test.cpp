@@ -27,6 +27,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/palette.h"
 #include "platform/gui/color_popup.h"
@@ -72,7 +73,7 @@ TEST_F(GridTextSheetPath, PlaceAnArrayThenChangeOneText) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdText));
     const int before = view->Document()->circuit.gridTexts.count;
 
     // "OUT9" across three columns of the step page, 5 grid steps apart.
@@ -105,7 +106,7 @@ TEST_F(GridTextSheetPath, PlaceAnArrayThenChangeOneText) {
 
     // Double-click the first text in select mode: its sheet, the text
     // and the angle changed, OK.
-    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdSelect));
     SheetDriver edit({[](QWidget* sheet) { return TypeText(sheet, "VOUT"); },
                       [](QWidget* sheet) {
                         auto* angle = sheet->findChild<QLineEdit*>("18221");
@@ -147,7 +148,7 @@ TEST_F(GridTextSheetPath, PlaceAFlag) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    ASSERT_TRUE(ChooseTool(user, view, kToolFlag));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdFlag));
     SheetDriver add({[](QWidget* sheet) {
                       if (!TypeText(sheet, "VREF")) return false;
                       EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Formula")->isVisible(), false);
@@ -176,7 +177,7 @@ TEST_F(GridTextSheetPath, PlaceAFormattedText) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdText));
     SheetDriver add({[](QWidget* sheet) {
                        QCheckBox* formatted = ControlWithText<QCheckBox>(sheet, "Formatted Text");
                        if (!formatted || !formatted->isVisible()) return false;
@@ -219,7 +220,7 @@ TEST_F(GridTextSheetPath, PickATextColourFromThePopup) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdText));
     SheetDriver add(
         {[](QWidget* sheet) { return TypeText(sheet, "Warm"); },
          [](QWidget* sheet) {
@@ -288,7 +289,7 @@ TEST_F(GridTextSheetPath, ChangingAFormattedTextKeepsItsParagraphAndLetters) {
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
     GridTextItem* text = Text(view, "Hot ?");
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdSelect));
     const int pane = view->Model().currentPane;
     const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
     const Rect area = view->PaneArea(pane);

@@ -16,6 +16,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "schematic/render/in_place_text_edit.h"
 
 namespace orvx::testing {
@@ -87,7 +88,7 @@ TEST_F(InPlaceEditPath, ValueTypedOverItsTextIsWrittenAndEscLeavesIt) {
     QTest::keyClick(box, Qt::Key_End);
     QTest::keyClicks(box, "0");
     QToolButton* zoom = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (zoom = WindowBarButton(view, kCmdZoomInView)) != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return (zoom = WindowBarButton(view, kCmdZoomIn)) != nullptr; }));
     QTest::mouseClick(zoom, Qt::LeftButton);
     EXPECT_FALSE(box->isVisible());
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));

@@ -8,13 +8,12 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "core/commands/command_ids.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {
-
-constexpr int kLocalizeCommand = 12913;
 
 class LocalizePath : public UserPathFixture {};
 
@@ -33,7 +32,7 @@ TEST_F(LocalizePath, TheTextWindowsButtonCopiesTheLibraryDefinitionsIn) {
     ASSERT_NE(editor, nullptr);
     QToolButton* button = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      button = WindowBarButton(editor, kLocalizeCommand);
+      button = WindowBarButton(editor, kCmdLocalize);
       return button && button->isEnabled();
     })) << "Localize is on the text window's bar and enabled";
     user.AnswerDialog("Localize", "OK");

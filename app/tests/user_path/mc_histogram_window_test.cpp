@@ -6,6 +6,7 @@
 // statistics fields the same minimum, mean and maximum.
 // The documents come before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
@@ -153,7 +154,7 @@ void McHistogramWindowTest::ChooseTool(UserPath& user, CMCView* view, int tool) 
 }
 
 void McHistogramWindowTest::DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to) {
-  ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolRect));
+  ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kCmdRect));
   QWidget* canvas = view->Canvas();
   *from = QPoint(canvas->width() / 4, canvas->height() / 4);
   *to = QPoint(canvas->width() / 2, canvas->height() / 2);
@@ -508,7 +509,7 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     // In plot-area units over the histogram: a quarter and a half across.
     EXPECT_NEAR(box.x1, 2500, 100);
     EXPECT_NEAR(box.y2, 5000, 100);
-    EXPECT_EQ(doc->tool, kToolSelect);
+    EXPECT_EQ(doc->tool, kCmdSelect);
     // Its outline is on screen along the dragged edges.
     const QImage after = canvas->grab().toImage();
     int changed = 0;
@@ -625,7 +626,7 @@ TEST_F(McHistogramWindowTest, ThePolygonAndPictureToolsDrawOverTheHistogram) {
     CMCDoc* doc = view->HistogramDocument();
     QWidget* canvas = view->Canvas();
     const int objects = doc->graphicObjects.count;
-    ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolPolyClos));
+    ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kCmdPolyClosedTool));
     const QPoint p0(canvas->width() / 4, canvas->height() / 2), p1(canvas->width() / 2, canvas->height() / 2),
         p2(canvas->width() * 3 / 8, canvas->height() / 4);
     const QImage before = canvas->grab().toImage();
@@ -638,7 +639,7 @@ TEST_F(McHistogramWindowTest, ThePolygonAndPictureToolsDrawOverTheHistogram) {
     ASSERT_EQ(polygon->objectKind, kObjPolygon);
     ASSERT_EQ(polygon->pointCount, 4) << "three vertices, closed";
     EXPECT_EQ(polygon->points[6], polygon->points[0]);
-    EXPECT_EQ(doc->tool, kToolSelect);
+    EXPECT_EQ(doc->tool, kCmdSelect);
     EXPECT_EQ(doc->UndoMenuText(), "&Undo Add Poly");
     // Its bottom edge from p0 to p1 is drawn.
     const QImage after = canvas->grab().toImage();
@@ -649,7 +650,7 @@ TEST_F(McHistogramWindowTest, ThePolygonAndPictureToolsDrawOverTheHistogram) {
 
     // The picture's frame dragged out; a double click on it opens the
     // picture's dialog.
-    ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kToolMeta));
+    ASSERT_NO_FATAL_FAILURE(ChooseTool(user, view, kCmdPictureTool));
     const QPoint from(canvas->width() * 5 / 8, canvas->height() / 8),
         to(canvas->width() * 7 / 8, canvas->height() / 3);
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);

@@ -28,6 +28,7 @@
 
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/commands/command_ids.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/tests/file_test_util.h"
 #include "plots/view/plot_view_window.h"
@@ -36,8 +37,6 @@
 
 namespace orvx::testing {
 namespace {
-
-constexpr int kCmdMeasurementsBar = 24210;
 
 class MeasurementsBarTest : public UserPathFixture {
  protected:
@@ -200,7 +199,7 @@ TEST_F(MeasurementsBarTest, TheMenuOpensTheDefaultTableAndItsCellMenuActs) {
     // The menu item hides the bar again, and is checked only while it shows.
     const UserPath::MenuEntry again = user.FindMenuItem("Transient", "Measurements");
     EXPECT_TRUE(again.found && again.enabled) << again.text;
-    QAction* command = CommandAction(kCmdMeasurementsBar);
+    QAction* command = CommandAction(kCmdMeasurements);
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->isChecked());
     ASSERT_TRUE(user.ChooseMenu("Transient", "Measurements"));

@@ -11,6 +11,7 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "core/commands/command_ids.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
@@ -34,11 +35,9 @@ CPlotViewWnd* ShownPane(UserPath& user) {
   return nullptr;
 }
 
-constexpr int kTagTool = 17591;
-
 // The tag tool's button on the plot window's own tool bar.
 QAction* TagTool(QWidget* pane) {
-  QToolButton* button = WindowBarButton(pane, kTagTool);
+  QToolButton* button = WindowBarButton(pane, kCmdPTag);
   return button ? button->defaultAction() : nullptr;
 }
 
@@ -89,7 +88,7 @@ void RunAndFindTheTagTool(UserPath& user, TagPlace& place) {
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(user.WaitUntil(
       [&] {
-        UpdateCommandAction(*frame, kTagTool);
+        UpdateCommandAction(*frame, kCmdPTag);
         return place.tool->isEnabled();
       },
       3000));

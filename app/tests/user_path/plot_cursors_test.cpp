@@ -26,6 +26,7 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/plot_graphic_object.h"
 #include "platform/gui/painter_dc.h"
@@ -498,7 +499,7 @@ TEST_F(PlotCursorsTest, TheMousePlacesAndDragsTheCursorsAlongTheCurve) {
     };
     plot->setFocus();
     user.Key(Qt::Key_F8);
-    ASSERT_EQ(doc.tool, kToolCursor);
+    ASSERT_EQ(doc.tool, kCmdCursor);
 
     // A click at 3 ms: the left cursor at the X of that pixel, on the curve.
     const QPoint at = onCurve(3e-3);

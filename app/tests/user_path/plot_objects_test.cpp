@@ -26,6 +26,7 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/plot_graphic_object.h"
 #include "platform/gui/text_measure.h"
@@ -112,7 +113,7 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     const QPoint c = area.center();
 
     // The rectangle: dragged out over the plot, drawn in the outline colour.
-    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdRect));
     const QPoint from = c - QPoint(80, 40), to = c + QPoint(60, 30);
     Drag(user, plot, from, to);
     ASSERT_EQ(doc.graphicObjects.count, before + 1);
@@ -122,7 +123,7 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     EXPECT_EQ(rect->width, 1);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Add Rectangle");
     // Deselected (a click on empty paper), its top edge shows in the colour.
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     user.Click(plot, {area.left() + 80, area.top() + 60});
     user.Pump(100);
     QImage shown = plot->grab().toImage();
@@ -144,7 +145,7 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
 
     // The polygon: a vertex per click; the second click on the last one
     // ends it, closed.
-    ASSERT_TRUE(ClickBar(user, plot, kToolPolyClos));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdPolyClosedTool));
     const QPoint p0 = c + QPoint(-120, 60), p1 = c + QPoint(-20, 60), p2 = c + QPoint(-70, 10);
     PolygonClick(user, plot, p0);
     PolygonClick(user, plot, p1);
@@ -160,7 +161,7 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     EXPECT_EQ(polygon->points[7], polygon->points[1]);
     const PointI v1 = plot->view.VertexToDevice(*polygon, 1);
     EXPECT_LE(std::abs(v1.x - p1.x()) + std::abs(v1.y - p1.y()), 1);
-    EXPECT_EQ(doc.tool, kToolSelect);
+    EXPECT_EQ(doc.tool, kCmdSelect);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Add Poly");
     // Its bottom edge from p0 to p1 shows in the outline colour.
     shown = plot->grab().toImage();
@@ -196,7 +197,7 @@ TEST_F(PlotObjectsPath, NewPlotObjectsStartFromTheDecksGraphicObjectDefaults) {
     ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
     ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Graphic Objects"); }));
     const int before = doc.graphicObjects.count;
-    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdRect));
     const QPoint c = plot->rect().center();
     Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
     ASSERT_EQ(doc.graphicObjects.count, before + 1);
@@ -219,11 +220,11 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
     ASSERT_NE(plot, nullptr);
     CAPDoc& doc = *plot->view.doc;
     const QPoint c = plot->rect().center();
-    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdRect));
     Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
     auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     ASSERT_EQ(rect->objectKind, kObjRectangle);
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     const QRect r = plot->ObjectDeviceRect(*rect);
     auto edit = [&](const char* title, QPoint at, std::function<void(QWidget*)> choose,
                     std::vector<const char*> buttons) {
@@ -258,12 +259,12 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
     rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     EXPECT_EQ(rect->width, 1);
 
-    ASSERT_TRUE(ClickBar(user, plot, kToolLine));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdLine));
     const QPoint a = c + QPoint(-100, 60), b = c + QPoint(100, 60);
     Drag(user, plot, a, b);
     auto* line = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     ASSERT_EQ(line->objectKind, kObjLine);
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     edit("Line", (a + b) / 2,
          [](QWidget* window) {
            auto* end = window->findChild<QComboBox*>("18814");
@@ -279,7 +280,7 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
 
     // A polygon's editor lists its points; a point inserted before the
     // first row is one more point of the polygon.
-    ASSERT_TRUE(ClickBar(user, plot, kToolPolyClos));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdPolyClosedTool));
     const QPoint p0 = c + QPoint(-120, -60), p1 = c + QPoint(-20, -60), p2 = c + QPoint(-70, -110);
     for (QPoint at : {p0, p1, p2, p2}) PolygonClick(user, plot, at);
     user.Pump(100);
@@ -331,7 +332,7 @@ TEST_F(PlotObjectsPath, ATagsElementEditorChangesItsPen) {
     auto* tag = static_cast<PlotGraphicObject*>(doc.graphicObjects.tail);
     ASSERT_EQ(tag->objectKind, kObjTag);
     user.Pump(100);
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     bool shown = false, textColour = false, formatsShown = false, curveOffered = true;
     int cases = 0;
     // Format... opens the two number formats of the tag's point.
@@ -399,12 +400,12 @@ TEST_F(PlotObjectsPath, ARegionBoxOnAPlotOpensItsEditor) {
     ASSERT_NE(plot, nullptr);
     CAPDoc& doc = *plot->view.doc;
     const QPoint c = plot->rect().center();
-    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdRect));
     Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
     auto* box = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     ASSERT_EQ(box->objectKind, kObjRectangle);
     box->objectKind = kObjRegionEnable;
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     const QRect r = plot->ObjectDeviceRect(*box);
     bool shown = false, formula = true;
     WhenShown editor("Region Enable", [&](QWidget* window) {
@@ -434,11 +435,11 @@ TEST_F(PlotObjectsPath, SelectedObjectsDragAndCtrlDragCopies) {
     CAPDoc& doc = *plot->view.doc;
     const int before = doc.graphicObjects.count;
     const QPoint c = plot->rect().center();
-    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdRect));
     Drag(user, plot, c - QPoint(60, 30), c + QPoint(40, 20));
     ASSERT_EQ(doc.graphicObjects.count, before + 1);
     auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     QRect r = plot->ObjectDeviceRect(*rect).normalized();
     user.Click(plot, {r.left() + r.width() / 2, r.top()});
     ASSERT_TRUE(rect->flags & kObjSelected);
@@ -496,11 +497,11 @@ TEST_F(PlotObjectsPath, CopyAndPasteOfPlotObjectsFromTheEditMenu) {
     CAPDoc& doc = *plot->view.doc;
     const int before = doc.graphicObjects.count;
     const QPoint c = plot->rect().center();
-    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdRect));
     Drag(user, plot, c - QPoint(60, 30), c + QPoint(40, 20));
     ASSERT_EQ(doc.graphicObjects.count, before + 1);
     auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
-    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kCmdSelect || ClickBar(user, plot, kCmdSelect); }));
     const QRect r = plot->ObjectDeviceRect(*rect).normalized();
     user.Click(plot, {r.left() + r.width() / 2, r.top()});
     ASSERT_TRUE(rect->flags & kObjSelected);
@@ -576,7 +577,7 @@ TEST_F(PlotObjectsPath, TheAnalysisTextSheetAddsAppliesAndCancels) {
       edit(sheet)->setPlainText("=2*3");
       press(sheet, "OK");
     });
-    ASSERT_TRUE(ClickBar(user, plot, kToolText));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdText));
     user.Click(plot, at);
     ASSERT_TRUE(user.WaitUntil([&] { return step == 1 && user.FindWindow("Analysis Text") == nullptr; }));
     auto* text = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
@@ -630,7 +631,7 @@ TEST_F(PlotObjectsPath, ASelectedTextTurnsByItsHandle) {
       if (auto* b = ControlWithText<QPushButton>(sheet, "OK")) QTest::mouseClick(b, Qt::LeftButton);
     });
     driver.start(20);
-    ASSERT_TRUE(ClickBar(user, plot, kToolText));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdText));
     user.Click(plot, at);
     ASSERT_TRUE(user.WaitUntil([&] { return answered && user.FindWindow("Analysis Text") == nullptr; }));
     driver.stop();
@@ -641,7 +642,7 @@ TEST_F(PlotObjectsPath, ASelectedTextTurnsByItsHandle) {
 
     // Selected by a click, it shows the handle past its end, on the line
     // through its anchor, in the selection colour.
-    ASSERT_TRUE(ClickBar(user, plot, kToolSelect));
+    ASSERT_TRUE(ClickBar(user, plot, kCmdSelect));
     user.Pump(300);
     const PointI anchor = plot->view.ObjectToDevice(text->recordIndex, text->x1, text->y1);
     user.Click(plot, {anchor.x + 3, anchor.y + 3});
@@ -806,7 +807,7 @@ TEST_F(PlotObjectsPath, ACursorTagBelongsToItsCaseAndFindsItAfterARun) {
     CAPDoc& doc = *plot->view.doc;
     user.Click(plot, plot->rect().center());
     user.Key(Qt::Key_F8);
-    ASSERT_EQ(doc.tool, kToolCursor);
+    ASSERT_EQ(doc.tool, kCmdCursor);
     const int curve = plot->CursorCurve(0);
     ASSERT_GE(curve, 0);
     // Along the ramps (where the cases lie apart), then to another case.

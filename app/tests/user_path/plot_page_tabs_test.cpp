@@ -17,6 +17,7 @@
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_bars.h"
+#include "core/commands/command_ids.h"
 #include "core/tests/file_test_util.h"
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_view_window.h"
@@ -169,7 +170,7 @@ TEST_F(PlotPageTabsPath, ATextStaysOnThePageItWasPlacedOn) {
     });
     driver.start(20);
     QToolButton* tool = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (tool = WindowButton(pane, kToolText)) && tool->isEnabled(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return (tool = WindowButton(pane, kCmdText)) && tool->isEnabled(); }));
     user.Click(tool, tool->rect().center());
     user.Click(pane, pane->rect().topLeft() + QPoint(pane->width() / 4, pane->height() / 5));
     ASSERT_TRUE(user.WaitUntil([&] { return answered && user.FindWindow("Analysis Text") == nullptr; }));

@@ -15,6 +15,7 @@
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_bars.h"
+#include "core/commands/command_ids.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/plot_graphic_object.h"
 #include "plots/view/panel_splitter_wnd.h"
@@ -161,12 +162,12 @@ TEST_F(PlotPanelsUserPathTest, AnObjectDroppedOnAnotherPanelGoesIntoIt) {
     };
     const int before = doc.graphicObjects.count;
     const QPoint c = upper->rect().center();
-    ASSERT_TRUE(click(kToolRect));
+    ASSERT_TRUE(click(kCmdRect));
     drag(c - QPoint(50, 20), c + QPoint(30, 10));
     ASSERT_EQ(doc.graphicObjects.count, before + 1);
     auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     EXPECT_EQ(rect->panel, upper->panelIndex);
-    ASSERT_TRUE(doc.tool == kToolSelect || click(kToolSelect));
+    ASSERT_TRUE(doc.tool == kCmdSelect || click(kCmdSelect));
     const QRect r = upper->ObjectDeviceRect(*rect).normalized();
     const QPoint grab(r.left() + r.width() / 2, r.top());
     send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);

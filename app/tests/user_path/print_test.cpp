@@ -30,6 +30,7 @@
 #include "app/tests/user_path/window_bars.h"
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/printing.h"
@@ -461,7 +462,7 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
       return found;
     };
     QToolButton* border = button(kCmdBorder);
-    QToolButton* borderOne = button(kCmdBorderOne);
+    QToolButton* borderOne = button(kCmdBorderSingle);
     ASSERT_NE(border, nullptr);
     ASSERT_NE(borderOne, nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return border->isEnabled(); }));
@@ -548,7 +549,7 @@ TEST_F(PrintUserPathTest, DraggingASheetBorderSetsThePrintScale) {
     view->setFocus();
     user.Key(Qt::Key_E, Qt::ControlModifier);
     user.Pump();
-    ASSERT_EQ(doc.tool, kToolSelect);
+    ASSERT_EQ(doc.tool, kCmdSelect);
     const QImage before = view->grab().toImage();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(edgeX, midY));
     EXPECT_NE(doc.tracking, 0) << "the press grabs the edge drawn";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
 #include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,13 +21,14 @@
 #include <string>
 #include <utility>
 #include <vector>
-
 #include "app/tests/user_path/dialog_lookup.h"
+
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
@@ -126,7 +128,7 @@ TEST_F(ProbeModePath, ClicksOnNodesPlotTheirVoltages) {
     const CAnalysisLimitsDoc* doc = ProbeDocument();
     EXPECT_EQ(doc->probeRuns.collected, 1);
     EXPECT_TRUE(std::filesystem::exists(dir_.Path("rc_lowpass_schematic.TSA")));
-    EXPECT_EQ(view->Document()->tool, kProbeTool);
+    EXPECT_EQ(view->Document()->tool, kCmdProbe);
     // The capacitor's upper pin is on OUT.
     user.Click(view, OnScreen(view, 192, 128));
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));

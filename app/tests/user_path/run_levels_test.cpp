@@ -22,6 +22,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "engine/context/run_flags.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
@@ -98,7 +99,7 @@ TEST_F(RunLevelsPath, InfoOnAMacroDuringARunShowsItsLevelAndAltUpGoesBack) {
     const Rect box = ComputeBoundingRect(macro);
     // Info is the circuit window's tool now.
     user.Key(Qt::Key_I, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdPanelComponentInfo; }, 3000));
 
     // While the run goes on: the click on the macro part, then Alt+Up.
     int shownDuringRun = 0;
@@ -165,7 +166,7 @@ TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
     ASSERT_TRUE(user.ChooseMenu("Windows", item));
     view->setFocus();
     user.Key(Qt::Key_I, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdPanelComponentInfo; }, 3000));
 
     std::vector<int> levels;
     std::string title;
@@ -229,7 +230,7 @@ TEST_F(RunLevelsPath, AProbeClickOnAMacroOpensItsLevel) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
     ASSERT_TRUE(user.WaitUntil(ProbeReady, 20000));
-    ASSERT_EQ(view->Document()->tool, kProbeTool);
+    ASSERT_EQ(view->Document()->tool, kCmdProbe);
     Maximise(view);
     ASSERT_TRUE(user.WaitUntil([&] { return view->height() >= 100; }));
     // No variable list is answered: one coming up would fail the test.
@@ -237,7 +238,7 @@ TEST_F(RunLevelsPath, AProbeClickOnAMacroOpensItsLevel) {
     ASSERT_TRUE(user.WaitUntil([&] { return view->Model().level >= 2; }, 3000));
     EXPECT_NE(view->windowTitle().toStdString().find("[X1]"), std::string::npos);
     EXPECT_EQ(ProbeDocument()->recordCount, 0);
-    EXPECT_EQ(view->Document()->tool, kProbeTool);
+    EXPECT_EQ(view->Document()->tool, kCmdProbe);
     // The capacitor's upper pin inside is the node the macro takes OUT on:
     // the curve is the RC's response (0.75 V, then towards 1.5 V with
     // 0.75 ms from 0.1 ms), and the level stays shown.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
@@ -17,13 +18,14 @@
 #include <QToolButton>
 #include <algorithm>
 #include <string>
-
 #include "app/tests/user_path/sheet_driver.h"
+
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "core/profile/palette.h"
 #include "schematic/render/cir_window_view.h"
@@ -76,13 +78,13 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     // The grid shows on the screen; chosen again it goes.
     const QImage plain = view->grab().toImage();
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Grid"));
-    EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNormal);
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kCmdGridNormal);
     user.Pump();
     EXPECT_NE(view->grab().toImage(), plain);
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Grid"));
-    EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kCmdGridNone);
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Graph Paper"));
-    EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kCmdGraphPaper);
     // The paper's lines follow the document's interval: twice the
     // interval, half the lines across the pane.
     auto PaperColumns = [&] {
@@ -160,7 +162,7 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     ASSERT_EQ(Page()->Scale[pane], 1);
 
     // R1 selected: Disable from the Edit menu, taken back by Undo.
-    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdSelect));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
     EXPECT_FALSE(user.FindMenuItem("Edit", "Schematic > Disable").enabled);
     user.Click(view, at);
@@ -214,7 +216,7 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     // No flag yet: Go To Flag is greyed. A flag placed with the Flag tool,
     // the pane scrolled away; Go To Flag brings it to the middle.
     EXPECT_FALSE(user.FindMenuItem("Edit", "Schematic > Go To Flag").enabled);
-    ASSERT_TRUE(ChooseTool(user, view, kToolFlag));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdFlag));
     SheetDriver add({[](QWidget* sheet) {
                       auto* edit = sheet->findChild<QPlainTextEdit*>("116");
                       if (!edit || !edit->isVisible()) return false;
@@ -229,7 +231,7 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     user.Pump();
     ASSERT_TRUE(user.FindMenuItem("Edit", "Schematic > Go To Flag").enabled);
     GridTextItem* flag = FlagTexts(doc->circuit).front();
-    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    ASSERT_TRUE(ChooseTool(user, view, kCmdSelect));
     const Rect corner = view->PaneArea(pane);
     user.Click(view, QPoint(corner.left + 4, corner.top + 4));
     // Ctrl+Right scrolls a line of 48 units; Ctrl+Home goes back to the origin.
@@ -295,19 +297,19 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     CMDIFrame* frame = nullptr;
     for (QWidget* w = view; w && !frame; w = w->parentWidget()) frame = dynamic_cast<CMDIFrame*>(w);
     ASSERT_NE(frame, nullptr);
-    frame->OnNotify(kTbnDropDown, kCmdGridStyles);
+    frame->OnNotify(kTbnDropDown, kCmdShowGrid);
     ASSERT_TRUE(user.WaitUntil([&] { return view->LastDropDown() && view->LastDropDown()->isVisible(); }));
     QAction* none = nullptr;
     int checked = 0;
     for (QAction* a : view->LastDropDown()->actions()) {
       if (a->isChecked()) checked = a->data().toInt();
-      if (a->data().toInt() == kGridNone) none = a;
+      if (a->data().toInt() == kCmdGridNone) none = a;
     }
-    EXPECT_EQ(checked, kGraphPaper);
+    EXPECT_EQ(checked, kCmdGraphPaper);
     ASSERT_NE(none, nullptr);
     none->trigger();
     view->LastDropDown()->close();
-    EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kCmdGridNone);
 
   });
   EXPECT_EQ(status, 0);

@@ -8,19 +8,19 @@
 
 // The run contexts' header before Qt's, whose keywords it would meet.
 #include "engine/context/thread.h"
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include <vector>
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/live_states.h"
+#include "core/commands/command_ids.h"
 #include "digital/digital_network.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/documents/watch_breakpoints.h"
@@ -63,12 +63,12 @@ class SchematicLivePath : public UserPathFixture {
   static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
     QToolButton* select = nullptr;
     if (!user.WaitUntil([&] {
-          select = WindowBarButton(view, kToolSelect);
+          select = WindowBarButton(view, kCmdSelect);
           return select && select->isEnabled();
         }))
       return false;
     user.Click(select, select->rect().center());
-    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+    return user.WaitUntil([&] { return view->Document()->tool == kCmdSelect; }, 3000);
   }
   static DrawingItem* Part(CCirWindowView* view, const char* name) {
     for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {

@@ -15,12 +15,11 @@
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {
-
-constexpr int kLocalizeCommand = 12913;
 
 class SchematicLocalizePath : public UserPathFixture {
  protected:
@@ -49,7 +48,7 @@ TEST_F(SchematicLocalizePath, TheCircuitWindowsButtonCopiesTheLibraryModelIntoTh
     ASSERT_EQ(TextPages(doc).find(".MODEL DRECT"), std::string::npos);
     QToolButton* button = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      button = WindowBarButton(view, kLocalizeCommand);
+      button = WindowBarButton(view, kCmdLocalize);
       return button && button->isEnabled();
     })) << "Localize is on the circuit window's bar and enabled";
     user.AnswerDialog("Localize", "OK");
@@ -90,7 +89,7 @@ TEST_F(SchematicLocalizePath, AMacroCircuitBecomesASectionOfTheSchematic) {
     ASSERT_EQ(doc.circuit.sectionCount, 1);
     QToolButton* button = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      button = WindowBarButton(view, kLocalizeCommand);
+      button = WindowBarButton(view, kCmdLocalize);
       return button && button->isEnabled();
     }));
     user.AnswerDialog("Localize", "OK");

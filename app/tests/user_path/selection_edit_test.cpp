@@ -15,6 +15,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/mdi_frame.h"
 #include "schematic/render/cir_window_view.h"
@@ -261,7 +262,7 @@ TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
     };
     CNodeList& items = view->Document()->circuit.items;
     const int before = items.count;
-    ASSERT_TRUE(tool(kToolWire));
+    ASSERT_TRUE(tool(kCmdWire));
     const QPoint from(300, 300);
     Drag(user, view, from, from + QPoint(80, 40));
     EXPECT_EQ(items.count, before + 2);  // an L of two wires
@@ -275,7 +276,7 @@ TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
     auto* wire = static_cast<DrawingItem*>(items.tail);
     ASSERT_EQ(wire->kind, kItemWire);
     const int left = std::min(wire->x, wire->endX), right = std::max(wire->x, wire->endX);
-    ASSERT_TRUE(tool(kToolSelect));
+    ASSERT_TRUE(tool(kCmdSelect));
     EXPECT_FALSE(user.FindMenuItem("Edit", "Delete and Cut Wires").enabled);
     Drag(user, view, from + QPoint(40, -10), from + QPoint(120, 10));
     ASSERT_TRUE(wire->style.flags & kStyleSelected);
@@ -292,14 +293,13 @@ TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Wire"));
     EXPECT_EQ(items.count, before);
 
-    constexpr int kRectangleTool = 17570;
-    ASSERT_TRUE(tool(kRectangleTool));
+    ASSERT_TRUE(tool(kCmdRect));
     Drag(user, view, from, from + QPoint(60, 40));
     auto* box = static_cast<DrawingItem*>(view->Document()->circuit.items.tail);
     ASSERT_EQ(box->kind, kItemGraphicObject);
     const int width = box->endX - box->x;
     EXPECT_GT(width, 0);
-    ASSERT_TRUE(tool(kToolSelect));
+    ASSERT_TRUE(tool(kCmdSelect));
     // The new rectangle is selected: its bottom-right handle widens it.
     Drag(user, view, from + QPoint(60, 40), from + QPoint(100, 40));
     EXPECT_EQ(box->endX - box->x, width + 40);

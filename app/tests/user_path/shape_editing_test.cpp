@@ -19,6 +19,7 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/commands/command_ids.h"
 #include "schematic/library/shape_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
@@ -126,7 +127,7 @@ TEST_F(ShapeEditingPath, DrawsMovesTurnsCopiesAndUndoesWithToolsKeysAndMouse) {
       SelectShape(user, editor.Tree(), "Blank");
       ShapeDef* shape = editor.Model().currentShape;
       ASSERT_NE(shape, nullptr);
-      undoEnabledAtStart = editor.EditButton(kCmdEditUndo)->isEnabled();
+      undoEnabledAtStart = editor.EditButton(kCmdUndo)->isEnabled();
       QWidget* area = editor.DrawingArea();
       ShapeEditorView().scrollX = ShapeEditorView().scrollY = 0;
       // The Rectangle tool: a drag makes the rectangle, snapped to the grid.
@@ -143,7 +144,7 @@ TEST_F(ShapeEditingPath, DrawsMovesTurnsCopiesAndUndoesWithToolsKeysAndMouse) {
         lastPinStyle = shape->objects[1].pins.back().style;
       }
       // The select tool drags the selected block by (16, 8).
-      Tool(user, editor, kCmdSelectTool);
+      Tool(user, editor, kCmdSelect);
       Drag(user, area, {210, 50}, {226, 58});
       if (shape->ObjectCount() == 2) moved = shape->objects[1].rect;
       // Ctrl+Z takes the move back.
@@ -477,7 +478,7 @@ TEST_F(ShapeEditingPath, DrawsPolygonsSelectsByBandCopiesByCtrlDragAndPans) {
         user.Click(area, corner);
       if (shape->ObjectCount() == 1) closed = shape->objects[0].points;
       // While a band is dragged its outline shows in the area.
-      Tool(user, editor, kCmdSelectTool);
+      Tool(user, editor, kCmdSelect);
       {
         auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
           QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);

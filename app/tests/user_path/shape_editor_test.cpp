@@ -21,6 +21,7 @@
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/component_group.h"
+#include "core/commands/command_ids.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
@@ -139,7 +140,7 @@ TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
       renamed = TreeTexts(editor.Tree());
       // Sort from the tool bar: the library's shapes in name order.
       user.AnswerDialog("Sort", "OK");
-      QToolButton* sort = editor.ToolButton(kCmdShapeSort);
+      QToolButton* sort = editor.ToolButton(kCmdCompSort);
       ASSERT_NE(sort, nullptr);
       user.Click(sort, sort->rect().center());
       sorted = TreeTexts(editor.Tree());
@@ -287,10 +288,10 @@ TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
       send(QEvent::MouseMove, {100, 40}, Qt::NoButton);
       x = editor.PaneText(1);
       y = editor.PaneText(2);
-      hints.push_back(hover(editor.EditButton(kCmdEditUndo)));
+      hints.push_back(hover(editor.EditButton(kCmdUndo)));
       hints.push_back(editor.PaneText(1));  // emptied off the drawing area
       hints.push_back(hover(editor.findChild<QWidget*>(QString::number(kShapeCloseButton))));
-      hints.push_back(hover(editor.ToolButton(kCmdShapeSort)));
+      hints.push_back(hover(editor.ToolButton(kCmdCompSort)));
       before = editor.HorizontalBar()->value();
       send(QEvent::MouseButtonPress, {100, 40}, Qt::LeftButton);
       send(QEvent::MouseMove, {-20, 40}, Qt::LeftButton);
@@ -340,7 +341,7 @@ TEST_F(ShapeEditorPath, MovesAShapeIntoAnotherGroupThroughTheMoveDialog) {
     bool rootRefused = false, rowsAsked = false;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
       ClickText(user, editor.Tree(), "Res (not used)");
-      QToolButton* button = editor.ToolButton(kCmdShapeMoveToGroup);
+      QToolButton* button = editor.ToolButton(kCmdMoveParts);
       ASSERT_NE(button, nullptr);
       ASSERT_TRUE(button->isEnabled());
       QTimer poll;

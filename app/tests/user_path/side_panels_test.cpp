@@ -24,6 +24,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
@@ -205,7 +206,7 @@ TEST_F(SidePanelsPath, PanelClicksLeaveTheCircuitActiveAndTheSearchBoxTakesItsKe
     user.Click(text, text->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return text->hasFocus(); }));
     const int toolBefore = view->Document()->tool;
-    ASSERT_NE(toolBefore, kToolWire);
+    ASSERT_NE(toolBefore, kCmdWire);
     QTest::keyClick(text, Qt::Key_W, Qt::ControlModifier);
     user.Pump();
     EXPECT_EQ(view->Document()->tool, toolBefore);
@@ -213,7 +214,7 @@ TEST_F(SidePanelsPath, PanelClicksLeaveTheCircuitActiveAndTheSearchBoxTakesItsKe
     // The same key on the circuit is its own: the Wire tool.
     user.Click(view, at + QPoint(0, 60));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
-    EXPECT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolWire; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdWire; }));
   });
   EXPECT_EQ(status, 0);
 }

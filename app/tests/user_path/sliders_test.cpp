@@ -9,7 +9,6 @@
 
 // The run contexts' header before Qt's, whose keywords it would meet.
 #include "engine/context/thread.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,8 +22,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
-#include <string>
 
+#include <string>
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -33,6 +32,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -130,7 +130,7 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
     QToolButton* select = nullptr;
     ASSERT_TRUE(
-        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kCmdSelect)) && select->isEnabled(); }));
     user.Click(select, select->rect().center());
     user.Click(view, r1);
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->circuit.CountSelected(1, nullptr) == 1; }));
@@ -370,7 +370,7 @@ TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
 
     QToolButton* select = nullptr;
     ASSERT_TRUE(
-        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kCmdSelect)) && select->isEnabled(); }));
     user.Click(select, select->rect().center());
     user.Click(view, r1);
     CCirDoc* schematic = view->Document();
@@ -470,7 +470,7 @@ TEST_F(SlidersPath, DynamicDCFollowsPartSliders) {
 
     QToolButton* select = nullptr;
     ASSERT_TRUE(
-        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kCmdSelect)) && select->isEnabled(); }));
     user.Click(select, select->rect().center());
     user.Click(view, r1);
     CCirDoc* schematic = view->Document();

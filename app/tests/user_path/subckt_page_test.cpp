@@ -29,6 +29,7 @@
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
 #include "circuit/item_bounds.h"
+#include "core/commands/command_ids.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
@@ -158,7 +159,8 @@ class SubcktPagePath : public UserPathFixture {
     TextEditView* editor = nullptr;
     if (!user.WaitUntil([&] { return (editor = PageEditor(view)) != nullptr; })) return nullptr;
     QToolButton* info = nullptr;
-    if (!user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }))
+    if (!user.WaitUntil(
+            [&] { return (info = WindowBarButton(editor, kCmdPanelComponentInfo)) && info->isEnabled(); }))
       return nullptr;
     user.Click(info, info->rect().center());
     return editor;
@@ -230,7 +232,8 @@ class SubcktPagePath : public UserPathFixture {
         }))
       return nullptr;
     QToolButton* info = nullptr;
-    if (!user.WaitUntil([&] { return (info = WindowBarButton(editor, kToolInfo)) && info->isEnabled(); }))
+    if (!user.WaitUntil(
+            [&] { return (info = WindowBarButton(editor, kCmdPanelComponentInfo)) && info->isEnabled(); }))
       return nullptr;
     user.Click(info, info->rect().center());
     return editor;
@@ -422,7 +425,7 @@ TEST_F(SubcktPagePath, RunningTheDeckAgainDropsTheLevelItsTextWindowShows) {
     // The user edits the deck (V1 from 1 V to 2 V) and runs it again (Run
     // of its limits window): the new run reads the text afresh and makes
     // its own X1, and the window lets go of the old one's level.
-    QToolButton* select = WindowBarButton(editor, kToolSelect);
+    QToolButton* select = WindowBarButton(editor, kCmdSelect);
     ASSERT_NE(select, nullptr);
     user.Click(select, select->rect().center());
     user.Click(editor, RowPoint(editor, 0));
@@ -500,7 +503,7 @@ TEST_F(SubcktPagePath, AnEditedDeckRunsAgainByItselfUnderDynamicAutoRun) {
 
     // V1 1 V -> 2 V, typed in the deck with the select tool.
     ASSERT_TRUE(ChooseDeckWindow(user, file));
-    QToolButton* select = WindowBarButton(editor, kToolSelect);
+    QToolButton* select = WindowBarButton(editor, kCmdSelect);
     ASSERT_NE(select, nullptr);
     user.Click(select, select->rect().center());
     auto typeV1 = [&](Qt::Key digit) {
@@ -558,7 +561,7 @@ TEST_F(SubcktPagePath, InfoOnALibrarySubcircuitDuringARunShowsItsDefinitionOnIts
       ASSERT_LT(box.left, box.right) << "the Subckt part is drawn";
       view->setFocus();
       user.Key(Qt::Key_I, Qt::ControlModifier);
-      ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+      ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdPanelComponentInfo; }, 3000));
       int level = 0, step = 0, top = -1;
       bool readOnly = false;
       std::string title, shown, deeper;
@@ -616,7 +619,7 @@ TEST_F(SubcktPagePath, ALevelWhoseTextComesFromNoFileGetsATextDocumentOfItsOwn) 
     ASSERT_EQ(std::remove(file.c_str()), 0);
     view->setFocus();
     user.Key(Qt::Key_I, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolInfo; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdPanelComponentInfo; }, 3000));
     int level = 0, step = 0;
     std::string title, shown, documentTitle, documentText;
     bool windowless = false;

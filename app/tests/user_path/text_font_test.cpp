@@ -12,15 +12,13 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
-
-constexpr int kColorButton = 17450;
-constexpr int kFontButton = 17452;
 
 class TextFontTest : public UserPathFixture {};
 
@@ -65,7 +63,7 @@ TEST_F(TextFontTest, TheTextBarsFontAndColourButtonsChangeThePageAsUndoSteps) {
     ASSERT_NE(doc, nullptr);
     const FontDesc before = Font(view);
     ASSERT_EQ(before.style & kFontUnderline, 0);
-    QToolButton* font = BarButton(user, window, kFontButton);
+    QToolButton* font = BarButton(user, window, kCmdPlotFont);
     ASSERT_NE(font, nullptr);
     // Cancelled: nothing to undo.
     user.AnswerDialog("Font And Color", "Cancel");
@@ -85,7 +83,7 @@ TEST_F(TextFontTest, TheTextBarsFontAndColourButtonsChangeThePageAsUndoSteps) {
     ASSERT_TRUE(
         user.WaitUntil([&] { return (Font(view).style & kFontUnderline) && user.DialogsAnswered(); }));
     EXPECT_EQ(doc->UndoMenuText(), "&Undo Font Change");
-    QToolButton* colour = BarButton(user, window, kColorButton);
+    QToolButton* colour = BarButton(user, window, kCmdColor);
     ASSERT_NE(colour, nullptr);
     // The colour dialog's red (palette entry 9) is clicked, then OK.
     WhenModalShows(user, "Color", [&](QWidget* dialog) {

@@ -22,6 +22,7 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/tests/file_test_util.h"
 #include "plots/plot2d/plot_commands.h"
@@ -114,7 +115,7 @@ TEST_F(ThumbnailWindowPath, TheToolBarButtonOpensAHostedThumbnail) {
     EXPECT_EQ(view, thumb->View());
     EXPECT_EQ(view->size(), thumb->size());
     EXPECT_NE(thumb->document.flags & kDocSelectableObjects, 0);
-    EXPECT_EQ(thumb->document.tool, kToolSelect);
+    EXPECT_EQ(thumb->document.tool, kCmdSelect);
     // At the top right of the work area, its own size.
     const QRect work = thumb->screen()->availableGeometry();
     EXPECT_EQ(thumb->frameGeometry().right(), work.right());
@@ -266,7 +267,7 @@ TEST_F(ThumbnailWindowPath, TheThumbnailFollowsARunAndACursorOfTheMainPlot) {
     plot->activateWindow();
     plot->setFocus();
     QTest::keyClick(plot, Qt::Key_F8);
-    ASSERT_EQ(main->tool, kToolCursor);
+    ASSERT_EQ(main->tool, kCmdCursor);
     user.Pump(100);
     count.paints = 0;
     const int curve = plot->CursorCurve(0);

@@ -19,6 +19,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/component_def.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/profile/palette.h"
 #include "core/tests/file_test_util.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -28,7 +30,6 @@
 #include "schematic/render/cir_tab_bar.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_sections.h"
-#include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/main_frame.h"
@@ -265,8 +266,7 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
     QWidget* view = plot->widget();
     ASSERT_NE(view, nullptr);
     EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
-    constexpr int kDataPoints = 18400;
-    QToolButton* points = bar->findChild<QToolButton*>(QString::number(kDataPoints));
+    QToolButton* points = bar->findChild<QToolButton*>(QString::number(kCmdDataPoints));
     ASSERT_TRUE(points && points->isVisible());
     EXPECT_FALSE(points->icon().isNull());
     // The plot is the window in use (the window manager's part on a click).
@@ -328,7 +328,6 @@ TEST_F(ToolBarsUserPathTest, EveryButtonOfTheDocumentWindowsBarsHasATip) {
 TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARestart) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::vector<std::string> arguments = Arguments(file);
-  constexpr int kSave = 57603;
   int status = UserPath::Run(arguments, [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     // Preferences, Main Tool Bars, File, Save, Button Image...: in the
@@ -354,7 +353,7 @@ TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARest
     });
     ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
     EXPECT_TRUE(edited);
-    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kSave))].image, kUserBitmapBase);
+    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kCmdFileSave))].image, kUserBitmapBase);
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
@@ -364,7 +363,7 @@ TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARest
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     // The user image and its assignment came back from the settings: the
     // Save button shows the filled picture (black throughout).
-    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kSave))].image, kUserBitmapBase);
+    EXPECT_EQ(CommandTable()[static_cast<std::size_t>(FindCommandRow(kCmdFileSave))].image, kUserBitmapBase);
     ASSERT_EQ(UserButtonImages().size(), 1u);
     QToolButton* save = Button(user, "File", "Save");
     ASSERT_NE(save, nullptr);

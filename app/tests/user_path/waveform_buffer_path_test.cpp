@@ -11,6 +11,7 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
@@ -63,7 +64,7 @@ TEST_F(WaveformBufferPath, TheManagersPreviewIsAPlotViewOverItsControl) {
   EXPECT_EQ(status, 0);
   ASSERT_TRUE(seen.opened);
   EXPECT_EQ(seen.kind, kKindDialogPlotView);
-  EXPECT_EQ(seen.tool, kToolSelect);
+  EXPECT_EQ(seen.tool, kCmdSelect);
   EXPECT_NE(seen.flags & kDocSelectableObjects, 0);
   EXPECT_TRUE(seen.hostIsControl);
   EXPECT_TRUE(seen.overControl);

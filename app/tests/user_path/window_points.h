@@ -16,6 +16,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
+#include "core/commands/command_ids.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -77,12 +78,12 @@ inline void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
 inline bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
   QToolButton* select = nullptr;
   if (!user.WaitUntil([&] {
-        select = WindowBarButton(view, kToolSelect);
+        select = WindowBarButton(view, kCmdSelect);
         return select && select->isEnabled();
       }))
     return false;
   user.Click(select, select->rect().center());
-  return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  return user.WaitUntil([&] { return view->Document()->tool == kCmdSelect; }, 3000);
 }
 
 }  // namespace orvx::testing

@@ -26,6 +26,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/painter_dc.h"
@@ -276,7 +277,7 @@ TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
     EXPECT_NE(saved.find("EndPoint=Arrow\r\n"), std::string::npos);
     EXPECT_NE(saved.find("BeginPoint=ArrowF\r\n"), std::string::npos);
     // The next line drawn starts with the ends the editor closed with.
-    DrawWithTool(user, view, kToolLine, QPoint(480, 320), QPoint(640, 320));
+    DrawWithTool(user, view, kCmdLine, QPoint(480, 320), QPoint(640, 320));
     auto* drawn = Last<GraphicObjectItem>(view, kItemGraphicObject);
     ASSERT_NE(drawn, nullptr);
     ASSERT_NE(drawn, line);
@@ -300,11 +301,11 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
     QToolButton* tool = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      tool = WindowBarButton(view, kToolRegionEnable);
+      tool = WindowBarButton(view, kCmdRegionEnable);
       return tool && tool->isEnabled();
     }));
     user.Click(tool, tool->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolRegionEnable; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kCmdRegionEnable; }, 3000));
     bool shown = false, showsFormula = false, lockedWhileOn = false;
     // Text Color... opens the colour dialog on the formula's colour.
     WhenShown colours("Color", [&](QWidget* window) {
@@ -392,7 +393,7 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
     EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.fillColor, PaletteColor(12));
     EXPECT_EQ(view->Document()->fileSettings.defaultObjectFont.colour, PaletteColor(9));
     // A line drawn now takes the wider pen.
-    DrawWithTool(user, view, kToolLine, QPoint(480, 320), QPoint(640, 320));
+    DrawWithTool(user, view, kCmdLine, QPoint(480, 320), QPoint(640, 320));
     auto* drawn = Last<GraphicObjectItem>(view, kItemGraphicObject);
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->style.weight, 3);

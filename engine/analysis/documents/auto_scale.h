@@ -6,17 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CG2DDoc;
 struct PlotWaveform;
 
 // Plot view commands that scale the cursor's plot group.
-inline constexpr int kCmdAutoScale = 17172;
-inline constexpr int kCmdAutoScaleX = 17178;
-inline constexpr int kCmdNormalizeMax = 17280;
-inline constexpr int kCmdNormalizeMin = 17282;
-inline constexpr int kCmdSameYScales = 20218;
 
 // A readable range over a and b for about `divisions` divisions: outA gets
 // the end that corresponds to a, outB the one for b, outStep the tick step.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/warning_groups.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
@@ -188,7 +189,7 @@ int AnalysisKindOfCommand(int command, int* probe) {
       {kCmdTransient, kAnalysisTransient, 0},
       {kCmdAC, kAnalysisAC, 0},
       {kCmdDC, kAnalysisDC, 0},
-      {kCmdHmDistortion, kAnalysisHmDistortion, 0},
+      {kCmdHarmonicDistortion, kAnalysisHmDistortion, 0},
       {kCmdImDistortion, kAnalysisImDistortion, 0},
       {kCmdStability, kAnalysisStability, 0},
       {kCmdProbeTransient, kAnalysisTransient, 1},
@@ -821,7 +822,7 @@ int CG2DDoc::PrepareRun() {
       const std::string text = error + "\n" + "In Monte Carlo Options Seed";
       ReportMessage(zero, 0, "d%SZ", static_cast<CMDIView*>(nullptr), text.c_str());
       if (!GetRunHost().BatchRun() && SteppingDocumentHooks().postCommand)
-        SteppingDocumentHooks().postCommand(*this, kCommandMonteCarloOptions);
+        SteppingDocumentHooks().postCommand(*this, kCmdMonteCarloOptions);
       return kErrAlreadyReported;
     }
     monteCarloSeed = RoundSeed(value);
@@ -894,7 +895,7 @@ int CG2DDoc::PrepareRun() {
   // In cursor mode the cursors are drawn for the new run.
   if (interactive && !ToolDrivesRun() && tool == kCmdCursor && runMode != 1) ShowCursors(1, -1, -1);
   cursorMode = kCmdCursorNext;
-  cursorStep = kCursorStepRight;
+  cursorStep = kCmdCursorKeyRight;
   // The views forget what the mouse hovered over and the graphic objects
   // their selection.
   if (g_analysis.dynamicMode < 0 && !modelProgramDriver) {

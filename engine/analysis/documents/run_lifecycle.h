@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "engine/context/run_flags.h"
 #include "engine/devices/modes.h"
 
@@ -22,17 +23,6 @@ class CG2DDoc;
 class CThread;
 
 // ---- main-frame analysis commands
-inline constexpr int kCmdTransient = 17622;
-inline constexpr int kCmdAC = 17623;
-inline constexpr int kCmdDC = 17624;
-inline constexpr int kCmdProbeTransient = 17625;
-inline constexpr int kCmdProbeAC = 17626;
-inline constexpr int kCmdProbeDC = 17627;
-inline constexpr int kCmdHmDistortion = 17630;
-inline constexpr int kCmdImDistortion = 17631;
-inline constexpr int kCmdStability = 17632;
-inline constexpr int kCmdSinglePass = 18899;
-inline constexpr int kCmdMeasurements = 24210;
 
 // ---- generation flags of a run start, messages and prompts
 inline constexpr int kGenerateForAnalysis = 132;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 // A case circuit could not be opened and none was made.
@@ -17,7 +19,6 @@ inline constexpr int kMsgMcCaseCircuitFailed = 13952;
 // The listing holds no Monte Carlo case.
 inline constexpr int kMsgMcNoCases = 13953;
 // The command that opens the case-circuit dialog.
-inline constexpr int kCmdLoadMonteCarloFile = 17051;
 // The longest case header remembered.
 inline constexpr std::size_t kMcCaseHeaderMax = 300;
 // Change lines a note lists before "...".

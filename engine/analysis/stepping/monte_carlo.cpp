@@ -11,6 +11,7 @@
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "catalog/model_value_check.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/math/guarded_math.h"
 #include "core/math/random.h"
@@ -474,7 +475,7 @@ int CompileMonteCarloPerformance(CG2DDoc& document, CThread& context) {
         code = kErrAlreadyReported;
       }
       if (!GetRunHost().BatchRun() && SteppingDocumentHooks().postCommand)
-        SteppingDocumentHooks().postCommand(document, kCommandMonteCarloOptions);
+        SteppingDocumentHooks().postCommand(document, kCmdMonteCarloOptions);
       return code;
     }
     s.performance = std::move(expression);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command_ids.h"
+
 namespace orvx {
 
 class CDevice;
@@ -26,7 +28,6 @@ struct ModelRecord;
 
 inline constexpr int kMsgRunCountCorrected = 15000;
 inline constexpr int kErrGaussianTableFull = 15001;
-inline constexpr int kCommandMonteCarloOptions = 17460;
 inline constexpr int kUsageMonteCarlo = 13403;
 inline constexpr int kMaxMonteCarloRuns = 100000;
 inline constexpr int kPreDrawnNumbers = 100;

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "circuit/file/stepping_flags.h"
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
 class CG2DDoc;
 
-inline constexpr int kCmdMonteCarloOptions = 17460;
 // Distributions: the low two bits of the options word.
 inline constexpr int kMonteCarloNormal = 1, kMonteCarloLinear = 2, kMonteCarloWorstCase = 3;
 

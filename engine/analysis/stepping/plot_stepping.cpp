@@ -6,6 +6,7 @@
 #include <new>
 
 #include "circuit/file/settings_keys.h"
+#include "core/commands/command_ids.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "core/utilities/random.h"
@@ -302,8 +303,7 @@ int CG2DDoc::SetupSteps(CThread* context, int keep) {
         }
         return kErrAlreadyReported;
       }
-      if (SteppingDocumentHooks().postCommand)
-        SteppingDocumentHooks().postCommand(*this, kCommandSteppingDialog);
+      if (SteppingDocumentHooks().postCommand) SteppingDocumentHooks().postCommand(*this, kCmdSteppingDialog);
       return code;
     }
     stepCases = s.table.stepCases;

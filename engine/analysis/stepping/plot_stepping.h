@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "engine/analysis/stepping/stepping_run.h"
 
 namespace orvx {
 
 class CG2DDoc;
 
-inline constexpr int kCommandSteppingDialog = 18100;
 inline constexpr int kUsageStepping = 13402;
 inline constexpr std::size_t kUserSteppingRows = 50;
 

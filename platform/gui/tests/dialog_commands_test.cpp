@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
@@ -45,7 +46,7 @@ class TestDialogHost : public IDialogHost {
       case DialogAcceleratorTable::Dialog:
         return {{kF1, kCmdHelpDialog}};
       case DialogAcceleratorTable::Run:
-        return {{kF2, kCmdStart}};
+        return {{kF2, kCmdRunPlot}};
     }
     return {};
   }
@@ -114,7 +115,7 @@ TEST_F(DialogCommandsTest, AcceleratorsFollowTheFocusAndTheRunFlag) {
   EXPECT_EQ(dialog.TranslateAccelerator(kF1), kCmdHelpDialog);
   EXPECT_EQ(dialog.TranslateAccelerator(kF2), 0);
   dialog.SetExtraAccelerators(1);
-  EXPECT_EQ(dialog.TranslateAccelerator(kF2), kCmdStart);
+  EXPECT_EQ(dialog.TranslateAccelerator(kF2), kCmdRunPlot);
 
   // F1 reaches the dialog before the focused control: the help opens at the
   // dialog's context, the template id unless another is set.
@@ -171,13 +172,13 @@ TEST_F(DialogCommandsTest, RunCommandClosesWithOkAndStartsOnlyWhenIdle) {
   SendKey(dialog.GetDlgItem(5805), Qt::Key_F2, Qt::NoModifier);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_NE(store.x, -1);  // closed through OK: the place is kept
-  EXPECT_EQ(host_.posted, std::vector<int>{kCmdStart});
+  EXPECT_EQ(host_.posted, std::vector<int>{kCmdRunPlot});
   EXPECT_EQ(host_.viewUpdates, 1);
 
   report_.runActive = true;
   CDialog2 busy(454, nullptr);
   busy.show();
-  busy.OnCommand(kCmdStart);
+  busy.OnCommand(kCmdRunPlot);
   EXPECT_EQ(busy.result(), QDialog::Accepted);
   EXPECT_EQ(host_.posted.size(), 1u);
 }

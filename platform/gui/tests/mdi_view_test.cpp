@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 
@@ -22,7 +23,7 @@ class MdiViewTest : public QtAppTest {
   FakeDoc doc;
   FakeView view{&doc};
   void SetUp() override {
-    doc.tool = kToolSelect;
+    doc.tool = kCmdSelect;
     view.kind = kKindCircuit;
   }
   CmdUIState Update(int id, bool menu = false) {
@@ -38,11 +39,11 @@ TEST_F(MdiViewTest, EscapeReturnsToSelectOrToTheMacroLevelTool) {
   struct Case {
     bool macro, probe;
     int expected;
-  } cases[] = {{false, false, kToolSelect}, {true, false, kToolInfo}, {true, true, kToolProbe}};
+  } cases[] = {{false, false, kCmdSelect}, {true, false, kCmdPanelComponentInfo}, {true, true, kCmdProbe}};
   for (const Case& c : cases) {
     host.macro = c.macro;
     host.probe = c.probe;
-    doc.tool = kToolLine;
+    doc.tool = kCmdLine;
     view.OnViewKeyDown(27, 0, 0);
     EXPECT_EQ(doc.tool, c.expected) << c.macro << c.probe;
   }
@@ -79,67 +80,67 @@ TEST_F(MdiViewTest, CreationMakesTheTextHelperAndTheKindsToolBar) {
 }
 
 TEST_F(MdiViewTest, TheEscapeKeyReachesTheView) {
-  doc.tool = kToolRect;
+  doc.tool = kCmdRect;
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&view, &esc);
-  EXPECT_EQ(doc.tool, kToolSelect);
+  EXPECT_EQ(doc.tool, kCmdSelect);
 }
 
 TEST_F(MdiViewTest, ToggleModeTwiceReturnsToTheShapeTool) {
-  view.OnViewCommand(kToolEllipse);
-  EXPECT_EQ(doc.tool, kToolEllipse);
+  view.OnViewCommand(kCmdEllipse);
+  EXPECT_EQ(doc.tool, kCmdEllipse);
   view.OnViewCommand(kCmdToggleMode);
-  EXPECT_EQ(doc.tool, kToolSelect);
+  EXPECT_EQ(doc.tool, kCmdSelect);
   view.OnViewCommand(kCmdToggleMode);
-  EXPECT_EQ(doc.tool, kToolEllipse);
+  EXPECT_EQ(doc.tool, kCmdEllipse);
   // In probe mode a circuit view toggles between PROBE and the last tool.
   host.probe = true;
-  doc.tool = kToolProbe;
-  doc.previousTool = kToolInfo;
+  doc.tool = kCmdProbe;
+  doc.previousTool = kCmdPanelComponentInfo;
   view.OnViewCommand(kCmdToggleMode);
-  EXPECT_EQ(doc.tool, kToolInfo);
+  EXPECT_EQ(doc.tool, kCmdPanelComponentInfo);
   view.OnViewCommand(kCmdToggleMode);
-  EXPECT_EQ(doc.tool, kToolProbe);
+  EXPECT_EQ(doc.tool, kCmdProbe);
 }
 
 TEST_F(MdiViewTest, AnalysisToolsAreHandledByTheAnalysisViewsAndCursorChangesAreAnnounced) {
-  view.OnViewCommand(kToolScale);
-  EXPECT_EQ(doc.tool, kToolSelect);
-  view.SetToolMode(kToolCursor);
-  view.SetToolMode(kToolCursor);
-  view.SetToolMode(kToolSelect);
+  view.OnViewCommand(kCmdScale);
+  EXPECT_EQ(doc.tool, kCmdSelect);
+  view.SetToolMode(kCmdCursor);
+  view.SetToolMode(kCmdCursor);
+  view.SetToolMode(kCmdSelect);
   EXPECT_EQ(host.cursorChanges, 2);
-  EXPECT_EQ(doc.previousTool, kToolCursor);
+  EXPECT_EQ(doc.previousTool, kCmdCursor);
 }
 
 TEST_F(MdiViewTest, ToolUpdatesFollowModesRunsAndTheToolList) {
-  doc.toolCommands = {kToolSelect, kToolLine, kToolProbe, kToolInfo};
-  EXPECT_TRUE(Update(kToolLine).enabled);
-  EXPECT_FALSE(Update(kToolRect).enabled);   // not in the list
-  EXPECT_FALSE(Update(kToolProbe).enabled);  // outside probe mode
+  doc.toolCommands = {kCmdSelect, kCmdLine, kCmdProbe, kCmdPanelComponentInfo};
+  EXPECT_TRUE(Update(kCmdLine).enabled);
+  EXPECT_FALSE(Update(kCmdRect).enabled);   // not in the list
+  EXPECT_FALSE(Update(kCmdProbe).enabled);  // outside probe mode
   host.macro = true;
-  EXPECT_FALSE(Update(kToolLine).enabled);
-  EXPECT_TRUE(Update(kToolInfo).enabled);
+  EXPECT_FALSE(Update(kCmdLine).enabled);
+  EXPECT_TRUE(Update(kCmdPanelComponentInfo).enabled);
   host.dynamic = true;
-  EXPECT_TRUE(Update(kToolLine).enabled);
+  EXPECT_TRUE(Update(kCmdLine).enabled);
   host.macro = host.dynamic = false;
   host.running = true;
-  EXPECT_FALSE(Update(kToolLine).enabled);
+  EXPECT_FALSE(Update(kCmdLine).enabled);
   host.paused = true;
-  EXPECT_TRUE(Update(kToolLine).enabled);
+  EXPECT_TRUE(Update(kCmdLine).enabled);
   host.pathDelay = true;
-  EXPECT_FALSE(Update(kToolSelect).enabled);
+  EXPECT_FALSE(Update(kCmdSelect).enabled);
   host.pathDelay = false;
   // Analysis documents without points keep only SELECT.
   view.kind = kKindPlot2D;
   host.analysis = true;
-  EXPECT_TRUE(Update(kToolSelect).enabled);
-  EXPECT_FALSE(Update(kToolLine).enabled);
+  EXPECT_TRUE(Update(kCmdSelect).enabled);
+  EXPECT_FALSE(Update(kCmdLine).enabled);
   // GRAPHIC carries the check mark of any shape tool.
-  doc.tool = kToolPie;
-  EXPECT_TRUE(Update(kToolGraphic).checked);
-  EXPECT_TRUE(Update(kToolPie).checked);
-  EXPECT_FALSE(Update(kToolLine).checked);
+  doc.tool = kCmdPie;
+  EXPECT_TRUE(Update(kCmdGraphic).checked);
+  EXPECT_TRUE(Update(kCmdPie).checked);
+  EXPECT_FALSE(Update(kCmdLine).checked);
 }
 
 TEST_F(MdiViewTest, UndoAndRedoMenuTextsCarryTheLabelAndTheShortcut) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/log/verbose_log.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/text/rich_text.h"
@@ -142,10 +143,10 @@ TEST_F(RichEdit2Test, BufferCommandInsertsTheOneSelectedBuffer) {
   EXPECT_EQ(edit.expressionMenu, 1);
   std::string selected = "vout";
   edit.selectedBuffer = [&] { return selected; };
-  ASSERT_TRUE(edit.OnCommand(kCmdInsertBuffer));
+  ASSERT_TRUE(edit.OnCommand(kCmdBufferDialog));
   EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
   selected.clear();  // none or several selected
-  edit.OnCommand(kCmdInsertBuffer);
+  edit.OnCommand(kCmdBufferDialog);
   EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
   // The owner's expression popup opens the menu; its commands reach it.
   int mode = 0;

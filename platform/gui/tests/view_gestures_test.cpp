@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 
@@ -173,37 +174,37 @@ TEST_F(GestureTest, TheSwitchValueBoxTogglesTheFormula) {
 }
 
 TEST_F(GestureTest, ShapeToolsStartTheTrackerFromTheTable) {
-  const int tools[][3] = {{kToolLine, 7, 1},
-                          {kToolEllipse, 0x8007, 2},
-                          {kToolRect, 0x8007, 3},
-                          {kToolDiam, 0x8007, 4},
-                          {kToolArc, 7, 5},
-                          {kToolPie, 7, 6},
-                          {kToolMeta, 0x88007, 10},
-                          {kToolPolyClos, 7, 11},
-                          {kToolLeftBrk, 0x8007, 13},
-                          {kToolRightBrk, 0x8007, 14},
-                          {kToolBothBrk, 0x8007, 15},
-                          {kToolRegionEnable, 0x8007, 18},
-                          {kToolTitleBlock, 0x88007, 19}};
+  const int tools[][3] = {{kCmdLine, 7, 1},
+                          {kCmdEllipse, 0x8007, 2},
+                          {kCmdRect, 0x8007, 3},
+                          {kCmdDiam, 0x8007, 4},
+                          {kCmdArc, 7, 5},
+                          {kCmdPie, 7, 6},
+                          {kCmdPictureTool, 0x88007, 10},
+                          {kCmdPolyClosedTool, 7, 11},
+                          {kCmdLeftBrk, 0x8007, 13},
+                          {kCmdRightBrk, 0x8007, 14},
+                          {kCmdBothBrk, 0x8007, 15},
+                          {kCmdRegionEnable, 0x8007, 18},
+                          {kCmdTitleBlockTool, 0x88007, 19}};
   for (const auto& row : tools) {
     ShapeToolStart start;
     ASSERT_TRUE(ShapeToolStartOf(row[0], &start));
     EXPECT_EQ(start.trackerFlags, static_cast<std::uint32_t>(row[1]));
     EXPECT_EQ(start.shapeKind, row[2]);
   }
-  EXPECT_FALSE(ShapeToolStartOf(kToolSelect, nullptr));
+  EXPECT_FALSE(ShapeToolStartOf(kCmdSelect, nullptr));
 
-  view.StartShapeTool(kToolMeta, QPoint(3, 4), nullptr);
+  view.StartShapeTool(kCmdPictureTool, QPoint(3, 4), nullptr);
   EXPECT_EQ(doc.tracking, kTrackNewShape);
   EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{0x88007 | 0x4510, kTrackOpStyle, kTrackOpView,
                                                         kTrackOpPane, kTrackOpShapeKind, kTrackOpPicture}));
   // A polygon being drawn is not restarted.
   host.tracker.clear();
-  view.StartShapeTool(kToolPolyClos, QPoint(3, 4), nullptr);
+  view.StartShapeTool(kCmdPolyClosedTool, QPoint(3, 4), nullptr);
   EXPECT_TRUE(host.tracker.empty());
   doc.tracking = kTrackNone;
-  view.StartShapeTool(kToolPolyClos, QPoint(3, 4), nullptr);
+  view.StartShapeTool(kCmdPolyClosedTool, QPoint(3, 4), nullptr);
   EXPECT_EQ(host.Opcodes().back(), kTrackOpPolygonList);
   EXPECT_EQ(doc.tracking, kTrackNewShape);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
@@ -235,11 +236,11 @@ TEST_F(WindowManagementTest, ResizingARunningPlotPausesItsWorkersAroundTheLayout
 
 TEST_F(WindowManagementTest, DropDownsGoToTheViewByButton) {
   Window& w = Open();
-  EXPECT_FALSE(w.frame->OnNotify(-5, kCmdGrid));
-  EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, kCmdGrid));
+  EXPECT_FALSE(w.frame->OnNotify(-5, kCmdShowGrid));
+  EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, kCmdShowGrid));
   EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, kCmdColor));
   EXPECT_TRUE(w.frame->OnNotify(kTbnDropDown, 12345));
-  EXPECT_EQ(host.dropDowns, (std::vector<int>{kCmdGrid, kCmdColor}));
+  EXPECT_EQ(host.dropDowns, (std::vector<int>{kCmdShowGrid, kCmdColor}));
 }
 
 }  // namespace

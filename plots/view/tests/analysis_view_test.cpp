@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "core/commands/command_ids.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "plots/view/tests/plot_fixture.h"
@@ -58,7 +59,7 @@ class AnalysisViewTest : public QtAppTest {
     doc.view = &view;
     view.kind = kKindPlot2D;
     view.resize(200, 150);
-    doc.toolCommands = {kToolSelect, kToolScale, kToolCursor};
+    doc.toolCommands = {kCmdSelect, kCmdScale, kCmdCursor};
     doc.plotRecords[0].cursorShown = 0;  // a plottable curve
   }
 };
@@ -70,19 +71,19 @@ TEST(AnalysisViewRules, TheToolAPressActsWith) {
     bool plot;
     int expected;
   } cases[] = {
-      {kToolTag, kMkShift, true, kToolSelect},
-      {kToolCursor, kMkLButton | kMkShift, true, kToolSelect},
-      {kToolCursor, kMkLButton | kMkControl, true, kToolScale},
-      {kToolCursor, kMkControl, true, kToolSelect},  // not the left button
-      {kToolCursor, kMkLButton | kMkControl, false, kToolSelect},
-      {kToolMeasureH, kMkLButton, false, kToolMeasureH},
+      {kCmdTag, kMkShift, true, kCmdSelect},
+      {kCmdCursor, kMkLButton | kMkShift, true, kCmdSelect},
+      {kCmdCursor, kMkLButton | kMkControl, true, kCmdScale},
+      {kCmdCursor, kMkControl, true, kCmdSelect},  // not the left button
+      {kCmdCursor, kMkLButton | kMkControl, false, kCmdSelect},
+      {kCmdMeasureH, kMkLButton, false, kCmdMeasureH},
   };
   for (const Case& c : cases)
     EXPECT_EQ(EffectiveTool(c.tool, c.keys, c.plot), c.expected) << c.tool << " " << c.keys;
 }
 
 TEST_F(AnalysisViewTest, AMoveToThePressPointIsNotADragButTheNextOneIs) {
-  doc.tool = kToolCursor;
+  doc.tool = kCmdCursor;
   view.OnLButtonDown(kMkLButton, QPoint(30, 40));
   EXPECT_EQ(view.trackCursor, 1);
   view.OnMouseMove(kMkLButton, QPoint(30, 40));
@@ -94,7 +95,7 @@ TEST_F(AnalysisViewTest, AMoveToThePressPointIsNotADragButTheNextOneIs) {
 }
 
 TEST_F(AnalysisViewTest, MouseActionsDuringAnUnpausedRunAreIgnored) {
-  doc.tool = kToolCursor;
+  doc.tool = kCmdCursor;
   host.running = true;
   view.OnLButtonDown(kMkLButton, QPoint(30, 40));
   view.OnMouseMove(kMkLButton, QPoint(35, 40));
@@ -106,27 +107,27 @@ TEST_F(AnalysisViewTest, MouseActionsDuringAnUnpausedRunAreIgnored) {
 
 TEST_F(AnalysisViewTest, ScaleAndCursorToolsByViewKind) {
   view.kind = kKindPlot3D;
-  view.OnAnalysisCommand(kToolScale);
-  EXPECT_EQ(doc.tool, kToolSelect);
-  view.OnAnalysisCommand(kToolCursor);  // always in a 3D view
-  EXPECT_EQ(doc.tool, kToolCursor);
+  view.OnAnalysisCommand(kCmdScale);
+  EXPECT_EQ(doc.tool, kCmdSelect);
+  view.OnAnalysisCommand(kCmdCursor);  // always in a 3D view
+  EXPECT_EQ(doc.tool, kCmdCursor);
 
-  doc.tool = kToolSelect;
+  doc.tool = kCmdSelect;
   view.kind = kKindMonteCarlo;
-  view.OnAnalysisCommand(kToolScale);
-  view.OnAnalysisCommand(kToolCursor);
-  EXPECT_EQ(doc.tool, kToolSelect);
+  view.OnAnalysisCommand(kCmdScale);
+  view.OnAnalysisCommand(kCmdCursor);
+  EXPECT_EQ(doc.tool, kCmdSelect);
 
   view.kind = kKindPlot2D;
   doc.plotRecords[0].cursorShown = -1;  // nothing plottable
-  view.OnAnalysisCommand(kToolCursor);
-  EXPECT_EQ(doc.tool, kToolSelect);
-  view.OnAnalysisCommand(kToolScale);
-  EXPECT_EQ(doc.tool, kToolScale);
+  view.OnAnalysisCommand(kCmdCursor);
+  EXPECT_EQ(doc.tool, kCmdSelect);
+  view.OnAnalysisCommand(kCmdScale);
+  EXPECT_EQ(doc.tool, kCmdScale);
 }
 
 TEST_F(AnalysisViewTest, ScaleDragKeepsItsAnchorWithoutCtrl) {
-  doc.tool = kToolScale;
+  doc.tool = kCmdScale;
   view.lastPoint = QPoint(5, 5);
   view.OnMouseMove(kMkLButton, QPoint(50, 60));
   EXPECT_EQ(view.lastPoint, QPoint(5, 5));
@@ -160,7 +161,7 @@ TEST_F(AnalysisViewTest, CursorCommandsStepAndSetTheMode) {
   view.steps.clear();
   doc.lastCursor = 0;
   view.OnAnalysisCommand(kCmdCursorBottom);
-  EXPECT_EQ(doc.tool, kToolCursor);
+  EXPECT_EQ(doc.tool, kCmdCursor);
   EXPECT_EQ(doc.cursorMode, kCmdCursorBottom);
   EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{0, 0}}));
 
@@ -181,7 +182,7 @@ TEST_F(AnalysisViewTest, AlignCursorsToggleAndGoToBranchRules) {
   cmd.id = kCmdAlignCursorsToggle;
   view.UpdateAnalysisCommand(cmd);
   EXPECT_FALSE(cmd.enabled);  // not under CURSOR
-  doc.tool = kToolCursor;
+  doc.tool = kCmdCursor;
   view.OnAnalysisCommand(kCmdAlignCursorsToggle);
   EXPECT_EQ(doc.GetAlignCursors(), 1);
   view.UpdateAnalysisCommand(cmd);
@@ -250,7 +251,7 @@ TEST_F(AnalysisViewTest, StatusPrompts) {
 }
 
 TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
-  doc.tool = kToolMeasureH;
+  doc.tool = kCmdMeasureH;
   view.OnLButtonDown(kMkLButton, QPoint(30, 40));
   EXPECT_EQ(doc.tracking, 0);  // not on a curve
   view.curve = 0;
@@ -271,7 +272,7 @@ TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
   view.OnLButtonUp(0, QPoint(70, 40));
   EXPECT_EQ(doc.tracking, 0);
 
-  doc.tool = kToolTag;
+  doc.tool = kCmdTag;
   host.tracker.clear();
   view.OnLButtonDown(kMkLButton, QPoint(30, 40));
   ops = host.Opcodes();
@@ -279,7 +280,7 @@ TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
 }
 
 TEST_F(AnalysisViewTest, APointTagStaysOnlyWhenItsEditorAcceptsIt) {
-  doc.tool = kToolPTag;
+  doc.tool = kCmdPTag;
   view.curve = 0;
   view.OnLButtonDown(kMkLButton, QPoint(30, 40));
   EXPECT_EQ(doc.graphicObjects.count, 0);  // cancelled
@@ -293,7 +294,7 @@ TEST_F(AnalysisViewTest, APointTagStaysOnlyWhenItsEditorAcceptsIt) {
 }
 
 TEST_F(AnalysisViewTest, QtEventsReachTheHandlers) {
-  doc.tool = kToolCursor;
+  doc.tool = kCmdCursor;
   const QPointF at(30, 40);
   QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&view, &press);
@@ -302,10 +303,10 @@ TEST_F(AnalysisViewTest, QtEventsReachTheHandlers) {
   QCoreApplication::sendEvent(&view, &move);
   EXPECT_EQ(view.trackCursor, 1);  // the press's own move
   EXPECT_EQ(view.prompt, kPromptAnalysisView);
-  EXPECT_EQ(view.shape, kToolCursor);
+  EXPECT_EQ(view.shape, kCmdCursor);
   QMouseEvent ctrlMove(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   QCoreApplication::sendEvent(&view, &ctrlMove);
-  EXPECT_EQ(view.shape, kToolScale);  // Ctrl under CURSOR shows the scale tool
+  EXPECT_EQ(view.shape, kCmdScale);  // Ctrl under CURSOR shows the scale tool
 }
 
 TEST_F(AnalysisViewTest, ObjectBoundsCountOnlyObjectsOfRecordsInUse) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/tests/plot_fixture.h"
 
@@ -62,7 +63,7 @@ class CursorMarksTest : public ::testing::Test, public PlotFixture {
   void SetUp() override {
     // X 0 .. 10 over 100 .. 300, Y 0 .. 10 over 200 .. 100.
     Place(0, 1, 0, {100, 100, 300, 200}, 0, 10, 1, 0, 10, 1);
-    doc.tool = kToolCursor;
+    doc.tool = kCmdCursor;
     doc.selectedCurve = doc.leftCursorCurve = doc.rightCursorCurve = 0;
     view.cursorMode = true;
     PlotWaveform& c = doc.plotRecords[0];
@@ -161,7 +162,7 @@ TEST_F(CursorMarksTest, ACursorOutsideTheXRangeKeepsOnlyItsHorizontalLine) {
   EXPECT_EQ(marks[2].rfind("LineTo 300,", 0), 0u);
   EXPECT_EQ(marks[3].rfind("Rectangle 9x9", 0), 0u);
   // Without the CURSOR tool nothing.
-  doc.tool = kToolSelect;
+  doc.tool = kCmdSelect;
   EXPECT_TRUE(Marks().empty());
 }
 

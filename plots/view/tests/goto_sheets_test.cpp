@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/plot_graphic_object.h"
@@ -38,7 +39,7 @@ class GoToSheetTest : public QtAppTest {
     // Branch 0: points 0..5, branch 1: points 6..8.
     doc.columns = {{0, 1, 2, 3, 4, 5, 0, 1, 2}, {0, 3, 1, 4, 2, 0, 5, 6, 7}};
     SetCurve(0, 0, 1);
-    doc.tool = kToolCursor;
+    doc.tool = kCmdCursor;
     window = std::make_unique<CPlotViewWnd>(&doc);
   }
   // Curve i on the columns, over the two branches.
@@ -248,13 +249,13 @@ TEST_F(GoToSheetTest, TheOtherCurvesOfThePlotTakeTheCursorAtItsX) {
 TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
   // Y of branch 0: 0 3 1 4 2 0, peaks at 1 and 3.
   ASSERT_TRUE(window->SetCursorAtValue(0, 5, 0, 0, 0, 0));
-  window->StepCursor(kCursorKeyRight, 0, kCursorModePeak);
+  window->StepCursor(kCmdCursorKeyRight, 0, kCmdCursorModePeak);
   EXPECT_EQ(Curve().cursorPoint[0], 1);
-  window->StepCursor(kCursorKeyRight, 0, kCursorModePeak);
+  window->StepCursor(kCmdCursorKeyRight, 0, kCmdCursorModePeak);
   EXPECT_EQ(Curve().cursorPoint[0], 3);
   EXPECT_DOUBLE_EQ(Curve().cursorLeft[1], 4);
   // Up in NEXT mode: the nearest X in branch 1 (X = 3 -> its last point, X = 2).
-  window->StepCursor(kCursorKeyUp, 0, kCursorModeNext);
+  window->StepCursor(kCmdCursorKeyUp, 0, kCmdCursorNext);
   EXPECT_EQ(Curve().cursorPoint[0], 8);
 }
 

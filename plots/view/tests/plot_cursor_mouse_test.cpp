@@ -9,6 +9,7 @@
 // The documents come before any Qt header (whose "slots" macro they would
 // meet).
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "plots/view/plot_view_window.h"
 // clang-format on
@@ -62,7 +63,7 @@ class PlotCursorMouseTest : public QtAppTest {
       SetFormatSpec(&c.numberFormats[1][a], "6");
       c.numberFormats[1][a].SetScaleFromValue(1);
     }
-    doc.tool = kToolCursor;
+    doc.tool = kCmdCursor;
     window = std::make_unique<CPlotViewWnd>(&doc);
     window->view.curveHitTest = [](int record, PointI) { return record == 0; };
   }
@@ -150,7 +151,7 @@ TEST_F(PlotCursorMouseTest, LinkedCursorsBothTakeTheNextBranchAndUnlinkedOnlyOne
   // Linked (the default): Up moves both to the same X in branch 1.
   EXPECT_TRUE(window->UpdateWindowCommand(kCmdAlignCursorsToggle).enabled);
   EXPECT_TRUE(window->UpdateWindowCommand(kCmdAlignCursorsToggle).checked);
-  window->MoveCursorByCommand(kCursorKeyUp, 0);
+  window->MoveCursorByCommand(kCmdCursorKeyUp, 0);
   EXPECT_EQ(c.cursorPoint[0], 6);
   EXPECT_EQ(c.cursorPoint[1], 8);
   EXPECT_DOUBLE_EQ(c.cursorLeft[1], 2);
@@ -163,12 +164,12 @@ TEST_F(PlotCursorMouseTest, LinkedCursorsBothTakeTheNextBranchAndUnlinkedOnlyOne
   EXPECT_EQ(doc.displayOptions.alignCursors, 0);
   EXPECT_TRUE(window->UpdateWindowCommand(kCmdAlignCursorsToggle).enabled);
   EXPECT_FALSE(window->UpdateWindowCommand(kCmdAlignCursorsToggle).checked);
-  window->MoveCursorByCommand(kCursorKeyDown, 0);
+  window->MoveCursorByCommand(kCmdCursorKeyDown, 0);
   EXPECT_EQ(c.cursorPoint[0], 1);
   EXPECT_EQ(c.cursorPoint[1], 8);
 
   // Only under the CURSOR tool.
-  doc.tool = kToolSelect;
+  doc.tool = kCmdSelect;
   EXPECT_FALSE(window->UpdateWindowCommand(kCmdAlignCursorsToggle).enabled);
 }
 
@@ -182,12 +183,12 @@ TEST_F(PlotCursorMouseTest, AStabilityPlotsMarginsFollowTheCursorsBranch) {
   ASSERT_TRUE(window->SetCursorAtValue(0, 1, 0, 0, 1, 0));
   doc.cursorMode = kCmdCursorNext;
   EXPECT_EQ(doc.marginBranch, 0);
-  window->MoveCursorByCommand(kCursorKeyUp, 0);
+  window->MoveCursorByCommand(kCmdCursorKeyUp, 0);
   EXPECT_EQ(doc.marginBranch, 1);
-  window->MoveCursorByCommand(kCursorKeyRight, 0);
+  window->MoveCursorByCommand(kCmdCursorKeyRight, 0);
   EXPECT_EQ(doc.plotRecords[0].cursorPoint[0], 7);
   EXPECT_EQ(doc.marginBranch, 1);
-  window->MoveCursorByCommand(kCursorKeyDown, 0);
+  window->MoveCursorByCommand(kCmdCursorKeyDown, 0);
   EXPECT_EQ(doc.marginBranch, 0);
 }
 

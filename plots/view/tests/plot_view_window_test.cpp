@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -130,10 +131,10 @@ TEST_F(PlotViewWindowTest, CursorModeCommandsTakeTheCursorTool) {
 }
 
 TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
-  EXPECT_TRUE(window->OnCommand(kCmdPlotZoomIn));
+  EXPECT_TRUE(window->OnCommand(kCmdZoomIn));
   EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 2);
   EXPECT_DOUBLE_EQ(doc.plotRecords[1].rangeHigh[1], 3);
-  EXPECT_TRUE(window->OnCommand(kCmdPlotZoomOut));
+  EXPECT_TRUE(window->OnCommand(kCmdZoomOut));
   EXPECT_DOUBLE_EQ(doc.plotRecords[0].rangeLow[0], 0);
   EXPECT_TRUE(window->OnCommand(18407));  // PLUS
   EXPECT_EQ(doc.displayOptions.plusMarks, 1);
@@ -141,8 +142,7 @@ TEST_F(PlotViewWindowTest, ZoomAndNormaliseCommandsWorkOnTheDocument) {
   // The main window's routing leaves the commands of the window's own keys
   // off, so a plot in the background never takes the arrows, Tab or F6 of
   // the window in front.
-  for (const int id :
-       {kCmdPanLeft, kCmdPanDown, kCmdPlotZoomIn, kCmdNextCurve, kCmdAutoScale, kCmdSameYScales})
+  for (const int id : {kCmdPanLeft, kCmdPanDown, kCmdZoomIn, kCmdNextCurve, kCmdAutoScale, kCmdSameYScales})
     EXPECT_FALSE(window->UpdateWindowCommand(id).enabled) << id;
   // Key panning moves X by a tenth of the span.
   EXPECT_TRUE(window->OnCommand(kCmdPanRight));
@@ -228,7 +228,7 @@ TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
     ComputeAxisMapping(c, 0, 1, 200, 0);
   }
   window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
-  doc.tool = kToolText;
+  doc.tool = kCmdText;
   EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightPanning);
   EXPECT_TRUE(window->Panning());
   EXPECT_EQ(window->cursor().shape(), Qt::OpenHandCursor);  // the pan cursor while panning
@@ -433,7 +433,7 @@ TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
   window->setPrompt = [&](int id) { prompt = id; };
   window->resetAnalysisMarks = [&] { ++refused; };
   window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
-  doc.tool = kToolCursor;
+  doc.tool = kCmdCursor;
   const QPoint at(120, 40);
   SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(tracked, 1);
@@ -467,7 +467,7 @@ TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
 // arrow while Shift or Ctrl is held, the arrow over a curve's label.
 TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
   const QPoint plot(120, 40), label(10, 10);
-  doc.tool = kToolText;
+  doc.tool = kCmdText;
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
@@ -476,7 +476,7 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
   EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
   SendMouse(*window, QEvent::MouseMove, label, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-  doc.tool = kToolHelp;
+  doc.tool = kCmdHelp;
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
   doc.tracking = kTrackDragSelection;  // the selection is being dragged
@@ -487,18 +487,18 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
   EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
   // A plot cursor dragged with the select tool shows the north-south size
   // cursor, and the tool's shape again once the drag is over.
-  doc.tool = kToolSelect;
+  doc.tool = kCmdSelect;
   doc.tracking = kTrackCursorDrag;
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(window->cursor().shape(), Qt::SizeVerCursor);
   doc.tracking = 0;
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
   EXPECT_NE(window->cursor().shape(), Qt::SizeVerCursor);
-  doc.tool = kToolHelp;
+  doc.tool = kCmdHelp;
   window->OnSetCursor(0u);
   // While the application waits, the tool's shape is not set.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  doc.tool = kToolText;
+  doc.tool = kCmdText;
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
   QGuiApplication::restoreOverrideCursor();
   EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);

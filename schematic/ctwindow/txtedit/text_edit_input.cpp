@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/commands/command_ids.h"
 #include "core/report/report_message.h"
 #include "core/services/clipboard_text.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
@@ -284,7 +285,7 @@ bool RunEditorCommand(TextBuffer& buffer, int command) {
     case kCmdParagraphUp:
       MoveCaretTo(buffer, PreviousEmptyLine(buffer.Text(), buffer.caret), false);
       return true;
-    case kCmdParagraphDown:
+    case kCmdPanDown:
       MoveCaretTo(buffer, NextEmptyLine(buffer.Text(), buffer.caret), false);
       return true;
     case kCmdSelectAll:

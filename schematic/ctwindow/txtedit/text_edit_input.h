@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/edit_command_ids.h"
 
 namespace orvx {
@@ -21,10 +22,6 @@ inline constexpr int kTypeEnter = 13;
 inline constexpr int kTypeEscape = 27;
 
 // Editor command ids and their undo labels.
-inline constexpr int kCmdGoToBrace = 17238;
-inline constexpr int kCmdCutToEndOfLine = 3804;
-inline constexpr int kCmdParagraphUp = 17646;    // Ctrl+Up
-inline constexpr int kCmdParagraphDown = 17647;  // Ctrl+Down
 inline constexpr const char* kUndoLowerCase = "Lower case";
 inline constexpr const char* kUndoUpperCase = "Upper case";
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -104,7 +105,7 @@ TEST_F(ComponentEditorSessionTest, CommandsAreEnabledByTheSelectionAndTheLibrary
       {kRoot, true, kCmdImportWizard, false},
       {kComp, true, kCmdImportWizard, true},
       {kNone, false, kCmdComponentInfo, true},
-      {kNone, false, kCmdCompFind, true},
+      {kNone, false, kCmdFindComponent, true},
       {kNone, false, kCmdNewLibraryFile, true},
       {kComp, true, kCmdCompUndo, false},
   };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/commands/command_ids.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/shape_object_list.h"
@@ -161,7 +162,7 @@ TEST_F(ShapeEditSessionTest, CtrlDragCopiesRightPressSwapsArcEndsRightDragPans) 
   EXPECT_EQ(shape_->objects[0].arcStart, (ShapePoint{60, 40}));
   EXPECT_EQ(shape_->objects[0].arcEnd, (ShapePoint{10, 10}));
 
-  session_.OnCommand(kCmdSelectTool);
+  session_.OnCommand(kCmdSelect);
   session_.ButtonDown(true, 100, 100, false, false);
   session_.PointerMove(60, 70, false);
   session_.RightButtonUp();
@@ -172,21 +173,21 @@ TEST_F(ShapeEditSessionTest, CtrlDragCopiesRightPressSwapsArcEndsRightDragPans) 
 TEST_F(ShapeEditSessionTest, PastePlacesBySelectionCornerOrByTheClick) {
   ShapeEditorView().zoom = 2;
   Add(kKindRectangle, {40, 40, 60, 60});
-  session_.OnCommand(kCmdEditCopy);
+  session_.OnCommand(kCmdCopy);
   EXPECT_EQ(ShapeClipboard().shape.objects[0].rect.left, 0);
-  session_.OnCommand(kCmdEditPaste);
+  session_.OnCommand(kCmdPaste);
   EXPECT_EQ(shape_->objects.back().rect.left, 45);
-  session_.OnCommand(kCmdEditPaste);
+  session_.OnCommand(kCmdPaste);
   EXPECT_EQ(shape_->objects.back().rect.left, 49);  // round(8 / zoom) further
   EXPECT_EQ(session_.UndoList().back()->label, "Paste");
   // After a click (snapping on) the paste lands on the grid: 8 + 8k.
   ShapeEditorView().zoom = 1;
   Click(301, 203);
-  session_.OnCommand(kCmdEditPaste);
+  session_.OnCommand(kCmdPaste);
   EXPECT_EQ(shape_->objects.back().rect.left, 304);
   EXPECT_EQ(shape_->objects.back().rect.top, 200);
   // Cut leaves its objects 6 further than Copy.
-  session_.OnCommand(kCmdEditCut);
+  session_.OnCommand(kCmdCut);
   EXPECT_EQ(ShapeClipboard().shape.objects[0].rect.left, 6);
   EXPECT_EQ(session_.UndoList().back()->label, "Cut");
 }
@@ -198,16 +199,16 @@ TEST_F(ShapeEditSessionTest, UndoRedoExchangeSnapshotsAndNameTheirSteps) {
   session_.OnCommand(kCmdShapeRotate);
   const Rect turned = shape_->objects[0].rect;
   EXPECT_EQ(session_.UndoRedoHint(true), "(Rotate)");
-  EXPECT_TRUE(session_.CommandEnabled(kCmdEditUndo));
-  EXPECT_FALSE(session_.CommandEnabled(kCmdEditRedo));
-  session_.OnCommand(kCmdEditUndo);
+  EXPECT_TRUE(session_.CommandEnabled(kCmdUndo));
+  EXPECT_FALSE(session_.CommandEnabled(kCmdRedo));
+  session_.OnCommand(kCmdUndo);
   EXPECT_EQ(shape_->objects[0].rect.right, 20);
   EXPECT_EQ(session_.UndoRedoHint(false), "(Rotate)");
   EXPECT_EQ(session_.UndoRedoHint(true), "Can't Undo");
-  session_.OnCommand(kCmdEditRedo);
+  session_.OnCommand(kCmdRedo);
   EXPECT_EQ(shape_->objects[0].rect.right, turned.right);
   // A new step after an undo drops the steps after it.
-  session_.OnCommand(kCmdEditUndo);
+  session_.OnCommand(kCmdUndo);
   session_.OnCommand(kCmdShapeFlipX);
   EXPECT_EQ(session_.UndoList().size(), 1u);
   EXPECT_EQ(session_.UndoRedoHint(true), "(Flip X)");
@@ -246,7 +247,7 @@ TEST_F(ShapeEditSessionTest, ReadOnlyLibraryRefusesEveryChange) {
   Add(kKindRectangle, {0, 0, 40, 16});
   library_->header.writable = 0;
   const std::vector<ShapeObject> before = shape_->objects;
-  for (int command : {kCmdShapeRotate, kCmdShapeFlipY, kCmdEditClear, kCmdEditCut, kCmdSelectNext, kCmdEditPaste})
+  for (int command : {kCmdShapeRotate, kCmdShapeFlipY, kCmdClear, kCmdCut, kCmdSelectNext, kCmdPaste})
     session_.OnCommand(command);
   session_.OnCommand(17570);
   Drag(100, 100, 150, 150);

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands/command_table.h"
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
 #include "schematic/library/shape_editor_session.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {

@@ -2,11 +2,9 @@
 // action and the condition its button shows, and what they do.
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/component_editor_parts.h"
-
 #include "schematic/library/windows/combo_list_target.h"
 #include "schematic/library/windows/component_import_wizard.h"
 #include "schematic/library/windows/new_component_wizard.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,18 +29,20 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
-
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/component_library_tools.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "circuit/component_rebind.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/demo/demo_state.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
@@ -64,7 +64,6 @@
 #include "core/files/file_search.h"
 #include "core/utilities/small_dialogs.h"
 #include "platform/gui/virtual_keys.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/document_windows.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/services/autorun/usage_file.h"
@@ -187,7 +186,7 @@ void CCompEditorDlg::InstallCommands() {
     }
     UpdatePanel();
   });
-  on(kCmdCompFind, [this] {
+  on(kCmdFindComponent, [this] {
     if (ComponentDef* found = RunEditorFindDialog(this)) {
       editor_.DropUndo();
       editor_.currentComp = found;

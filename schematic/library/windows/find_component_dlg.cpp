@@ -14,6 +14,7 @@
 #include "circuit/component_library.h"
 #include "circuit/component_search.h"
 #include "circuit/drawing_item.h"
+#include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/services/document_files.h"
@@ -32,7 +33,6 @@ namespace orvx {
 
 namespace {
 
-constexpr int kComponentTool = 17562;
 constexpr int kFieldIds[] = {kSearchFieldName, kSearchFieldShape, kSearchFieldDefinition, kSearchFieldMemo,
                              kSearchFieldAll};
 
@@ -238,7 +238,7 @@ ComponentDef* RunFindComponentDialog(QWidget* parent, bool makeCurrent, bool rem
     CurrentPlacementComp() = dialog.result;
     Services::Windows().SetPanelsObject(dialog.result);
     CMDIView* view = GetActiveView();
-    if (view && view->IsCircuitView()) view->SetToolMode(kComponentTool);
+    if (view && view->IsCircuitView()) view->SetToolMode(kCmdComponent);
   }
   return dialog.result;
 }

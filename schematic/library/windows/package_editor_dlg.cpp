@@ -15,6 +15,8 @@
 #include <algorithm>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
@@ -27,31 +29,24 @@
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/comp_view_dlg.h"
 #include "schematic/library/windows/find_component_dlg.h"
-#include "ui/commands/command_table.h"
 
 namespace orvx {
 
 namespace {
 
-constexpr int kCmdNewFile = 20426;
-constexpr int kCmdLoadFile = 20427;
-constexpr int kCmdMergeFile = 20428;
-constexpr int kCmdSaveFile = 20430;
-constexpr int kCmdSaveFileAs = 20431;
-constexpr int kCmdRemoveFile = 20429;
 constexpr int kCmdNewPackage = 20406;
 constexpr int kCmdNewGatePackage = 20411;
 constexpr int kCmdCopyPackage = 20414;
 constexpr int kCmdDeletePackage = 20412;
-constexpr int kCmdFindPackage = 20425;
 constexpr int kCmdClose = 23;
 constexpr int kCmdShowComponent = 20433;
 constexpr int kButtons[] = {kCmdNewPackage,  kCmdNewGatePackage, kCmdCopyPackage, kCmdDeletePackage,
                             kCmdFindPackage, kCmdClose,          9,               kCmdShowComponent};
-constexpr int kBarCommands[] = {kCmdNewFile, kCmdLoadFile, kCmdMergeFile, kCmdSaveFile, kCmdSaveFileAs, kCmdRemoveFile};
+constexpr int kBarCommands[] = {kCmdNewFile,     kCmdLoadFile,   kCmdMergeFile,
+                                kCmdPackageSave, kCmdSaveFileAs, kCmdRemoveFile};
 // The commands the window's own shortcuts reach, in the order they are tried.
-constexpr int kShortcutCommands[] = {kCmdFindPackage, kCmdNewFile,  kCmdLoadFile,  kCmdMergeFile,
-                                     kCmdRemoveFile,  kCmdSaveFile, kCmdSaveFileAs};
+constexpr int kShortcutCommands[] = {kCmdFindPackage, kCmdNewFile,     kCmdLoadFile,  kCmdMergeFile,
+                                     kCmdRemoveFile,  kCmdPackageSave, kCmdSaveFileAs};
 constexpr int kYesNoCancel = 3, kYesNo = 4, kOkCancel = 1, kQuestionIcon = 0x20;
 
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
@@ -62,7 +57,8 @@ const char* BarText(int command) {
     case kCmdNewFile: return "New File";
     case kCmdLoadFile: return "Load";
     case kCmdMergeFile: return "Merge";
-    case kCmdSaveFile: return "Save";
+    case kCmdPackageSave:
+      return "Save";
     case kCmdSaveFileAs: return "Save As";
     default: return "Remove";
   }
@@ -398,7 +394,7 @@ void CPackageEditDlg::UpdateButtons() {
   const auto* combo = Item<QComboBox>(kPackageLibraryCombo);
   const PackageLibrary* chosen = combo ? GetPackageLibrary(combo->currentIndex()) : nullptr;
   enable(kCmdMergeFile, chosen && chosen->header.writable);
-  enable(kCmdSaveFile, chosen && chosen->header.writable);
+  enable(kCmdPackageSave, chosen && chosen->header.writable);
 }
 
 void CPackageEditDlg::LayOut() {
@@ -482,7 +478,7 @@ void CPackageEditDlg::InstallCommands() {
   c.On(kCmdLoadFile, [this] { OnLoadFile(); });
   c.On(kCmdMergeFile, [this] { OnMergeFile(); });
   c.On(kCmdRemoveFile, [this] { OnRemoveFile(); });
-  c.On(kCmdSaveFile, [this] {
+  c.On(kCmdPackageSave, [this] {
     if (auto* combo = Item<QComboBox>(kPackageLibraryCombo)) model_.SaveLibrary(combo->currentIndex());
   });
   c.On(kCmdSaveFileAs, [this] { OnSaveAs(); });

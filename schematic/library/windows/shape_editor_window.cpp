@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "circuit/cir_thread.h"
+#include "core/commands/command_ids.h"
 #include "core/folders/folders.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
@@ -56,21 +57,31 @@ constexpr int kGap = 4;
 // The editing commands' button texts (and tool tips).
 const char* EditLabel(int command) {
   switch (command) {
-    case kCmdEditUndo: return "Undo";
-    case kCmdEditRedo: return "Redo";
-    case kCmdEditCut: return "Cut";
-    case kCmdEditCopy: return "Copy";
-    case kCmdEditPaste: return "Paste";
-    case kCmdEditClear: return "Delete";
-    case kCmdEditSelectAll: return "Select All";
+    case kCmdUndo:
+      return "Undo";
+    case kCmdRedo:
+      return "Redo";
+    case kCmdCut:
+      return "Cut";
+    case kCmdCopy:
+      return "Copy";
+    case kCmdPaste:
+      return "Paste";
+    case kCmdClear:
+      return "Delete";
+    case kCmdSelectAll:
+      return "Select All";
     case kCmdSelectNext: return "Next";
     case kCmdShapeRotate: return "Rotate";
     case kCmdShapeFlipX: return "Flip X";
     case kCmdShapeFlipY: return "Flip Y";
     case kCmdShapeMirror: return "Mirror";
-    case kCmdBringToFront: return "Front";
-    case kCmdSendToBack: return "Back";
-    case kCmdShapeTextFont: return "Font";
+    case kCmdToFront:
+      return "Front";
+    case kCmdToBack:
+      return "Back";
+    case kCmdPlotFont:
+      return "Font";
     case kCmdAlignLeft: return "Align Left";
     case kCmdAlignRight: return "Align Right";
     case kCmdAlignTop: return "Align Top";
@@ -90,7 +101,8 @@ const char* EditLabel(int command) {
 const char* ToolLabel(int row) {
   const ShapeKindRow& kind = ShapeKindTable()[row];
   switch (kind.command) {
-    case kCmdSelectTool: return "Select";
+    case kCmdSelect:
+      return "Select";
     case kCmdHandTool: return "Hand";
     case 17588: return "Polygon";
     case 17600: return "Polyline";
@@ -120,9 +132,11 @@ const char* CommandLabel(int command) {
     case kCmdShapeCloseLibrary: return "Close Library";
     case kCmdShapeNewShape: return "New Shape";
     case kCmdShapeNewGroup: return "New Group";
-    case kCmdShapeSort: return "Sort";
+    case kCmdCompSort:
+      return "Sort";
     case kCmdShapeFind: return "Find Shape";
-    case kCmdShapeMoveToGroup: return "Move to Group";
+    case kCmdMoveParts:
+      return "Move to Group";
     case kCmdHelpDialog: return "Help";
     default: return nullptr;
   }
@@ -191,20 +205,38 @@ class ShapeArea : public QWidget {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     int command = 0;
     switch (event->key()) {
-      case Qt::Key_Z: command = ctrl ? kCmdEditUndo : 0; break;
-      case Qt::Key_Y: command = ctrl ? kCmdEditRedo : 0; break;
-      case Qt::Key_X: command = ctrl ? kCmdEditCut : 0; break;
-      case Qt::Key_C: command = ctrl ? kCmdEditCopy : 0; break;
-      case Qt::Key_V: command = ctrl ? kCmdEditPaste : 0; break;
-      case Qt::Key_A: command = ctrl ? kCmdEditSelectAll : 0; break;
+      case Qt::Key_Z:
+        command = ctrl ? kCmdUndo : 0;
+        break;
+      case Qt::Key_Y:
+        command = ctrl ? kCmdRedo : 0;
+        break;
+      case Qt::Key_X:
+        command = ctrl ? kCmdCut : 0;
+        break;
+      case Qt::Key_C:
+        command = ctrl ? kCmdCopy : 0;
+        break;
+      case Qt::Key_V:
+        command = ctrl ? kCmdPaste : 0;
+        break;
+      case Qt::Key_A:
+        command = ctrl ? kCmdSelectAll : 0;
+        break;
       case Qt::Key_R: command = ctrl ? kCmdShapeRotate : 0; break;
-      case Qt::Key_Delete: command = kCmdEditClear; break;
+      case Qt::Key_Delete:
+        command = kCmdClear;
+        break;
       case Qt::Key_Tab: command = kCmdSelectNext; break;
-      case Qt::Key_Space: command = kCmdToggleSelectTool; break;
+      case Qt::Key_Space:
+        command = kCmdToggleMode;
+        break;
       case Qt::Key_Plus: command = kCmdZoomIn; break;
       case Qt::Key_Minus: command = kCmdZoomOut; break;
       case Qt::Key_Escape: command = kCmdSelectToolRemember; break;
-      case Qt::Key_Home: command = kCmdScrollHome; break;
+      case Qt::Key_Home:
+        command = kCmdG3DResetView;
+        break;
       case Qt::Key_End: command = kCmdScrollEnd; break;
       default: break;
     }
@@ -593,9 +625,9 @@ void CShapeEditDlg::UpdateEditControls() {
   if (area_) {
     const int tool = session_.CurrentToolCommand();
     area_->setCursor((session_.dragState & kDragPan) ? Qt::ClosedHandCursor
-                     : tool == kCmdHandTool           ? Qt::OpenHandCursor
-                     : tool == kCmdSelectTool         ? Qt::ArrowCursor
-                                                      : Qt::CrossCursor);
+                     : tool == kCmdHandTool          ? Qt::OpenHandCursor
+                     : tool == kCmdSelect            ? Qt::ArrowCursor
+                                                     : Qt::CrossCursor);
   }
   // The line and fill buttons show what new objects take: the colour (or
   // a pattern in its two colours) in the image's foot, the picture tool's
@@ -616,8 +648,9 @@ void CShapeEditDlg::UpdateEditControls() {
       }
     button->setIcon(QIcon(QPixmap::fromImage(image)));
   }
-  if (QToolButton* undo = EditButton(kCmdEditUndo)) undo->setToolTip(ToQt("Undo " + session_.UndoRedoHint(true)));
-  if (QToolButton* redo = EditButton(kCmdEditRedo)) redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
+  if (QToolButton* undo = EditButton(kCmdUndo)) undo->setToolTip(ToQt("Undo " + session_.UndoRedoHint(true)));
+  if (QToolButton* redo = EditButton(kCmdRedo))
+    redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
 }
 
 int CShapeEditDlg::LayoutToolBar(int top, int width) {
@@ -912,8 +945,8 @@ void CShapeEditDlg::ShowHint(QWidget* under) {
   PromptTextForId(prompt, sizeof prompt, ShapeEditorHintId(id, tb));
   std::string text = prompt;
   if (const std::size_t end = text.find_first_of("\r\n"); end != std::string::npos) text.resize(end);
-  if (id == kCmdEditUndo || id == kCmdEditRedo) {
-    const std::string hint = session_.UndoRedoHint(id == kCmdEditUndo);
+  if (id == kCmdUndo || id == kCmdRedo) {
+    const std::string hint = session_.UndoRedoHint(id == kCmdUndo);
     text += hint.starts_with('(') ? hint : "(" + hint + ")";
   }
   panes_[0]->setText(ToQt(text));
@@ -970,8 +1003,8 @@ void CShapeEditDlg::UpdateControls() {
   const ComponentGroup* group = model_.SelectedGroup();
   if (QToolButton* b = ToolButton(kCmdShapeNewGroup)) b->setEnabled(writable && group && group->depth < kMaxGroupDepth);
   if (QToolButton* b = ToolButton(kCmdShapeNewShape)) b->setEnabled(writable);
-  if (QToolButton* b = ToolButton(kCmdShapeSort)) b->setEnabled(writable);
-  if (QToolButton* b = ToolButton(kCmdShapeMoveToGroup)) b->setEnabled(model_.CanMoveToGroup());
+  if (QToolButton* b = ToolButton(kCmdCompSort)) b->setEnabled(writable);
+  if (QToolButton* b = ToolButton(kCmdMoveParts)) b->setEnabled(model_.CanMoveToGroup());
   for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary, kCmdShapeSaveInVersion})
     if (QToolButton* b = ToolButton(id)) b->setEnabled(library != nullptr);
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
@@ -1125,13 +1158,13 @@ void CShapeEditDlg::InstallCommands() {
       AfterChange();
     }
   });
-  c.On(kCmdShapeMoveToGroup, [this] {
+  c.On(kCmdMoveParts, [this] {
     if (!model_.CanMoveToGroup()) return;
     CGroupMoveDlg move(model_, this);
     move.DoModal();
     if (move.changed) AfterChange();
   });
-  c.On(kCmdShapeSort, [this] {
+  c.On(kCmdCompSort, [this] {
     setFocus();
     if (model_.Sort()) AfterChange();
   });

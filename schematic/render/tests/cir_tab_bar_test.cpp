@@ -14,6 +14,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/page_commands.h"
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "platform/gui/tests/golden_image.h"
@@ -33,7 +34,7 @@ struct BarFixture {
 
   BarFixture() {
     Services::SetQuestions(&answers);
-    doc->tool = kToolSelect;
+    doc->tool = kCmdSelect;
     view = std::make_unique<CCirWindowView>(doc.get());
     view->resize(500, 300);
     (void)view->grab();

@@ -20,6 +20,7 @@
 #include "circuit/component_def.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/pane_geometry.h"
+#include "core/commands/command_ids.h"
 #include "core/demo/demo_state.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
@@ -42,7 +43,7 @@ struct WindowFixture {
   ComponentShape shape{"Res", Rect{0, 0, 32, 16}};
 
   explicit WindowFixture(int width = 417, int height = 317) {
-    doc->tool = kToolSelect;
+    doc->tool = kCmdSelect;
     view = std::make_unique<CCirWindowView>(doc.get());
     view->resize(width, height);
     // A hidden widget gets its resize event at its first grab; take it now,
@@ -76,7 +77,7 @@ struct WindowFixture {
 TEST(CircuitWindow, PlacesPartsAndDrawsWires) {
   WindowFixture f;
   ASSERT_GE(f.Pane(), 0);
-  f.doc->tool = kToolComp;
+  f.doc->tool = kCmdComponent;
   f.Send(QEvent::MouseButtonPress, {45, 27}, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(f.doc->tracking, kMousePlacing);
   ASSERT_EQ(f.doc->circuit.items.count, 1);
@@ -86,7 +87,7 @@ TEST(CircuitWindow, PlacesPartsAndDrawsWires) {
   EXPECT_EQ(part->x, 48);
   EXPECT_EQ(part->y, 24);
 
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   f.LeftDrag({16, 96}, {81, 121});
   EXPECT_EQ(f.doc->tracking, 0);
   EXPECT_EQ(f.doc->circuit.items.count, 3);
@@ -130,7 +131,7 @@ TEST(CircuitWindow, RightButtonZoomsOpensThePopupAndPans) {
   EXPECT_EQ(f.view->HorizontalBar(p)->value(), 103);
 
   // ZOOMIN steps the pane's scale one entry in.
-  EXPECT_TRUE(f.view->OnCommand(kCmdZoomInView));
+  EXPECT_TRUE(f.view->OnCommand(kCmdZoomIn));
   EXPECT_DOUBLE_EQ(page->Scale[p], 2.0 / 3);
 }
 
@@ -170,7 +171,7 @@ TEST(CircuitWindow, HoverHighlightsAndPreviews) {
   EXPECT_EQ(f.view->Highlighted(), nullptr);
 
   // In COMP mode the preview follows the mouse, but not with Shift held.
-  f.doc->tool = kToolComp;
+  f.doc->tool = kCmdComponent;
   f.Send(QEvent::MouseMove, {81, 121}, Qt::NoButton, Qt::NoButton);
   EXPECT_GE(f.view->Input().previewPane, 0);
   EXPECT_EQ(f.view->Input().previewGrid.x, 10);
@@ -235,7 +236,7 @@ TEST(CircuitWindow, WireTrackAndSelectionRectangleGoldenImages) {
   ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
   GoldenStyleScope style;
   WindowFixture f(200, 150);
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   f.Send(QEvent::MouseButtonPress, {24, 24}, Qt::LeftButton, Qt::LeftButton);
   f.Send(QEvent::MouseMove, {40, 26}, Qt::NoButton, Qt::LeftButton);
   f.Send(QEvent::MouseMove, {120, 88}, Qt::NoButton, Qt::LeftButton);
@@ -247,7 +248,7 @@ TEST(CircuitWindow, WireTrackAndSelectionRectangleGoldenImages) {
   f.Send(QEvent::MouseButtonRelease, {120, 88}, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(f.doc->tracking, 0);
 
-  f.doc->tool = kToolSelect;
+  f.doc->tool = kCmdSelect;
   f.LeftDrag({60, 50}, {150, 110});
   ASSERT_NE(f.doc->selectionRect.left, -1);
   EXPECT_EQ(f.doc->circuit.CountSelected(1, nullptr), 1);  // the wire down through the band
@@ -264,7 +265,7 @@ namespace {
 
 TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   WindowFixture f;
-  f.doc->tool = kToolRect;
+  f.doc->tool = kCmdRect;
   f.LeftDrag({40, 40}, {120, 90});
   EXPECT_EQ(f.doc->tracking, 0);
   ASSERT_EQ(f.doc->circuit.items.count, 1);
@@ -275,7 +276,7 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_EQ(box->endX, 120);
   EXPECT_EQ(box->endY, 90);
   // A click without a drag draws nothing.
-  f.doc->tool = kToolEllipse;
+  f.doc->tool = kCmdEllipse;
   f.LeftDrag({200, 200}, {200, 200});
   EXPECT_EQ(f.doc->circuit.items.count, 1);
 
@@ -288,7 +289,7 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
     sheet.OnOK();
     return sheet.result();
   };
-  f.doc->tool = kToolText;
+  f.doc->tool = kCmdText;
   f.LeftDrag({45, 27}, {45, 27});
   ASSERT_EQ(f.doc->circuit.gridTexts.count, 1);
   const auto* text = static_cast<const GridTextItem*>(f.doc->circuit.gridTexts.head);
@@ -298,7 +299,7 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_FALSE(text->flags & kGridTextFlagMarker);
   EXPECT_EQ(caption, "Grid Text");
   answer = "START";
-  f.doc->tool = kToolFlag;
+  f.doc->tool = kCmdFlag;
   f.LeftDrag({100, 100}, {100, 100});
   ASSERT_EQ(f.doc->circuit.gridTexts.count, 2);
   EXPECT_EQ(caption, "Flag");
@@ -307,14 +308,14 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   answer.clear();
   f.LeftDrag({150, 100}, {150, 100});
   EXPECT_EQ(f.doc->circuit.gridTexts.count, 2);
-  EXPECT_EQ(f.doc->tool, kToolFlag);
+  EXPECT_EQ(f.doc->tool, kCmdFlag);
   // With the preference to return to the select tool, placing a text does.
   answer = "GND";
   Preferences().cirSelectMode = 1;
   f.LeftDrag({150, 100}, {150, 100});
   Preferences().cirSelectMode = 0;
   EXPECT_EQ(f.doc->circuit.gridTexts.count, 3);
-  EXPECT_EQ(f.doc->tool, kToolSelect);
+  EXPECT_EQ(f.doc->tool, kCmdSelect);
 }
 
 TEST(CircuitWindow, SelectedPictureResizesByItsCorner) {
@@ -355,16 +356,16 @@ TEST(CircuitWindow, PopupRoutesToolAndEditCommands) {
   QAction* wire = nullptr;
   QAction* selectAll = nullptr;
   for (QAction* a : menu->actions()) {
-    if (a->data().toInt() == kToolWire) wire = a;
-    if (a->data().toInt() == kCmdEditSelectAll) selectAll = a;
+    if (a->data().toInt() == kCmdWire) wire = a;
+    if (a->data().toInt() == kCmdSelectAll) selectAll = a;
   }
   ASSERT_NE(wire, nullptr);
   ASSERT_NE(selectAll, nullptr);
   menu->hide();
   wire->trigger();
-  EXPECT_EQ(f.doc->tool, kToolWire);
+  EXPECT_EQ(f.doc->tool, kCmdWire);
   selectAll->trigger();
-  EXPECT_EQ(forwarded, std::vector<int>{kCmdEditSelectAll});
+  EXPECT_EQ(forwarded, std::vector<int>{kCmdSelectAll});
 }
 
 TEST(CircuitWindow, SectionTabRowSwitchesThePanesSection) {
@@ -429,7 +430,7 @@ TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
   f.view->show();
   QApplication::processEvents();
   const Rect a = f.view->PaneArea(f.Pane());
-  f.doc->tool = kToolText;
+  f.doc->tool = kCmdText;
   f.Send(QEvent::MouseMove, {a.left + 30, a.top + 30}, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
   // Holding Shift shows the select cursor whatever the tool, at once.
@@ -445,12 +446,12 @@ TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
   // cursor, unless the "Component Cursor" preference is off.
   ComponentDef part;
   f.view->chosenPart = &part;
-  f.doc->tool = kToolComp;
+  f.doc->tool = kCmdComponent;
   EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorNone);
   f.view->componentCursor = [] { return false; };
   EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorComponent);
   f.view->chosenPart = nullptr;
-  f.doc->tool = kToolText;
+  f.doc->tool = kCmdText;
   // Dragging with the right button pans, with the pan cursor until release.
   f.Send(QEvent::MouseButtonPress, {a.left + 30, a.top + 30}, Qt::RightButton, Qt::RightButton);
   f.Send(QEvent::MouseMove, {a.left + 50, a.top + 40}, Qt::NoButton, Qt::RightButton);
@@ -462,7 +463,7 @@ TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
 TEST(CircuitWindow, ADragOutsideThePaneKeepsGoing) {
   WindowFixture f;
   const Rect a = f.view->PaneArea(f.Pane());
-  f.doc->tool = kToolWire;
+  f.doc->tool = kCmdWire;
   f.Send(QEvent::MouseButtonPress, {a.left + 20, a.top + 20}, Qt::LeftButton, Qt::LeftButton);
   f.Send(QEvent::MouseMove, {a.left + 40, a.top + 20}, Qt::NoButton, Qt::LeftButton);
   EXPECT_TRUE(f.view->DragAutoScrollRunning());

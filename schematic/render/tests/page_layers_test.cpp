@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
 #include <string>
 #include <vector>
-
 #include "catalog/component_type.h"
+
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "core/commands/command_ids.h"
 #include "paint_fixture.h"
 #include "schematic/render/page_layers.h"
 
@@ -502,7 +504,7 @@ TEST(Grid, ZoomPartialRepaintsAndBoldDots) {
   LayerPage lp;
   lp.Add<DrawingItem>(kItemWire);
   lp.view.visibleRect = {0, 0, 160, 80};
-  lp.view.options.gridType = kGridBoldUser;
+  lp.view.options.gridType = kCmdGridBoldUser;
   lp.view.options.gridUser = 10;
   PanePainter p = lp.Painter();
   p.zoom = 1;
@@ -538,12 +540,12 @@ TEST(Grid, ColourOverItsBackgroundAndGraphPaper) {
   lp.view.visibleRect = {0, 0, 40, 40};
   lp.page.display.gridColor = 0x800000;
   lp.page.display.background = 0x800000;
-  lp.view.options.gridType = kGridNormal;
+  lp.view.options.gridType = kCmdGridNormal;
   PanePainter p = lp.Painter();
   lp.view.DrawGrid(p);
   auto calls = lp.dc.Take();
   EXPECT_TRUE(Has(calls, "SetPixel 8,8 00FFFF"));
-  lp.view.options.gridType = kGraphPaper;
+  lp.view.options.gridType = kCmdGraphPaper;
   lp.view.options.graphPaperStep = 4;
   lp.page.display.graphPaper = 0x00C000;
   lp.page.display.background = 0xFFFFFF;

@@ -7,6 +7,7 @@
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "core/commands/command_ids.h"
 #include "paint_fixture.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/tests/golden_image.h"
@@ -102,7 +103,7 @@ TEST(PaneImage, SmallPageThroughItsLayers) {
   CCirDrawView view;
   view.geometry.client = {0, 0, 200, 150};
   view.geometry.canSplit = false;
-  view.options.gridType = kGridBold5;
+  view.options.gridType = kCmdGridBold5;
 
   GraphicObjectItem box{};
   InitStandAloneItem(&box, kItemGraphicObject);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/commands/command_ids.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
@@ -245,9 +246,9 @@ void RunOne(CDoc* doc, int index) {
   bool failed = false, simulated = false;
   NextRunNumber();
   if (index == 6)
-    host->EnterDynamicMode(17628);
+    host->EnterDynamicMode(kCmdDynamicAC);
   else if (index == 7)
-    host->EnterDynamicMode(17629);
+    host->EnterDynamicMode(kCmdDynamicDC);
   else if (index != 9)
     host->StartAnalysis(doc, index, o.probe);
 

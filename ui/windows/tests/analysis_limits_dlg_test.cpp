@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <thread>
 
+#include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
 #include "engine/context/plot_states.h"
 #include "platform/gui/dialog_host.h"
@@ -197,7 +198,7 @@ TEST_F(AnalysisLimitsDlgTest, EnterRunsOnRunAndMovesElsewhereArrowsWrap) {
   ASSERT_NE(dialog, nullptr);
   dialog->GetDlgItem(kLimRun)->setFocus();
   Key(dialog->GetDlgItem(kLimRun), Qt::Key_Return);
-  EXPECT_EQ(recorder.posted, (std::vector<int>{kCmdRunAnalysis}));
+  EXPECT_EQ(recorder.posted, (std::vector<int>{kCmdRunPlot}));
   auto* first = dialog->Item<QLineEdit>(kLimFirstField);
   first->setFocus();
   Key(first, Qt::Key_Return);

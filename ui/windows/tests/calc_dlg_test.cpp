@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "expr/tests/calculator_expressions.h"
 #include "platform/gui/tests/golden_image.h"
@@ -39,14 +40,14 @@ class CalcDlgTest : public QtAppTest {
 
 TEST_F(CalcDlgTest, CommandOpensTheCalculatorAndPocketsCalculatesAtOnce) {
   CMainFrame frame(true);
-  ASSERT_TRUE(frame.CommandEnabled(kCalcCommand));
-  EXPECT_FALSE(frame.CommandChecked(kCalcCommand));
-  EXPECT_TRUE(frame.OnCommand(kCalcCommand));
-  EXPECT_TRUE(frame.CommandChecked(kCalcCommand));
+  ASSERT_TRUE(frame.CommandEnabled(kCmdCalc));
+  EXPECT_FALSE(frame.CommandChecked(kCmdCalc));
+  EXPECT_TRUE(frame.OnCommand(kCmdCalc));
+  EXPECT_TRUE(frame.CommandChecked(kCmdCalc));
   CCalcDlg* calc = CCalcDlg::Current();
   ASSERT_NE(calc, nullptr);
   EXPECT_TRUE(calc->isVisible());
-  EXPECT_TRUE(frame.OnCommand(kCalcCommand));  // a second time: the same window
+  EXPECT_TRUE(frame.OnCommand(kCmdCalc));  // a second time: the same window
   EXPECT_EQ(CCalcDlg::Current(), calc);
   for (int id :
        {kCalcExpressionBox, kCalcTabs, kCalcSampleList, kCalcCalculate, 5801, 5802, 5803, 5804, 5805, 5806})
@@ -76,7 +77,7 @@ TEST_F(CalcDlgTest, CommandOpensTheCalculatorAndPocketsCalculatesAtOnce) {
   calc->OnCommand(kCalcClose);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(CCalcDlg::Current(), nullptr);
-  EXPECT_FALSE(frame.CommandChecked(kCalcCommand));
+  EXPECT_FALSE(frame.CommandChecked(kCmdCalc));
 }
 
 TEST_F(CalcDlgTest, GraphPageLooksAsBefore) {

@@ -33,6 +33,8 @@
 #include "circuit/component_library.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/folders/command_switches.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
@@ -57,7 +59,6 @@
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/in_place_text_edit.h"
 #include "ui/bars/button_images.h"
-#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
@@ -227,7 +228,7 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   CMainFrame main(false);
   RunMenuCommand(main, resistor->menuId);
   EXPECT_EQ(view.chosenPart, resistor);
-  EXPECT_EQ(doc.tool, kToolComp);
+  EXPECT_EQ(doc.tool, kCmdComponent);
   const QPoint at = ClientOf(view, 320, 80);
   Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
@@ -242,7 +243,7 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   EXPECT_EQ(newName, "R2");  // the next free resistor name
 
   // A wire from the load's top to the new part's left pin.
-  ASSERT_TRUE(view.OnCommand(kToolWire));
+  ASSERT_TRUE(view.OnCommand(kCmdWire));
   const QPoint from = ClientOf(view, 256, 80), to = ClientOf(view, 320, 80);
   Send(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   Send(view, QEvent::MouseMove, from + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
@@ -256,7 +257,7 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   EXPECT_EQ(wire->place.page, placed->place.page);
 
   // R1's resistance retyped through its attribute text.
-  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(view.OnCommand(kCmdSelect));
   ComponentItem* r1 = PartNamed(doc, "R1");
   AttributeNode* resistance = AttributeOf(r1, "RESISTANCE");
   ASSERT_NE(resistance, nullptr);
@@ -326,13 +327,13 @@ TEST_F(CircuitWindowEdit, APartsKeyPlacesItAtTheMouseWithItsNameAndValueShown) {
                {Qt::Key_D, "Diode", "D1", "MODEL", 400, 320}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);
-    ASSERT_TRUE(view.OnCommand(kToolSelect));
+    ASSERT_TRUE(view.OnCommand(kCmdSelect));
     const QPoint at = ClientOf(view, c.x, c.y);
     Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
     QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(QChar(c.key).toLower()));
     QApplication::sendEvent(&view, &press);
     EXPECT_TRUE(press.isAccepted());
-    EXPECT_EQ(doc.tool, kToolComp);
+    EXPECT_EQ(doc.tool, kCmdComponent);
     ASSERT_EQ(view.chosenPart, FindComponentDef(c.part));
     EXPECT_EQ(view.Input().previewPane, view.Model().currentPane);  // at the mouse, before it moves
 
@@ -372,7 +373,7 @@ TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
   CCirHostView* host = OpenExampleCopy();
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
-  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(view.OnCommand(kCmdSelect));
   const QPoint at = ClientOf(view, 400, 160);
   Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
   const QImage base = view.grab().toImage();
@@ -380,7 +381,7 @@ TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
   ASSERT_GE(view.Input().previewPane, 0);
   const QImage preview = view.grab().toImage();
   ClickAt(view, at);
-  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(view.OnCommand(kCmdSelect));
   const QImage placed = view.grab().toImage();
   ASSERT_EQ(base.size(), preview.size());
   ASSERT_EQ(base.size(), placed.size());
@@ -405,7 +406,7 @@ TEST_F(CircuitWindowEdit, UndoLaysThePanesOutAsTheStepHadThem) {
   const QPoint at = ClientOf(view, 400, 160);
   ChoosePartAt(view, at, Qt::Key_R);
   ClickAt(view, at);
-  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(view.OnCommand(kCmdSelect));
   ASSERT_TRUE(doc.CanUndo());
   // Split side by side after the step, as a drag of the splitter ends.
   doc.splitterX = view.width() / 2;
@@ -438,7 +439,7 @@ TEST_F(CircuitWindowEdit, AfterUndoTheRunBorrowsTheDrawingShown) {
   const QPoint at = ClientOf(view, 400, 160);
   ChoosePartAt(view, at, Qt::Key_R);
   ClickAt(view, at);
-  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(view.OnCommand(kCmdSelect));
   ASSERT_EQ(run->TakeSchematic(), 0);
   for (int command : {kCmdUndo, kCmdRedo}) {
     ASSERT_TRUE(host->OnCommand(command));

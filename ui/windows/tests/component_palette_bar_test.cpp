@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include "circuit/component_library.h"
+#include "core/commands/command_ids.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/component_editor_data.h"
 
@@ -47,15 +48,15 @@ TEST_F(PaletteBarTest, FillsFromItsNumberTogglesAndChoosesTheComponentToPlace) {
   EXPECT_FALSE(second->ListMode());
 
   // The menu command of an empty palette is disabled; the second's toggles it.
-  EXPECT_FALSE(UpdatePaletteCommand(kCmdPaletteFirst + 2, false).enabled);
-  PaletteCommandState state = UpdatePaletteCommand(kCmdPaletteFirst + 1, false);
+  EXPECT_FALSE(UpdatePaletteCommand(kCmdComponentPalette1 + 2, false).enabled);
+  PaletteCommandState state = UpdatePaletteCommand(kCmdComponentPalette1 + 1, false);
   EXPECT_TRUE(state.enabled);
   EXPECT_FALSE(state.checked);
   EXPECT_EQ(state.text.rfind("&2:2", 0), 0u);
   frame.show();
-  EXPECT_TRUE(OnPaletteCommand(kCmdPaletteFirst + 1));
+  EXPECT_TRUE(OnPaletteCommand(kCmdComponentPalette1 + 1));
   EXPECT_TRUE(second->isVisible());
-  EXPECT_TRUE(UpdatePaletteCommand(kCmdPaletteFirst + 1, false).checked);
+  EXPECT_TRUE(UpdatePaletteCommand(kCmdComponentPalette1 + 1, false).checked);
 
   // Docked at a side it is a list; a click chooses, also the item chosen
   // last.
@@ -82,7 +83,7 @@ TEST_F(PaletteBarTest, FillsFromItsNumberTogglesAndChoosesTheComponentToPlace) {
   EXPECT_FALSE(second->ListBox()->isEnabled());
   RestorePaletteBars(kHideForRun);
   EXPECT_TRUE(second->ListBox()->isEnabled());
-  EXPECT_FALSE(OnPaletteCommand(kCmdPaletteLast + 1));
+  EXPECT_FALSE(OnPaletteCommand(kCmdComponentPalette9 + 1));
 }
 
 }  // namespace

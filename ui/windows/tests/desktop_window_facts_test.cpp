@@ -10,6 +10,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/circuit_services.h"
+#include "core/commands/command_ids.h"
 #include "core/files/document_files.h"
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
@@ -87,10 +88,10 @@ class DesktopWindowFactsTest : public QtAppTest {
 };
 
 TEST_F(DesktopWindowFactsTest, ModePaneFollowsTheActiveWindowAndTheRun) {
-  doc.tool = kToolGraphic;
+  doc.tool = kCmdGraphic;
   ModePaneFacts facts = CurrentModePaneFacts();
   EXPECT_EQ(facts.activeKind, doc.kind);
-  EXPECT_EQ(facts.toolCommand, kToolGraphic);
+  EXPECT_EQ(facts.toolCommand, kCmdGraphic);
   EXPECT_FALSE(facts.plotActive);
   EXPECT_FALSE(facts.runActive);
   EXPECT_EQ(ChooseModePane(facts).text, "Graphic");

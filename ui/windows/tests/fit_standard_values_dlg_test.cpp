@@ -18,6 +18,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -156,10 +157,10 @@ TEST_F(FitStandardValuesDlgTest, CircuitWindowRoutesTheCommand) {
       dialog->accept();
     }
   });
-  EXPECT_TRUE(view.Window()->OnCommand(kFitCommandId));
+  EXPECT_TRUE(view.Window()->OnCommand(kCmdFit));
   EXPECT_TRUE(shown);
   EXPECT_STREQ(GetAttributeText(r1_, AttrName(kCombinationAttribute)), "2.2K = 1K+1.2K (e=0% n=2)");
-  EXPECT_FALSE(view.OnWindowCommand(kFitCommandId + 1));
+  EXPECT_FALSE(view.OnWindowCommand(kCmdFit + 1));
 }
 
 TEST_F(FitStandardValuesDlgTest, AskDialogShowsTheReport) {

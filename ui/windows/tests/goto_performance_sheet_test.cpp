@@ -15,6 +15,7 @@
 #include <string>
 
 #include "circuit/file/performance_functions.h"
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "engine/context/plot_graphic_object.h"
 #include "plots/performance/performance_call.h"
@@ -34,7 +35,7 @@ class PeaksPlot : public testing::ColumnPlot {
  public:
   PeaksPlot() : testing::ColumnPlot(kAnalysisTransient, kPlotNoPerformanceTexts) {
     kind = kKindPlot2D;
-    tool = kToolCursor;
+    tool = kCmdCursor;
     EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 1), 0);
     recordCount = recordCapacity = recordTotal;
     SetCurve(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {0, 0, 1, 3, 1, 0, 0, 2, 5, 2, 1, 0, 0, 0});
@@ -102,7 +103,7 @@ TEST_F(GoToPerformanceSheetTest, TheButtonRowFollowsTheFunctionsResultKind) {
   EXPECT_FALSE(Button(kGoToTagRightButton)->isEnabled());
   EXPECT_TRUE(sheet->Page().DefaultButton()->isEnabled());
   // Without the cursor tool Tag Right stays off for point functions too.
-  plot.tool = kToolSelect;
+  plot.tool = kCmdSelect;
   Choose("Peak_X");
   EXPECT_TRUE(Button(kGoToRightButton)->isEnabled());
   EXPECT_FALSE(Button(kGoToTagRightButton)->isEnabled());
@@ -183,7 +184,7 @@ TEST_F(GoToPerformanceSheetTest, TagLeftMakesTheTagTheFunctionsResultTakes) {
   Button(kGoToTagRightButton)->click();
   ASSERT_EQ(count(), 4);
   EXPECT_DOUBLE_EQ(last()->x1, 3);
-  plot.tool = kToolSelect;
+  plot.tool = kCmdSelect;
   sheet->OnTagLeft();
   EXPECT_EQ(count(), 4);
 }
@@ -192,7 +193,7 @@ TEST_F(GoToPerformanceSheetTest, ThePlotsCursorKeysWorkWhileTheSheetHasTheFocus)
   auto& command = CursorSheetKeys::ViewKeyCommand();
   const auto saved = command;
   command = [](int key, Qt::KeyboardModifiers) {
-    return key == Qt::Key_Right ? kCursorKeyRight : key == Qt::Key_X ? kCmdGotoX : 0;
+    return key == Qt::Key_Right ? kCmdCursorKeyRight : key == Qt::Key_X ? kCmdGotoX : 0;
   };
   Choose("Peak_X", "1");
   Button(kGoToLeftButton)->click();

@@ -3,6 +3,7 @@
 // view commands that turn it.
 // The document comes before any Qt header.
 // clang-format off
+#include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
 #include "ui/windows/graph3d_window.h"
 #include "ui/windows/graph3d_sheet.h"
@@ -66,7 +67,7 @@ TEST_F(Graph3DWindowTest, GoldenImagesOfARainbowSurface) {
   EXPECT_TRUE(MatchesGolden(image, "graph3d_contours.png"));
   // Cursor mode: both cursors on the surface and their table under it.
   ASSERT_TRUE(view.DispatchCommand(kCmdG3DContour));
-  ASSERT_TRUE(view.DispatchCommand(kCmdG3DCursorMode));
+  ASSERT_TRUE(view.DispatchCommand(kCmdCursor));
   doc.cursorRow[1] = 20;
   doc.cursorColumn[1] = 10;
   view.PaintScene(image);
@@ -144,7 +145,7 @@ TEST_F(Graph3DWindowTest, ARunningAnalysisLeavesTheBackgroundAndObjectsOnly) {
   ASSERT_NO_FATAL_FAILURE(AddMagentaBox(doc));
   CG3DView view(&doc);
   view.resize(600, 450);
-  doc.tool = kToolRect;
+  doc.tool = kCmdRect;
   const QRgb white = qRgb(255, 255, 255), magenta = qRgb(255, 0, 255);
   struct Case {
     int active, paused;
@@ -170,7 +171,7 @@ TEST_F(Graph3DWindowTest, ARunningAnalysisLeavesTheBackgroundAndObjectsOnly) {
     }
     EXPECT_EQ(image.pixel(image.width() / 10, image.height() * 9 / 10) | 0xFF000000, magenta);
     CmdUIState cmd;
-    cmd.id = kToolRect;
+    cmd.id = kCmdRect;
     ASSERT_TRUE(view.DispatchUpdate(cmd));
     EXPECT_EQ(cmd.enabled, c.surface);
     EXPECT_EQ(view.ShapeKind() != 0, c.surface);

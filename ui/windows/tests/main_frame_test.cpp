@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands/command_table.h"
 #include "core/services/services.h"
 #include "core/utilities/reduce_data.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -28,7 +29,6 @@
 #include "plots/plot2d/thin_plot_data.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/shortcuts.h"

@@ -10,8 +10,8 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/component_library.h"
+#include "core/commands/command_table.h"
 #include "platform/gui/tests/qt_test_app.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"

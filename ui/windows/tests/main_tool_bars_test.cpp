@@ -15,13 +15,13 @@
 #include <map>
 #include <vector>
 
+#include "core/commands/command_table.h"
 #include "core/services/services.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/shape_editor_session.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
-#include "ui/commands/command_table.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
 

@@ -18,6 +18,8 @@
 
 #include "catalog/model_types.h"
 #include "circuit/edit_cursors.h"
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/files/search_paths.h"
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
@@ -30,7 +32,6 @@
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
 #include "tools/tests/mdl_test_util.h"
-#include "ui/commands/command_table.h"
 #include "ui/windows/tests/mdl_window_fixture.h"
 
 namespace orvx {
@@ -215,9 +216,9 @@ TEST_F(MdlViewTest, ModeCursorFollowsTheCurrentAnalysis) {
   Services::SetWindows(&windows);
   CAnalysisDoc analysis;
   windows.current = &analysis;
-  doc->tool = kToolText;
+  doc->tool = kCmdText;
   view->UpdateModeCursor();
-  EXPECT_EQ(view->cursor().shape(), StandardCursorShape(ToolCursor(kToolText)));
+  EXPECT_EQ(view->cursor().shape(), StandardCursorShape(ToolCursor(kCmdText)));
   windows.current = nullptr;
   view->UpdateModeCursor();
   EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commands/command_ids.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -212,7 +213,7 @@ TEST_F(TextEditViewTest, AutoScrollTickAndContextMenu) {
 // the caret line's information.
 TEST_F(TextEditViewTest, DoubleClickServesHelpAndInfoModes) {
   Load("R1 1 0\r\n.TRAN 1n 1u", 0);
-  int mode = kToolHelp, helps = 0, infoLine = -1;
+  int mode = kCmdHelp, helps = 0, infoLine = -1;
   view.toolMode = [&] { return mode; };
   view.textHelp = [&] { ++helps; };
   view.lineInfo = [&](int line) { infoLine = line; };
@@ -225,7 +226,7 @@ TEST_F(TextEditViewTest, DoubleClickServesHelpAndInfoModes) {
   doubleClick(2, 1);
   EXPECT_EQ(Selected(), ".TRAN");
   EXPECT_EQ(helps, 1);
-  mode = kToolInfo;
+  mode = kCmdPanelComponentInfo;
   Click(1, 1);
   doubleClick(1, 1);
   EXPECT_EQ(infoLine, 1);

@@ -19,6 +19,7 @@
 #include "circuit/circuit_services.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -330,14 +331,14 @@ TEST_F(TextViewTest, FontAndColorCommandsAreUndoable) {
   } restore;
   const FontDesc before = Font();
   chooser.font = before;
-  view->DispatchCommand(kCmdTextFont);  // the same font
+  view->DispatchCommand(kCmdPlotFont);  // the same font
   EXPECT_FALSE(doc.CanUndo());
   chooser.font.height = -14;
   chooser.confirm = false;
-  view->DispatchCommand(kCmdTextFont);
+  view->DispatchCommand(kCmdPlotFont);
   EXPECT_EQ(Font().height, before.height);
   chooser.confirm = true;
-  view->DispatchCommand(kCmdTextFont);
+  view->DispatchCommand(kCmdPlotFont);
   EXPECT_EQ(Font().height, -14);
   EXPECT_EQ(doc.UndoMenuText(), "&Undo Font Change");
   chooser.colour = 0x0000FF;

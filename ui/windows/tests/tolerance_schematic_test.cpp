@@ -17,6 +17,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -209,10 +210,10 @@ TEST_F(SchematicTolerancesTest, CircuitWindowTakesTheCommand) {
   const std::string before = Models();
   // Headless the dialog does not open: the command is taken and nothing
   // changes.
-  EXPECT_TRUE(view.OnWindowCommand(kTolerancesCommandId));
+  EXPECT_TRUE(view.OnWindowCommand(kCmdTolerances));
   EXPECT_EQ(view.OnTolerances(), 2);
   EXPECT_EQ(Models(), before);
-  EXPECT_FALSE(view.OnWindowCommand(kTolerancesCommandId + 1));
+  EXPECT_FALSE(view.OnWindowCommand(kCmdTolerances + 1));
 
   // On screen: E24 applied in the dialog reaches the Models page at once,
   // and Cancel takes it back.

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/commands/command_ids.h"
+#include "core/commands/command_table.h"
 #include "core/log/verbose_log.h"
 #include "core/tests/file_test_util.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -30,7 +32,6 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/component_button_pictures.h"
 #include "ui/bars/tool_bar_rules.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/command_actions.h"
@@ -154,12 +155,12 @@ TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator)
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
   CWindowToolBar bar;
-  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644;
-  const std::int32_t ids[] = {0, 0, kSave, 0, 0, kUndo, kRedo, 0};
+  constexpr int kRedo = 57644;
+  const std::int32_t ids[] = {0, 0, kCmdFileSave, 0, 0, kCmdUndo, kRedo, 0};
   ASSERT_TRUE(bar.SetCommands(ids));
   ASSERT_EQ(bar.Build(nullptr, true), 1);
-  EXPECT_TRUE(bar.CommandShown(kSave));
-  EXPECT_TRUE(bar.CommandShown(kUndo));
+  EXPECT_TRUE(bar.CommandShown(kCmdFileSave));
+  EXPECT_TRUE(bar.CommandShown(kCmdUndo));
   EXPECT_EQ(bar.VisibleSeparators(), 1);
   EXPECT_FALSE(bar.isHidden());
   // Every button unavailable: the bar hides, and shows again on the next
@@ -176,7 +177,7 @@ TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator)
   EXPECT_EQ(bar.VisibleSeparators(), 0);
   // The plot-only buttons come only on a 2D plot's bar.
   std::vector<ToolButtonEntry> plot = {
-      {18415, 1, -1, -1}, {kSave, 1, -1, FindCommandRow(kSave)}, {18416, 1, -1, -1}};
+      {18415, 1, -1, -1}, {kCmdFileSave, 1, -1, FindCommandRow(kCmdFileSave)}, {18416, 1, -1, -1}};
   bar.SetCommandsFromTable(plot, 1);
   EXPECT_EQ(bar.Commands().size(), 1u);
   bar.SetCommandsFromTable(plot, 5);
@@ -191,7 +192,7 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   ASSERT_TRUE(frame.CreateToolBars());
   ASSERT_TRUE(frame.CreateStatusBar(true));
   SetupToolBarIDS();
-  constexpr int kDeleteAllProbePlots = 16002, kClearAccumulated = 17177, kDataPoints = 18400;
+  constexpr int kDeleteAllProbePlots = 16002, kClearAccumulated = 17177;
   auto* window = new CMDIFrame;
   window->kind = 5;  // 2D plot
   window->setWindowTitle("Transient Analysis");
@@ -204,8 +205,7 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   InstallWindowToolBars(frame.MdiArea());
   CWindowToolBar* bar = WindowToolBarOf(window);
   ASSERT_NE(bar, nullptr);
-  constexpr int kColour = 17450;
-  const std::int32_t ids[] = {kDeleteAllProbePlots, kClearAccumulated, 0, kDataPoints, kColour};
+  const std::int32_t ids[] = {kDeleteAllProbePlots, kClearAccumulated, 0, kCmdDataPoints, kCmdColor};
   bar->SetCommands(ids);
   bar->Build(window, true);
   QCoreApplication::processEvents();
@@ -223,9 +223,9 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   QCoreApplication::processEvents();
   EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
   // COLOR has its drop-down arrow, a plot option none.
-  ASSERT_TRUE(bar->Button(kColour) && bar->Button(kDataPoints));
-  EXPECT_EQ(bar->Button(kColour)->popupMode(), QToolButton::MenuButtonPopup);
-  EXPECT_NE(bar->Button(kDataPoints)->popupMode(), QToolButton::MenuButtonPopup);
+  ASSERT_TRUE(bar->Button(kCmdColor) && bar->Button(kCmdDataPoints));
+  EXPECT_EQ(bar->Button(kCmdColor)->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_NE(bar->Button(kCmdDataPoints)->popupMode(), QToolButton::MenuButtonPopup);
   // No analysis: neither probe-plot command.
   EXPECT_FALSE(bar->CommandShown(kDeleteAllProbePlots));
   EXPECT_FALSE(bar->CommandShown(kClearAccumulated));
@@ -245,14 +245,14 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   bar->RefreshState();
   // A document hides buttons and shows them again; the separator goes with
   // them.
-  bar->SetButtonHidden(kDataPoints, true);
-  bar->SetButtonHidden(kColour, true);
-  EXPECT_FALSE(bar->CommandShown(kDataPoints));
+  bar->SetButtonHidden(kCmdDataPoints, true);
+  bar->SetButtonHidden(kCmdColor, true);
+  EXPECT_FALSE(bar->CommandShown(kCmdDataPoints));
   EXPECT_TRUE(bar->isHidden());
-  bar->SetButtonHidden(kColour, false);
+  bar->SetButtonHidden(kCmdColor, false);
   EXPECT_EQ(bar->VisibleSeparators(), 0);
-  bar->SetButtonHidden(kDataPoints, false);
-  EXPECT_TRUE(bar->CommandShown(kDataPoints));
+  bar->SetButtonHidden(kCmdDataPoints, false);
+  EXPECT_TRUE(bar->CommandShown(kCmdDataPoints));
   // The mouse beside the buttons tells which bar it is over; over a button
   // the command's prompt.
   const QPointF beside(bar->width() - 2, 2);
@@ -260,18 +260,18 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   QCoreApplication::sendEvent(bar, &onBar);
   EXPECT_EQ(frame.Status()->GetPromptText(), "Tool Bar:Transient Analysis");
   QEnterEvent onButton(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-  QCoreApplication::sendEvent(bar->Button(kDataPoints), &onButton);
+  QCoreApplication::sendEvent(bar->Button(kCmdDataPoints), &onButton);
   EXPECT_NE(frame.Status()->GetPromptText(), "Tool Bar:Transient Analysis");
   // A greyed button stays grey through its command's updates.
-  QToolButton* button = bar->Button(kDataPoints);
+  QToolButton* button = bar->Button(kCmdDataPoints);
   ASSERT_NE(button, nullptr);
-  bar->EnableToolButton(kDataPoints, false);
+  bar->EnableToolButton(kCmdDataPoints, false);
   EXPECT_FALSE(button->isEnabled());
-  if (QAction* action = CommandAction(kDataPoints)) {
+  if (QAction* action = CommandAction(kCmdDataPoints)) {
     action->setEnabled(false);
     action->setEnabled(true);
     EXPECT_FALSE(button->isEnabled());
-    bar->EnableToolButton(kDataPoints, true);
+    bar->EnableToolButton(kCmdDataPoints, true);
     EXPECT_TRUE(button->isEnabled());
   }
 }
@@ -282,7 +282,6 @@ TEST_F(ToolBarCustomiseTest, ProbeShowsOnlyWithProbeDataInProbeMode) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
   SetupToolBarIDS();
-  constexpr int kProbe = 17590;
   CCTDoc circuit(1);
   auto* window = new CMDIFrame;
   window->kind = 1;
@@ -291,10 +290,10 @@ TEST_F(ToolBarCustomiseTest, ProbeShowsOnlyWithProbeDataInProbeMode) {
   InstallWindowToolBars(frame.MdiArea());
   CWindowToolBar* bar = WindowToolBarOf(window);
   ASSERT_NE(bar, nullptr);
-  const std::int32_t ids[] = {kProbe, 0, 57603};
+  const std::int32_t ids[] = {kCmdProbe, 0, 57603};
   bar->SetCommands(ids);
   bar->Build(window, true);
-  EXPECT_TRUE(bar->CommandShown(kProbe));
+  EXPECT_TRUE(bar->CommandShown(kCmdProbe));
   struct Plot : CG2DDoc {
     Plot() : CG2DDoc(0) {}
   } plot;
@@ -302,10 +301,10 @@ TEST_F(ToolBarCustomiseTest, ProbeShowsOnlyWithProbeDataInProbeMode) {
   CurrentAnalysis().plotDocument = &plot;
   CurrentAnalysis().circuitDocument = &circuit;
   EXPECT_TRUE(bar->RefreshState());
-  EXPECT_FALSE(bar->CommandShown(kProbe));
+  EXPECT_FALSE(bar->CommandShown(kCmdProbe));
   plot.probeMode = 0;
   EXPECT_TRUE(bar->RefreshState());
-  EXPECT_TRUE(bar->CommandShown(kProbe));
+  EXPECT_TRUE(bar->CommandShown(kCmdProbe));
   CurrentAnalysis().plotDocument = nullptr;
   CurrentAnalysis().circuitDocument = nullptr;
   delete window;  // before its circuit
@@ -356,10 +355,9 @@ TEST_F(ToolBarCustomiseTest, AWindowShowsItsKindsBarAndFollowsItsPage) {
 TEST_F(ToolBarCustomiseTest, TheMainBarsPageHintsAndCancelsAnApply) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
-  constexpr int kUndo = 57643;
   auto undoShown = [] {
     for (const ToolButtonEntry& e : MainEntries())
-      if (e.commandId == kUndo) return e.shown;
+      if (e.commandId == kCmdUndo) return e.shown;
     return -1;
   };
   const int shownAtOpening = undoShown();
@@ -421,8 +419,8 @@ TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
 TEST_F(ToolBarCustomiseTest, ANarrowWindowWrapsItsBarIntoRows) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
-  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644, kCut = 57635, kCopy = 57634, kPaste = 57637;
-  const std::int32_t ids[] = {kSave, 0, kUndo, kRedo, 0, kCut, kCopy, kPaste};
+  constexpr int kRedo = 57644, kCut = 57635, kCopy = 57634, kPaste = 57637;
+  const std::int32_t ids[] = {kCmdFileSave, 0, kCmdUndo, kRedo, 0, kCut, kCopy, kPaste};
   SetupToolBarIDS();
   auto* window = new CMDIFrame;
   window->kind = 5;
@@ -441,15 +439,15 @@ TEST_F(ToolBarCustomiseTest, ANarrowWindowWrapsItsBarIntoRows) {
   QCoreApplication::processEvents();
   EXPECT_EQ(bar->Rows(), 1);
   const int oneRow = bar->height();
-  const int buttonWidth = bar->Button(kSave)->width();
+  const int buttonWidth = bar->Button(kCmdFileSave)->width();
   // Room for four buttons: the row breaks after the second separator.
   window->resize(window->width() - window->widget()->width() + 4 * buttonWidth + 12, 400);
   QCoreApplication::processEvents();
   EXPECT_EQ(bar->Rows(), 2);
   EXPECT_GT(bar->height(), oneRow);
-  EXPECT_EQ(bar->Button(kSave)->y(), bar->Button(kRedo)->y());
+  EXPECT_EQ(bar->Button(kCmdFileSave)->y(), bar->Button(kRedo)->y());
   EXPECT_EQ(bar->Button(kCut)->y(), bar->Button(kRedo)->y() + bar->Button(kRedo)->height() + 8);
-  EXPECT_EQ(bar->Button(kCut)->x(), bar->Button(kSave)->x());
+  EXPECT_EQ(bar->Button(kCut)->x(), bar->Button(kCmdFileSave)->x());
   EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
   for (QToolButton* button : bar->ShownButtons()) {
     EXPECT_TRUE(button->isVisible());
@@ -465,7 +463,7 @@ TEST_F(ToolBarCustomiseTest, ANarrowWindowWrapsItsBarIntoRows) {
   bar->PlaceInOwner();
   QCoreApplication::processEvents();
   const int oneColumn = bar->width();
-  window->resize(600, window->height() - view->height() + 4 * bar->Button(kSave)->height());
+  window->resize(600, window->height() - view->height() + 4 * bar->Button(kCmdFileSave)->height());
   QCoreApplication::processEvents();
   EXPECT_GT(bar->width(), oneColumn);
   EXPECT_LE(bar->geometry().right(), view->geometry().left());

@@ -4,17 +4,18 @@
 // shows "NA" for rows outside the table, and Close stores the table and
 // writes the ".sens" line in operating-point mode.
 #include "ui/windows/worst_case_dlg.h"
+
 #include "ui/windows/worst_case_command.h"
 
 #include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTableWidget>
 
+#include <QTableWidget>
+#include "core/commands/command_ids.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -133,7 +134,7 @@ TEST_F(WorstCaseDlgTest, CalcAndCloseWhileBusyAreIgnored) {
   self = &dialog;
   dialog.Initialize();
   dialog.Item<QCheckBox>(kWcDoMcaBox)->setChecked(false);
-  dialog.OnCommand(kCmdWorstCaseCalc);
+  dialog.OnCommand(kCmdRunPlot);
   EXPECT_EQ(calculations, 1);
   EXPECT_EQ(stored, 0);
   EXPECT_FALSE(settings.Flag(kWcDoMca)) << "the controls went into the settings first";

@@ -1,4 +1,4 @@
-#include "ui/commands/command_table.h"
+#include "core/commands/command_table.h"
 
 #include <cstdint>
 #include <mutex>

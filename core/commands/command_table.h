@@ -1,7 +1,8 @@
 // The program's command table: one row per command that a menu item, tool
-// button or shortcut can issue, tying its id to the keyword settings files
-// name it by, its default and current shortcuts, its button image and its
-// place on the main tool bars. Start-up installs the program's 622 rows
+// button or shortcut can issue, the whole command in one place: its id (named
+// in command_ids.h), the keyword settings files name it by, its menu text and
+// prompt, its usage key, its default and current shortcuts, its button image
+// and its place on the main tool bars. Start-up installs the program's 622 rows
 // (InstallCommandTable); tests may install rows of their own.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/commands/command_ids.h"
 
 namespace orvx {
 
@@ -44,7 +47,7 @@ inline constexpr int kUserBitmapBase = 622;
 inline constexpr int kCommandCount = 622;
 
 // The 20 component buttons TCOMP01..TCOMP20 (group 2).
-inline constexpr std::int32_t kFirstComponentButton = 14200;
+inline constexpr std::int32_t kFirstComponentButton = kCmdComponentButton01;
 inline constexpr int kComponentButtonCount = 20;
 inline constexpr int kComponentButtonGroup = 2;
 inline constexpr int kCommandGroupCount = 13;
@@ -64,6 +67,12 @@ struct CommandDef {
   // Run time: current shortcuts (start as the defaults).
   std::int32_t key1 = 0, key2 = 0;
   std::int32_t aliasId = 0;
+  // The menu item's text with its mnemonic ("&Save"), the prompt ("status
+  // text\ntool tip") and the key the usage file counts the command under;
+  // each empty where the command has none.
+  const char* menuText = "";
+  const char* prompt = "";
+  const char* usageKey = "";
   // Run time: -1 own image, else an image number.
   std::int32_t image = -1;
   // Run time, component buttons only: the placement command they issue.
@@ -78,6 +87,8 @@ struct CommandDef {
 std::vector<CommandDef>& CommandTable();
 // The program's own 622 rows as built in (current state at its start values).
 std::span<const CommandDef> ProgramCommandRows();
+// The built-in row of a command id, or null; whatever rows are installed.
+const CommandDef* FindProgramCommand(std::int32_t commandId);
 // Installs rows and gives their keywords and version bits to the
 // command-name table that settings keys and circuit files go through.
 void InstallCommandRows(std::vector<CommandDef> rows);
