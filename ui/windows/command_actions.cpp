@@ -73,7 +73,14 @@ std::string CommandMenuText(int id) {
     const CommandDef& def = CommandTable()[static_cast<std::size_t>(row)];
     std::string label = def.label ? def.label : "";
     if (const auto dot = label.rfind('.'); dot != std::string::npos) label = label.substr(dot + 1);
-    text = !label.empty() ? label : KeywordText(def.keyword);
+    text = label;
+    // A command without a menu text or label of its own (the tools) is
+    // named by its tool tip, the name its button shows, before its keyword.
+    if (text.empty()) {
+      const std::string_view prompt = CommandPromptString(id);
+      if (const auto end = prompt.find('\n'); end != std::string_view::npos) text = prompt.substr(end + 1);
+    }
+    if (text.empty()) text = KeywordText(def.keyword);
   }
   if (text.empty()) text = "Command " + std::to_string(id);
   return FormatMenuText(id, "%s", text.c_str());

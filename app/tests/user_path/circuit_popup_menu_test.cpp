@@ -93,7 +93,7 @@ TEST_F(CircuitPopupPath, ShowsTheMainMenusItemsAndStates) {
     const std::vector<std::string> nothing = Shown(*menu);
     menu->close();
     // The table's commands read as the main menu shows them (the tool
-    // modes by the texts their rows give); Edit Item and Color are the
+    // modes by their tool tips, as they have no menu text); Edit Item and Color are the
     // menu's own.
     const std::vector<std::string> expectNothing = {
         "Can't Undo\tCtrl+Z (off)",
@@ -111,13 +111,13 @@ TEST_F(CircuitPopupPath, ShowsTheMainMenusItemsAndStates) {
         "Edit Item... (off)",
         "Color > (off)",
         "-",
-        "Property\tF10",
+        "Properties\tF10",
         "-",
         "Select\tCtrl+E (on)",
-        "Comp\tCtrl+D",
+        "Component\tCtrl+D",
         "Text\tCtrl+T",
         "Wire\tCtrl+W",
-        "Wired",
+        "Diagonal Wire",
         "Bus",
         "Flag",
         "&Info Mode\tCtrl+I",
