@@ -44,16 +44,16 @@ constexpr PlotViewCommand kCommands[] = {
     {17644, 17647, "", "OnKeyScroll"},
     {18047, 18047, "HORIZCUR", "OnHorizontalCursor"},
     {18376, 18376, "CURVEFIT", "OnCurveFit"},
-    {18400, 18400, "DATAPTS", "OnDisplayOption"},
-    {18401, 18401, "RULER", "OnDisplayOption"},
-    {18402, 18402, "TOKENS", "OnDisplayOption"},
-    {18403, 18403, "XAXIS", "OnDisplayOption"},
-    {18404, 18404, "YAXIS", "OnDisplayOption"},
-    {18405, 18405, "MINORLOG", "OnDisplayOption"},
-    {18406, 18406, "BASELINE", "OnDisplayOption"},
-    {18407, 18407, "PLUS", "OnDisplayOption"},
-    {18408, 18408, "LOG25", "OnDisplayOption"},
-    {18409, 18409, "LABELALLMINOR", "OnDisplayOption"},
+    {kCmdDataPoints, kCmdDataPoints, "DATAPTS", "OnDisplayOption"},
+    {kCmdRuler, kCmdRuler, "RULER", "OnDisplayOption"},
+    {kCmdTokens, kCmdTokens, "TOKENS", "OnDisplayOption"},
+    {kCmdXAxis, kCmdXAxis, "XAXIS", "OnDisplayOption"},
+    {kCmdYAxis, kCmdYAxis, "YAXIS", "OnDisplayOption"},
+    {kCmdG3DMinorLog, kCmdG3DMinorLog, "MINORLOG", "OnDisplayOption"},
+    {kCmdBaseLine, kCmdBaseLine, "BASELINE", "OnDisplayOption"},
+    {kCmdPlusMarks, kCmdPlusMarks, "PLUS", "OnDisplayOption"},
+    {kCmdG3DLog25, kCmdG3DLog25, "LOG25", "OnDisplayOption"},
+    {kCmdLabelAllMinor, kCmdLabelAllMinor, "LABELALLMINOR", "OnDisplayOption"},
     {19800, 19863, "", "OnCurveLineColor"},
     {19866, 19929, "", "OnCurveTextColor"},
     {20218, 20218, "SAMEYSCALES", "OnSameYScales"},
@@ -233,29 +233,34 @@ int NormalizeCurve(CAPDoc& doc, int curve, int command, double cursorValue) {
   return 1;
 }
 
+bool IsPlotDisplayOptionCommand(int command) {
+  return std::find(std::begin(kPlotDisplayOptionCommands), std::end(kPlotDisplayOptionCommands), command) !=
+         std::end(kPlotDisplayOptionCommands);
+}
+
 std::int32_t* PlotOptionField(CAPDoc& doc, int command) {
   PlotDisplayOptions& d = doc.displayOptions;
   PlotAxisOptions& a = doc.axisOptions;
   switch (command) {
-    case 18400:
+    case kCmdDataPoints:
       return &d.dataPoints;
-    case 18401:
+    case kCmdRuler:
       return &d.ruler;
-    case 18402:
+    case kCmdTokens:
       return &d.tokens;
-    case 18403:
+    case kCmdXAxis:
       return &d.xGrid;
-    case 18404:
+    case kCmdYAxis:
       return &d.yGrid;
-    case 18405:
+    case kCmdG3DMinorLog:
       return &d.minorLog;
-    case 18406:
+    case kCmdBaseLine:
       return &d.zeroLine;
-    case 18407:
+    case kCmdPlusMarks:
       return &d.plusMarks;
-    case 18408:
+    case kCmdG3DLog25:
       return &d.log25;
-    case 18409:
+    case kCmdLabelAllMinor:
       return &d.labelAllMinor;
     case kCmdHorizontalCursor:
       return &d.horizontalCursor;
@@ -285,16 +290,16 @@ std::int32_t* PlotOptionField(CAPDoc& doc, int command) {
 bool ClearOppositeOption(PlotDisplayOptions& options, int id) {
   std::int32_t *chosen = nullptr, *partner = nullptr;
   switch (id) {
-    case 18401:
+    case kCmdRuler:
       chosen = &options.ruler, partner = &options.plusMarks;
       break;
-    case 18407:
+    case kCmdPlusMarks:
       chosen = &options.plusMarks, partner = &options.ruler;
       break;
-    case 18405:
+    case kCmdG3DMinorLog:
       chosen = &options.minorLog, partner = &options.log25;
       break;
-    case 18408:
+    case kCmdG3DLog25:
       chosen = &options.log25, partner = &options.minorLog;
       break;
     default:
@@ -327,7 +332,7 @@ int TogglePlotOption(CAPDoc& doc, int command) {
     // Switched on, the selected curve's X range goes to the linked plots.
     if (*field && HasCurves(doc))
       doc.SyncSharedXRanges(std::clamp(doc.selectedCurve, 0, doc.recordCount - 1));
-  } else if ((command >= kCmdDataPoints && command <= kCmdLabelAllMinor) || command == kCmdHorizontalCursor) {
+  } else if (IsPlotDisplayOptionCommand(command) || command == kCmdHorizontalCursor) {
     doc.FreeViewGdiObjects();
     doc.InvalidateViews(-1, true);
   }
@@ -436,7 +441,7 @@ PlotCommandState GetPlotCommandState(const CAPDoc& doc, int command, const PlotC
       state.checked = context.thumbnailOpen;
       break;
     default:
-      if (command >= kCmdDataPoints && command <= kCmdLabelAllMinor) {
+      if (IsPlotDisplayOptionCommand(command)) {
         state.enabled = points && !unpaused;
         state.checked = option(command);
       } else {

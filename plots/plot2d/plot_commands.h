@@ -75,6 +75,12 @@ int ZoomPlot(CAPDoc& doc, int page, bool zoomIn);
 // curve or a target of 0. Returns 1 when values changed.
 int NormalizeCurve(CAPDoc& doc, int curve, int command, double cursorValue = 0);
 
+// The plot's display options (the option table's first ten fields), in its order.
+inline constexpr int kPlotDisplayOptionCommands[] = {
+    kCmdDataPoints,  kCmdRuler,    kCmdTokens,    kCmdXAxis,    kCmdYAxis,
+    kCmdG3DMinorLog, kCmdBaseLine, kCmdPlusMarks, kCmdG3DLog25, kCmdLabelAllMinor};
+bool IsPlotDisplayOptionCommand(int command);
+
 // Toggles the display option of a command (18400-18409, 18047, 16500-16503,
 // 17190); "RULER" and "PLUS" exclude each other, so do "MINORLOG" and
 // "LOG25". The axis options 20218, 24300-24302 likewise. 1 when the command
