@@ -9,6 +9,7 @@
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
 #include "core/commands/command_ids.h"
+#include "core/lists/tool_modes.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/circuit_input_rules.h"
 #include "schematic/rect_handles.h"
@@ -766,7 +767,7 @@ bool CircuitViewInput::OnMouseWheel(const MouseKeys& keys, int delta, GridPoint 
 }
 
 void CircuitViewInput::SetToolMode(int tool) {
-  if (tool < kToolFirst || tool > kToolLast) return;
+  if (std::find(std::begin(kToolModes), std::end(kToolModes), tool) == std::end(kToolModes)) return;
   if (tool != document->tool) document->previousTool = document->tool;
   document->tool = tool;
   previewPane = -1;

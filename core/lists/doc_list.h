@@ -55,12 +55,8 @@ inline constexpr int kDocCircuitOrText = 0x80;       // circuit or text document
 inline constexpr int kDocSelectableObjects = 0x100;  // analysis document with selectable graphic objects
 inline constexpr int kDocAnalysisPlot = 0x400;       // analysis plot document
 
-// Tool commands the documents start from.
-
-// The tools (the range 17561-17594 of the command table); the circuit
-// window adds its placing tools.
-inline constexpr int kToolFirst = 17561;
-inline constexpr int kToolLast = 17594;
+// The one tool id without a row of the command table (the tools are listed
+// by name in core/lists/tool_modes.h).
 inline constexpr int kToolTag2 = 17589;
 
 // ApplyToObjects operation that removes the selected objects of the

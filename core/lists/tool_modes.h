@@ -1,5 +1,5 @@
 // Every tool mode of the documents' views, by name: the commands a view
-// takes as its tool (kToolFirst .. kToolLast of doc_list.h, each named).
+// takes as its tool, in id order.
 #pragma once
 
 #include "core/commands/command_ids.h"
