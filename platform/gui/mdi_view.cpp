@@ -57,7 +57,7 @@ bool IsShapeTool(int tool) {
 }
 
 bool IsToolCommand(int id) {
-  return std::find(std::begin(kToolCommands), std::end(kToolCommands), id) != std::end(kToolCommands);
+  return std::find(std::begin(kToolModes), std::end(kToolModes), id) != std::end(kToolModes);
 }
 
 bool IsAnalysisViewTool(int tool) {
@@ -360,7 +360,7 @@ const std::unordered_map<int, CMDIView::SharedCommand>& CMDIView::SharedCommands
       IViewHost& host = ViewHost();
       return host.PathDelayDialogOpen() || (RunBlocks() && !host.DynamicAnalysisMode());
     };
-    for (const int tool : kToolCommands)
+    for (const int tool : kToolModes)
       on(
           {tool}, [](CMDIView& v, int id) { v.OnToolCommand(id); },
           [](CMDIView& v, CmdUIState& cmd) { v.UpdateToolCommand(cmd); });

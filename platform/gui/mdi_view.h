@@ -18,6 +18,7 @@
 #include "core/commands/command_handlers.h"
 #include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
+#include "core/lists/tool_modes.h"
 #include "core/profile/edit_command_ids.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/edit2.h"
@@ -51,18 +52,7 @@ struct WindowPlacement;
 // Command ids of the shared view commands (the clipboard and undo ones
 // come with the edit fields).
 
-// Every tool, in id order.
-inline constexpr int kToolCommands[] = {
-    kCmdSelect,       kCmdComponent,  kCmdText,        kCmdWire,
-    kCmdWireDiagonal, kCmdBus,        kCmdHelp,        kCmdLine,
-    kCmdEllipse,      kCmdRect,       kCmdDiam,       kCmdArc,
-    kCmdLeftBrk,     kCmdRightBrk,  kCmdBothBrk,     kCmdScale,
-    kCmdCursor,       kCmdPie,        kCmdFlag,        kCmdPanelComponentInfo,
-    kCmdMeasureH,     kCmdMeasureV,   kCmdTag,         kCmdDigTrc,
-    kCmdDigTrc2,      kCmdGraphic,    kCmdPictureTool, kCmdPolyClosedTool,
-    kToolTag2,        kCmdProbe,      kCmdPTag,        kCmdLink,
-    kCmdRegionEnable, kCmdTitleBlockTool};
-// One of the tools above.
+// One of the tools (kToolModes of core/lists/tool_modes.h).
 bool IsToolCommand(int id);
 // The tools a view inside a macro level keeps.
 bool IsMacroLevelTool(int tool);
