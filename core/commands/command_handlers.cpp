@@ -45,6 +45,15 @@ bool CommandHandlers::Run(int id) const {
   return true;
 }
 
+bool CommandHandlers::RunUnguarded(int id) const {
+  const auto it = handlers_.find(id);
+  if (it == handlers_.end()) return false;
+  // The handler may register or remove handlers of its owner; run a copy.
+  const CommandHandler handler = it->second;
+  if (handler.run) handler.run();
+  return true;
+}
+
 bool CommandHandlers::Invoke(int id) const {
   const auto it = handlers_.find(id);
   if (it == handlers_.end()) return false;

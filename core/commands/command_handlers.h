@@ -47,9 +47,12 @@ class CommandHandlers {
   void Remove(int id);
 
   bool Has(int id) const;
-  // The registration of a command; null when none. For an owner whose
-  // actions guard themselves and run whatever the condition says.
+  // The registration of a command; null when none.
   const CommandHandler* Find(int id) const;
+  // Runs the command whatever its condition says, for an owner whose
+  // actions guard themselves (a shortcut may come whatever a bar shows);
+  // true when it is registered.
+  bool RunUnguarded(int id) const;
   // Runs the command when it is registered and enabled; true when it is
   // registered (a disabled command is handled by doing nothing).
   bool Run(int id) const;

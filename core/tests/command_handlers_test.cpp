@@ -32,6 +32,12 @@ TEST(CommandHandlers, RunsQueriesAndTellsWhatItHolds) {
   EXPECT_FALSE(state.checked);
   EXPECT_FALSE(handlers.Query(30, &state));
 
+  // Run unguarded, a disabled command runs all the same.
+  ran.clear();
+  EXPECT_TRUE(handlers.RunUnguarded(20));
+  EXPECT_FALSE(handlers.RunUnguarded(30));
+  EXPECT_EQ(ran, (std::vector<int>{20}));
+
   // A handler that replaces its own registration while it runs.
   handlers.On(40, [&] { handlers.On(40, [&] { ran.push_back(41); }); ran.push_back(40); });
   handlers.Run(40);

@@ -982,12 +982,7 @@ void CANView::RefreshView(std::uint32_t hints) {
 // ---- commands
 
 bool CANView::OnAnalysisCommand(int id) {
-  if (!AnalysisDoc()) return false;
-  const CommandHandler* handler = analysisCommands_.Find(id);
-  if (!handler) return false;
-  const CommandHandler copy = *handler;
-  copy.run();
-  return true;
+  return AnalysisDoc() && analysisCommands_.RunUnguarded(id);
 }
 
 bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {

@@ -1131,12 +1131,7 @@ int ShapeEditSession::FillPopupFlags() const {
 
 bool ShapeEditSession::OnCommand(int id) {
   if (dragState != 0) FinishPolygon();
-  const CommandHandler* handler = commands_.Find(id);
-  if (!handler) return false;
-  // The actions guard themselves, as a shortcut may come whatever the bar shows.
-  const CommandHandler copy = *handler;
-  copy.run();
-  return true;
+  return commands_.RunUnguarded(id);
 }
 
 bool ShapeEditSession::CommandEnabled(int id) const {

@@ -78,16 +78,15 @@ using namespace mdl_view_parts;
 // ------------------------------------------------------------------- commands
 
 bool CMDLView::EditCommand(int id, CmdUIState* update) {
-  constexpr int kRedo = 57644, kSelectAll = 57642;
-  if (id != kCmdUndo && id != kRedo && id != kCmdCut && id != kCmdCopy && id != kCmdPaste &&
-      id != kCmdClear && id != kSelectAll)
+  if (id != kCmdUndo && id != kCmdRedo && id != kCmdCut && id != kCmdCopy && id != kCmdPaste &&
+      id != kCmdClear && id != kCmdSelectAll)
     return false;
   auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (edit && !isAncestorOf(edit)) edit = nullptr;
   const bool input = Accepting() && edit;
   const bool selection = edit && edit->hasSelectedText();
   if (update) {
-    update->enabled = id == kRedo || (input && (id == kSelectAll || id == kCmdCut ||
+    update->enabled = id == kCmdRedo || (input && (id == kCmdSelectAll || id == kCmdCut ||
                                                 (id == kCmdUndo && edit->isUndoAvailable()) ||
                                                 ((id == kCmdCopy || id == kCmdClear) && selection) ||
                                                 (id == kCmdPaste && ClipboardHasText())));
@@ -99,7 +98,7 @@ bool CMDLView::EditCommand(int id, CmdUIState* update) {
   if (id == kCmdCopy) edit->copy();
   if (id == kCmdPaste) edit->paste();
   if (id == kCmdClear) edit->del();
-  if (id == kSelectAll) {
+  if (id == kCmdSelectAll) {
     edit->selectAll();
     edit->setCursorPosition(edit->text().size());
     edit->selectAll();
@@ -371,9 +370,8 @@ void CMDLView::EditOptimizerSettings(bool global) {
 void CMDLView::InstallCommands() {
   CommandHandlers& commands = Commands();
   // The window's line edits take the edit commands while one has the focus.
-  constexpr int kRedo = 57644, kSelectAll = 57642;
   commands.On(
-      {kCmdUndo, kRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kSelectAll},
+      {kCmdUndo, kCmdRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kCmdSelectAll},
       [this](int id) { EditCommand(id, nullptr); },
       [this](int id) {
         CmdUIState state;

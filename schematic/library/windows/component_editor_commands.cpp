@@ -83,10 +83,7 @@ bool CCompEditorDlg::OnCommand(int id) {
   // A field being edited is committed first.
   if (QWidget* focus = QApplication::focusWidget(); focus && focus != tree_ && isAncestorOf(focus))
     setFocus();
-  if (!handler) return CDialog2::OnCommand(id);
-  const CommandHandler copy = *handler;
-  copy.run();
-  return true;
+  return commands_.RunUnguarded(id) || CDialog2::OnCommand(id);
 }
 
 // The window's commands and controls, each registered once with its action

@@ -1067,11 +1067,7 @@ void CShapeEditDlg::AfterChange() {
 bool CShapeEditDlg::OnCommand(int id) {
   // Every command ends a polygon being drawn.
   if (session_.dragState) session_.FinishPolygon();
-  if (const CommandHandler* handler = libraryCommands_.Find(id)) {
-    const CommandHandler copy = *handler;
-    copy.run();
-    return true;
-  }
+  if (libraryCommands_.RunUnguarded(id)) return true;
   if (id == kShapeCloseButton) {
     OnClose();
     return true;
