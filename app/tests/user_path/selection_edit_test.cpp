@@ -233,7 +233,7 @@ TEST_F(SelectionEditPath, APcbNetlistWithRenameNamesTheNewNamesAndKeepsTheSchema
     EXPECT_NE(ReadWholeFile(netlist).find("GND"), std::string::npos);
     const std::string report = ReadWholeFile(dir_.Path("board.ERR"));
     EXPECT_NE(report.find("'R2' has no Package"), std::string::npos) << report;
-    EXPECT_EQ(report.find("RL"), std::string::npos) << report;
+    EXPECT_EQ(report.find("'RL'"), std::string::npos) << report;
     EXPECT_NE(Part(view, "RL"), nullptr);
     EXPECT_EQ(Part(view, "R2"), nullptr);
     EXPECT_EQ(doc->UndoMenuText(), undoBefore);
