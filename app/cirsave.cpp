@@ -17,9 +17,9 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "schematic/library/library_startup.h"
-#include "ui/documents/document_factory.h"
-#include "ui/prefs/default_records.h"
-#include "ui/services/autorun/autorun.h"
+#include "shell/documents/document_factory.h"
+#include "shell/prefs/default_records.h"
+#include "shell/services/autorun/autorun.h"
 
 using namespace orvx;
 

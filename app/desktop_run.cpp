@@ -7,11 +7,11 @@
 #include "core/log/verbose_log.h"
 #include "plots/workbook/excel_workbook.h"
 #include "schematic/clipboard_list.h"
-#include "schematic/library/windows/component_editor_dialogs.h"
-#include "schematic/library/windows/migration_wizard.h"
-#include "ui/windows/clipboard_list_dlg.h"
-#include "ui/windows/orvane_app.h"
-#include "ui/windows/window_hosts.h"
+#include "desktop/library_windows/component_editor_dialogs.h"
+#include "desktop/library_windows/migration_wizard.h"
+#include "desktop/windows/documents/clipboard_list_dlg.h"
+#include "desktop/windows/frame/orvane_app.h"
+#include "desktop/windows/documents/window_hosts.h"
 
 namespace orvx {
 

@@ -29,7 +29,7 @@
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
-#include "ui/documents/document_factory.h"
+#include "shell/documents/document_factory.h"
 
 namespace orvx {
 namespace {

@@ -23,8 +23,8 @@
 #include "plots/limits/limits_sections.h"
 #include "plots/limits/plot_object_records.h"
 #include "plots/limits/plot_row.h"
-#include "ui/documents/document_factory.h"
-#include "ui/documents/untitled_documents.h"
+#include "shell/documents/document_factory.h"
+#include "shell/documents/untitled_documents.h"
 
 namespace orvx {
 

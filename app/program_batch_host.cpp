@@ -51,10 +51,10 @@
 #include "tools/model/user_part_runner.h"
 #include "tools/optimizer/optimize_documents.h"
 #include "tools/optimizer/plot_optimizer_host.h"
-#include "ui/documents/document_factory.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/services/autorun/check_options.h"
+#include "shell/documents/document_factory.h"
+#include "shell/documents/schematic_run.h"
+#include "shell/services/autorun/autorun.h"
+#include "shell/services/autorun/check_options.h"
 
 namespace orvx {
 

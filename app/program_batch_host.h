@@ -13,7 +13,7 @@
 #include "core/services/text_run_service.h"
 #include "engine/gen/analysis_statements.h"
 #include "engine/gen/text_run.h"
-#include "ui/services/autorun/batch_host.h"
+#include "shell/services/autorun/batch_host.h"
 
 namespace orvx {
 

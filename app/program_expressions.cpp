@@ -15,7 +15,7 @@
 #include "expr/compiler/cexpr.h"
 #include "expr/eval/evaluate.h"
 #include "schematic/ctwindow/text_document.h"
-#include "ui/documents/schematic_run.h"
+#include "shell/documents/schematic_run.h"
 
 namespace orvx {
 

@@ -24,9 +24,9 @@
 #include "core/services/services.h"
 #include "core/version/program_version.h"
 #include "devices/kit/kit_families.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/services/autorun/batch_state.h"
-#include "ui/services/startup_load.h"
+#include "shell/services/autorun/autorun.h"
+#include "shell/services/autorun/batch_state.h"
+#include "shell/services/startup_load.h"
 
 namespace orvx {
 

@@ -17,7 +17,7 @@
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/subckt_reader.h"
-#include "ui/shell/sanity_limits.h"
+#include "shell/main_window/sanity_limits.h"
 
 namespace orvx {
 

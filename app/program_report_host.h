@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/services/autorun/autorun.h"
+#include "shell/services/autorun/autorun.h"
 
 namespace orvx {
 

@@ -83,14 +83,14 @@
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
 #include "tools/spice_export/part_lines.h"
-#include "ui/bars/button_images.h"
-#include "ui/documents/paste_generation.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/documents/text_macros.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/settings/settings_file.h"
-#include "ui/shell/sanity_limits.h"
-#include "ui/sliders/slider_record.h"
+#include "shell/bars/button_images.h"
+#include "shell/documents/paste_generation.h"
+#include "shell/documents/schematic_run.h"
+#include "shell/documents/text_macros.h"
+#include "shell/prefs/preference_options.h"
+#include "shell/settings/settings_file.h"
+#include "shell/main_window/sanity_limits.h"
+#include "shell/sliders/slider_record.h"
 
 namespace orvx {
 

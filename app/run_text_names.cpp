@@ -14,7 +14,7 @@
 #include "core/str/str.h"
 #include "engine/context/plot_graphic_object.h"
 #include "plots/limits/limits_doc.h"
-#include "ui/documents/schematic_run.h"
+#include "shell/documents/schematic_run.h"
 
 namespace orvx {
 

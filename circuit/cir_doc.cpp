@@ -17,7 +17,7 @@
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

@@ -9,7 +9,7 @@
 #include "circuit/component_library.h"
 #include "circuit/node_numbering.h"
 #include "core/lists/doc_list.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

@@ -4,7 +4,7 @@ Every file name in backticks in docs/architecture.md (a name with one of the
 source tree's extensions) must be a file of the tree: a path with '/' from
 the top or from the folder of its table row; a bare name under the row's
 folder (a row that starts with a folder) or in the folder of the path named
-just before it on the line ("`ui/windows/a.h`, `b.h`"), else anywhere in
+just before it on the line ("`desktop/windows/a.h`, `b.h`"), else anywhere in
 the tree; a name starting with '_' is the end of a file name
 ("the folder's `_stamps.h`").
 

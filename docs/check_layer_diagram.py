@@ -9,6 +9,10 @@ configured build's own (CMake's link graph), however they were written: a
 variable, `link_libraries()`, a generator expression, an interface target.
 Test and benchmark targets are left out: they may link what they test.
 
+A top folder is one layer of the tree: the links between the libraries of two
+top folders run one way, and no top folders link each other in a circle, so
+that every arrow between them points down.
+
 Usage: check_layer_diagram.py SOURCE_ROOT BUILD_DIR
 """
 import pathlib
@@ -45,4 +49,39 @@ for user, used, where in links:
     if a != b and a in level and b in level and level[a] >= level[b]:
         faults.append(f"{user} ({a}) links {used} ({b}), which the diagram does not put below it"
                       + (f": {where}" if where else ""))
+
+# top folder -> top folder -> the first link that ties them
+tops = {}
+for user, used, where in links:
+    a, b = program[user].folder.split("/")[0], program[used].folder.split("/")[0]
+    if a != b and "." not in (a, b):
+        tops.setdefault(a, {}).setdefault(b, f"{user} links {used}")
+
+
+def circle_from(start):
+    """A circle of top folders through start, or None."""
+    path, seen = [start], set()
+
+    def walk(folder):
+        for nxt in sorted(tops.get(folder, {})):
+            if nxt == start:
+                return True
+            if nxt not in seen:
+                seen.add(nxt)
+                path.append(nxt)
+                if walk(nxt):
+                    return True
+                path.pop()
+        return False
+    return path + [start] if walk(start) else None
+
+
+reported = set()
+for top in sorted(tops):
+    circle = circle_from(top)
+    if circle and not reported & set(circle):
+        reported |= set(circle)
+        ties = "; ".join(tops[a][b] for a, b in zip(circle, circle[1:]))
+        faults.append(f"top folders link each other in a circle: {' -> '.join(circle)} ({ties}): "
+                      "a top folder holds libraries of two layers")
 layering.report(faults, f"layer diagram matches {len(links)} links of {len(program)} targets")

@@ -11,6 +11,9 @@ target of the build (a build configured without Qt has no window targets and
 checks only that nothing else links Qt). Test targets are left out: they may
 link Qt's test library.
 
+The libraries on Qt are the desktop's: a library linking Qt lies below
+desktop/ (the programs of app/ aside), and every library there links Qt.
+
 Usage: check_qt_links.py SOURCE_ROOT BUILD_DIR
 """
 import pathlib
@@ -46,6 +49,15 @@ for name, through in sorted(linking.items()):
         faults.append(f"{name} ({program[name].folder}) links Qt through {through}, "
                       f"but is not a window library of {list_file.name}")
 with_qt = any(linking.values())
+for name, target in sorted(program.items()):
+    top = target.folder.split("/")[0]
+    library = target.kind.endswith("_LIBRARY")
+    if library and linking[name] and top not in ("desktop", "app"):
+        faults.append(f"{name} ({target.folder}) links Qt but lies outside desktop/, "
+                      "which holds the libraries on Qt")
+    elif library and not linking[name] and top == "desktop" and with_qt:
+        faults.append(f"{name} ({target.folder}) links no Qt but lies in desktop/, "
+                      "which holds only the libraries on Qt")
 for name, number in sorted(listed.items()):
     if name not in program:
         if with_qt:

@@ -45,24 +45,24 @@ function(orvx_tests lib)
   add_executable(${lib}_tests ${srcs})
   target_link_libraries(${lib}_tests PRIVATE ${lib})
 endfunction()
-foreach(folder core platform/gui expr engine devices plots tools ui app)
+foreach(folder core desktop/gui expr engine devices plots tools shell app)
   add_subdirectory(${folder})
 endforeach()
 """
 
 CMAKE = {
     "core": "orvx_library(orvx_core)\norvx_tests(orvx_core)\n",
-    "platform/gui": "orvx_library(orvx_gui orvx_core Qt6::Core)\n",
+    "desktop/gui": "orvx_library(orvx_gui orvx_core Qt6::Core)\n",
     "expr": "orvx_library(orvx_expr orvx_core)\n",
     "engine": "orvx_library(orvx_engine orvx_expr)\n",
     "devices": "orvx_library(orvx_devices orvx_engine)\n",
     "plots": "orvx_library(orvx_plots orvx_engine)\n",
     "tools": "orvx_library(orvx_tools orvx_engine)\n",
-    "ui": "orvx_library(orvx_ui orvx_engine)\n",
+    "shell": "orvx_library(orvx_shell orvx_engine)\n",
     "app": ("add_executable(orvx orvx.cpp)\n"
-            "target_link_libraries(orvx PRIVATE orvx_ui orvx_plots orvx_devices orvx_tools)\n"
+            "target_link_libraries(orvx PRIVATE orvx_shell orvx_plots orvx_devices orvx_tools)\n"
             "add_executable(ov11 ov11.cpp)\n"
-            "target_link_libraries(ov11 PRIVATE orvx_ui orvx_gui)\n"),
+            "target_link_libraries(ov11 PRIVATE orvx_shell orvx_gui)\n"),
 }
 
 # file -> the files it includes
@@ -73,8 +73,8 @@ SOURCES = {
     "core/math/guarded.cpp": ["core/math/guarded.h", "core/files/text_file.h"],
     # tests may include what they test, and more
     "core/tests/text_file_test.cpp": ["core/files/text_file.h", "engine/context/thread.h"],
-    "platform/gui/window.h": ["core/files/text_file.h"],
-    "platform/gui/window.cpp": ["platform/gui/window.h"],
+    "desktop/gui/window.h": ["core/files/text_file.h"],
+    "desktop/gui/window.cpp": ["desktop/gui/window.h"],
     "expr/compiler.h": ["core/math/guarded.h"],
     "expr/compiler.cpp": ["expr/compiler.h"],
     "engine/analysis/transient.h": ["engine/gen/generate.h"],
@@ -99,20 +99,20 @@ SOURCES = {
     "plots/curves/curves.h": ["engine/analysis/transient.h"],
     "plots/curves/curves.cpp": ["plots/curves/curves.h"],
     "tools/filters/filter.cpp": ["engine/analysis/transient.h"],
-    "ui/documents/document.h": ["engine/analysis/transient.h"],
-    "ui/documents/document.cpp": ["ui/documents/document.h"],
-    "app/orvx.cpp": ["ui/documents/document.h", "plots/curves/curves.h", "devices/poly/poly.h"],
-    "app/ov11.cpp": ["ui/documents/document.h", "platform/gui/window.h"],
+    "shell/documents/document.h": ["engine/analysis/transient.h"],
+    "shell/documents/document.cpp": ["shell/documents/document.h"],
+    "app/orvx.cpp": ["shell/documents/document.h", "plots/curves/curves.h", "devices/poly/poly.h"],
+    "app/ov11.cpp": ["shell/documents/document.h", "desktop/gui/window.h"],
 }
 
 ARCHITECTURE = """# Architecture
 
 ```layers
 app                            the programs
-devices  plots  tools  ui      device models; plot documents; side tools; documents
+devices  plots  tools  shell   device models; plot documents; side tools; documents
 engine                         the simulator
 expr                           expressions
-platform/gui                   the window framework
+desktop/gui                    the window framework
 core                           files, numbers
 ```
 
@@ -345,8 +345,8 @@ class LayerChecks(unittest.TestCase):
             "relative upward": ("expr/compiler.cpp", f'#include "../{header}"', f"../{header} of engine, which expr"),
             "macro": ("core/math/guarded.cpp", f'#define SOLVER_HEADER "{header}"\n#include SOLVER_HEADER',
                       f"SOLVER_HEADER (= {header}) of engine, which core does not link"),
-            # ui and plots stand on one line of the diagram, but ui links no plots
-            "sideways": ("ui/documents/document.cpp", "#include <plots/curves/curves.h>", "which ui does not link"),
+            # shell and plots stand on one line of the diagram, but shell links no plots
+            "sideways": ("shell/documents/document.cpp", "#include <plots/curves/curves.h>", "which shell does not link"),
         }
         for case, (rel, line, needle) in cases.items():
             with self.subTest(case=case), self.add_line(rel, line):
@@ -425,10 +425,42 @@ class LayerChecks(unittest.TestCase):
         for case, (edit, needle) in cases.items():
             with self.subTest(case=case), self.planted("core/CMakeLists.txt", edit):
                 self.assert_fails("check_layer_diagram.py", needle)
-        # ui and plots stand on one line: neither may link the other
+        # shell and plots stand on one line: neither may link the other
         with self.subTest(case="sideways"), \
-                self.add_line("ui/CMakeLists.txt", "target_link_libraries(orvx_ui PRIVATE orvx_plots)"):
-            self.assert_fails("check_layer_diagram.py", "orvx_ui (ui) links orvx_plots (plots)")
+                self.add_line("shell/CMakeLists.txt", "target_link_libraries(orvx_shell PRIVATE orvx_plots)"):
+            self.assert_fails("check_layer_diagram.py", "orvx_shell (shell) links orvx_plots (plots)")
+
+    @contextlib.contextmanager
+    def new_library(self, folder, cmake, line_above, diagram_line):
+        """A library folder of its own, built and on a line of the diagram."""
+        with contextlib.ExitStack() as stack:
+            stack.enter_context(self.add_line("CMakeLists.txt", f"add_subdirectory({folder})"))
+            stack.enter_context(self.planted(f"{folder}/CMakeLists.txt", lambda _: cmake))
+            stack.enter_context(self.planted(f"{folder}/{folder.replace('/', '_')}.cpp", lambda _: "int planted() { return 0; }\n"))
+            stack.enter_context(self.planted("docs/architecture.md",
+                                             lambda t: t.replace(line_above, diagram_line + "\n" + line_above)))
+            yield
+
+    def test_top_folder_holding_libraries_of_two_layers(self):
+        # core/extra stands above engine on the diagram, so its link points down, but core and engine then
+        # link each other: the drawing of the tree's top folders would have an arrow running back up.
+        with self.new_library("core/extra", "add_library(orvx_core_extra STATIC core_extra.cpp)\n"
+                                            "target_link_libraries(orvx_core_extra PUBLIC orvx_engine)\n",
+                              "devices  plots", "core/extra                     more of the core"):
+            self.assert_fails("check_layer_diagram.py", "top folders link each other in a circle: core -> engine -> "
+                                                        "expr -> core (orvx_core_extra links orvx_engine;")
+
+    def test_desktop_tree_holds_the_libraries_on_qt(self):
+        with self.new_library("plots/view", "add_library(orvx_plot_view STATIC plots_view.cpp)\n"
+                                            "target_link_libraries(orvx_plot_view PUBLIC orvx_plots orvx_gui)\n",
+                              "app   ", "plots/view                     the plot view"), \
+                self.add_line("docs/window_libraries.txt", "orvx_plot_view  the plot view"):
+            self.assert_fails("check_qt_links.py", "orvx_plot_view (plots/view) links Qt but lies outside desktop/")
+            self.assert_passes("check_layer_diagram.py")
+        with self.new_library("desktop/rules", "add_library(orvx_rules STATIC desktop_rules.cpp)\n"
+                                               "target_link_libraries(orvx_rules PUBLIC orvx_core)\n",
+                              "app   ", "desktop/rules                  headless rules"):
+            self.assert_fails("check_qt_links.py", "orvx_rules (desktop/rules) links no Qt but lies in desktop/")
 
     def test_qt_linked_from_a_headless_library(self):
         cases = {

@@ -7,8 +7,8 @@
 
 #include "core/services/services.h"
 #include "fuzz/fuzz_root.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/services/autorun/batch_state.h"
+#include "shell/services/autorun/autorun.h"
+#include "shell/services/autorun/batch_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/files/text_file.h"
 #include "core/folders/command_switches.h"
-#include "ui/services/autorun/autorun_report.h"
-#include "ui/services/autorun/check_options.h"
+#include "shell/services/autorun/autorun_report.h"
+#include "shell/services/autorun/check_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

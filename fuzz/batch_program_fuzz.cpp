@@ -22,8 +22,8 @@
 #include "core/services/services.h"
 #include "engine/context/run_host.h"
 #include "fuzz/fuzz_root.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/services/autorun/batch_state.h"
+#include "shell/services/autorun/autorun.h"
+#include "shell/services/autorun/batch_state.h"
 
 namespace {
 

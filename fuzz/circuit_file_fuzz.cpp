@@ -13,7 +13,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 #include "plots/measurements/measurements_section.h"
-#include "ui/sliders/slider_record.h"
+#include "shell/sliders/slider_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

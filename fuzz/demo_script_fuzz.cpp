@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/demo/demo_state.h"
-#include "ui/demo/demo_interpreter.h"
-#include "ui/demo/demo_script.h"
+#include "shell/demo/demo_interpreter.h"
+#include "shell/demo/demo_script.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/shell/command_line_handover.h"
-#include "ui/shell/language_catalogue.h"
+#include "shell/main_window/command_line_handover.h"
+#include "shell/main_window/language_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

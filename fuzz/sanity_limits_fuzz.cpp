@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "catalog/model_types.h"
-#include "ui/shell/sanity_limits.h"
+#include "shell/main_window/sanity_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

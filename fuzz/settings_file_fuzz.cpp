@@ -6,7 +6,7 @@
 
 #include "core/commands/command_table.h"
 #include "fuzz/fuzz_root.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

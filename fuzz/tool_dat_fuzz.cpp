@@ -6,7 +6,7 @@
 
 #include "core/services/services.h"
 #include "fuzz/fuzz_root.h"
-#include "ui/bars/tool_dat.h"
+#include "shell/bars/tool_dat.h"
 
 namespace {
 

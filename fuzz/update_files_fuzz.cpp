@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_root.h"
-#include "ui/update/download_files.h"
-#include "ui/update/update_check.h"
+#include "shell/update/download_files.h"
+#include "shell/update/update_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

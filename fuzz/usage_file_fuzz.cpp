@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_root.h"
-#include "ui/services/autorun/usage_file.h"
+#include "shell/services/autorun/usage_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;

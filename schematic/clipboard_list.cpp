@@ -24,7 +24,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/rich_text.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 

@@ -3,7 +3,7 @@
 // transfer to and from a grid text, the angle and delimiter fields, the
 // style vote when formatted text turns plain, the numbering of an array
 // of new texts, the step page's limits, grid snapping and the symbol menu.
-// The sheet itself (schematic/render/grid_text_sheet.h) drives these.
+// The sheet itself (desktop/schematic_render/grid_text_sheet.h) drives these.
 #pragma once
 
 #include <cstdint>

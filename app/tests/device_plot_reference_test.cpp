@@ -17,7 +17,7 @@
 #include "app/device_plot_runs.h"
 #include "app/program_batch_host.h"
 #include "schematic/library/library_startup.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/tests/settings_test_util.h"
 #include "app/tests/program_services_for_tests.h"
 #include "core/tests/file_test_util.h"
 #include "engine/analysis/documents/run_lifecycle.h"

@@ -39,8 +39,8 @@
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
 #include "schematic/library/library_startup.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/documents/schematic_run.h"
+#include "shell/tests/settings_test_util.h"
 
 namespace orvx {
 namespace {

@@ -27,10 +27,10 @@
 #include "schematic/library/library_startup.h"
 #include "tools/filters/cell_library.h"
 #include "tools/filters/filter_design.h"
-#include "ui/documents/document_factory.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/documents/untitled_documents.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/documents/document_factory.h"
+#include "shell/documents/schematic_run.h"
+#include "shell/documents/untitled_documents.h"
+#include "shell/tests/settings_test_util.h"
 
 namespace orvx {
 namespace {

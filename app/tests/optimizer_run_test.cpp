@@ -33,8 +33,8 @@
 #include "tools/optimizer/methods/optimizer_methods.h"
 #include "tools/optimizer/plot_optimizer_host.h"
 #include "tools/tests/optimizer/reference_sweep.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/services/autorun/batch_state.h"
+#include "shell/services/autorun/autorun.h"
+#include "shell/services/autorun/batch_state.h"
 
 namespace orvx {
 namespace {

@@ -8,9 +8,9 @@
 #include "engine/context/run_threads.h"
 #include "tools/optimizer/optimizer_session.h"
 #include "tools/tests/optimizer/optimizer_test_host.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/services/autorun/batch_state.h"
+#include "shell/prefs/preference_options.h"
+#include "shell/services/autorun/autorun.h"
+#include "shell/services/autorun/batch_state.h"
 
 namespace orvx {
 namespace {

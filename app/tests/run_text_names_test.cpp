@@ -20,9 +20,9 @@
 #include "plots/limits/limits_doc.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/rename_components.h"
-#include "ui/documents/document_factory.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/documents/document_factory.h"
+#include "shell/documents/schematic_run.h"
+#include "shell/tests/settings_test_util.h"
 
 namespace orvx {
 namespace {

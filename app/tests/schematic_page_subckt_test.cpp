@@ -15,7 +15,7 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "schematic/library/library_startup.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/tests/settings_test_util.h"
 
 namespace orvx {
 namespace {

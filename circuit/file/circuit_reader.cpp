@@ -20,7 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

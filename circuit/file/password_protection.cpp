@@ -28,7 +28,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/utilities/small_dialogs.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

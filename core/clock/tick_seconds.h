@@ -2,7 +2,7 @@
 // core (the text readers time their progress with it).
 #pragma once
 
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 

@@ -20,7 +20,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 namespace {

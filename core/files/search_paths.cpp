@@ -15,7 +15,7 @@
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 namespace {

@@ -21,7 +21,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/services/services.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/lists/doc_list.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

@@ -16,7 +16,7 @@
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

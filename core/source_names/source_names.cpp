@@ -5,7 +5,7 @@
 
 #include "core/mem/mem.h"
 #include "core/text/char_class.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

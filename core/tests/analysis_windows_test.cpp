@@ -9,7 +9,7 @@
 
 #include "core/errors/fp_guard.h"
 #include "core/services/test_doubles.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

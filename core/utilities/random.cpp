@@ -3,8 +3,8 @@
 #include <atomic>
 #include <climits>
 
-#include "platform/sys/global_locks.h"
-#include "platform/sys/tick.h"
+#include "core/sys/global_locks.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

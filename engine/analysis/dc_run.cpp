@@ -29,7 +29,7 @@
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "expr/analysis_type.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

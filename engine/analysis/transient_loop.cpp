@@ -21,7 +21,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

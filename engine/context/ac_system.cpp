@@ -14,7 +14,7 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/solve_types.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

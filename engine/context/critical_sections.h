@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

@@ -11,7 +11,7 @@
 #include "engine/context/run_messages.h"
 #include "engine/op/op_methods.h"
 #include "engine/solve/solve_types.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 

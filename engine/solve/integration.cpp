@@ -13,7 +13,7 @@
 #include "engine/solve/solve_types.h"
 #include "engine/solve/solver_state.h"
 #include "engine/solve/state_integration.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/errors/math_error.h"
 #include "engine/solve/solve_types.h"
 #include "engine/solve/solver_state.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

@@ -32,7 +32,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/spice/dot_keywords.h"
 #include "engine/spice/help_texts.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 namespace {

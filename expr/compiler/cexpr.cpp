@@ -21,7 +21,7 @@
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/symbol_index.h"
 #include "expr/symbol_lookup.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 namespace {

@@ -4,7 +4,7 @@
 // of white space between them), read back from an existing command and
 // written again from the fields. An empty field is written as a
 // placeholder, so a half-filled command always shows its whole shape. The
-// dialog (ui/windows/command_builder_dlg.h) shows the fields in controls.
+// dialog (desktop/windows/dialogs/command_builder_dlg.h) shows the fields in controls.
 #pragma once
 
 #include <array>

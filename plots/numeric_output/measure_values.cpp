@@ -8,7 +8,7 @@
 #include "engine/context/measure_statement.h"
 #include "engine/context/numeric_output.h"
 #include "engine/context/thread.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/context/numeric_output.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/numeric_output_file.h"

@@ -2,7 +2,7 @@
 // the window: the command table of the view (ids, keywords, handlers),
 // curve stepping and hiding, zoom, normalisation, the display and axis
 // option toggles, the curve context menu's items and the status prompts
-// over curve labels. The view (plots/view) calls these and repaints.
+// over curve labels. The view (desktop/plot_view) calls these and repaints.
 #pragma once
 
 #include <cstdint>

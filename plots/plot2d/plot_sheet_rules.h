@@ -3,7 +3,7 @@
 // its write into the document, the format page's bound, grid, log-scale and
 // division rules with their write into the document, and what an accepted
 // sheet writes back into the analysis-limits rows the curves came from, so
-// that the next run keeps it. The sheet's pages (plots/view/plot_sheet.h)
+// that the next run keeps it. The sheet's pages (desktop/plot_view/plot_sheet.h)
 // are the widgets over these.
 #pragma once
 

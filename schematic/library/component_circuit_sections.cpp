@@ -20,8 +20,8 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/shell/component_menus.h"
+#include "shell/prefs/preference_options.h"
+#include "shell/main_window/component_menus.h"
 
 namespace orvx {
 

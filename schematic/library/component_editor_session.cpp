@@ -18,7 +18,7 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library.h"

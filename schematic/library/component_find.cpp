@@ -12,9 +12,9 @@
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
 #include "core/str/str.h"
-#include "ui/prefs/shortcuts.h"
-#include "ui/shell/menu_builders.h"
-#include "ui/bars/button_images.h"
+#include "shell/prefs/shortcuts.h"
+#include "shell/main_window/menu_builders.h"
+#include "shell/bars/button_images.h"
 
 namespace orvx {
 

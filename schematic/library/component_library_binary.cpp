@@ -18,7 +18,7 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_binary.h"
 #include "schematic/library/shape_library_list.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 

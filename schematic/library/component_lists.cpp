@@ -6,7 +6,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "schematic/library/shape_library.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 

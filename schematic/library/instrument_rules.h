@@ -1,7 +1,7 @@
 // The window-free rules of the animated instruments: the meter's dial
 // layout, its autoscale and digital text, the seven-segment patterns of a
 // character, the traffic light's lamp layout and the bus connector's
-// geometry. The painters (schematic/library/paint) draw with them; the
+// geometry. The painters (desktop/shape_paint) draw with them; the
 // attribute placement of a meter uses the dial layout too.
 #pragma once
 

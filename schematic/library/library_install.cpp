@@ -13,7 +13,7 @@
 #include "core/lists/doc_list.h"
 #include "engine/context/thread.h"
 #include "engine/spice/library_search.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 #include "schematic/library/scratch_search.h"
 
 namespace orvx {

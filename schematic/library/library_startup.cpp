@@ -13,7 +13,7 @@
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/title_blocks.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 

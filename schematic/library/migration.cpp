@@ -35,8 +35,8 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
-#include "ui/services/paths/path_settings.h"
-#include "ui/settings/settings_file.h"
+#include "shell/services/paths/path_settings.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 namespace {

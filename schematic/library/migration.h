@@ -4,7 +4,7 @@
 // package libraries, model libraries of nom.lib, macro and circuit files, the
 // waveform buffer and the tolerance sets), the transfer of the checked lines
 // with the merge of libraries whose names clash, and the report. Everything
-// here is headless; the wizard's pages (schematic/library/windows) only show
+// here is headless; the wizard's pages (desktop/library_windows) only show
 // it. Files of the older installation are read, never moved or changed; a
 // file written here goes through a temporary file and one rename.
 #pragma once

@@ -22,7 +22,7 @@
 #include "engine/gen/model_library_services.h"
 #include "engine/spice/spice_line_reader.h"
 #include "schematic/library/library_file_io.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 

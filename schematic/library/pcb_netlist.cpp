@@ -21,7 +21,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 

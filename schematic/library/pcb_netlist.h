@@ -15,7 +15,7 @@
 
 #include "core/files/text_file.h"
 #include "schematic/library/package_library.h"
-#include "ui/shell/pcb_netlist_choice.h"
+#include "shell/main_window/pcb_netlist_choice.h"
 
 namespace orvx {
 

@@ -7,7 +7,7 @@
 
 #include "circuit/drawing_item.h"
 #include "core/commands/command_ids.h"
-#include "ui/prefs/preference_options.h"
+#include "shell/prefs/preference_options.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/shape_object_inserts.h"
 

@@ -21,7 +21,7 @@
 #include "schematic/library/shape_geometry.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
-#include "ui/prefs/preference_options.h"
+#include "shell/prefs/preference_options.h"
 
 namespace orvx {
 

@@ -3,7 +3,7 @@
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
 #include "schematic/library/shape_editor_session.h"
-#include "ui/bars/command_pictures.h"
+#include "shell/bars/command_pictures.h"
 
 namespace orvx {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "schematic/library/shape_edit_session.h"
-#include "ui/bars/button_images.h"
+#include "shell/bars/button_images.h"
 
 namespace orvx {
 

@@ -15,7 +15,7 @@
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_object.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 

@@ -12,8 +12,8 @@
 #include "engine/gen/regenerate_sections.h"
 #include "schematic/ctwindow/txtedit/text_document_file.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
-#include "ui/documents/document_factory.h"
-#include "ui/documents/io_document.h"
+#include "shell/documents/document_factory.h"
+#include "shell/documents/io_document.h"
 
 namespace orvx {
 namespace {

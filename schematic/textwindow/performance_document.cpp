@@ -2,7 +2,7 @@
 
 #include "engine/analysis/documents/distortion_block.h"
 #include "engine/context/documents.h"
-#include "ui/documents/document_factory.h"
+#include "shell/documents/document_factory.h"
 
 namespace orvx {
 

@@ -6,7 +6,7 @@
 #include "core/utilities/time_texts.h"
 #include "engine/context/run_host.h"
 #include "engine/run/run_utilities.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 
 namespace orvx {

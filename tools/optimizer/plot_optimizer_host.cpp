@@ -21,7 +21,7 @@
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/expr_plot.h"
 #include "expr/compiler/rpn_header.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 

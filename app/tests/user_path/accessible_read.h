@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path.h"
-#include "ui/windows/main_menu.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/windows/frame/main_menu.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 

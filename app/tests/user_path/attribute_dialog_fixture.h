@@ -47,15 +47,15 @@
 #include "engine/run/run_utilities.h"
 #include "engine/spice/model_statement.h"
 #include "expr/analysis_type.h"
-#include "platform/gui/painter_dc.h"
+#include "desktop/gui/painter_dc.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_row.h"
 #include "plots/plot2d/plot_coordinates.h"
-#include "plots/view/plot_view_window.h"
+#include "desktop/plot_view/plot_view_window.h"
 #include "schematic/model_dialogs/attribute_presets.h"
-#include "schematic/render/cir_window_view.h"
-#include "schematic/render/device_plot_dlg.h"
-#include "ui/documents/schematic_run.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/schematic_render/device_plot_dlg.h"
+#include "shell/documents/schematic_run.h"
 
 namespace orvx::testing {
 

@@ -35,12 +35,12 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/spice/model_statement.h"
 #include "expr/analysis_type.h"
-#include "platform/gui/painter_dc.h"
+#include "desktop/gui/painter_dc.h"
 #include "plots/plot2d/plot_coordinates.h"
-#include "plots/view/plot_view_window.h"
-#include "schematic/render/cir_window_view.h"
-#include "schematic/render/device_plot_dlg.h"
-#include "ui/documents/schematic_run.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/schematic_render/device_plot_dlg.h"
+#include "shell/documents/schematic_run.h"
 
 namespace orvx::testing {
 namespace {

@@ -23,11 +23,11 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/files/search_paths.h"
-#include "platform/gui/painter_dc.h"
-#include "plots/view/plot_view_window.h"
+#include "desktop/gui/painter_dc.h"
+#include "desktop/plot_view/plot_view_window.h"
 #include "schematic/model_dialogs/attribute_presets.h"
-#include "schematic/render/cir_window_view.h"
-#include "schematic/render/device_plot_dlg.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/schematic_render/device_plot_dlg.h"
 
 namespace orvx::testing {
 namespace {

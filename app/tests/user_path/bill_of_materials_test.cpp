@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "ui/windows/bill_of_materials_dlg.h"
+#include "desktop/windows/tools/bill_of_materials_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -22,8 +22,8 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
-#include "platform/gui/painter_dc.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/gui/painter_dc.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

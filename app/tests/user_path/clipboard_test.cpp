@@ -26,9 +26,9 @@
 #include "core/str/str.h"
 #include "engine/context/plot_graphic_object.h"
 #include "schematic/clipboard_list.h"
-#include "schematic/render/cir_tab_bar.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/prefs/preference_options.h"
+#include "desktop/schematic_render/cir_tab_bar.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "shell/prefs/preference_options.h"
 
 namespace orvx::testing {
 namespace {

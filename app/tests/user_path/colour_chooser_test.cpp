@@ -19,10 +19,10 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "core/profile/palette.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/prefs/rainbow_colors.h"
-#include "ui/prefs/text_styles.h"
-#include "ui/settings/settings_file.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "shell/prefs/rainbow_colors.h"
+#include "shell/prefs/text_styles.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx::testing {
 namespace {

@@ -38,10 +38,10 @@
 #include "circuit/sections.h"
 #include "core/commands/command_ids.h"
 #include "core/numbers/engineering_numbers.h"
-#include "schematic/render/cir_window_view.h"
-#include "schematic/render/grid_text_sheet.h"
-#include "ui/windows/command_builder_dlg.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/schematic_render/grid_text_sheet.h"
+#include "desktop/windows/dialogs/command_builder_dlg.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {

@@ -35,10 +35,10 @@
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/component_merge.h"
-#include "schematic/library/windows/component_preview_frame.h"
-#include "schematic/library/windows/component_editor_window.h"
-#include "platform/gui/virtual_keys.h"
-#include "ui/windows/component_palette_bar.h"
+#include "desktop/library_windows/component_preview_frame.h"
+#include "desktop/library_windows/component_editor_window.h"
+#include "desktop/gui/virtual_keys.h"
+#include "desktop/windows/frame/component_palette_bar.h"
 
 namespace orvx::testing {
 namespace {

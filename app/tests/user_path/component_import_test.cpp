@@ -18,8 +18,8 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/component_type.h"
-#include "schematic/library/paint/component_preview.h"
-#include "schematic/library/windows/comp_view_dlg.h"
+#include "desktop/shape_paint/component_preview.h"
+#include "desktop/library_windows/comp_view_dlg.h"
 #include "circuit/component_def.h"
 #include "circuit/component_group.h"
 #include "circuit/component_library.h"
@@ -27,7 +27,7 @@
 #include "core/files/search_paths.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
-#include "schematic/library/windows/component_editor_window.h"
+#include "desktop/library_windows/component_editor_window.h"
 
 namespace orvx::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -23,7 +23,7 @@
 #include "core/commands/command_ids.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
-#include "schematic/library/windows/component_editor_window.h"
+#include "desktop/library_windows/component_editor_window.h"
 
 namespace orvx::testing {
 namespace {

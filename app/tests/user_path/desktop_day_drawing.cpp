@@ -11,7 +11,7 @@
 #include "circuit/item_bounds.h"
 #include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -25,14 +25,14 @@
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
-#include "schematic/library/windows/component_editor_dialogs.h"
-#include "schematic/library/windows/component_editor_window.h"
-#include "schematic/library/windows/component_preview_frame.h"
-#include "schematic/library/windows/shape_editor_window.h"
+#include "desktop/library_windows/component_editor_dialogs.h"
+#include "desktop/library_windows/component_editor_window.h"
+#include "desktop/library_windows/component_preview_frame.h"
+#include "desktop/library_windows/shape_editor_window.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -10,12 +10,12 @@
 #include "app/tests/user_path/model_program_view.h"
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
-#include "ui/windows/analysis_limits_dlg.h"
-#include "ui/windows/graph3d_sheet.h"
-#include "ui/windows/monte_carlo_options_dlg.h"
-#include "ui/windows/optimize_dlg.h"
-#include "ui/windows/graph3d_window.h"
-#include "ui/windows/mc_histogram_window.h"
+#include "desktop/windows/analysis/analysis_limits_dlg.h"
+#include "desktop/windows/analysis/graph3d_sheet.h"
+#include "desktop/windows/analysis/monte_carlo_options_dlg.h"
+#include "desktop/windows/tools/optimize_dlg.h"
+#include "desktop/windows/analysis/graph3d_window.h"
+#include "desktop/windows/analysis/mc_histogram_window.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -53,15 +53,15 @@
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_grid.h"
 #include "plots/performance/performance_doc.h"
-#include "plots/view/goto_sheets.h"
-#include "plots/view/plot_view_window.h"
-#include "ui/windows/stepping_dlg.h"
+#include "desktop/plot_view/goto_sheets.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/windows/analysis/stepping_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -30,9 +30,9 @@
 #include "core/files/spice_dialect.h"
 #include "core/profile/palette.h"
 #include "schematic/ctwindow/text_document.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/prefs/default_records.h"
-#include "ui/windows/text_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "shell/prefs/default_records.h"
+#include "desktop/windows/documents/text_view.h"
 
 namespace orvx::testing {
 namespace {

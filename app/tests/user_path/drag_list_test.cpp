@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "platform/gui/ole_drag_list.h"
-#include "ui/windows/worst_case_dlg.h"
-#include "ui/windows/worst_case_small_dlgs.h"
+#include "desktop/gui/ole_drag_list.h"
+#include "desktop/windows/tools/worst_case_dlg.h"
+#include "desktop/windows/tools/worst_case_small_dlgs.h"
 
 namespace orvx::testing {
 namespace {

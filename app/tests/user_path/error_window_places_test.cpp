@@ -22,9 +22,9 @@
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
-#include "ui/windows/document_window_service.h"
-#include "ui/windows/text_edit_view.h"
-#include "ui/windows/text_view.h"
+#include "desktop/windows/documents/document_window_service.h"
+#include "desktop/windows/documents/text_edit_view.h"
+#include "desktop/windows/documents/text_view.h"
 
 namespace orvx::testing {
 namespace {

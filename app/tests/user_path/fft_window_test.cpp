@@ -3,7 +3,7 @@
 // window, OK keeps it), the window titled "Fourier:" with its curve and the
 // spectrum's peak at the sine's frequency; a colour chosen on its sheet and
 // its numeric output on disk.
-#include "ui/windows/fft_window.h"
+#include "desktop/windows/analysis/fft_window.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
-#include "platform/gui/painter_dc.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
+#include "desktop/gui/painter_dc.h"
 #include "plots/fourier/fft_doc.h"
-#include "plots/view/plot_view_window.h"
+#include "desktop/plot_view/plot_view_window.h"
 
 namespace orvx::testing {
 namespace {

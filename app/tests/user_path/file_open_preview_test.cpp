@@ -10,8 +10,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/context/documents.h"
-#include "platform/gui/file_dialogs.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/gui/file_dialogs.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

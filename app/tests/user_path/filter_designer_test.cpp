@@ -40,12 +40,12 @@
 #include "circuit/cir_thread.h"
 #include "core/commands/command_ids.h"
 #include "expr/analysis_type.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/document_window_service.h"
-#include "ui/windows/filter_designer.h"
-#include "ui/windows/window_tool_bar.h"
-#include "platform/gui/mdi_view.h"
-#include "platform/gui/message_dlg.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/documents/document_window_service.h"
+#include "desktop/windows/tools/filter_designer.h"
+#include "desktop/windows/frame/window_tool_bar.h"
+#include "desktop/gui/mdi_view.h"
+#include "desktop/gui/message_dlg.h"
 #include "tools/filters/standard_value_progress.h"
 
 namespace orvx::testing {

@@ -15,9 +15,9 @@
 #include "circuit/component_library.h"
 #include "circuit/component_search.h"
 #include "schematic/library/component_editor_data.h"
-#include "schematic/library/paint/component_preview.h"
-#include "schematic/library/windows/comp_view_dlg.h"
-#include "ui/windows/command_actions.h"
+#include "desktop/shape_paint/component_preview.h"
+#include "desktop/library_windows/comp_view_dlg.h"
+#include "desktop/windows/frame/command_actions.h"
 
 namespace orvx::testing {
 namespace {

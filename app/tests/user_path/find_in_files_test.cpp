@@ -9,8 +9,8 @@
 // clang-format off
 #include "tools/model/mdl_document.h"
 #include "tools/models/model_library.h"
-#include "ui/windows/lbr_view.h"
-#include "ui/windows/mdl_view.h"
+#include "desktop/windows/documents/lbr_view.h"
+#include "desktop/windows/tools/mdl_view.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -32,8 +32,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/sections.h"
 #include "engine/context/documents.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
 
 namespace orvx::testing {
 namespace {

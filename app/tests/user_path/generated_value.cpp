@@ -8,7 +8,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "ui/documents/schematic_run.h"
+#include "shell/documents/schematic_run.h"
 
 namespace orvx::testing {
 

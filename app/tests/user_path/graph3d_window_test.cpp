@@ -9,9 +9,9 @@
 // clang-format off
 #include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
-#include "ui/windows/graph3d_sheet.h"
-#include "ui/windows/graph3d_window.h"
-#include "ui/windows/windows_dlg.h"
+#include "desktop/windows/analysis/graph3d_sheet.h"
+#include "desktop/windows/analysis/graph3d_window.h"
+#include "desktop/windows/dialogs/windows_dlg.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -48,12 +48,12 @@
 #include "engine/analysis/stepping/stepping_run.h"
 #include "engine/context/plot_graphic_object.h"
 #include "engine/context/run_flags.h"
-#include "platform/gui/font_page.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/printing.h"
+#include "desktop/gui/font_page.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/printing.h"
 #include "plots/distortion/distortion_measures.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/windows/print_layout.h"
+#include "shell/documents/schematic_run.h"
+#include "desktop/windows/analysis/print_layout.h"
 
 namespace orvx::testing {
 namespace {

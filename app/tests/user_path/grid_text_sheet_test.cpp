@@ -3,7 +3,7 @@
 // places a row of numbered texts in one undo step; a double-click on a text
 // opens its own sheet, whose OK writes the change back as one "change text"
 // step; the Flag tool's sheet places a flag. Each save is checked on disk.
-#include "schematic/render/grid_text_sheet.h"
+#include "desktop/schematic_render/grid_text_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@
 #include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/palette.h"
-#include "platform/gui/color_popup.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/gui/color_popup.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

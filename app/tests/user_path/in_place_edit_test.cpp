@@ -17,7 +17,7 @@
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
 #include "core/commands/command_ids.h"
-#include "schematic/render/in_place_text_edit.h"
+#include "desktop/schematic_render/in_place_text_edit.h"
 
 namespace orvx::testing {
 namespace {

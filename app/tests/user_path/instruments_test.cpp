@@ -12,7 +12,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/live_states.h"
-#include "schematic/library/paint/shape_painter.h"
+#include "desktop/shape_paint/shape_painter.h"
 #include "engine/context/run_flags.h"
 
 namespace orvx::testing {

@@ -12,12 +12,12 @@
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
-#include "platform/gui/mdi_frame.h"
+#include "desktop/gui/mdi_frame.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
-#include "schematic/render/cir_tab_bar.h"
-#include "ui/windows/help_window.h"
-#include "ui/windows/lbr_view.h"
-#include "ui/windows/text_edit_view.h"
+#include "desktop/schematic_render/cir_tab_bar.h"
+#include "desktop/windows/frame/help_window.h"
+#include "desktop/windows/documents/lbr_view.h"
+#include "desktop/windows/documents/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {

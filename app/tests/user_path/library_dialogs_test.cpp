@@ -17,7 +17,7 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/shape_library_list.h"
-#include "schematic/library/windows/shape_insert_dialogs.h"
+#include "desktop/library_windows/shape_insert_dialogs.h"
 
 namespace orvx::testing {
 namespace {

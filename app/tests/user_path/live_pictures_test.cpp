@@ -13,7 +13,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/image_table.h"
 #include "core/services/picture_decoder.h"
-#include "ui/windows/document_window_service.h"
+#include "desktop/windows/documents/document_window_service.h"
 
 namespace orvx::testing {
 namespace {

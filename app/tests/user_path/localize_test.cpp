@@ -10,7 +10,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "core/commands/command_ids.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
-#include "ui/windows/text_edit_view.h"
+#include "desktop/windows/documents/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {

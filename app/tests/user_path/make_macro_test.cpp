@@ -18,8 +18,8 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "core/lists/doc_list.h"
-#include "platform/gui/mdi_frame.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

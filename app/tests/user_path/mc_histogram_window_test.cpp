@@ -10,8 +10,8 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "plots/plot2d/plot_commands.h"
-#include "ui/windows/mc_histogram_window.h"
-#include "ui/windows/windows_dlg.h"
+#include "desktop/windows/analysis/mc_histogram_window.h"
+#include "desktop/windows/dialogs/windows_dlg.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -46,11 +46,11 @@
 #include "app/tests/user_path/window_points.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/plot_graphic_object.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/text_measure.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/text_measure.h"
 #include "plots/limits/limits_doc.h"
-#include "plots/view/plot_pages.h"
-#include "ui/windows/analysis_text_sheet.h"
+#include "desktop/plot_view/plot_pages.h"
+#include "desktop/windows/analysis/analysis_text_sheet.h"
 
 namespace orvx::testing {
 namespace {

@@ -5,7 +5,7 @@
 // on a cell opens its menu, whose commands comment the cell out and in and
 // copy its text; a double click edits it in the performance-function
 // picker; the same menu item hides the bar again.
-#include "ui/windows/measurements_bar.h"
+#include "desktop/windows/analysis/measurements_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@
 #include "core/commands/command_ids.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/tests/file_test_util.h"
-#include "plots/view/plot_view_window.h"
-#include "ui/windows/command_actions.h"
-#include "ui/windows/measurements_settings_dlg.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/windows/frame/command_actions.h"
+#include "desktop/windows/analysis/measurements_settings_dlg.h"
 
 namespace orvx::testing {
 namespace {

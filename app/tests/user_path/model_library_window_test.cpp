@@ -20,10 +20,10 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
-#include "platform/gui/mdi_frame.h"
+#include "desktop/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/models/library_text.h"
-#include "ui/windows/lbr_view.h"
+#include "desktop/windows/documents/lbr_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -6,7 +6,7 @@
 // text import, the data export, and File New asking for the first part.
 // Each change is checked on screen and, after File Save, on disk.
 // clang-format off
-#include "ui/windows/mdl_view.h"
+#include "desktop/windows/tools/mdl_view.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -28,10 +28,10 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/model_program_view.h"
 #include "app/tests/user_path/user_path_fixture.h"
-#include "platform/gui/mdi_frame.h"
+#include "desktop/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/tests/mdl_test_util.h"
-#include "ui/windows/mdl_prop_sheet.h"
+#include "desktop/windows/tools/mdl_prop_sheet.h"
 
 namespace orvx::testing {
 namespace {

@@ -4,15 +4,15 @@
 
 // The view's header before Qt's (its document has members named "slots").
 // clang-format off
-#include "ui/windows/mdl_view.h"
+#include "desktop/windows/tools/mdl_view.h"
 // clang-format on
 
 #include <QMdiSubWindow>
 #include <string>
 
 #include "app/tests/user_path/user_path.h"
-#include "platform/gui/mdi_frame.h"
-#include "ui/windows/mdl_engine.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/windows/tools/mdl_engine.h"
 
 namespace orvx::testing {
 

@@ -5,8 +5,8 @@
 // fit saved with File Save.
 // The view's header before Qt's (its document has members named "slots").
 // clang-format off
-#include "ui/windows/mdl_view.h"
-#include "ui/windows/optimize_options_dlg.h"
+#include "desktop/windows/tools/mdl_view.h"
+#include "desktop/windows/tools/optimize_options_dlg.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@
 #include "app/tests/user_path/model_program_view.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_types.h"
-#include "platform/gui/mdi_frame.h"
+#include "desktop/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/tests/mdl_test_util.h"
-#include "ui/windows/mdl_engine.h"
+#include "desktop/windows/tools/mdl_engine.h"
 
 namespace orvx::testing {
 namespace {

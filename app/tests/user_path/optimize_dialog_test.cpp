@@ -30,11 +30,11 @@
 #include "engine/analysis/operating_point_client.h"
 #include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/documents.h"
-#include "platform/gui/dialog_template.h"
-#include "ui/windows/optimize_dlg.h"
-#include "ui/windows/optimize_options_dlg.h"
-#include "ui/windows/performance_function_sheet.h"
-#include "ui/windows/top_circuit_document.h"
+#include "desktop/gui/dialog_template.h"
+#include "desktop/windows/tools/optimize_dlg.h"
+#include "desktop/windows/tools/optimize_options_dlg.h"
+#include "desktop/windows/analysis/performance_function_sheet.h"
+#include "desktop/windows/documents/top_circuit_document.h"
 
 namespace orvx::testing {
 namespace {

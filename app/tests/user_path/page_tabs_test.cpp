@@ -16,9 +16,9 @@
 #include "engine/context/run_flags.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
-#include "schematic/render/cir_tab_bar.h"
-#include "ui/windows/text_edit_view.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/schematic_render/cir_tab_bar.h"
+#include "desktop/windows/documents/text_edit_view.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {

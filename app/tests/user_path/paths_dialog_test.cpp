@@ -17,7 +17,7 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
-#include "ui/windows/paths_dlg.h"
+#include "desktop/windows/dialogs/paths_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -16,12 +16,12 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
-#include "platform/gui/text_measure.h"
-#include "plots/view/plot_annotations.h"
-#include "plots/view/plot_view_window.h"
-#include "ui/windows/command_actions.h"
-#include "ui/windows/main_frame.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/gui/text_measure.h"
+#include "desktop/plot_view/plot_annotations.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/windows/frame/command_actions.h"
+#include "desktop/windows/frame/main_frame.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {

@@ -26,14 +26,14 @@
 #include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
 #include "engine/context/run_flags.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
-#include "platform/gui/painter_dc.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
+#include "desktop/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
 #include "schematic/ctwindow/text_document.h"
-#include "ui/prefs/default_records.h"
-#include "ui/windows/document_window_service.h"
-#include "ui/windows/performance_window.h"
+#include "shell/prefs/default_records.h"
+#include "desktop/windows/documents/document_window_service.h"
+#include "desktop/windows/analysis/performance_window.h"
 
 namespace orvx::testing {
 namespace {

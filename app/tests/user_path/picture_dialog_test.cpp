@@ -21,7 +21,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "engine/context/plot_graphic_object.h"
-#include "ui/windows/document_window_service.h"
+#include "desktop/windows/documents/document_window_service.h"
 
 namespace orvx::testing {
 namespace {

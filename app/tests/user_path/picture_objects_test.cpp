@@ -17,7 +17,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/drawing_item.h"
 #include "engine/context/plot_graphic_object.h"
-#include "ui/windows/about_dlg.h"
+#include "desktop/windows/dialogs/about_dlg.h"
 
 namespace orvx::testing {
 namespace {

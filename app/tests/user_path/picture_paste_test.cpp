@@ -20,7 +20,7 @@
 #include "circuit/picture_object.h"
 #include "core/files/picture_files.h"
 #include "engine/context/plot_graphic_object.h"
-#include "ui/windows/document_window_service.h"
+#include "desktop/windows/documents/document_window_service.h"
 
 namespace orvx::testing {
 namespace {

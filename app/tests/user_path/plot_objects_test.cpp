@@ -29,13 +29,13 @@
 #include "core/commands/command_ids.h"
 #include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/plot_graphic_object.h"
-#include "platform/gui/text_measure.h"
+#include "desktop/gui/text_measure.h"
 #include "plots/plot2d/data_point_labels.h"
-#include "plots/view/plot_view_window.h"
-#include "plots/view/text_tags.h"
-#include "plots/view/waveform_labels.h"
-#include "ui/prefs/default_records.h"
-#include "ui/windows/analysis_text_sheet.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/plot_view/text_tags.h"
+#include "desktop/plot_view/waveform_labels.h"
+#include "shell/prefs/default_records.h"
+#include "desktop/windows/analysis/analysis_text_sheet.h"
 
 namespace orvx::testing {
 namespace {

@@ -19,10 +19,10 @@
 #include "app/tests/user_path/window_bars.h"
 #include "core/commands/command_ids.h"
 #include "core/tests/file_test_util.h"
-#include "plots/view/panel_splitter_wnd.h"
-#include "plots/view/plot_view_window.h"
-#include "schematic/render/grid_text_sheet.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/plot_view/panel_splitter_wnd.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/schematic_render/grid_text_sheet.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {

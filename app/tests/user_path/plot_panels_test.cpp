@@ -18,9 +18,9 @@
 #include "core/commands/command_ids.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/plot_graphic_object.h"
-#include "plots/view/panel_splitter_wnd.h"
-#include "plots/view/plot_view_window.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/plot_view/panel_splitter_wnd.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {

@@ -32,10 +32,10 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
-#include "platform/gui/painter_dc.h"
-#include "ui/prefs/default_records.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
+#include "desktop/gui/painter_dc.h"
+#include "shell/prefs/default_records.h"
 
 namespace orvx::testing {
 namespace {

@@ -16,8 +16,8 @@
 #include "app/tests/user_path/user_path.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/context/documents.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
 #include "plots/fourier/fft_doc.h"
 
 namespace orvx::testing {

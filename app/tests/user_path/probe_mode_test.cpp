@@ -32,13 +32,13 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_flags.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/analysis_limits_dlg.h"
-#include "ui/windows/text_edit_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/analysis/analysis_limits_dlg.h"
+#include "desktop/windows/documents/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "ui/windows/document_tab_strip.h"
+#include "desktop/windows/frame/document_tab_strip.h"
 
 namespace orvx::testing {
 namespace {

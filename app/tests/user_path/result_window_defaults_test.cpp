@@ -16,9 +16,9 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/palette.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/mdi_view.h"
-#include "platform/gui/painter_dc.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/mdi_view.h"
+#include "desktop/gui/painter_dc.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/performance/performance_doc.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "ui/windows/analysis_limits_dlg.h"
+#include "desktop/windows/analysis/analysis_limits_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -22,10 +22,10 @@
 #include "engine/context/run_host.h"
 #include "engine/context/run_threads.h"
 #include "plots/plot2d/dynamic_display.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/desktop_run_host.h"
-#include "ui/windows/state_variables_owner.h"
-#include "ui/windows/status_bar2.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/analysis/desktop_run_host.h"
+#include "desktop/windows/analysis/state_variables_owner.h"
+#include "desktop/windows/frame/status_bar2.h"
 
 namespace orvx::testing {
 namespace {

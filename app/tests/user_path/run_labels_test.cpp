@@ -4,7 +4,7 @@
 // The documents come before any Qt header.
 // clang-format off
 #include "engine/context/documents.h"
-#include "plots/view/plot_view_window.h"
+#include "desktop/plot_view/plot_view_window.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/context/run_flags.h"
-#include "platform/gui/recording_dc.h"
+#include "desktop/gui/recording_dc.h"
 
 namespace orvx::testing {
 namespace {

@@ -26,7 +26,7 @@
 #include "engine/context/run_flags.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_types.h"
-#include "ui/windows/sanity_limits_dlg.h"
+#include "desktop/windows/tools/sanity_limits_dlg.h"
 
 namespace orvx::testing {
 namespace {

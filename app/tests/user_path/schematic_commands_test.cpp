@@ -26,13 +26,13 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "core/commands/command_ids.h"
-#include "platform/gui/mdi_frame.h"
+#include "desktop/gui/mdi_frame.h"
 #include "core/profile/palette.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/windows/command_actions.h"
-#include "ui/windows/main_frame.h"
+#include "shell/prefs/preference_options.h"
+#include "desktop/windows/frame/command_actions.h"
+#include "desktop/windows/frame/main_frame.h"
 
 namespace orvx::testing {
 namespace {

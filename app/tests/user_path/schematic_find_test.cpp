@@ -20,8 +20,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
-#include "platform/gui/mdi_frame.h"
-#include "ui/windows/document_window_service.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/windows/documents/document_window_service.h"
 
 namespace orvx::testing {
 namespace {

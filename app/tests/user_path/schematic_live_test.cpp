@@ -28,8 +28,8 @@
 #include "engine/context/run_flags.h"
 #include "schematic/animated_parts.h"
 #include "schematic/drag_selection.h"
-#include "schematic/render/cir_draw_view.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_draw_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 #include "schematic/run_value_labels.h"
 
 namespace orvx::testing {

@@ -16,7 +16,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/sections.h"
 #include "core/commands/command_ids.h"
-#include "schematic/render/cir_window_view.h"
+#include "desktop/schematic_render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {

@@ -23,8 +23,8 @@
 #include "schematic/library/shape_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
-#include "schematic/library/windows/object_edit_dlg.h"
-#include "schematic/library/windows/shape_editor_window.h"
+#include "desktop/library_windows/object_edit_dlg.h"
+#include "desktop/library_windows/shape_editor_window.h"
 
 namespace orvx::testing {
 namespace {

@@ -25,8 +25,8 @@
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
-#include "schematic/library/windows/component_editor_dialogs.h"
-#include "schematic/library/windows/shape_editor_window.h"
+#include "desktop/library_windows/component_editor_dialogs.h"
+#include "desktop/library_windows/shape_editor_window.h"
 
 namespace orvx::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "app/tests/user_path/user_path.h"
-#include "plots/view/panel_splitter_wnd.h"
+#include "desktop/plot_view/panel_splitter_wnd.h"
 
 namespace orvx::testing {
 

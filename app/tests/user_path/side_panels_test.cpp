@@ -26,11 +26,11 @@
 #include "circuit/component_def.h"
 #include "core/commands/command_ids.h"
 #include "core/lists/doc_list.h"
-#include "platform/gui/mdi_view.h"
-#include "platform/gui/window_management.h"
+#include "desktop/gui/mdi_view.h"
+#include "desktop/gui/window_management.h"
 #include "schematic/library/component_editor_data.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/panel_views.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/frame/panel_views.h"
 
 namespace orvx::testing {
 namespace {

@@ -39,14 +39,14 @@
 #include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/context/run_flags.h"
 #include "schematic/ctwindow/text_document.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/prefs/slider_preferences.h"
-#include "ui/sliders/schematic_sliders.h"
-#include "ui/sliders/slider_record.h"
-#include "ui/windows/optimize_options_dlg.h"
-#include "ui/windows/slider_bar.h"
-#include "ui/windows/slider_dlg.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "shell/documents/schematic_run.h"
+#include "shell/prefs/slider_preferences.h"
+#include "shell/sliders/schematic_sliders.h"
+#include "shell/sliders/slider_record.h"
+#include "desktop/windows/tools/optimize_options_dlg.h"
+#include "desktop/windows/frame/slider_bar.h"
+#include "desktop/windows/frame/slider_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -24,8 +24,8 @@
 #include "core/files/spice_dialect.h"
 #include "core/numbers/engineering_numbers.h"
 #include "engine/tests/reference_simulator.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/spice_export_dlg.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/tools/spice_export_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "ui/windows/help_window.h"
-#include "ui/windows/window_hosts.h"
+#include "desktop/windows/frame/help_window.h"
+#include "desktop/windows/documents/window_hosts.h"
 
 namespace orvx::testing {
 namespace {

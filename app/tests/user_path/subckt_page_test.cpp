@@ -36,12 +36,12 @@
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
-#include "schematic/render/cir_tab_bar.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/windows/document_window_service.h"
-#include "ui/windows/item_navigation.h"
-#include "ui/windows/text_edit_view.h"
+#include "desktop/schematic_render/cir_tab_bar.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "shell/prefs/preference_options.h"
+#include "desktop/windows/documents/document_window_service.h"
+#include "desktop/windows/documents/item_navigation.h"
+#include "desktop/windows/documents/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {

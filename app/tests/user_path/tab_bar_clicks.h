@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path.h"
-#include "schematic/render/cir_tab_bar.h"
+#include "desktop/schematic_render/cir_tab_bar.h"
 
 namespace orvx::testing {
 

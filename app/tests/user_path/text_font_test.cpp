@@ -14,8 +14,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/commands/command_ids.h"
 #include "engine/context/documents.h"
-#include "ui/windows/text_view.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/windows/documents/text_view.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {

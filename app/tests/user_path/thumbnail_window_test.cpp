@@ -27,8 +27,8 @@
 #include "core/tests/file_test_util.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/plot_coordinates.h"
-#include "plots/view/plot_view_window.h"
-#include "ui/windows/command_actions.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/windows/frame/command_actions.h"
 
 namespace orvx::testing {
 namespace {

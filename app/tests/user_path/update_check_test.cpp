@@ -19,10 +19,10 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/files/search_paths.h"
-#include "platform/net/tests/loopback_http_server.h"
-#include "ui/prefs/generated_files.h"
-#include "ui/prefs/preferences_section.h"
-#include "ui/tests/update_fixtures.h"
+#include "desktop/net/tests/loopback_http_server.h"
+#include "shell/prefs/generated_files.h"
+#include "shell/prefs/preferences_section.h"
+#include "shell/tests/update_fixtures.h"
 
 namespace orvx::testing {
 namespace {

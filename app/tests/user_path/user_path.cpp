@@ -24,10 +24,10 @@
 
 #include "app/desktop_run.h"
 #include "app/program_main.h"
-#include "platform/gui/message_dlg.h"
-#include "ui/windows/main_frame.h"
-#include "ui/windows/main_menu.h"
-#include "ui/windows/window_hosts.h"
+#include "desktop/gui/message_dlg.h"
+#include "desktop/windows/frame/main_frame.h"
+#include "desktop/windows/frame/main_menu.h"
+#include "desktop/windows/documents/window_hosts.h"
 
 namespace orvx::testing {
 namespace {

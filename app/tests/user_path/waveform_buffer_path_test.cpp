@@ -15,8 +15,8 @@
 #include "core/lists/doc_list.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
-#include "plots/view/plot_view_window.h"
-#include "ui/windows/waveform_buffer_dlg.h"
+#include "desktop/plot_view/plot_view_window.h"
+#include "desktop/windows/analysis/waveform_buffer_dlg.h"
 
 namespace orvx::testing {
 namespace {

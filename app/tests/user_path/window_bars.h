@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 

@@ -17,8 +17,8 @@
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
 #include "core/commands/command_ids.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/window_tool_bar.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/frame/window_tool_bar.h"
 
 namespace orvx::testing {
 

@@ -23,8 +23,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "engine/analysis/transfer_function.h"
-#include "platform/gui/dialog2.h"
-#include "ui/windows/component_palette_bar.h"
+#include "desktop/gui/dialog2.h"
+#include "desktop/windows/frame/component_palette_bar.h"
 
 namespace orvx::testing {
 namespace {

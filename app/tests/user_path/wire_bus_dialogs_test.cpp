@@ -28,10 +28,10 @@
 #include "circuit/item_bounds.h"
 #include "core/commands/command_ids.h"
 #include "core/profile/palette.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/painter_dc.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/plot_window.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/gui/painter_dc.h"
+#include "desktop/schematic_render/cir_window_view.h"
+#include "desktop/windows/analysis/plot_window.h"
 
 namespace orvx::testing {
 namespace {

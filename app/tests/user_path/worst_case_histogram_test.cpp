@@ -6,7 +6,7 @@
 // The documents come before any Qt header.
 // clang-format off
 #include "engine/context/documents.h"
-#include "ui/windows/mc_histogram_window.h"
+#include "desktop/windows/analysis/mc_histogram_window.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/analysis/stepping/stepping_run.h"
-#include "platform/gui/mdi_frame.h"
-#include "ui/windows/worst_case_dlg.h"
+#include "desktop/gui/mdi_frame.h"
+#include "desktop/windows/tools/worst_case_dlg.h"
 
 namespace orvx::testing {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "ui/windows/optimize_dlg.h"
-#include "ui/windows/worst_case_dlg.h"
+#include "desktop/windows/tools/optimize_dlg.h"
+#include "desktop/windows/tools/worst_case_dlg.h"
 
 namespace orvx::testing {
 namespace {

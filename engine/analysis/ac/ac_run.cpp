@@ -31,7 +31,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "expr/eval/run_services.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/spice/text_place.h"
-#include "platform/sys/global_locks.h"
+#include "core/sys/global_locks.h"
 
 namespace orvx {
 

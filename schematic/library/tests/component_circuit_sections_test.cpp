@@ -18,7 +18,7 @@
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/tests/library_test_util.h"
-#include "ui/prefs/preference_options.h"
+#include "shell/prefs/preference_options.h"
 
 namespace orvx {
 namespace {

@@ -11,8 +11,8 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
-#include "ui/prefs/shortcuts.h"
-#include "ui/shell/menu_builders.h"
+#include "shell/prefs/shortcuts.h"
+#include "shell/main_window/menu_builders.h"
 
 namespace orvx {
 namespace {

@@ -16,7 +16,7 @@
 #include "core/tests/le_bytes.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_library.h"
-#include "ui/settings/settings_file.h"
+#include "shell/settings/settings_file.h"
 
 namespace orvx {
 namespace {

@@ -17,9 +17,9 @@
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
-#include "ui/services/paths/path_settings.h"
-#include "ui/settings/settings_file.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/services/paths/path_settings.h"
+#include "shell/settings/settings_file.h"
+#include "shell/tests/settings_test_util.h"
 
 namespace orvx {
 namespace {

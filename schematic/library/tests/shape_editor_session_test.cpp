@@ -18,7 +18,7 @@
 #include "schematic/library/component_tree_operations.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
-#include "ui/prefs/preference_options.h"
+#include "shell/prefs/preference_options.h"
 
 namespace orvx {
 namespace {

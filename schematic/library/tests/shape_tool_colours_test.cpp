@@ -9,8 +9,8 @@
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
 #include "schematic/library/shape_editor_session.h"
-#include "ui/bars/button_images.h"
-#include "ui/bars/command_pictures.h"
+#include "shell/bars/button_images.h"
+#include "shell/bars/command_pictures.h"
 
 namespace orvx {
 namespace {

@@ -19,7 +19,7 @@
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/shape_object.h"
-#include "ui/tests/settings_test_util.h"
+#include "shell/tests/settings_test_util.h"
 
 namespace orvx {
 namespace {

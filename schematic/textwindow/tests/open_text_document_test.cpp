@@ -16,8 +16,8 @@
 #include "engine/context/thread.h"
 #include "schematic/ctwindow/txtedit/text_edit_input.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
-#include "ui/documents/document_factory.h"
-#include "ui/documents/io_document.h"
+#include "shell/documents/document_factory.h"
+#include "shell/documents/io_document.h"
 
 namespace orvx {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
-#include "ui/documents/document_factory.h"
+#include "shell/documents/document_factory.h"
 
 namespace orvx {
 namespace {

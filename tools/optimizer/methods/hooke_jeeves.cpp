@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/errors/result_codes.h"
-#include "platform/sys/tick.h"
+#include "core/sys/tick.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 
 namespace orvx {
