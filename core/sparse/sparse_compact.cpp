@@ -980,7 +980,8 @@ int SparseMatrix::FactorComplex() {
   if (!AllocateValues(2)) return error;
   GatherValues(true);
   factorsInValuesOnly = 1;
-  const int code = FactorComplexValues();
+  if (scheduleState == 0) MakeSchedule();
+  const int code = scheduleState == 1 ? FactorComplexScheduled() : FactorComplexValues();
   if (code != 0) return code;
   factored = 1;
   error = 0;
@@ -1048,6 +1049,51 @@ int SparseMatrix::FactorComplexValues() {
       pivot = v[dk];
     }
     if (failed(pivot)) return FailAtStep(k);
+    ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
+  }
+  return 0;
+}
+
+// FactorComplexValues' operations by the real refactorisation's addresses
+// (they name entries, not values): each factor right of the diagonal is
+// scaled by its row's pivot and updates its targets in place, where the
+// direct columns scatter into the work vector and the indirect ones fill a
+// table of their rows first. The same products and differences, in the same
+// order for every entry.
+int SparseMatrix::FactorComplexScheduled() {
+  const int n = size;
+  auto* const v = reinterpret_cast<SparseComplex*>(colValues);
+  auto* const u = reinterpret_cast<SparseComplex*>(rowValues);
+  const std::int32_t* const dpos = colDiag;
+  const std::int32_t* const start = colStart;
+  SparseElement* const* const pivots = diag;
+  const SparseUpdateStep* step = updateSteps;
+  const std::int32_t* target = updateTargets;
+  if (n >= 1) {
+    SparseComplex& first = v[dpos[1]];
+    ComplexReciprocal(first.re, first.im, &first.re, &first.im);
+  }
+  for (int k = 2; k <= n; ++k) {
+    if (!pivots[k]) return FailAtStep(k);
+    const int dk = dpos[k];
+    for (int p = start[k]; p < dk; ++p, ++step) {
+      const SparseUpdateStep s = *step;
+      const SparseComplex c = v[p];
+      const SparseComplex d = v[s.pivotAt];
+      const SparseComplex m{c.re * d.re - c.im * d.im, c.re * d.im + c.im * d.re};
+      v[p] = m;
+      u[s.rowSlot] = m;
+      const SparseComplex* l = v + s.pivotAt + 1;
+      const std::int32_t* t = target;
+      target += s.count;
+      for (std::int32_t q = 0; q < s.count; ++q) {
+        SparseComplex& x = v[t[q]];
+        SubtractProduct(x.re, x.im, m.re, m.im, l[q].re, l[q].im);
+      }
+    }
+    const SparseComplex pivot = v[dk];
+    if ((std::fabs(pivot.re) + std::fabs(pivot.im)) == 0 || std::isnan(pivot.re) || std::isnan(pivot.im))
+      return FailAtStep(k);
     ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
   }
   return 0;

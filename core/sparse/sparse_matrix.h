@@ -198,7 +198,7 @@ struct SparseMatrix {
   // 1e50 in magnitude: the indirect update's limiting leaves them as they are.
   std::uint8_t* lowerPlain;
   std::uint8_t* upperPlain;
-  // The real refactorisation's addresses, worked out once per structure:
+  // The refactorisation's addresses (real or complex), worked out once per structure:
   // per factor right of the diagonal (in column order), the step it makes
   // (its row, that row's pivot and the length of the pivot's column below
   // it, its slot in rowValues), then per update of an entry by an earlier
@@ -432,6 +432,8 @@ struct SparseMatrix {
   void DropSchedule();
   int FactorRealScheduled();
   int FactorComplexValues();
+  // FactorComplexValues by the addresses of MakeSchedule.
+  int FactorComplexScheduled();
   bool AllocateValues(int width);
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
