@@ -237,6 +237,23 @@ int SparseMatrix::Factor() {
   return complex ? FactorComplex() : FactorReal();
 }
 
+int SparseMatrix::FactorAndSolveComplex(const double* rhs, double* solution) {
+  complex = 1;
+  SyncElements();
+  int code = 0;
+  if (needsOrdering || !workVectorsReady) {
+    code = OrderAndFactor(0, 0);
+  } else if (!compactReady && !BuildCompact()) {
+    code = error;
+  } else if (!columnModesChosen && (ChooseColumnModes(), !columnModesChosen)) {
+    code = error;
+  } else {
+    return FactorComplex(rhs, solution);
+  }
+  if (code == 0) SolveComplex(rhs, solution);
+  return code;
+}
+
 void SparseMatrix::FreeCompact() {
   SyncElements();
   DropSchedule();
@@ -968,7 +985,7 @@ int SparseMatrix::FactorRealScheduled() {
   return 0;
 }
 
-int SparseMatrix::FactorComplex() {
+int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
   if (!EnsureComplexModes() || !EnsureIntermediate(true)) return error;
   const int n = size;
   if (n >= 1) {
@@ -981,10 +998,16 @@ int SparseMatrix::FactorComplex() {
   GatherValues(true);
   factorsInValuesOnly = 1;
   if (scheduleState == 0) MakeSchedule();
-  const int code = scheduleState == 1 ? FactorComplexScheduled() : FactorComplexValues();
+  const bool together = rhs && scheduleState == 1;
+  if (together) LoadComplexRhs(rhs);
+  const int code = scheduleState == 1 ? FactorComplexScheduled(together) : FactorComplexValues();
   if (code != 0) return code;
   factored = 1;
   error = 0;
+  if (together)
+    BackSubstituteComplex(solution);
+  else if (rhs)
+    SolveComplex(rhs, solution);
   return 0;
 }
 
@@ -1060,18 +1083,26 @@ int SparseMatrix::FactorComplexValues() {
 // direct columns scatter into the work vector and the indirect ones fill a
 // table of their rows first. The same products and differences, in the same
 // order for every entry.
-int SparseMatrix::FactorComplexScheduled() {
+//
+// With forward set, the forward substitution of the right-hand side that
+// LoadComplexRhs put in the work vector goes along: each column's step of it
+// right after the column's pivot is final (the steps SolveComplex makes, in
+// its order), where it overlaps the next column's wait for its pivot.
+int SparseMatrix::FactorComplexScheduled(bool forward) {
   const int n = size;
   auto* const v = reinterpret_cast<SparseComplex*>(colValues);
   auto* const u = reinterpret_cast<SparseComplex*>(rowValues);
   const std::int32_t* const dpos = colDiag;
   const std::int32_t* const start = colStart;
+  const std::int32_t* const rows = colRows;
   SparseElement* const* const pivots = diag;
+  SparseComplex* const b = intermediate;
   const SparseUpdateStep* step = updateSteps;
   const std::int32_t* target = updateTargets;
   if (n >= 1) {
     SparseComplex& first = v[dpos[1]];
     ComplexReciprocal(first.re, first.im, &first.re, &first.im);
+    if (forward) ForwardStepComplex(b, v, rows, dpos[1], start[2], 1);
   }
   for (int k = 2; k <= n; ++k) {
     if (!pivots[k]) return FailAtStep(k);
@@ -1095,6 +1126,7 @@ int SparseMatrix::FactorComplexScheduled() {
     if ((std::fabs(pivot.re) + std::fabs(pivot.im)) == 0 || std::isnan(pivot.re) || std::isnan(pivot.im))
       return FailAtStep(k);
     ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
+    if (forward) ForwardStepComplex(b, v, rows, dk, start[k + 1], k);
   }
   return 0;
 }
@@ -1111,6 +1143,11 @@ int MatrixFactorComplex(SparseMatrix* matrix) {
   if (!matrix) return SparseMatrix::Error(matrix);
   SparseMatrix::UseComplex(matrix);
   return matrix->Factor();
+}
+
+int MatrixFactorSolveComplex(SparseMatrix* matrix, const double* rhs, double* solution) {
+  if (!matrix) return SparseMatrix::Error(matrix);
+  return matrix->FactorAndSolveComplex(rhs, solution);
 }
 
 }  // namespace orvx
