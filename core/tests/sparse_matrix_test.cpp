@@ -949,8 +949,8 @@ TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesOnEdgeMultipliers) {
 // fill-in (also after an ordering of its own, fill-ins stripped, in another
 // pivot order), and a complex ladder, refactored in the columns' own modes,
 // all direct and all indirect, must give the factors, row copies and
-// solution of the tables bit for bit, and a pivot that cancels to zero must
-// stop both at the same step.
+// solution of the tables bit for bit, also factored and solved in one call,
+// and a pivot that cancels to zero must stop every way at the same step.
 TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -979,16 +979,23 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   struct Run {
     std::vector<std::uint64_t> factors, rows, x;
   };
-  auto run = [&](Matrix& a, const std::vector<Stamp>& stamps, const std::vector<double>& rhs, int state) {
+  // Factor and solve apart, or in one call (which goes along with the
+  // refactorisation where it goes by the addresses).
+  auto run = [&](Matrix& a, const std::vector<Stamp>& stamps, const std::vector<double>& rhs, int state,
+                 bool together) {
     a.Reload(stamps);
     a->scheduleState = state;
     Run r;
-    EXPECT_EQ(MatrixFactorComplex(a.m), 0);
+    std::vector<double> x(rhs.size(), 0.0);
+    if (together) {
+      EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), 0);
+    } else {
+      EXPECT_EQ(MatrixFactorComplex(a.m), 0);
+      a->Solve(rhs.data(), x.data());
+    }
     const int n = a->size;
     r.factors = Bits(a->colValues, 2 * static_cast<std::size_t>(a->colStart[n + 1]));
     r.rows = Bits(a->rowValues, 2 * static_cast<std::size_t>(a->rowStart[n + 1]));
-    std::vector<double> x(rhs.size(), 0.0);
-    a->Solve(rhs.data(), x.data());
     r.x = Bits(x.data(), x.size());
     return r;
   };
@@ -1018,12 +1025,15 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
     for (int mode = 0; mode < 3; ++mode) {
       SCOPED_TRACE(mode == 0 ? "own modes" : mode == 1 ? "all direct" : "all indirect");
       for (int k = 1; k <= n; ++k) a->doComplexDirect[k] = mode == 0 ? modes[k] : mode == 1;
-      const Run scheduled = run(a, stamps, rhs, 0);
-      EXPECT_EQ(a->scheduleState, 1);
-      const Run tables = run(a, stamps, rhs, -1);
-      EXPECT_EQ(scheduled.factors, tables.factors);
-      EXPECT_EQ(scheduled.rows, tables.rows);
-      EXPECT_EQ(scheduled.x, tables.x);
+      const Run tables = run(a, stamps, rhs, -1, false);
+      for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "in one call" : "apart");
+        const Run scheduled = run(a, stamps, rhs, 0, together);
+        EXPECT_EQ(a->scheduleState, 1);
+        EXPECT_EQ(scheduled.factors, tables.factors);
+        EXPECT_EQ(scheduled.rows, tables.rows);
+        EXPECT_EQ(scheduled.x, tables.x);
+      }
     }
     std::copy(modes.begin(), modes.end(), a->doComplexDirect);
   }
@@ -1035,14 +1045,23 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   Matrix a({}, 0, true);
   a.Load(regular);
   ASSERT_EQ(MatrixFactorComplex(a.m), 0);
-  int stoppedAt[2] = {};
-  for (const int state : {0, -1}) {
+  int stoppedAt[3] = {};
+  for (int way = 0; way < 3; ++way) {
     a.Reload(singular);
-    a->scheduleState = state;
-    EXPECT_EQ(MatrixFactorComplex(a.m), kErrSingularMatrix) << state;
-    stoppedAt[state == 0 ? 0 : 1] = a->singularCol;
+    a->scheduleState = way == 0 ? -1 : 0;
+    if (way < 2) {
+      EXPECT_EQ(MatrixFactorComplex(a.m), kErrSingularMatrix) << way;
+    } else {
+      // In one call, the solution is left as it was.
+      const std::vector<double> rhs = {0, 0, 1, 2, 3, 4};
+      std::vector<double> x(6, 7.0);
+      EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), kErrSingularMatrix);
+      EXPECT_EQ(x, std::vector<double>(6, 7.0));
+    }
+    stoppedAt[way] = a->singularCol;
   }
-  EXPECT_EQ(stoppedAt[0], stoppedAt[1]);
+  EXPECT_EQ(stoppedAt[1], stoppedAt[0]);
+  EXPECT_EQ(stoppedAt[2], stoppedAt[0]);
   EXPECT_NE(stoppedAt[0], 0);
 }
 
