@@ -4,6 +4,7 @@
 // factorisation, real or complex, runs over those arrays in the fixed order,
 // creating nothing.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -999,8 +1000,21 @@ int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
   factorsInValuesOnly = 1;
   if (scheduleState == 0) MakeSchedule();
   const bool together = rhs && scheduleState == 1;
-  if (together) LoadComplexRhs(rhs);
-  const int code = scheduleState == 1 ? FactorComplexScheduled(together) : FactorComplexValues();
+  std::fexcept_t flagsBefore{};
+  if (together) {
+    std::fegetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
+    LoadComplexRhs(rhs);
+  }
+  int code = scheduleState == 1 ? FactorComplexScheduled(together) : FactorComplexValues();
+  if (code != 0 && together) {
+    // A factorisation that fails solves nothing: the forward steps it took
+    // may have raised floating-point flags a lone factorisation would not
+    // have, so it is made again alone, from the loaded values the records
+    // still hold, with the flags as they were.
+    std::fesetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
+    GatherValues(true);
+    code = FactorComplexScheduled(false);
+  }
   if (code != 0) return code;
   factored = 1;
   error = 0;

@@ -1065,6 +1065,43 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   EXPECT_NE(stoppedAt[0], 0);
 }
 
+// A factor-and-solve call whose factorisation fails leaves the
+// floating-point flags as the factorisation alone leaves them: the forward
+// step of the first column (1e-300 times its reciprocal 2^-33) underflows,
+// but no solve happens, and the second pivot 1 - 2^33 2^-33 is 0 exactly.
+TEST(SparseMatrix, FailedFactorAndSolveRaisesOnlyTheFactorisationsFlags) {
+  const double big = std::ldexp(1.0, 33);
+  const std::vector<Stamp> regular = {{1, 1, big, 0}, {1, 2, big, 0}, {2, 1, 1, 0}, {2, 2, 5, 0}};
+  std::vector<Stamp> singular = regular;
+  singular[3].re = 1;
+  Matrix a({}, 0, true);
+  a.Load(regular);
+  ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+  ASSERT_EQ(a->intToExtCol[1], 1);  // the first column is eliminated first
+  const std::vector<double> rhs = {0, 0, 1e-300, 0, 0, 0};
+  std::vector<double> x(6, 7.0);
+  a.Reload(singular);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  ASSERT_EQ(MatrixFactorComplex(a.m), kErrSingularMatrix);
+  const int alone = std::fetestexcept(FE_ALL_EXCEPT);
+  for (const int state : {0, -1}) {
+    SCOPED_TRACE(state == 0 ? "by addresses" : "by the tables");
+    a.Reload(singular);
+    a->scheduleState = state;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), kErrSingularMatrix);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), alone);
+    EXPECT_EQ(a->singularCol, 2);
+    EXPECT_EQ(x, std::vector<double>(6, 7.0));
+  }
+  // Solved, the same step underflows.
+  a.Reload(regular);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), 0);
+  EXPECT_TRUE(std::fetestexcept(FE_UNDERFLOW));
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 // A full matrix of order n has sum (n - r)^2 updates beside n^2 entries: at
 // order 7, 91 against 49, the addresses are made; at order 8, 140 against
 // 64 is past twice the entries, and every refactorisation keeps the tables
