@@ -998,14 +998,16 @@ int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
   if (!AllocateValues(2)) return error;
   GatherValues(true);
   factorsInValuesOnly = 1;
-  if (scheduleState == 0) MakeSchedule();
+  if (rhs && scheduleState == 0) MakeSchedule();
   const bool together = rhs && scheduleState == 1;
   std::fexcept_t flagsBefore{};
   if (together) {
     std::fegetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
     LoadComplexRhs(rhs);
   }
-  int code = scheduleState == 1 ? FactorComplexScheduled(together) : FactorComplexValues();
+  // Alone, the tables' way is the quicker: by the addresses each column
+  // waits on the one before it all the same, with nothing to overlap.
+  int code = together ? FactorComplexScheduled() : FactorComplexValues();
   if (code != 0 && together) {
     // A factorisation that fails solves nothing: the forward steps it took
     // may have raised floating-point flags a lone factorisation would not
@@ -1013,7 +1015,7 @@ int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
     // still hold, with the flags as they were.
     std::fesetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
     GatherValues(true);
-    code = FactorComplexScheduled(false);
+    code = FactorComplexValues();
   }
   if (code != 0) return code;
   factored = 1;
@@ -1098,11 +1100,11 @@ int SparseMatrix::FactorComplexValues() {
 // table of their rows first. The same products and differences, in the same
 // order for every entry.
 //
-// With forward set, the forward substitution of the right-hand side that
-// LoadComplexRhs put in the work vector goes along: each column's step of it
-// right after the column's pivot is final (the steps SolveComplex makes, in
-// its order), where it overlaps the next column's wait for its pivot.
-int SparseMatrix::FactorComplexScheduled(bool forward) {
+// The forward substitution of the right-hand side that LoadComplexRhs put in
+// the work vector goes along: each column's step of it right after the
+// column's pivot is final (the steps SolveComplex makes, in its order), where
+// it overlaps the next column's wait for its pivot.
+int SparseMatrix::FactorComplexScheduled() {
   const int n = size;
   auto* const v = reinterpret_cast<SparseComplex*>(colValues);
   auto* const u = reinterpret_cast<SparseComplex*>(rowValues);
@@ -1116,7 +1118,7 @@ int SparseMatrix::FactorComplexScheduled(bool forward) {
   if (n >= 1) {
     SparseComplex& first = v[dpos[1]];
     ComplexReciprocal(first.re, first.im, &first.re, &first.im);
-    if (forward) ForwardStepComplex(b, v, rows, dpos[1], start[2], 1);
+    ForwardStepComplex(b, v, rows, dpos[1], start[2], 1);
   }
   for (int k = 2; k <= n; ++k) {
     if (!pivots[k]) return FailAtStep(k);
@@ -1140,7 +1142,7 @@ int SparseMatrix::FactorComplexScheduled(bool forward) {
     if ((std::fabs(pivot.re) + std::fabs(pivot.im)) == 0 || std::isnan(pivot.re) || std::isnan(pivot.im))
       return FailAtStep(k);
     ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
-    if (forward) ForwardStepComplex(b, v, rows, dk, start[k + 1], k);
+    ForwardStepComplex(b, v, rows, dk, start[k + 1], k);
   }
   return 0;
 }

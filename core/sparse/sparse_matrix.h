@@ -438,8 +438,8 @@ struct SparseMatrix {
   int FactorRealScheduled();
   int FactorComplexValues();
   // FactorComplexValues by the addresses of MakeSchedule, with the forward
-  // substitution of the work vector when forward is set.
-  int FactorComplexScheduled(bool forward = false);
+  // substitution of the work vector along with it.
+  int FactorComplexScheduled();
   // The parts of SolveComplex: the right-hand side into the work vector in
   // the internal order, and the back substitution of the work vector into
   // the solution.

@@ -945,12 +945,13 @@ TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesOnEdgeMultipliers) {
   }
 }
 
-// The complex refactorisation by the same addresses: a random structure with
+// The complex refactorisation by the same addresses, which goes with the
+// forward substitution in one factor-and-solve call: a random structure with
 // fill-in (also after an ordering of its own, fill-ins stripped, in another
-// pivot order), and a complex ladder, refactored in the columns' own modes,
-// all direct and all indirect, must give the factors, row copies and
-// solution of the tables bit for bit, also factored and solved in one call,
-// and a pivot that cancels to zero must stop every way at the same step.
+// pivot order), and a complex ladder, in the columns' own modes, all direct
+// and all indirect, must give the factors, row copies and solution of the
+// tables and a separate solve bit for bit, and a pivot that cancels to zero
+// must stop every way at the same step.
 TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -1026,14 +1027,12 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
       SCOPED_TRACE(mode == 0 ? "own modes" : mode == 1 ? "all direct" : "all indirect");
       for (int k = 1; k <= n; ++k) a->doComplexDirect[k] = mode == 0 ? modes[k] : mode == 1;
       const Run tables = run(a, stamps, rhs, -1, false);
-      for (const bool together : {false, true}) {
-        SCOPED_TRACE(together ? "in one call" : "apart");
-        const Run scheduled = run(a, stamps, rhs, 0, together);
-        EXPECT_EQ(a->scheduleState, 1);
-        EXPECT_EQ(scheduled.factors, tables.factors);
-        EXPECT_EQ(scheduled.rows, tables.rows);
-        EXPECT_EQ(scheduled.x, tables.x);
-      }
+      const Run scheduled = run(a, stamps, rhs, 0, true);
+      EXPECT_EQ(a->scheduleState, 1);
+      EXPECT_NE(a->updateSteps, nullptr);
+      EXPECT_EQ(scheduled.factors, tables.factors);
+      EXPECT_EQ(scheduled.rows, tables.rows);
+      EXPECT_EQ(scheduled.x, tables.x);
     }
     std::copy(modes.begin(), modes.end(), a->doComplexDirect);
   }
