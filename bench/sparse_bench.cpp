@@ -272,7 +272,8 @@ void OursFactorSolve(benchmark::State& state, const Problem& p) {
   if (!o.Ready(p)) state.SkipWithError("factorisation failed");
   for (auto _ : state) {
     o.Reload(p);
-    if (MatrixFactorSolveComplex(o.m, p.rhs.data(), o.x.data()) != 0) state.SkipWithError("refactorisation failed");
+    if (MatrixFactorSolveComplex(o.m, p.rhs.data(), o.x.data()) != 0)
+      state.SkipWithError("refactorisation failed");
     benchmark::DoNotOptimize(o.x.data());
   }
   o.Destroy();

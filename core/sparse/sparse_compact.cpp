@@ -246,10 +246,10 @@ int SparseMatrix::FactorAndSolveComplex(const double* rhs, double* solution) {
     code = OrderAndFactor(0, 0);
   } else if (!compactReady && !BuildCompact()) {
     code = error;
-  } else if (!columnModesChosen && (ChooseColumnModes(), !columnModesChosen)) {
-    code = error;
   } else {
-    return FactorComplex(rhs, solution);
+    if (!columnModesChosen) ChooseColumnModes();
+    if (columnModesChosen) return FactorComplex(rhs, solution);
+    code = error;
   }
   if (code == 0) SolveComplex(rhs, solution);
   return code;

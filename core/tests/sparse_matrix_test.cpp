@@ -962,7 +962,8 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
       if (i == j || rng() % 100 < 6 || (j == 3 && i % 2 == 0)) positions.push_back({i, j});
   auto random = [&](double dominance) {
     std::vector<Stamp> stamps;
-    for (auto [i, j] : positions) stamps.push_back({i, j, i == j ? dominance * (5 + i) : value(rng), value(rng)});
+    for (auto [i, j] : positions)
+      stamps.push_back({i, j, i == j ? dominance * (5 + i) : value(rng), value(rng)});
     return stamps;
   };
   auto ladder = [](int n) {
