@@ -265,6 +265,20 @@ void OursRefactor(benchmark::State& state, const Problem& p) {
   o.Destroy();
 }
 
+// A complex refactorisation and solve in one call, as the AC sweep makes
+// them at every frequency point.
+void OursFactorSolve(benchmark::State& state, const Problem& p) {
+  Ours o;
+  if (!o.Ready(p)) state.SkipWithError("factorisation failed");
+  for (auto _ : state) {
+    o.Reload(p);
+    if (MatrixFactorSolveComplex(o.m, p.rhs.data(), o.x.data()) != 0)
+      state.SkipWithError("refactorisation failed");
+    benchmark::DoNotOptimize(o.x.data());
+  }
+  o.Destroy();
+}
+
 void OursSolve(benchmark::State& state, const Problem& p) {
   Ours o;
   if (!o.Ready(p)) state.SkipWithError("factorisation failed");
@@ -479,6 +493,7 @@ std::vector<Problem>& Problems() {
     for (int k : {10, 32, 100, 316}) list.push_back(WithRhs(Mesh(k, false), 2));
     list.push_back(Amplifier(120));
     for (int k : {10, 32, 100}) list.push_back(WithRhs(Mesh(k, true), 2));
+    for (int n : {4001, 40001}) list.push_back(WithRhs(LadderAc(n), 3));
     for (int n : {10000, 40000, 80000}) list.push_back(CircuitLike(n));
     return list;
   }();
@@ -499,7 +514,17 @@ void PrintDigests() {
       o.Destroy();
       continue;
     }
-    for (int pass = 0; pass < 2; ++pass) {
+    // A complex matrix also refactors and solves in one call, as the AC
+    // sweep does.
+    for (int pass = 0; pass < (p.complex ? 3 : 2); ++pass) {
+      if (pass == 2) {
+        o.Reload(p);
+        std::fill(o.x.begin(), o.x.end(), 0.0);
+        if (MatrixFactorSolveComplex(o.m, p.rhs.data(), o.x.data()) != 0)
+          std::printf("%-22s factor-and-solve failed\n", p.name.c_str());
+        d.Add(o.x.data(), o.x.size() * sizeof(double));
+        continue;
+      }
       if (pass == 1) {
         o.Reload(p);
         if (o.Factor(p) != 0) std::printf("%-22s refactorisation failed\n", p.name.c_str());
@@ -547,6 +572,7 @@ int main(int argc, char** argv) {
     reg("ours/" + p.name + "/order", OursOrder);
     reg("ours/" + p.name + "/refactor", OursRefactor);
     reg("ours/" + p.name + "/solve", OursSolve);
+    if (p.complex) reg("ours/" + p.name + "/factor-solve", OursFactorSolve);
 #ifdef ORVX_HAVE_KLU
     reg("klu/" + p.name + "/order", KluOrder);
     reg("klu/" + p.name + "/refactor", KluRefactor);

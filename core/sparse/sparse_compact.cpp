@@ -4,6 +4,7 @@
 // factorisation, real or complex, runs over those arrays in the fixed order,
 // creating nothing.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -235,6 +236,23 @@ int SparseMatrix::Factor() {
     if (!columnModesChosen) return error;
   }
   return complex ? FactorComplex() : FactorReal();
+}
+
+int SparseMatrix::FactorAndSolveComplex(const double* rhs, double* solution) {
+  complex = 1;
+  SyncElements();
+  int code = 0;
+  if (needsOrdering || !workVectorsReady) {
+    code = OrderAndFactor(0, 0);
+  } else if (!compactReady && !BuildCompact()) {
+    code = error;
+  } else {
+    if (!columnModesChosen) ChooseColumnModes();
+    if (columnModesChosen) return FactorComplex(rhs, solution);
+    code = error;
+  }
+  if (code == 0) SolveComplex(rhs, solution);
+  return code;
 }
 
 void SparseMatrix::FreeCompact() {
@@ -968,7 +986,7 @@ int SparseMatrix::FactorRealScheduled() {
   return 0;
 }
 
-int SparseMatrix::FactorComplex() {
+int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
   if (!EnsureComplexModes() || !EnsureIntermediate(true)) return error;
   const int n = size;
   if (n >= 1) {
@@ -980,10 +998,32 @@ int SparseMatrix::FactorComplex() {
   if (!AllocateValues(2)) return error;
   GatherValues(true);
   factorsInValuesOnly = 1;
-  const int code = FactorComplexValues();
+  if (rhs && scheduleState == 0) MakeSchedule();
+  const bool together = rhs && scheduleState == 1;
+  std::fexcept_t flagsBefore{};
+  if (together) {
+    std::fegetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
+    LoadComplexRhs(rhs);
+  }
+  // Alone, the tables' way is the quicker: by the addresses each column
+  // waits on the one before it all the same, with nothing to overlap.
+  int code = together ? FactorComplexScheduled() : FactorComplexValues();
+  if (code != 0 && together) {
+    // A factorisation that fails solves nothing: the forward steps it took
+    // may have raised floating-point flags a lone factorisation would not
+    // have, so it is made again alone, from the loaded values the records
+    // still hold, with the flags as they were.
+    std::fesetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
+    GatherValues(true);
+    code = FactorComplexValues();
+  }
   if (code != 0) return code;
   factored = 1;
   error = 0;
+  if (together)
+    BackSubstituteComplex(solution);
+  else if (rhs)
+    SolveComplex(rhs, solution);
   return 0;
 }
 
@@ -1053,6 +1093,60 @@ int SparseMatrix::FactorComplexValues() {
   return 0;
 }
 
+// FactorComplexValues' operations by the real refactorisation's addresses
+// (they name entries, not values): each factor right of the diagonal is
+// scaled by its row's pivot and updates its targets in place, where the
+// direct columns scatter into the work vector and the indirect ones fill a
+// table of their rows first. The same products and differences, in the same
+// order for every entry.
+//
+// The forward substitution of the right-hand side that LoadComplexRhs put in
+// the work vector goes along: each column's step of it right after the
+// column's pivot is final (the steps SolveComplex makes, in its order), where
+// it overlaps the next column's wait for its pivot.
+int SparseMatrix::FactorComplexScheduled() {
+  const int n = size;
+  auto* const v = reinterpret_cast<SparseComplex*>(colValues);
+  auto* const u = reinterpret_cast<SparseComplex*>(rowValues);
+  const std::int32_t* const dpos = colDiag;
+  const std::int32_t* const start = colStart;
+  const std::int32_t* const rows = colRows;
+  SparseElement* const* const pivots = diag;
+  SparseComplex* const b = intermediate;
+  const SparseUpdateStep* step = updateSteps;
+  const std::int32_t* target = updateTargets;
+  if (n >= 1) {
+    SparseComplex& first = v[dpos[1]];
+    ComplexReciprocal(first.re, first.im, &first.re, &first.im);
+    ForwardStepComplex(b, v, rows, dpos[1], start[2], 1);
+  }
+  for (int k = 2; k <= n; ++k) {
+    if (!pivots[k]) return FailAtStep(k);
+    const int dk = dpos[k];
+    for (int p = start[k]; p < dk; ++p, ++step) {
+      const SparseUpdateStep s = *step;
+      const SparseComplex c = v[p];
+      const SparseComplex d = v[s.pivotAt];
+      const SparseComplex m{c.re * d.re - c.im * d.im, c.re * d.im + c.im * d.re};
+      v[p] = m;
+      u[s.rowSlot] = m;
+      const SparseComplex* l = v + s.pivotAt + 1;
+      const std::int32_t* t = target;
+      target += s.count;
+      for (std::int32_t q = 0; q < s.count; ++q) {
+        SparseComplex& x = v[t[q]];
+        SubtractProduct(x.re, x.im, m.re, m.im, l[q].re, l[q].im);
+      }
+    }
+    const SparseComplex pivot = v[dk];
+    if ((std::fabs(pivot.re) + std::fabs(pivot.im)) == 0 || std::isnan(pivot.re) || std::isnan(pivot.im))
+      return FailAtStep(k);
+    ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
+    ForwardStepComplex(b, v, rows, dk, start[k + 1], k);
+  }
+  return 0;
+}
+
 int MatrixFactor(const MatrixContext* context, SparseMatrix* matrix, double conductance) {
   if (context && !context->refactor) return 0;
   if (!matrix) return SparseMatrix::Error(matrix);
@@ -1065,6 +1159,11 @@ int MatrixFactorComplex(SparseMatrix* matrix) {
   if (!matrix) return SparseMatrix::Error(matrix);
   SparseMatrix::UseComplex(matrix);
   return matrix->Factor();
+}
+
+int MatrixFactorSolveComplex(SparseMatrix* matrix, const double* rhs, double* solution) {
+  if (!matrix) return SparseMatrix::Error(matrix);
+  return matrix->FactorAndSolveComplex(rhs, solution);
 }
 
 }  // namespace orvx

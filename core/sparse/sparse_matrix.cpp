@@ -1060,45 +1060,52 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
   if (dropped) std::feraiseexcept(FE_OVERFLOW);
 }
 
-void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
-  if (!compactReady || !colValues || !valuesComplex || !intermediateComplex) return;
-  const auto* v = reinterpret_cast<const SparseComplex*>(colValues);
-  SparseComplex* b = intermediate;
+void SparseMatrix::LoadComplexRhs(const double* rhs) {
+  SparseComplex* const b = intermediate;
+  const std::int32_t* const fromExt = intToExtRow;
   const int n = size;
   for (int i = 1; i <= n; ++i) {
-    const int e = intToExtRow[i];
+    const int e = fromExt[i];
     b[i].re = rhs[2 * e];
     b[i].im = rhs[2 * e + 1];
   }
-  for (int i = 1; i <= n; ++i) {
-    SparseComplex t = b[i];
-    if (t.re == 0 && t.im == 0) continue;
-    const SparseComplex& d = v[colDiag[i]];
-    const SparseComplex p{t.re * d.re - t.im * d.im, t.re * d.im + t.im * d.re};
-    b[i] = p;
-    for (int q = colDiag[i] + 1, end = colStart[i + 1]; q < end; ++q) {
-      const SparseComplex& l = v[q];
-      SparseComplex& target = b[colRows[q]];
-      target.re -= l.re * p.re - l.im * p.im;
-      target.im -= l.re * p.im + l.im * p.re;
-    }
-  }
+}
+
+void SparseMatrix::BackSubstituteComplex(double* solution) {
+  SparseComplex* const b = intermediate;
+  const auto* const upper = reinterpret_cast<const SparseComplex*>(rowValues);
+  const std::int32_t* const upperStart = rowStart;
+  const std::int32_t* const cols = rowCols;
+  const std::int32_t* const toExt = intToExtCol;
+  const int n = size;
+  // Each unknown is final once its row is done: it goes to the solution at
+  // once, in the external order.
   for (int i = n; i >= 1; --i) {
     SparseComplex t = b[i];
-    const auto* upper = reinterpret_cast<const SparseComplex*>(rowValues);
-    for (int q = rowStart[i], end = rowStart[i + 1]; q < end; ++q) {
+    for (int q = upperStart[i], end = upperStart[i + 1]; q < end; ++q) {
       const SparseComplex& u = upper[q];
-      const SparseComplex x = b[rowCols[q]];
+      const SparseComplex x = b[cols[q]];
       t.re -= u.re * x.re - u.im * x.im;
       t.im -= u.re * x.im + u.im * x.re;
     }
     b[i] = t;
+    const int e = toExt[i];
+    solution[2 * e] = t.re;
+    solution[2 * e + 1] = t.im;
   }
-  for (int i = 1; i <= n; ++i) {
-    const int e = intToExtCol[i];
-    solution[2 * e] = b[i].re;
-    solution[2 * e + 1] = b[i].im;
-  }
+}
+
+void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
+  if (!compactReady || !colValues || !valuesComplex || !intermediateComplex) return;
+  const auto* const v = reinterpret_cast<const SparseComplex*>(colValues);
+  SparseComplex* const b = intermediate;
+  const std::int32_t* const dpos = colDiag;
+  const std::int32_t* const start = colStart;
+  const std::int32_t* const rows = colRows;
+  const int n = size;
+  LoadComplexRhs(rhs);
+  for (int i = 1; i <= n; ++i) ForwardStepComplex(b, v, rows, dpos[i], start[i + 1], i);
+  BackSubstituteComplex(solution);
 }
 
 int MatrixCreate(const MatrixContext* context, SparseMatrix** matrix) {

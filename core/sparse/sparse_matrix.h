@@ -198,7 +198,7 @@ struct SparseMatrix {
   // 1e50 in magnitude: the indirect update's limiting leaves them as they are.
   std::uint8_t* lowerPlain;
   std::uint8_t* upperPlain;
-  // The real refactorisation's addresses, worked out once per structure:
+  // The refactorisation's addresses (real or complex), worked out once per structure:
   // per factor right of the diagonal (in column order), the step it makes
   // (its row, that row's pivot and the length of the pivot's column below
   // it, its slot in rowValues), then per update of an entry by an earlier
@@ -255,6 +255,9 @@ struct SparseMatrix {
   }
   void Solve(const double* rhs, double* solution);
   void SolveComplex(const double* rhs, double* solution);
+  // Factor and SolveComplex in one call on a complex matrix: the code of
+  // the factorisation; the solution is written only when it succeeds.
+  int FactorAndSolveComplex(const double* rhs, double* solution);
   void StripFillins();
   static int Error(const SparseMatrix* matrix) { return matrix ? matrix->error : kErrOutOfMemory; }
   static void Destroy(SparseMatrix* matrix);
@@ -316,7 +319,9 @@ struct SparseMatrix {
   SparseElement* AddFillin(int row, int col, SparseElement** place);
   // After an elimination step, from what the step gathered of the pivot's lines.
   void UpdateCounts();
-  int FactorComplex();
+  // With rhs, also the solution into solution when the factorisation
+  // succeeds.
+  int FactorComplex(const double* rhs = nullptr, double* solution = nullptr);
   bool BuildCompact();
   void FreeCompact();
 
@@ -432,6 +437,14 @@ struct SparseMatrix {
   void DropSchedule();
   int FactorRealScheduled();
   int FactorComplexValues();
+  // FactorComplexValues by the addresses of MakeSchedule, with the forward
+  // substitution of the work vector along with it.
+  int FactorComplexScheduled();
+  // The parts of SolveComplex: the right-hand side into the work vector in
+  // the internal order, and the back substitution of the work vector into
+  // the solution.
+  void LoadComplexRhs(const double* rhs);
+  void BackSubstituteComplex(double* solution);
   bool AllocateValues(int width);
   void GatherValues(bool withImaginary);
   void ScatterValues(bool withImaginary);
@@ -501,6 +514,26 @@ inline void ComplexReciprocal(double p, double q, double* re, double* im) {
   }
 }
 
+// One step of the complex forward substitution: the work vector's entry i
+// (the internal row of column i, whose diagonal reciprocal is at di in the
+// column-ordered factors, its factors below it up to end) times that
+// reciprocal, then taken times each factor from the entries of their rows.
+// Inline: the refactorisation takes it once per column along with its own.
+inline void ForwardStepComplex(SparseComplex* b, const SparseComplex* v, const std::int32_t* rows, int di,
+                               int end, int i) {
+  const SparseComplex t = b[i];
+  if (t.re == 0 && t.im == 0) return;
+  const SparseComplex& d = v[di];
+  const SparseComplex p{t.re * d.re - t.im * d.im, t.re * d.im + t.im * d.re};
+  b[i] = p;
+  for (int q = di + 1; q < end; ++q) {
+    const SparseComplex& l = v[q];
+    SparseComplex& target = b[rows[q]];
+    target.re -= l.re * p.re - l.im * p.im;
+    target.im -= l.re * p.im + l.im * p.re;
+  }
+}
+
 // Engine entry points.
 int MatrixCreate(const MatrixContext* context, SparseMatrix** matrix);
 SparseElement* MatrixGetElement(SparseMatrix* matrix, int row, int column);
@@ -508,6 +541,10 @@ int MatrixPreorder(SparseMatrix* matrix);
 void MatrixClear(SparseMatrix* matrix);
 int MatrixFactor(const MatrixContext* context, SparseMatrix* matrix, double conductance);
 int MatrixFactorComplex(SparseMatrix* matrix);
+// MatrixFactorComplex and the solve of rhs into solution in one pass where
+// the matrix allows it; the solution is written only when the factorisation
+// succeeds.
+int MatrixFactorSolveComplex(SparseMatrix* matrix, const double* rhs, double* solution);
 void MatrixSolve(SparseMatrix* matrix, const double* rhs, double* solution);
 void MatrixDestroy(SparseMatrix* matrix);
 

@@ -64,6 +64,20 @@ inline Problem Ladder(int unknowns) {
   return p;
 }
 
+// The RC ladder at one frequency, as an AC sweep loads it: 10 ohms in
+// series, jwC = 6.3e-4 (1 pF at 100 MHz) at every node.
+inline Problem LadderAc(int unknowns) {
+  Problem p;
+  p.complex = true;
+  p.name = "rc_ladder_ac/" + std::to_string(unknowns);
+  const int nodes = unknowns - 1;
+  p.n = unknowns;
+  for (int i = 1; i < nodes; ++i) Conductance(p, i, i + 1, 0.1);
+  for (int i = 1; i <= nodes; ++i) Conductance(p, i, 0, 0, 6.3e-4);
+  VoltageSource(p, 1, unknowns);
+  return p;
+}
+
 // 2-D RC mesh of k x k nodes; complex form at one frequency (jwC to ground).
 inline Problem Mesh(int k, bool complex) {
   Problem p;

@@ -945,6 +945,163 @@ TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesOnEdgeMultipliers) {
   }
 }
 
+// The complex refactorisation by the same addresses, which goes with the
+// forward substitution in one factor-and-solve call: a random structure with
+// fill-in (also after an ordering of its own, fill-ins stripped, in another
+// pivot order), and a complex ladder, in the columns' own modes, all direct
+// and all indirect, must give the factors, row copies and solution of the
+// tables and a separate solve bit for bit, and a pivot that cancels to zero
+// must stop every way at the same step.
+TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const int side = 40;
+  std::vector<std::pair<int, int>> positions;
+  for (int i = 1; i <= side; ++i)
+    for (int j = 1; j <= side; ++j)
+      if (i == j || rng() % 100 < 6 || (j == 3 && i % 2 == 0)) positions.push_back({i, j});
+  auto random = [&](double dominance) {
+    std::vector<Stamp> stamps;
+    for (auto [i, j] : positions)
+      stamps.push_back({i, j, i == j ? dominance * (5 + i) : value(rng), value(rng)});
+    return stamps;
+  };
+  auto ladder = [](int n) {
+    std::vector<Stamp> stamps;
+    for (int i = 1; i <= n; ++i) {
+      const double g = 0.1 * (1 + i % 7), b = 1e-3 * (1 + i % 5);
+      stamps.push_back({i, i, i < n ? 2 * g : g, b});
+      if (i < n) {
+        stamps.push_back({i, i + 1, -g, 0});
+        stamps.push_back({i + 1, i, -g, 0});
+      }
+    }
+    return stamps;
+  };
+  struct Run {
+    std::vector<std::uint64_t> factors, rows, x;
+  };
+  // Factor and solve apart, or in one call (which goes along with the
+  // refactorisation where it goes by the addresses).
+  auto run = [&](Matrix& a, const std::vector<Stamp>& stamps, const std::vector<double>& rhs, int state,
+                 bool together) {
+    a.Reload(stamps);
+    a->scheduleState = state;
+    Run r;
+    std::vector<double> x(rhs.size(), 0.0);
+    if (together) {
+      EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), 0);
+    } else {
+      EXPECT_EQ(MatrixFactorComplex(a.m), 0);
+      a->Solve(rhs.data(), x.data());
+    }
+    const int n = a->size;
+    r.factors = Bits(a->colValues, 2 * static_cast<std::size_t>(a->colStart[n + 1]));
+    r.rows = Bits(a->rowValues, 2 * static_cast<std::size_t>(a->rowStart[n + 1]));
+    r.x = Bits(x.data(), x.size());
+    return r;
+  };
+  for (int shape = 0; shape < 3; ++shape) {
+    SCOPED_TRACE(shape == 0 ? "random" : shape == 1 ? "random, ordered again" : "ladder");
+    const int n = shape == 2 ? 200 : side;
+    Matrix a({}, 0, true);
+    std::vector<Stamp> stamps = shape == 2 ? ladder(n) : random(1);
+    a.Load(stamps);
+    ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+    if (shape == 1) {
+      // Small diagonals make the new ordering pivot elsewhere.
+      const std::vector<int> before(a->intToExtCol + 1, a->intToExtCol + n + 1);
+      a->StripFillins();
+      stamps = random(1e-3);
+      a.Reload(stamps);
+      ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+      ASSERT_EQ(a->needsOrdering, 0);
+      ASSERT_NE(std::vector<int>(a->intToExtCol + 1, a->intToExtCol + n + 1), before);
+    }
+    if (shape < 2) {
+      EXPECT_GT(a->fillinCount, 0);
+    }
+    std::vector<double> rhs(2 * (n + 1), 0.0);
+    for (int i = 2; i < 2 * (n + 1); ++i) rhs[i] = value(rng);
+    const std::vector<std::uint8_t> modes(a->doComplexDirect, a->doComplexDirect + n + 1);
+    for (int mode = 0; mode < 3; ++mode) {
+      SCOPED_TRACE(mode == 0 ? "own modes" : mode == 1 ? "all direct" : "all indirect");
+      for (int k = 1; k <= n; ++k) a->doComplexDirect[k] = mode == 0 ? modes[k] : mode == 1;
+      const Run tables = run(a, stamps, rhs, -1, false);
+      const Run scheduled = run(a, stamps, rhs, 0, true);
+      EXPECT_EQ(a->scheduleState, 1);
+      EXPECT_NE(a->updateSteps, nullptr);
+      EXPECT_EQ(scheduled.factors, tables.factors);
+      EXPECT_EQ(scheduled.rows, tables.rows);
+      EXPECT_EQ(scheduled.x, tables.x);
+    }
+    std::copy(modes.begin(), modes.end(), a->doComplexDirect);
+  }
+  // A singular load: the second pivot is 2 - (1 + j)(1 - j) = 0 or
+  // 1 - (1 - j)(1 + j) / 2 = 0 exactly, whichever column comes first.
+  const std::vector<Stamp> regular = {{1, 1, 2, 0}, {1, 2, 1, 1}, {2, 1, 1, -1}, {2, 2, 5, 0}};
+  std::vector<Stamp> singular = regular;
+  singular[3].re = 1;
+  Matrix a({}, 0, true);
+  a.Load(regular);
+  ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+  int stoppedAt[3] = {};
+  for (int way = 0; way < 3; ++way) {
+    a.Reload(singular);
+    a->scheduleState = way == 0 ? -1 : 0;
+    if (way < 2) {
+      EXPECT_EQ(MatrixFactorComplex(a.m), kErrSingularMatrix) << way;
+    } else {
+      // In one call, the solution is left as it was.
+      const std::vector<double> rhs = {0, 0, 1, 2, 3, 4};
+      std::vector<double> x(6, 7.0);
+      EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), kErrSingularMatrix);
+      EXPECT_EQ(x, std::vector<double>(6, 7.0));
+    }
+    stoppedAt[way] = a->singularCol;
+  }
+  EXPECT_EQ(stoppedAt[1], stoppedAt[0]);
+  EXPECT_EQ(stoppedAt[2], stoppedAt[0]);
+  EXPECT_NE(stoppedAt[0], 0);
+}
+
+// A factor-and-solve call whose factorisation fails leaves the
+// floating-point flags as the factorisation alone leaves them: the forward
+// step of the first column (1e-300 times its reciprocal 2^-33) underflows,
+// but no solve happens, and the second pivot 1 - 2^33 2^-33 is 0 exactly.
+TEST(SparseMatrix, FailedFactorAndSolveRaisesOnlyTheFactorisationsFlags) {
+  const double big = std::ldexp(1.0, 33);
+  const std::vector<Stamp> regular = {{1, 1, big, 0}, {1, 2, big, 0}, {2, 1, 1, 0}, {2, 2, 5, 0}};
+  std::vector<Stamp> singular = regular;
+  singular[3].re = 1;
+  Matrix a({}, 0, true);
+  a.Load(regular);
+  ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+  ASSERT_EQ(a->intToExtCol[1], 1);  // the first column is eliminated first
+  const std::vector<double> rhs = {0, 0, 1e-300, 0, 0, 0};
+  std::vector<double> x(6, 7.0);
+  a.Reload(singular);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  ASSERT_EQ(MatrixFactorComplex(a.m), kErrSingularMatrix);
+  const int alone = std::fetestexcept(FE_ALL_EXCEPT);
+  for (const int state : {0, -1}) {
+    SCOPED_TRACE(state == 0 ? "by addresses" : "by the tables");
+    a.Reload(singular);
+    a->scheduleState = state;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), kErrSingularMatrix);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), alone);
+    EXPECT_EQ(a->singularCol, 2);
+    EXPECT_EQ(x, std::vector<double>(6, 7.0));
+  }
+  // Solved, the same step underflows.
+  a.Reload(regular);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x.data()), 0);
+  EXPECT_TRUE(std::fetestexcept(FE_UNDERFLOW));
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 // A full matrix of order n has sum (n - r)^2 updates beside n^2 entries: at
 // order 7, 91 against 49, the addresses are made; at order 8, 140 against
 // 64 is past twice the entries, and every refactorisation keeps the tables

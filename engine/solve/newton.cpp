@@ -115,11 +115,8 @@ int CSolverState::Solve(std::vector<double>& x, double diagonalGminValue) {
 }
 
 int CSolverState::SolveComplex(std::vector<double>& x) {
-  return TimedSolve(*this, load_->errors, x, [&](SparseMatrix* m) {
-    const int code = MatrixFactorComplex(m);
-    if (code == 0) m->SolveComplex(rhs.data(), x.data());
-    return code;
-  });
+  return TimedSolve(*this, load_->errors, x,
+                    [&](SparseMatrix* m) { return MatrixFactorSolveComplex(m, rhs.data(), x.data()); });
 }
 
 int CSolverState::iter8(int limit, double diagonalGminValue) {
