@@ -96,8 +96,11 @@ def main(argv):
         old = match.group(1)
         return renamed[old] if old in renamed else renamed_folders[old]
     changed = 0
+    moves_file = pathlib.Path(args[0]).resolve()
     for path in tracked(root):
         if path.suffix not in TEXT_SUFFIXES and path.name != "CMakeLists.txt" or not path.is_file():
+            continue
+        if path == moves_file:  # it names the old paths on purpose
             continue
         data = path.read_bytes()
         try:

@@ -451,11 +451,11 @@ class LayerChecks(unittest.TestCase):
                                                         "expr -> core (orvx_core_extra links orvx_engine;")
 
     def test_desktop_tree_holds_the_libraries_on_qt(self):
-        with self.new_library("plots/view", "add_library(orvx_plot_view STATIC plots_view.cpp)\n"
+        with self.new_library("plots/chart", "add_library(orvx_plot_view STATIC plots_chart.cpp)\n"
                                             "target_link_libraries(orvx_plot_view PUBLIC orvx_plots orvx_gui)\n",
-                              "app   ", "plots/view                     the plot view"), \
+                              "app   ", "plots/chart                    the plot view"), \
                 self.add_line("docs/window_libraries.txt", "orvx_plot_view  the plot view"):
-            self.assert_fails("check_qt_links.py", "orvx_plot_view (plots/view) links Qt but lies outside desktop/")
+            self.assert_fails("check_qt_links.py", "orvx_plot_view (plots/chart) links Qt but lies outside desktop/")
             self.assert_passes("check_layer_diagram.py")
         with self.new_library("desktop/rules", "add_library(orvx_rules STATIC desktop_rules.cpp)\n"
                                                "target_link_libraries(orvx_rules PUBLIC orvx_core)\n",
