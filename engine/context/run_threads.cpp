@@ -164,6 +164,11 @@ void AddToRuns(std::vector<ColumnRun>& list, int point, double value) {
   list.push_back({point, {value}});
 }
 
+// An entry's value as the curve's record gives it back (CurveRealValue of
+// the value with no imaginary part, digital or not): clamped where the curve
+// clamps.
+inline double EntryValue(double v, bool clamp) { return clamp ? std::clamp(v, -1e300, 1e300) : v; }
+
 }  // namespace
 
 // A case's entries summed up per curve (in the order of the document's
@@ -249,10 +254,9 @@ void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred
         DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
         if (!s.hasRecord) continue;
         ++s.count;
-        // As the replay's record gives them back: the entry's values with
-        // no imaginary part.
-        const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
-        const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
+        // As the replay's record gives them back.
+        const double x = EntryValue(e.x, true);
+        const double y = EntryValue(e.y, s.digital == 0);
         s.lastX = e.x;
         s.lastY = e.y;
         s.storedX = x;
@@ -311,6 +315,14 @@ bool FillColumnRuns(const DeferredSummary& sum, const DeferredEntries& entries,
         r = std::max(r, static_cast<std::size_t>(s.count));
       }
     }
+    // Whether every curve writing a column writes all its points (the
+    // curves of one run variable do): each column is then one run from the
+    // case's first point.
+    bool whole = true;
+    for (const DeferredSummary::Curve& s : sum.curves)
+      if (s.hasRecord && (static_cast<std::size_t>(s.count) != room[static_cast<std::size_t>(s.xColumn)] ||
+                          static_cast<std::size_t>(s.count) != room[static_cast<std::size_t>(s.yColumn)]))
+        whole = false;
     for (std::size_t column = 0; column < count; ++column) {
       std::vector<ColumnRun>& list = columns[column];
       if (!room[column]) {
@@ -318,21 +330,40 @@ bool FillColumnRuns(const DeferredSummary& sum, const DeferredEntries& entries,
         continue;
       }
       list.resize(1);
+      if (whole) {
+        list[0].first = 1;
+        list[0].values.resize(room[column]);
+        continue;
+      }
       list[0].first = -1;  // no point yet: the first point starts it
       list[0].values.clear();
       list[0].values.reserve(room[column]);
     }
     const int curves = static_cast<int>(sum.curves.size());
     std::vector<std::int32_t> points(sum.curves.size(), 0);
+    if (whole) {
+      // Every cell of each column's one run is written, the later value
+      // kept: the values go straight to their cells.
+      std::vector<double*> cells(count, nullptr);
+      for (std::size_t column = 0; column < count; ++column)
+        if (room[column]) cells[column] = columns[column][0].values.data() - 1;
+      for (const DeferredCase::Entry& e : entries) {
+        if (e.curve < 0 || e.curve >= curves) continue;
+        const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
+        if (!s.hasRecord) continue;
+        const int point = ++points[static_cast<std::size_t>(e.curve)];
+        cells[static_cast<std::size_t>(s.xColumn)][point] = EntryValue(e.x, true);
+        cells[static_cast<std::size_t>(s.yColumn)][point] = EntryValue(e.y, s.digital == 0);
+      }
+      return true;
+    }
     for (const DeferredCase::Entry& e : entries) {
       if (e.curve < 0 || e.curve >= curves) continue;
       const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
       if (!s.hasRecord) continue;
       const int point = ++points[static_cast<std::size_t>(e.curve)];
-      const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
-      const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
-      AddToRuns(columns[static_cast<std::size_t>(s.xColumn)], point, x);
-      AddToRuns(columns[static_cast<std::size_t>(s.yColumn)], point, y);
+      AddToRuns(columns[static_cast<std::size_t>(s.xColumn)], point, EntryValue(e.x, true));
+      AddToRuns(columns[static_cast<std::size_t>(s.yColumn)], point, EntryValue(e.y, s.digital == 0));
     }
   } catch (const std::bad_alloc&) {
     return false;
