@@ -3,7 +3,10 @@
 // collection and merging of the contexts' results.
 #include "engine/context/run_threads.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -647,6 +650,10 @@ void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std:
     }
     t.caseSlot = slot;
     MergeCaseOutputs(plot, {&t});
+    // The case's points are in the document now: their room goes back
+    // before the next case's points take theirs.
+    deferred[i].entries = DeferredEntries{};
+    deferred[i].summary.reset();
   }
   // The room the replays' runs took is not kept past the batch.
   std::vector<std::vector<ColumnRun>>().swap(t_replayRuns);
@@ -695,6 +702,27 @@ void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, con
         for (int k = 0; k < kPointsPerBlock; k += kPageValues) cells[k] = 0.0;
   }
 }
+
+namespace {
+std::atomic<std::size_t> g_mappedEntryBytes{0};
+}  // namespace
+
+void* MapEntryPages(std::size_t bytes) {
+  // No huge pages: a case's entries grow a page at a time, and a huge page
+  // would make a whole 2 MiB resident for its first entry.
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  g_mappedEntryBytes.fetch_add(bytes, std::memory_order_relaxed);
+  return pages;
+}
+
+void UnmapEntryPages(void* pages, std::size_t bytes) {
+  if (!pages) return;
+  munmap(pages, bytes);
+  g_mappedEntryBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+std::size_t MappedEntryBytes() { return g_mappedEntryBytes.load(std::memory_order_relaxed); }
 
 DeferredEntries& DeferredEntries::operator=(const std::vector<DeferredEntry>& list) {
   *this = DeferredEntries{};
