@@ -35,7 +35,8 @@ ngspice there on one OpenMP thread: it loads devices on two threads by
 default, and two threads on one CPU would only contend. --no-pin runs them as
 they come. The many-case decks always run unpinned; the medians over --repeat rounds are printed with their
 ratios (ours over ngspice's: below 1 we are faster or smaller). mc64 and
-step32 also run ours on one thread in every round, for the speed-up. The load
+step32 also run ours on one thread in every round, for the speed-up, and
+step32 on two, for what a context's own circuit adds to the memory. The load
 average is printed before and after: the figures mean little without it.
 
     /usr/bin/python3 bench/perf_table.py --orvx build/app/orvx [--only ring101,ttl] [--repeat 5]
@@ -154,6 +155,20 @@ def lower_bound_kb(name, one_kb):
     return cases * points * columns * 8 / 1024 + one_kb
 
 
+# The runs whose contexts each hold a circuit of their own: a run on T threads
+# fills T contexts from the first and generates each one's circuit again, so
+# what the run must keep is the curves, one case's run and T - 1 further
+# circuits. One further circuit is measured as what a second context adds:
+# the peak of the run on 2 threads less the peak on one. (mc64's amplifier is
+# too small for its contexts to count; its bound stays the curves and one
+# case.)
+CIRCUIT_PER_CONTEXT = {"step32"}
+
+
+def context_bound_kb(name, one_kb, one_thread_kb, two_kb, threads):
+    return lower_bound_kb(name, one_kb) + (threads - 1) * max(0.0, two_kb - one_thread_kb)
+
+
 DECKS = {
     "ring101": lambda: ring_oscillator(101),
     "bsim4_50": lambda: bsim4_chain(50),
@@ -220,7 +235,7 @@ def main():
     # thread; the single-case decks run on the first (their one case runs on
     # one thread whatever the count).
     homes = {}
-    for n in sorted({args.threads, 1}):
+    for n in sorted({args.threads, 1, 2}):
         homes[n] = os.path.join(work, f"home{n}")
         thread_settings(homes[n], n)
 
@@ -237,7 +252,7 @@ def main():
             with open(os.path.join(folder, "one_case.txt"), "w") as f:
                 f.write(f"{name}_one.cir /T\n")
             inputs |= {f"{name}_one.cir", "one_case.txt"}
-    runs = {n: {"ours": [], "ngspice": [], "one": [], "single": []} for n in names}
+    runs = {n: {"ours": [], "ngspice": [], "one": [], "single": [], "two": []} for n in names}
     codes = {n: set() for n in names}
     notes = {}
     print(f"load average before: {load()}", flush=True)
@@ -255,13 +270,15 @@ def main():
             if name in MANY_CASES:
                 sides.append(("one", [orvx, "@commands.txt"], env_for(1)))
                 sides.append(("single", [orvx, "@one_case.txt"], env_for(1)))
+            if name in CIRCUIT_PER_CONTEXT:
+                sides.append(("two", [orvx, "@commands.txt"], env_for(2)))
             tables = {}
             for side, cmd, env in sides:
-                if side == "single":
+                if side in ("single", "two"):
                     sec, kb, rc = timed(cmd, folder, env)
                     runs[name][side].append((sec, kb))
                     if rc:
-                        codes[name].add(f"single case exit {rc}")
+                        codes[name].add(f"{side} exit {rc}")
                     fresh(folder, inputs)
                     continue
                 if side == "ngspice":
@@ -299,6 +316,12 @@ def main():
             text.append(f"memory bound {bound / 1024:.1f} MB ({cases} x {points} x {columns} x 8 B"
                         f" + one case {single / 1024:.1f} MB): ours {om / bound:.2f} x it on"
                         f" {args.threads}, {one_kb / bound:.2f} x on 1 thread")
+            if runs[name]["two"]:
+                two_kb = median([k for _, k in runs[name]["two"]])
+                per = context_bound_kb(name, single, one_kb, two_kb, args.threads)
+                text.append(f"with a circuit a context, {per / 1024:.1f} MB (+ {args.threads - 1} x"
+                            f" {(two_kb - one_kb) / 1024:.2f} MB, 2 threads' peak less 1 thread's):"
+                            f" ours {om / per:.2f} x it")
         print(f"{name:10} {ot:8.3f} {nt:10.3f} {ot / nt if nt else float('nan'):6.2f}"
               f" {om / 1024:8.1f} {nm / 1024:10.1f} {om / nm if nm else float('nan'):6.2f}"
               f"  {'; '.join(t for t in text if t)}")

@@ -21,7 +21,11 @@ so the bound is the one-thread time over (floor + the sum over batches of
 their longest case). Compare phases, not only wall times: the machine is
 shared, so the load average is printed beside each figure.
 
-    python3 bench/thread_phases.py --orvx build/app/orvx [--threads 1,2,4,8,16,32]
+    python3 bench/thread_phases.py --orvx build/app/orvx [--threads 1,2,4,8,16,32] [--deck mc64]
+
+--deck mc64 takes the 64-case Monte Carlo amplifier of perf_table.py instead
+(its floor the same deck over 2 us). "ui cpu" is the user-interface thread's
+time on a CPU: the serial part, which the load changes least.
 
 Needs perf. Nothing here is a test: speed is never asserted.
 """
@@ -81,13 +85,20 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--orvx", default="build/app/orvx")
     ap.add_argument("--threads", default="1,2,4,8,16,32")
+    ap.add_argument("--deck", choices=["ring", "mc64"], default="ring")
     args = ap.parse_args()
     if not shutil.which("perf"):
         raise SystemExit("perf is not installed")
     orvx = os.path.abspath(args.orvx)
     counts = [int(n) for n in args.threads.split(",")]
-    deck = ring_step_deck()
-    quick = deck.replace(".TRAN 0.1N 200N", ".TRAN 0.1N 0.2N")
+    if args.deck == "mc64":
+        from perf_table import monte_carlo
+        deck = monte_carlo()[0]
+        quick = deck.replace(".TRAN 1u 50m 0 1u", ".TRAN 1u 2u 0 1u")
+    else:
+        deck = ring_step_deck()
+        quick = deck.replace(".TRAN 0.1N 200N", ".TRAN 0.1N 0.2N")
+    assert quick != deck
     work = tempfile.mkdtemp(prefix="orvx_phases_")
     try:
         homes = {}

@@ -150,14 +150,23 @@ void RunContextsInWorkers(std::vector<CThread*>& batch, int (*body)(CThread&),
   if (reserveAhead) BeginDeferredReservation(*plot, reservation);
   for (CThread* t : started) t->worker->Resume();
   if (reserveAhead) {
-    std::size_t seen = 0;
+    // Only the first case's blocks are made ahead of the replay: the others'
+    // points still wait in their entries, and each case's entries go once
+    // it is replayed, so made here the blocks of every case of the batch
+    // would be held beside all the entries (a batch of 16 cases held its
+    // points twice at its end).
+    constexpr std::size_t kCasesAhead = 1;
+    std::vector<char> done(batch.size(), 0);
+    std::size_t seen = 0, reserved = 0;
     std::unique_lock<std::mutex> hold(ended.lock);
     while (seen < batch.size()) {
       ended.changed.wait(hold, [&] { return ended.order.size() > seen; });
       const std::vector<std::size_t> now(ended.order.begin() + static_cast<std::ptrdiff_t>(seen), ended.order.end());
       seen = ended.order.size();
       hold.unlock();
-      for (std::size_t i : now) ReserveForDeferredCase(*plot, reservation, (*deferred)[i]);
+      for (std::size_t i : now) done[i] = 1;
+      while (reserved < batch.size() && reserved < kCasesAhead && done[reserved])
+        ReserveForDeferredCase(*plot, reservation, (*deferred)[reserved++]);
       hold.lock();
     }
   }

@@ -3,7 +3,10 @@
 // collection and merging of the contexts' results.
 #include "engine/context/run_threads.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +167,11 @@ void AddToRuns(std::vector<ColumnRun>& list, int point, double value) {
   list.push_back({point, {value}});
 }
 
+// An entry's value as the curve's record gives it back (CurveRealValue of
+// the value with no imaginary part, digital or not): clamped where the curve
+// clamps.
+inline double EntryValue(double v, bool clamp) { return clamp ? std::clamp(v, -1e300, 1e300) : v; }
+
 }  // namespace
 
 // A case's entries summed up per curve (in the order of the document's
@@ -249,10 +257,9 @@ void PrepareDeferredCase(CG2DDoc& plot, CThread& context, DeferredCase& deferred
         DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
         if (!s.hasRecord) continue;
         ++s.count;
-        // As the replay's record gives them back: the entry's values with
-        // no imaginary part.
-        const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
-        const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
+        // As the replay's record gives them back.
+        const double x = EntryValue(e.x, true);
+        const double y = EntryValue(e.y, s.digital == 0);
         s.lastX = e.x;
         s.lastY = e.y;
         s.storedX = x;
@@ -311,6 +318,14 @@ bool FillColumnRuns(const DeferredSummary& sum, const DeferredEntries& entries,
         r = std::max(r, static_cast<std::size_t>(s.count));
       }
     }
+    // Whether every curve writing a column writes all its points (the
+    // curves of one run variable do): each column is then one run from the
+    // case's first point.
+    bool whole = true;
+    for (const DeferredSummary::Curve& s : sum.curves)
+      if (s.hasRecord && (static_cast<std::size_t>(s.count) != room[static_cast<std::size_t>(s.xColumn)] ||
+                          static_cast<std::size_t>(s.count) != room[static_cast<std::size_t>(s.yColumn)]))
+        whole = false;
     for (std::size_t column = 0; column < count; ++column) {
       std::vector<ColumnRun>& list = columns[column];
       if (!room[column]) {
@@ -318,21 +333,40 @@ bool FillColumnRuns(const DeferredSummary& sum, const DeferredEntries& entries,
         continue;
       }
       list.resize(1);
+      if (whole) {
+        list[0].first = 1;
+        list[0].values.resize(room[column]);
+        continue;
+      }
       list[0].first = -1;  // no point yet: the first point starts it
       list[0].values.clear();
       list[0].values.reserve(room[column]);
     }
     const int curves = static_cast<int>(sum.curves.size());
     std::vector<std::int32_t> points(sum.curves.size(), 0);
+    if (whole) {
+      // Every cell of each column's one run is written, the later value
+      // kept: the values go straight to their cells.
+      std::vector<double*> cells(count, nullptr);
+      for (std::size_t column = 0; column < count; ++column)
+        if (room[column]) cells[column] = columns[column][0].values.data() - 1;
+      for (const DeferredCase::Entry& e : entries) {
+        if (e.curve < 0 || e.curve >= curves) continue;
+        const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
+        if (!s.hasRecord) continue;
+        const int point = ++points[static_cast<std::size_t>(e.curve)];
+        cells[static_cast<std::size_t>(s.xColumn)][point] = EntryValue(e.x, true);
+        cells[static_cast<std::size_t>(s.yColumn)][point] = EntryValue(e.y, s.digital == 0);
+      }
+      return true;
+    }
     for (const DeferredCase::Entry& e : entries) {
       if (e.curve < 0 || e.curve >= curves) continue;
       const DeferredSummary::Curve& s = sum.curves[static_cast<std::size_t>(e.curve)];
       if (!s.hasRecord) continue;
       const int point = ++points[static_cast<std::size_t>(e.curve)];
-      const double x = CurveRealValue({e.x, 0}, s.digital != 0, true);
-      const double y = CurveRealValue({e.y, 0}, s.digital != 0, s.digital == 0);
-      AddToRuns(columns[static_cast<std::size_t>(s.xColumn)], point, x);
-      AddToRuns(columns[static_cast<std::size_t>(s.yColumn)], point, y);
+      AddToRuns(columns[static_cast<std::size_t>(s.xColumn)], point, EntryValue(e.x, true));
+      AddToRuns(columns[static_cast<std::size_t>(s.yColumn)], point, EntryValue(e.y, s.digital == 0));
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -616,6 +650,10 @@ void FinishDeferredBatch(CG2DDoc& plot, const std::vector<CThread*>& batch, std:
     }
     t.caseSlot = slot;
     MergeCaseOutputs(plot, {&t});
+    // The case's points are in the document now: their room goes back
+    // before the next case's points take theirs.
+    deferred[i].entries = DeferredEntries{};
+    deferred[i].summary.reset();
   }
   // The room the replays' runs took is not kept past the batch.
   std::vector<std::vector<ColumnRun>>().swap(t_replayRuns);
@@ -664,6 +702,27 @@ void ReserveForDeferredCase(CG2DDoc& plot, DeferredReservation& reservation, con
         for (int k = 0; k < kPointsPerBlock; k += kPageValues) cells[k] = 0.0;
   }
 }
+
+namespace {
+std::atomic<std::size_t> g_mappedEntryBytes{0};
+}  // namespace
+
+void* MapEntryPages(std::size_t bytes) {
+  // No huge pages: a case's entries grow a page at a time, and a huge page
+  // would make a whole 2 MiB resident for its first entry.
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  g_mappedEntryBytes.fetch_add(bytes, std::memory_order_relaxed);
+  return pages;
+}
+
+void UnmapEntryPages(void* pages, std::size_t bytes) {
+  if (!pages) return;
+  munmap(pages, bytes);
+  g_mappedEntryBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+std::size_t MappedEntryBytes() { return g_mappedEntryBytes.load(std::memory_order_relaxed); }
 
 DeferredEntries& DeferredEntries::operator=(const std::vector<DeferredEntry>& list) {
   *this = DeferredEntries{};

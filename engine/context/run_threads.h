@@ -11,9 +11,11 @@
 // engine/analysis/documents/run_batch.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,45 @@ struct DeferredEntry {
   double x = 0, y = 0;
 };
 
+// Room for a case's entries: a block of kMappedEntryBytes or more is mapped
+// from the system apart from the heap and unmapped when freed, so the pages
+// go back at once. From the heap they would stay: a case's entries are the
+// last thing its worker's heap grew for, and a heap keeps its growth pad at
+// the top, so a batch's entries stayed resident beside the document's points
+// until the run's end. Smaller blocks come from the heap.
+inline constexpr std::size_t kMappedEntryBytes = std::size_t{128} << 10;
+void* MapEntryPages(std::size_t bytes);
+void UnmapEntryPages(void* pages, std::size_t bytes);
+// The bytes of entries mapped now, over every case.
+std::size_t MappedEntryBytes();
+template <class T>
+struct EntryAllocator {
+  using value_type = T;
+  EntryAllocator() = default;
+  template <class U>
+  EntryAllocator(const EntryAllocator<U>&) {}  // NOLINT: rebinding converts
+  T* allocate(std::size_t n) {
+    if (n >= kMappedEntryBytes / sizeof(T)) {
+      if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+      if (void* pages = MapEntryPages(n * sizeof(T))) return static_cast<T*>(pages);
+      throw std::bad_alloc();
+    }
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n >= kMappedEntryBytes / sizeof(T))
+      UnmapEntryPages(p, n * sizeof(T));
+    else
+      std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const EntryAllocator<U>&) const {
+    return true;
+  }
+};
+template <class T>
+using EntryVector = std::vector<T, EntryAllocator<T>>;
+
 // A case's entries in the order they came, kept in about half the room of
 // a list of entries: a curve's point keeps its X only when it differs from
 // the X of the point before it (the curves of one time point share it), and
@@ -192,10 +233,10 @@ class DeferredEntries {
   // (+ 1 when the X is the one before), or kWideTag with that in wide_.
   static constexpr std::uint8_t kEndTag = 0;
   static constexpr std::uint8_t kWideTag = 255;
-  std::vector<std::uint8_t> tags_;
-  std::vector<std::int32_t> wide_;
-  std::vector<std::int32_t> points_;  // the ends' point numbers
-  std::vector<double> values_;        // X (when new) and Y of each curve's point
+  EntryVector<std::uint8_t> tags_;
+  EntryVector<std::int32_t> wide_;
+  EntryVector<std::int32_t> points_;  // the ends' point numbers
+  EntryVector<double> values_;        // X (when new) and Y of each curve's point
   double lastX_ = 0;
   bool hasX_ = false;
 };

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/tests/failing_operator_new.h"
+#include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/point_store.h"
 #include "engine/context/run_branches.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/thread.h"
@@ -196,11 +198,12 @@ TEST(DeferredReplay, SummingUpACaseKeepsItsValuesOnce) {
   // curves and an end a point: five values, five bytes and a point number).
   {
     const std::vector<Entry> points = Points(0, 30000, 4);
-    const std::size_t before = orvx::testing::g_bytesAllocated;
+    // Counted with the pages mapped for the larger lists.
+    const std::size_t before = orvx::testing::g_bytesAllocated + MappedEntryBytes();
     DeferredEntries entries;
     entries.reserve(points.size());
     for (const Entry& e : points) entries.push_back(e);
-    EXPECT_LE(orvx::testing::g_bytesAllocated - before, 30000u * (5 * 8 + 5 * 1 + 4) + 4096);
+    EXPECT_LE(orvx::testing::g_bytesAllocated + MappedEntryBytes() - before, 30000u * (5 * 8 + 5 * 1 + 4) + 4096);
   }
   ReplayDoc summed(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
   ReplayDoc oneByOne(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
@@ -212,6 +215,53 @@ TEST(DeferredReplay, SummingUpACaseKeepsItsValuesOnce) {
   EXPECT_LT(orvx::testing::g_bytesAllocated - before, 16384u);
   EXPECT_EQ(summed.Replay(a), oneByOne.Replay(b));
   EXPECT_EQ(summed.State(), oneByOne.State());
+}
+
+// A batch's cases wait for their replay in their entries; the document's
+// store must not hold their points as well until they are replayed. Four
+// cases of 20,000 points of three curves run side by side: when the last
+// has ended, the store has grown for the first case only, and each case's
+// entries are given back (their pages unmapped) as it is replayed. The
+// replayed points are those of the cases one after the other.
+TEST(DeferredReplay, ABatchHoldsItsPointsOnceUntilEachCaseIsReplayed) {
+  constexpr int kCases = 4, kPoints = 20000;
+  ReplayDoc doc(kAnalysisTransient, kKindPlot2D, [](CG2DDoc&) {});
+  std::vector<CThread> contexts(kCases);
+  std::vector<CThread*> batch;
+  for (int i = 0; i < kCases; ++i) {
+    CThread& t = contexts[static_cast<std::size_t>(i)];
+    t.contextIndex = 1;
+    t.currentBranch = 1;
+    t.caseSlot = i;
+    t.runPlotDocument = &doc.doc;
+    batch.push_back(&t);
+  }
+  for (PlotWaveform& c : doc.doc.Records())
+    if (c.firstPoint.size() > 1 && c.lastPoint.size() > 1) c.firstPoint[1] = c.lastPoint[1] = -1;
+  const int before = doc.doc.Records()[0].currentPoint;
+  const std::int32_t blocksBefore = doc.doc.pointStore.blockCount;
+  const std::size_t mappedBefore = MappedEntryBytes();
+  std::vector<DeferredCase> deferred(kCases);
+  RunContextsInWorkers(
+      batch,
+      [](CThread& t) {
+        DeferredCase* keep = CurrentDeferredCase();
+        if (!keep) return 1;
+        for (const Entry& e : Points(t.caseSlot * kPoints, (t.caseSlot + 1) * kPoints)) keep->entries.push_back(e);
+        return 0;
+      },
+      &deferred, &doc.doc);
+  // Every case's points wait in its entries, the first case's blocks made.
+  EXPECT_GT(MappedEntryBytes() - mappedBefore, std::size_t{kCases} * kPoints * 4 * 8);
+  const std::int32_t firstCaseBlocks = (before + kPoints) / kPointsPerBlock + 1;
+  EXPECT_LE(doc.doc.pointStore.blockCount, std::max(blocksBefore, firstCaseBlocks));
+  FinishDeferredBatch(doc.doc, batch, deferred);
+  EXPECT_EQ(MappedEntryBytes(), mappedBefore);
+  for (const DeferredCase& d : deferred) EXPECT_TRUE(d.entries.empty());
+  for (const PlotWaveform& c : doc.doc.Records()) EXPECT_EQ(c.currentPoint, before + kCases * kPoints);
+  // The time column holds the cases' points in case order.
+  for (int p : {1, kPoints, kPoints + 1, 3 * kPoints + 7, kCases * kPoints})
+    EXPECT_EQ(*doc.doc.GetPointValue(nullptr, doc.doc.Records()[0].xColumn, before + p), (p - 1) * 1e-3) << p;
 }
 
 // The summary stands for the curves as they were when it was made: a curve
