@@ -1083,9 +1083,14 @@ SourcePos PartReadPlace(const DrawingItem* part) {
 
 std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute, int* result,
                          bool evaluating) {
+  return GetPartValueOfText(table, part, attribute, part ? GetAttributeText(part, attribute) : nullptr, result,
+                            evaluating);
+}
+
+std::string GetPartValueOfText(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute,
+                               const char* text, int* result, bool evaluating) {
   if (result) *result = 0;
-  const char* text = part ? GetAttributeText(part, attribute) : nullptr;
-  if (!text || !*text) return {};
+  if (!part || !text || !*text) return {};
   const char* name = GetAttributeName(attribute);
   const std::string_view nameText = name ? name : "";
   const bool textual = !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||
