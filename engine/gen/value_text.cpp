@@ -142,10 +142,7 @@ int SplitDialectValue(CThread& context, DrawingItem* part, int* code) {
   }
   if (value.empty() && IsSpice3Like(part->spiceDialect)) rewritten = "0 " + rewritten;
   while (!rewritten.empty() && IsBlankChar(rewritten.back())) rewritten.pop_back();
-  // A value that reads as it stood keeps its text.
-  const AttributeNode* stored = FindAttribute(part, valueAttribute);
-  const bool unchanged = stored && stored->value && rewritten == stored->value;
-  if (!unchanged && !SetAttribute(part, valueAttribute, rewritten.c_str())) return *code = kErrOutOfMemory, -1;
+  if (!SetAttribute(part, valueAttribute, rewritten.c_str())) return *code = kErrOutOfMemory, -1;
   return *code ? -1 : entry;
 }
 
