@@ -194,7 +194,13 @@ int FindNodeNameIndexOf(const CCirThread& c, const char* name, int scope, int no
       const char* prefix = (c.instances && scope < c.instanceCount) ? c.instances[scope].name : nullptr;
       if (prefix && *prefix) wanted = std::string(prefix) + "." + name;
     }
-    for (char& ch : wanted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // Capitals, digits and marks are their own capitals in every locale: only
+    // small letters and bytes above ASCII are asked of it (a million lookups
+    // of names like "R123" ask nothing).
+    for (char& ch : wanted) {
+      const auto u = static_cast<unsigned char>(ch);
+      if ((u >= 'a' && u <= 'z') || u >= 0x80) ch = static_cast<char>(std::toupper(u));
+    }
   }
   auto matches = [&](const NodeNameEntry& e) {
     return nodeClass == kNodeClassAny || e.nodeClass == nodeClass;
