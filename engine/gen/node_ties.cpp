@@ -310,6 +310,7 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
   // million parts cost a cache miss each per walk of the list).
   std::vector<ComponentItem*> taking;
   try {
+    taking.reserve(static_cast<std::size_t>(std::max(context.items.count, 0)));
     for (CNode* n = context.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
       if (item->kind == kItemComponent && TakesPart(context, item) && item->nodes)
