@@ -1101,8 +1101,8 @@ SourcePos PartReadPlace(const DrawingItem* part) {
 
 std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute, int* result,
                          bool evaluating) {
-  return GetPartValueOfText(table, part, attribute, part ? GetAttributeText(part, attribute) : nullptr, result,
-                            evaluating);
+  return GetPartValueOfText(table, part, attribute, part ? GetAttributeText(part, attribute) : nullptr,
+                            result, evaluating);
 }
 
 std::string GetPartValueOfText(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute,

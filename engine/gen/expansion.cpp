@@ -287,8 +287,8 @@ namespace {
 
 // BindModelByName over the text the attribute holds, or over `given` when
 // that is set (a word tried before it is stored in the attribute).
-int BindModelText(CThread& context, int section, DrawingItem* part, std::uint64_t attribute, const char* given,
-                  int* code) {
+int BindModelText(CThread& context, int section, DrawingItem* part, std::uint64_t attribute,
+                  const char* given, int* code) {
   *code = 0;
   if (!part) return -1;
   // The section's definitions and models are current while the name is read
