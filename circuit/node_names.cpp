@@ -81,6 +81,11 @@ std::int32_t NodeNameIndex::Find(const std::vector<NodeNameEntry>& entries, std:
   return slots_[SlotOf(entries, name, HashOf(name))].entry;
 }
 
+void NodeNameIndex::Prefetch(std::string_view name) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[HashOf(name) & (slots_.size() - 1)]);
+}
+
 void NodeNameIndex::Insert(const std::vector<NodeNameEntry>& entries, std::int32_t at) {
   if (at < 0 || static_cast<std::size_t>(at) >= entries.size()) return;
   if (2 * (used_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));

@@ -461,7 +461,11 @@ int RegisterGeneratedNodeNames(CThread& context) {
     const auto generated = static_cast<std::size_t>(std::max(table.used, 0));
     names.entries.reserve(names.entries.size() + generated);
     names.index.Reserve(names.index.Size() + generated);
+    // A million names look up a million slots at random: each is asked for
+    // a few names ahead, so that the waits overlap.
+    constexpr int kAhead = 16;
     for (int i = 0; i < table.used; ++i) {
+      if (i + kAhead < table.used) names.index.Prefetch(table.entries[static_cast<std::size_t>(i + kAhead)].name);
       const GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
       // Entries no pin reaches have no number of their own.
       if (entry.name.empty() || entry.kind < 0 || (entry.number == 0 && entry.name != "0")) continue;
