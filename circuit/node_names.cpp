@@ -81,6 +81,11 @@ std::int32_t NodeNameIndex::Find(const std::vector<NodeNameEntry>& entries, std:
   return slots_[SlotOf(entries, name, HashOf(name))].entry;
 }
 
+void NodeNameIndex::Prefetch(std::string_view name) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[HashOf(name) & (slots_.size() - 1)]);
+}
+
 void NodeNameIndex::Insert(const std::vector<NodeNameEntry>& entries, std::int32_t at) {
   if (at < 0 || static_cast<std::size_t>(at) >= entries.size()) return;
   if (2 * (used_ + 1) > slots_.size()) Rehash(std::max<std::size_t>(16, 2 * slots_.size()));
@@ -194,7 +199,13 @@ int FindNodeNameIndexOf(const CCirThread& c, const char* name, int scope, int no
       const char* prefix = (c.instances && scope < c.instanceCount) ? c.instances[scope].name : nullptr;
       if (prefix && *prefix) wanted = std::string(prefix) + "." + name;
     }
-    for (char& ch : wanted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // Capitals, digits and marks are their own capitals in every locale: only
+    // small letters and bytes above ASCII are asked of it (a million lookups
+    // of names like "R123" ask nothing).
+    for (char& ch : wanted) {
+      const auto u = static_cast<unsigned char>(ch);
+      if ((u >= 'a' && u <= 'z') || u >= 0x80) ch = static_cast<char>(std::toupper(u));
+    }
   }
   auto matches = [&](const NodeNameEntry& e) {
     return nodeClass == kNodeClassAny || e.nodeClass == nodeClass;

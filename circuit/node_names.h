@@ -42,6 +42,9 @@ class NodeNameIndex {
   std::int32_t Find(const std::vector<NodeNameEntry>& entries, std::string_view name) const;
   // Indexes entries[at] under its name unless an earlier entry has it.
   void Insert(const std::vector<NodeNameEntry>& entries, std::int32_t at);
+  // Asks the memory for the slot a later lookup of `name` starts at, so that
+  // a run of lookups over a large index waits for its slots side by side.
+  void Prefetch(std::string_view name) const;
   std::size_t Size() const { return used_; }
 
  private:

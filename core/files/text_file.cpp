@@ -159,6 +159,7 @@ void CTextFile::FreeBuffers() {
   if (ownsBuffer && buffer) std::free(buffer);
   buffer = nullptr;
   ownsBuffer = 0;
+  std::string().swap(adoptedText);
   bufferLength = 0;
   std::free(auxBuffer1);
   std::free(auxBuffer2);
@@ -346,6 +347,18 @@ int CTextFile::OpenMemoryText(std::string_view text) {
   return 0;
 }
 
+int CTextFile::AdoptMemoryText(std::string text) {
+  FreeBuffers();
+  Init();
+  mode = 2;
+  adoptedText = std::move(text);
+  // A std::string ends in a NUL, as the readers' scans expect of a buffer.
+  buffer = adoptedText.data();
+  bufferLength = static_cast<std::int64_t>(adoptedText.size());
+  lineCount = 1 + static_cast<int>(str_count_char(adoptedText, '\n'));
+  return 0;
+}
+
 int CTextFile::SelectPage(int sectionIndex, int pageIndex) {
   FreeBuffers();
   LoadRange(0, 0, 0, sectionIndex, pageIndex);
@@ -503,6 +516,7 @@ void CTextFile::FreeWholeFile() {
   if (ownsBuffer && buffer) std::free(buffer);
   buffer = nullptr;
   ownsBuffer = 0;
+  std::string().swap(adoptedText);
   bufferLength = 0;
 }
 

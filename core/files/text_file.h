@@ -66,6 +66,9 @@ class CTextFile : public CFileBase {
   // Reads a text held in memory (a copy is taken); the line count is 1 plus
   // its line feeds.
   int OpenMemoryText(std::string_view text);
+  // The same for a text the file takes over: it is read where it stands,
+  // not copied (a netlist of a million lines would be copied whole).
+  int AdoptMemoryText(std::string text);
   int LoadRange(int firstLine, std::int64_t start, std::int64_t end, int section, int page);
   int LoadWholeFile(const char* path);
   int Close();
@@ -110,6 +113,7 @@ class CTextFile : public CFileBase {
   CThread* document = nullptr;
   std::string* sink = nullptr;
   char* buffer = nullptr;
+  std::string adoptedText;  // the text AdoptMemoryText took over, when buffer is its own
   std::int64_t bufferBase = 0;
   std::int64_t cursor = 0;
   std::int64_t bufferLength = 0;

@@ -173,9 +173,9 @@ char* CopyBounded(char* buffer, std::size_t size, const std::string& s) {
 
 // Locale-free conversion of a number text (optional sign, digits, point,
 // exponent). Returns false when the text holds no number or is out of range.
-bool ToDouble(std::string text, double* out) {
+bool ToDouble(std::string_view text, double* out) {
   *out = 0;
-  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   const char* b = text.data();
   const char* e = b + text.size();
@@ -409,7 +409,7 @@ double ParseNumber(const char* text, int* error, const char** suffixPosition, in
   if (digit && afterNumber) *afterNumber = q;
   auto isRV = [](char c) { return Upper(c) == 'R' || Upper(c) == 'V'; };
   if (q == start && !isRV(*q)) return fail();
-  std::string accepted(start, q);
+  const std::string_view accepted(start, static_cast<std::size_t>(q - start));
   double value = 0;
   // A mantissa too large for a double is an error, never a quiet 0.
   if (!ToDouble(accepted, &value) && TextOverflows(accepted)) return fail();
@@ -428,7 +428,7 @@ double ParseNumber(const char* text, int* error, const char** suffixPosition, in
     while (IsDigit(*end)) ++end;
     if (end != decimals && accepted.size() < 100) {
       // The suffix stands for the decimal point: 4K7 is 4.7K, R5 is 0.5.
-      const std::string withDecimals = accepted + "." + std::string(decimals, end);
+      const std::string withDecimals = std::string(accepted) + "." + std::string(decimals, end);
       if (!ToDouble(withDecimals, &value) && TextOverflows(withDecimals)) return fail();
       digit = true;
       p = end;

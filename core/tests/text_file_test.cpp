@@ -201,6 +201,25 @@ TEST(TextFileRead, WholeFileIsTerminated) {
   EXPECT_EQ(g.LoadWholeFile(dir.Path("none.txt").c_str()), 15952);
 }
 
+// A text taken over is read where it stands: the same lines as a copied
+// one, from the string's own bytes, and it goes with the file's buffers.
+TEST(TextFileRead, AdoptedTextIsReadInPlace) {
+  std::string text = "R1 1 2 1\nR2 2 0 1\n";
+  text += std::string(64, '*');  // beyond any short-string storage
+  CTextFile copied, adopted;
+  ASSERT_EQ(copied.OpenMemoryText(text), 0);
+  const char* bytes = text.data();
+  ASSERT_EQ(adopted.AdoptMemoryText(std::move(text)), 0);
+  EXPECT_EQ(adopted.Buffer(), bytes);
+  EXPECT_EQ(adopted.bufferLength, copied.bufferLength);
+  EXPECT_EQ(adopted.lineCount, copied.lineCount);
+  EXPECT_EQ(adopted.Buffer()[adopted.bufferLength], '\0');
+  EXPECT_EQ(ReadAll(adopted, 100, 0), ReadAll(copied, 100, 0));
+  adopted.Close();
+  EXPECT_EQ(adopted.Buffer(), nullptr);
+  EXPECT_TRUE(adopted.adoptedText.empty());
+}
+
 TEST(TextFileWrite, FileAndStringSinkGiveTheSameCrLfText) {
   ScratchFolder dir;
   const std::string path = dir.Path("out.txt");

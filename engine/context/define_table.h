@@ -239,6 +239,10 @@ CDefineTable& CommandLineDefinitions();
 // names are never evaluated; FILE keeps the text between double quotes.
 std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute, int* result,
                          bool evaluating);
+// The same for a text the attribute is to hold, read as if it held it
+// already (a word tried as a model name before it is stored).
+std::string GetPartValueOfText(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute,
+                               const char* text, int* result, bool evaluating);
 
 // GetPartValue in evaluating mode through the context's current table.
 std::string GetPartAttribute(CThread& context, const DrawingItem* part, std::uint64_t attribute, int* result);

@@ -725,6 +725,24 @@ DefineEntry* CDefineTable::Lookup(std::string_view token, int depth, int row, in
 int CDefineTable::Substitute(std::string& out, int row, std::string_view input, int startDepth, int flags,
                              int nesting, const SourcePos* place, int entryIndex,
                              std::vector<std::pair<int, int>>* pairs) {
+  // A text that starts with no name and holds no delimiter has no name in
+  // it to replace: most part values ("1", "10K") come this way, and they
+  // are told apart before the table is locked (the test reads only the
+  // text and the table's fixed switches).
+  const bool slashed = slashFree != 0;
+  const auto plain = [slashed](std::string_view text) {
+    return !(!text.empty() && IsIdentStart(text[0])) &&
+           std::none_of(text.begin(), text.end(), [slashed](char c) { return IsDelimiter(c, slashed); });
+  };
+  if (input.find('\n') == std::string_view::npos && plain(input)) {
+    try {
+      out.assign(input);
+    } catch (const std::bad_alloc&) {
+      out.clear();
+      return kErrOutOfMemory;
+    }
+    return 0;
+  }
   std::lock_guard<std::recursive_mutex> hold(substituting_.mutex);
   if (activeSubstitutions_++ == 0) replacementsUsed_ = 0, workUsed_ = 0, expanding_.clear();
   struct Leave {
@@ -1083,9 +1101,14 @@ SourcePos PartReadPlace(const DrawingItem* part) {
 
 std::string GetPartValue(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute, int* result,
                          bool evaluating) {
+  return GetPartValueOfText(table, part, attribute, part ? GetAttributeText(part, attribute) : nullptr,
+                            result, evaluating);
+}
+
+std::string GetPartValueOfText(CDefineTable& table, const DrawingItem* part, std::uint64_t attribute,
+                               const char* text, int* result, bool evaluating) {
   if (result) *result = 0;
-  const char* text = part ? GetAttributeText(part, attribute) : nullptr;
-  if (!text || !*text) return {};
+  if (!part || !text || !*text) return {};
   const char* name = GetAttributeName(attribute);
   const std::string_view nameText = name ? name : "";
   const bool textual = !evaluating || attribute == kAttrIdModel || attribute == kAttrIdFile ||

@@ -430,10 +430,12 @@ int WarnPartNodeNames(CThread& context) {
   for (CNode* n = context.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->kind != kItemComponent || !context.IsComponentEnabled(item, section)) continue;
-    const PartBinding* binding = FindPartBinding(context, item);
-    if (!binding || !binding->device) continue;
+    // The rare name that is a node's is asked for its device after: the
+    // binding table is not looked up for every part of a large circuit.
     const char* name = GetAttributeText(item, kAttrIdPart);
     if (!*name || context.FindNodeNameIndex(name, item->place.macroInstance, kNodeClassAnalog) < 0) continue;
+    const PartBinding* binding = FindPartBinding(context, item);
+    if (!binding || !binding->device) continue;
     ReportMessage(&context, 0, "CNE", warn, item, kMsgPartNamesNode);
     break;
   }

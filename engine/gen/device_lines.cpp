@@ -149,7 +149,12 @@ std::size_t OrvxPassiveValueLength(CThread& context, std::string_view text, int 
 // ---------------------------------------------------------------------------
 
 void CheckPartName(CThread& context, ComponentItem& item) {
-  const std::string old = GetAttributeText(&item, kAttrIdPart);
+  const char* given = GetAttributeText(&item, kAttrIdPart);
+  // Most names are made of name characters alone: they are not copied.
+  const char* bad = given;
+  while (*bad && IsNameChar(*bad)) ++bad;
+  if (!*bad) return;
+  const std::string old = given;
   std::string name = old;
   for (char& c : name)
     if (!IsNameChar(c)) c = '_';

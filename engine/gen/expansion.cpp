@@ -283,7 +283,12 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
   return kErrAlreadyReported;
 }
 
-int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint64_t attribute, int* code) {
+namespace {
+
+// BindModelByName over the text the attribute holds, or over `given` when
+// that is set (a word tried before it is stored in the attribute).
+int BindModelText(CThread& context, int section, DrawingItem* part, std::uint64_t attribute,
+                  const char* given, int* code) {
   *code = 0;
   if (!part) return -1;
   // The section's definitions and models are current while the name is read
@@ -296,7 +301,13 @@ int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint6
     context.SelectDefinitionTable(section);
   }
   int result = -1;
-  std::string name = GetPartAttribute(context, part, attribute, code);
+  std::string name;
+  if (!given)
+    name = GetPartAttribute(context, part, attribute, code);
+  else if (context.definitions)
+    name = GetPartValueOfText(*context.definitions, part, attribute, given, code, true);
+  else
+    name = given;
   if (*code) {
     if (*code != kErrOutOfMemory) {
       ReportMessage(&context, 0, "NE", part, *code);
@@ -319,6 +330,16 @@ int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint6
     context.definitions = savedDefinitions;
   }
   return result;
+}
+
+}  // namespace
+
+int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint64_t attribute, int* code) {
+  return BindModelText(context, section, part, attribute, nullptr, code);
+}
+
+int BindModelNamed(CThread& context, int section, DrawingItem* part, const std::string& name, int* code) {
+  return BindModelText(context, section, part, kAttrIdModel, name.c_str(), code);
 }
 
 int SetTextParameter(CThread&, std::string_view text, TextParameter& parameter) {

@@ -96,6 +96,9 @@ int ReportExpansionException(CThread& context, const CNewError& error, DrawingIt
 // name that names no model is no error here (code stays 0); a definition
 // error is reported and gives 15055.
 int BindModelByName(CThread& context, int section, DrawingItem* part, std::uint64_t attribute, int* code);
+// The same for a name the part's MODEL is to hold, looked up as if it held
+// it: the attribute is left as it is.
+int BindModelNamed(CThread& context, int section, DrawingItem* part, const std::string& name, int* code);
 
 // Stores a copy of the text as a text-valued parameter. 0, or 15002.
 int SetTextParameter(CThread& context, std::string_view text, TextParameter& parameter);

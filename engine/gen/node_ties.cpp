@@ -40,14 +40,6 @@ bool TakesPart(const CThread& context, const DrawingItem* item) {
   return context.IsComponentEnabled(item, context.generation.currentSection);
 }
 
-const ComponentItem* ActivePart(const CThread& context, const CNode* n) {
-  const auto* item = static_cast<const DrawingItem*>(n);
-  if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes || item->nodeCount <= 0)
-    return nullptr;
-  const auto* part = static_cast<const ComponentItem*>(item);
-  return IsCallType(ComponentTypeOf(*part)) ? nullptr : part;
-}
-
 // A pin on `group`: of an ordinary part, or with `calls` of a subcircuit or
 // macro call; none when no such part's pin is.
 std::int32_t* PinOnGroup(CThread& context, int group, bool calls = false) {
@@ -313,7 +305,17 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
   // The entries of each net group in table order (start offsets, then the
   // entry indexes), so that deciding a group visits its own entries only.
   std::vector<int> groupStart, groupMembers;
+  // The components that take part, in circuit order, walked once: the passes
+  // below read this array instead of following the item list three times (a
+  // million parts cost a cache miss each per walk of the list).
+  std::vector<ComponentItem*> taking;
   try {
+    taking.reserve(static_cast<std::size_t>(std::max(context.items.count, 0)));
+    for (CNode* n = context.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && TakesPart(context, item) && item->nodes)
+        taking.push_back(static_cast<ComponentItem*>(item));
+    }
     int groups = 0;
     for (int i = 0; i < table.used; ++i)
       groups = std::max(groups, table.entries[static_cast<std::size_t>(i)].netGroup + 1);
@@ -339,9 +341,8 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
     entry.number = 0;
   }
 
-  for (const CNode* n = context.items.head; n; n = n->next) {
-    const ComponentItem* part = ActivePart(context, n);
-    if (!part) continue;
+  for (const ComponentItem* part : taking) {
+    if (part->nodeCount <= 0 || IsCallType(ComponentTypeOf(*part))) continue;
     for (int pin = 0; pin < part->nodeCount; ++pin) {
       const int group = GroupOf(table, part->nodes[pin]);
       if (group >= 0 && !first[static_cast<std::size_t>(group)].part)
@@ -384,10 +385,7 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
   auto nodeOf = [&](int node) -> GeneratedNode* {
     return node >= 0 && node < table.used ? &table.entries[static_cast<std::size_t>(node)] : nullptr;
   };
-  for (CNode* n = context.items.head; n; n = n->next) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes) continue;
-    auto* part = static_cast<ComponentItem*>(item);
+  for (ComponentItem* part : taking) {
     const int type = ComponentTypeOf(*part);
     if (!IsCallType(type)) continue;
     for (int pin = 0; pin < part->nodeCount; ++pin) {
@@ -419,9 +417,7 @@ int NumberAnalogDigitalNodes(CThread& context, bool allAnalog) {
         toGround(table.entries[static_cast<std::size_t>(groupMembers[static_cast<std::size_t>(k)])]);
     }
   }
-  for (CNode* n = context.items.head; n; n = n->next) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent || !TakesPart(context, item) || !item->nodes) continue;
+  for (ComponentItem* item : taking) {
     for (int pin = 0; pin < item->nodeCount; ++pin) {
       const GeneratedNode* node = nodeOf(item->nodes[pin]);
       if (!node) continue;
@@ -460,8 +456,16 @@ int RegisterGeneratedNodeNames(CThread& context) {
   NodeNameTable& names = context.nodeNames;
   try {
     names.BuildIndex();
-    names.index.Reserve(names.index.Size() + static_cast<std::size_t>(std::max(table.used, 0)));
+    // Room for every generated name up front: a million names would
+    // otherwise be copied over on each growth of the table.
+    const auto generated = static_cast<std::size_t>(std::max(table.used, 0));
+    names.entries.reserve(names.entries.size() + generated);
+    names.index.Reserve(names.index.Size() + generated);
+    // A million names look up a million slots at random: each is asked for
+    // a few names ahead, so that the waits overlap.
+    constexpr int kAhead = 16;
     for (int i = 0; i < table.used; ++i) {
+      if (i + kAhead < table.used) names.index.Prefetch(table.entries[static_cast<std::size_t>(i + kAhead)].name);
       const GeneratedNode& entry = table.entries[static_cast<std::size_t>(i)];
       // Entries no pin reaches have no number of their own.
       if (entry.name.empty() || entry.kind < 0 || (entry.number == 0 && entry.name != "0")) continue;

@@ -640,7 +640,7 @@ int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex) {
   // context filled from context 0 holds a copy of it (no editor of its own).
   const CircuitPage* page = context.GetPage(0, 0);
   if (!page || (!page->textWindow && !page->savedText)) return 0;
-  if (const int r = source.OpenMemoryText(CCirThread::GetPageText(*page))) return r;
+  if (const int r = source.AdoptMemoryText(CCirThread::GetPageText(*page))) return r;
   source.document = &context;
   source.sourceIndex = sourceIndex;
   source.section = 0;

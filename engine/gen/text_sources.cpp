@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
@@ -153,10 +154,10 @@ int ReadSectionTextPages(CThread& context, int level, int definitionsOnly) {
   for (int page = 0; page < record->pageCount; ++page) {
     const CircuitPage& p = record->pages[page];
     if (!p.Enable || p.Type != kPageText) continue;
-    const std::string text = CCirThread::GetPageText(p);
+    std::string text = CCirThread::GetPageText(p);
     if (text.empty() && level <= 1 && !Generation().otherSection && !services.AttributeDialogOpen()) continue;
     CTextFile source;
-    if (const int code = source.OpenMemoryText(text)) return code;
+    if (const int code = source.AdoptMemoryText(std::move(text))) return code;
     source.document = &context;
     source.sourceIndex = context.fileNameIndex;
     source.section = section;

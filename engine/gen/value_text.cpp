@@ -43,14 +43,15 @@ std::string NextWord(CThread& context, const std::string& text, std::size_t& pos
 
 bool IsSpice3Like(int dialect) { return dialect == kSpice3 || dialect == kHSpice; }
 
-// Sets MODEL to the word and binds it silently: the entry or -1.
+// Binds the word silently as the part's MODEL: the entry or -1. MODEL is
+// set by the caller once the words are sorted out (most values name no
+// model, and a million resistors would each store and drop the word); a
+// word in error is left in MODEL, where the message finds it.
 int TryModel(CThread& context, DrawingItem* part, const std::string& word, int* code) {
   if (word.empty()) return -1;
-  if (!SetAttribute(part, kAttrIdModel, word.c_str())) {
-    *code = kErrOutOfMemory;
-    return -1;
-  }
-  return BindModelByName(context, context.definitionsRow, part, kAttrIdModel, code);
+  const int entry = BindModelNamed(context, context.definitionsRow, part, word, code);
+  if (*code && !SetAttribute(part, kAttrIdModel, word.c_str())) *code = kErrOutOfMemory;
+  return entry;
 }
 
 }  // namespace

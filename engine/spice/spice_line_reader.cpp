@@ -1,6 +1,7 @@
 #include "engine/spice/spice_line_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -90,21 +91,57 @@ bool InNormalSpacing(std::string_view text) {
   return true;
 }
 
+// The characters after which a line is not plain (see IsPlainLine).
+constexpr std::array<bool, 256> MakeNotPlainTable() {
+  std::array<bool, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    table[static_cast<std::size_t>(i)] =
+        c == '\t' || c == '\n' || c == '*' || c == ';' || c == '"' ||
+        (c != ' ' && (char_class_detail::kTables.classes[static_cast<std::size_t>(i)] & CC_BLANK) != 0);
+  }
+  return table;
+}
+
+// Whether the comment blanking, the trailing-blank trim and the blank
+// normalisation would all leave the text as it is: no tab, line feed, star,
+// semicolon, double quote or blank other than a space, single spaces
+// between words and none at either end. Most statements come this way, and
+// the one scan is cheaper than the three passes it stands for.
+bool IsPlainLine(std::string_view text) {
+  static constexpr std::array<bool, 256> kNotPlain = MakeNotPlainTable();
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  char previous = '\0';
+  for (const char c : text) {
+    if (kNotPlain[static_cast<unsigned char>(c)] || (c == ' ' && previous == ' ')) return false;
+    previous = c;
+  }
+  return true;
+}
+
 // Steps after the text of a logical line is assembled: comments, trailing
 // blanks, case and blank normalisation.
 void FinishLine(std::string& text, unsigned flags) {
   const SpiceReaderSwitches& switches = ReaderSwitches();
   const bool structure = (flags & kLineKeepStructure) != 0;
-  if (!(structure && switches.verbatim))
-    BlankSpiceComments(text.data(), text.size(), structure, true, (flags & kLineKeepStars) != 0);
-  if (!(flags & kLineKeepTrailing))
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  // A plain statement line loses only its line feed to the two steps below.
+  std::size_t body = text.size();
+  if (body > 0 && text[body - 1] == '\n') --body;
+  const bool plain = !(flags & kLineKeepTrailing) && IsPlainLine(std::string_view(text).substr(0, body));
+  if (plain) {
+    text.resize(body);
+  } else {
+    if (!(structure && switches.verbatim))
+      BlankSpiceComments(text.data(), text.size(), structure, true, (flags & kLineKeepStars) != 0);
+    if (!(flags & kLineKeepTrailing))
+      while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  }
   if (structure) return;
 
   const bool upper = !switches.keepCase || (flags & kLineUpperCase);
   // Blanks become single spaces (texts in double quotes keep theirs), leading
   // and trailing spaces go.
-  if (!InNormalSpacing(text)) {
+  if (!plain && !InNormalSpacing(text)) {
     // In place: the text only ever gets shorter.
     std::size_t kept = 0;
     bool quoted = false;
@@ -255,10 +292,13 @@ int ReadFromText(CTextFile& source, std::optional<std::string>& line, unsigned f
     // Every physical line is kept: the text as it stands, carriage returns
     // dropped or made blanks.
     text.assign(t.text + begin, end > begin ? end - begin : 0);
-    if (flags & kLineDropCR)
+    // Files with LF line ends have no carriage return to look at.
+    if (text.find('\r') == std::string::npos) {
+    } else if (flags & kLineDropCR) {
       text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    else
+    } else {
       std::replace(text.begin(), text.end(), '\r', ' ');
+    }
     if (pending) source.ConsumePendingBlock(end);
     return result;
   }

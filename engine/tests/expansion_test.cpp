@@ -732,7 +732,10 @@ TEST_F(DiodeExpansion, DialectValueAndModelOrder) {
 
 // A part read from a SPICE line carries no MODEL attribute: the words its
 // value split tries as models leave none behind unless one binds, while a
-// part that came with the attribute keeps it.
+// part that came with the attribute keeps it. A word that binds nothing is
+// looked up without an attribute made for it and dropped again: the part's
+// attribute list is not touched (a million resistors would each allocate
+// and free one).
 TEST_F(DiodeExpansion, DialectValueLeavesNoModelAttributeItDidNotBind) {
   Model(".MODEL RM RES(R=1)");
   struct Case {
@@ -749,11 +752,14 @@ TEST_F(DiodeExpansion, DialectValueLeavesNoModelAttributeItDidNotBind) {
     ComponentItem* r = Unpinned(Diode(("R" + std::to_string(++n)).c_str(), c.value, "", 1, 2, kTypeResistor));
     if (!c.cameWithModel) r->attributes.RemoveAndFree(FindAttribute(r, kAttrIdModel));
     r->spiceDialect = kAmbiguousSpice;
+    r->attributesDirty = 0;
     int code = -1;
     SplitDialectValue(context, r, &code);
     SCOPED_TRACE(c.value);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(FindAttribute(r, kAttrIdModel) != nullptr, c.modelAfter);
+    // Only a MODEL that binds and was not there adds a node to the list.
+    EXPECT_EQ(r->attributesDirty != 0, c.modelAfter && !c.cameWithModel);
   }
 }
 

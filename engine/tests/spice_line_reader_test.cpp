@@ -146,6 +146,35 @@ TEST(SpiceLineReader, KeepStructureWithAndWithoutVerbatim) {
   }
 }
 
+// A statement of single-spaced words loses only its line end, whichever
+// flags ask for structure, trailing blanks or carriage returns.
+TEST(SpiceLineReader, PlainLinesLoseOnlyTheirLineEnd) {
+  orvx::testing::ScratchFolder folder;
+  struct Case {
+    const char* text;
+    unsigned flags;
+    const char* expected;
+  } cases[] = {
+      {"r2 3 4\n", 0, "R2 3 4"},
+      {"r2 3 4", 0, "R2 3 4"},
+      {"r2 3 4\r\n", 0, "R2 3 4"},
+      {"r2 3 4\r\n", kLineDropCR, "R2 3 4"},
+      {"r2 3 4\n", kLineKeepTrailing, "R2 3 4"},
+      {"r2 3 4\n", kLineKeepStructure, "r2 3 4"},
+      {"r2 3 4\r\n", kLineKeepStructure | kLineDropCR, "r2 3 4"},
+      {"r2 3 4\n", kLineKeepStructure | kLineKeepTrailing, "r2 3 4\n"},
+      {"r2 3 4 \n", kLineKeepStructure, "r2 3 4"},
+      {".warning Keep Case\n", 0, ".WARNING Keep Case"},
+  };
+  for (const Case& c : cases) {
+    SourceOf s(Kind::kMemory, c.text, folder);
+    std::optional<std::string> line;
+    ASSERT_EQ(ReadSpiceLine(s.source, line, c.flags, nullptr), 0);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, c.expected) << c.text << " flags " << c.flags;
+  }
+}
+
 TEST(SpiceLineReader, DotLinesOnlyAndKeepCase) {
   orvx::testing::ScratchFolder folder;
   SourceOf s(Kind::kMemory, "r1 1 2\n.subckt amp in out\n", folder);
