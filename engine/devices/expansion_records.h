@@ -32,8 +32,12 @@ namespace orvx {
 // auxiliary device), its short name shown as the owner's sub-device, and the
 // POWER value of its part.
 class CGeneratedFields {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CGeneratedFields() = default;
+
  public:
-  virtual ~CGeneratedFields() = default;
   CDevice* owner = nullptr;
   std::string name;
   double power = 0;
@@ -104,7 +108,9 @@ struct PassiveInstance {
   std::string valueText;
   double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
   std::int32_t expressionValue = 0;
-  std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
+  // 1 where the part gives the parameter (a byte each: every passive of a
+  // large circuit carries them).
+  std::uint8_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
   // What few parts give, kept apart so that the others carry a pointer:
   // FREQ, the value over frequency (AC and stability analyses only); FSV,
   // the part's own standard-values file, and its values once loaded (the
@@ -134,8 +140,12 @@ struct PassiveInstance {
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").
 class CLotTolerance {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CLotTolerance() = default;
+
  public:
-  virtual ~CLotTolerance() = default;
   ToleranceRecord lotTolerance;
   std::int32_t lotGiven = 0;
 };

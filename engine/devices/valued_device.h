@@ -19,8 +19,12 @@ namespace orvx {
 // report asks for them: the record's valueMark asks for its current,
 // variableMark for current and power.
 class CDeviceOutputs {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CDeviceOutputs() = default;
+
  public:
-  virtual ~CDeviceOutputs() = default;
   double current = 0;
   double powerDissipated = 0;
   double reactivePower = 0;  // stored
