@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/bsim4_rows.h"
+#include "core/str/compact_text.h"
 #include "engine/devices/convolution_records.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
@@ -39,7 +40,7 @@ class CGeneratedFields {
 
  public:
   CDevice* owner = nullptr;
-  std::string name;
+  CompactText name;
   double power = 0;
   // What a simulation-state record keeps of the device where the record has
   // no field of its own: the current, the dissipated and stored powers, the
@@ -105,7 +106,7 @@ struct TextParameter {
 // value text (its first field), whether it is an expression of circuit
 // quantities, and the instance parameters.
 struct PassiveInstance {
-  std::string valueText;
+  CompactText valueText;
   double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
   std::int32_t expressionValue = 0;
   // 1 where the part gives the parameter (a byte each: every passive of a

@@ -122,7 +122,7 @@ int ModeOf(const CThread& context, int mode) {
 // The value text of a resistor, capacitor or inductor: its first field
 // when that was no constant.
 std::string ValueText(const PassiveInstance& instance) {
-  return instance.expressionValue ? instance.valueText : std::string();
+  return instance.expressionValue ? instance.valueText.str() : std::string();
 }
 
 int CompilePassive(CThread& context, CDevice* device, ValuedDevice& valued, PassiveInstance& instance,

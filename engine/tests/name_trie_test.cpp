@@ -1,10 +1,11 @@
+#include "engine/context/name_trie.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "circuit/drawing_item.h"
-#include "engine/context/name_trie.h"
 
 namespace orvx {
 namespace {

@@ -454,7 +454,7 @@ TEST_F(PostExpansion, ThreeInductorsMakeThreePairsWithLeakResistors) {
   for (auto* r : Records<CResistorRecord>(context, kFamResistor)) {
     if (r->owner != k) continue;
     ++leaks;
-    names += r->name + " ";
+    names += r->name.str() + " ";
     EXPECT_DOUBLE_EQ(r->value, 1e12);  // 1/GMIN
   }
   EXPECT_EQ(leaks, 9);
