@@ -101,7 +101,19 @@ class CompactText {
   void Release() {
     if (!Inline()) delete[] Block();
   }
+  // A text given from the held one's own bytes stays readable where it was
+  // as long as it fits there, as with a std::string: a caller may assign
+  // the view it goes on reading.
   void Assign(std::string_view text) {
+    if (text.data() == c_str() && text.size() == size()) return;
+    if (!Inline() && text.size() > kInlineBytes && text.size() <= size()) {
+      char* block = Block();
+      const auto length = static_cast<std::uint32_t>(text.size());
+      std::memmove(block + sizeof length, text.data(), length);
+      std::memcpy(block, &length, sizeof length);
+      block[sizeof length + length] = '\0';
+      return;
+    }
     if (text.size() <= kInlineBytes) {
       char room[sizeof room_] = {};
       room[0] = static_cast<char>(text.size() << 1 | 1);

@@ -30,6 +30,14 @@ TEST(CompactText, HoldsEveryTextItIsGiven) {
     EXPECT_TRUE(held.empty());
     EXPECT_STREQ(held.c_str(), "");
   }
+  // A caller that assigns the held text's own view and reads on through it
+  // (an expression compiled from the text it is kept as).
+  CompactText own = "1/(1+S/(2*PI*F+1))";
+  const std::string_view view = own.view();
+  own = view;
+  EXPECT_EQ(view, "1/(1+S/(2*PI*F+1))");
+  own = view.substr(2);
+  EXPECT_EQ(own.view(), "(1+S/(2*PI*F+1))");
   CompactText name = "R1";
   name = std::string("a much longer sub-device name");
   EXPECT_EQ(name, "a much longer sub-device name");

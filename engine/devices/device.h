@@ -129,8 +129,6 @@ class CDevice {
   ComponentItem* part = nullptr;    // the component the record was generated for, or null
   CDevice* related = nullptr;       // e.g. an inductor's mutual-coupling record
   ModelRecord* model = nullptr;
-  std::intptr_t familyWord1 = 0;
-  std::intptr_t familyWord2 = 0;
   DeviceStatisticsBlocks statistics;
 
   // The list links. Every record type has exactly one pair; the header's

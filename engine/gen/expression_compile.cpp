@@ -211,7 +211,7 @@ int CompileValueExpression(CThread& context, RecordExpression& holder, std::stri
     return 0;
   }
   ClearCompiledExpression(holder);
-  holder.text.assign(text);
+  holder.text = text;
   if (g.netlistExport) return 0;
   if (options.constant && options.part) {
     double value[2] = {0, 0};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "circuit/drawing_item.h"
 #include "engine/devices/expansion_records.h"
 
 namespace orvx {
@@ -9,11 +10,14 @@ namespace {
 // million resistor records. The bounds are what the records take now; a
 // field class that brings a table pointer of its own, a text kept as a
 // std::string or a narrow field between two words shows here first.
-TEST(RecordSizes, PassiveRecordsStayWithinTheirBounds) {
-  EXPECT_LE(sizeof(CResistorRecord), 544u);
-  EXPECT_LE(sizeof(CCapacitorRecord), 528u);
-  EXPECT_LE(sizeof(CInductorRecord), 744u);
-  EXPECT_LE(sizeof(CSpiceSourceRecord), 248u);
+TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
+  EXPECT_LE(sizeof(CResistorRecord), 504u);
+  EXPECT_LE(sizeof(CCapacitorRecord), 488u);
+  EXPECT_LE(sizeof(CInductorRecord), 680u);
+  EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
+  // The part item a record is generated for: one heap block of 256 bytes
+  // with the heap's own word.
+  EXPECT_LE(sizeof(ComponentItem), 248u);
 }
 
 }  // namespace
