@@ -68,6 +68,8 @@ class CompactText {
   std::string_view view() const { return {c_str(), size()}; }
   operator std::string_view() const { return view(); }  // NOLINT: reads like a string
   std::string str() const { return std::string(view()); }
+  // Where a std::string is asked for, a copy (tables of names handed on).
+  operator std::string() const { return str(); }  // NOLINT: reads like a string
   void clear() {
     Release();
     SetEmpty();
@@ -75,6 +77,10 @@ class CompactText {
 
   friend bool operator==(const CompactText& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const CompactText& a, const CompactText& b) { return a.view() == b.view(); }
+  template <class Stream>
+  friend auto operator<<(Stream& out, const CompactText& text) -> decltype(out << std::string_view()) {
+    return out << text.view();
+  }
   friend bool operator==(const CompactText& a, const char* b) {
     return a.view() == std::string_view(b ? b : "");
   }
