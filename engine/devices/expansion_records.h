@@ -16,16 +16,16 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/device_cast.h"
-#include "expr/eval/eval_context.h"
 #include "engine/devices/ekv_fields.h"
 #include "engine/devices/igbt_fields.h"
 #include "engine/devices/junction_transistor_fields.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/small_signal_fields.h"
-#include "engine/devices/standard_value_snap.h"
 #include "engine/devices/spice_mos_fields.h"
+#include "engine/devices/standard_value_snap.h"
 #include "engine/devices/tolerance_record.h"
 #include "engine/devices/valued_device.h"
+#include "expr/eval/eval_context.h"
 
 namespace orvx {
 
@@ -80,7 +80,9 @@ class CGeneratedFields {
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return DeviceCast<CGeneratedFields>(device); }
 // The small-signal values (the phasor currents and powers) a semiconductor
 // record keeps, null for other records.
-inline SmallSignalFields* SmallSignalFieldsOf(CDevice* device) { return DeviceCast<SmallSignalFields>(device); }
+inline SmallSignalFields* SmallSignalFieldsOf(CDevice* device) {
+  return DeviceCast<SmallSignalFields>(device);
+}
 
 // A new record of a family, its header set and appended to the family's
 // list; null when memory runs out.
@@ -139,7 +141,9 @@ struct PassiveInstance {
   }
 };
 
-// A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").
+// A lot tolerance given on the part's value ("LOT/1/GAUSS=5%"). Few parts
+// give one: its record is made when one is read, and the others carry a
+// pointer.
 class CLotTolerance {
  protected:
   // Records are deleted as a CDevice: a field class keeps no table
@@ -147,8 +151,23 @@ class CLotTolerance {
   ~CLotTolerance() = default;
 
  public:
-  ToleranceRecord lotTolerance;
-  std::int32_t lotGiven = 0;
+  // The tolerance read (all zero when none was).
+  const ToleranceRecord& LotTolerance() const { return lot_ ? *lot_ : NoTolerance(); }
+  // The record a tolerance is read into, made when first asked for.
+  ToleranceRecord& MakeLotTolerance() {
+    if (!lot_) lot_ = std::make_unique<ToleranceRecord>();
+    return *lot_;
+  }
+  // The record read into; null when none was made.
+  ToleranceRecord* LotToleranceRecord() { return lot_.get(); }
+  std::uint8_t lotGiven = 0;
+
+ private:
+  static const ToleranceRecord& NoTolerance() {
+    static const ToleranceRecord none;
+    return none;
+  }
+  std::unique_ptr<ToleranceRecord> lot_;
 };
 inline CLotTolerance* LotToleranceOf(CDevice* device) { return DeviceCast<CLotTolerance>(device); }
 
@@ -620,12 +639,12 @@ struct Bsim4Evaluation {
   double Idtot = 0, ueff = 0, thetavth = 0, von = 0, vdsat = 0, qgdo = 0, qgso = 0;
   double Vgsteff = 0, vgs_eff = 0, vgd_eff = 0, dvgs_eff_dvg = 0, dvgd_eff_dvg = 0, Vdseff = 0, Abulk = 0,
          EsatL = 0, AbovVgst2Vtm = 0, qinv = 0;
-  double cd = 0, cbs = 0, cbd = 0, csub = 0, Igidl = 0, Igisl = 0, gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0,
-         noiGd0 = 0, Coxeff = 0, gbbs = 0, gbgs = 0, gbds = 0;
+  double cd = 0, cbs = 0, cbd = 0, csub = 0, Igidl = 0, Igisl = 0, gm = 0, gds = 0, gmbs = 0, gbd = 0,
+         gbs = 0, noiGd0 = 0, Coxeff = 0, gbbs = 0, gbgs = 0, gbds = 0;
   double ggidld = 0, ggidlg = 0, ggidls = 0, ggidlb = 0, ggisld = 0, ggislg = 0, ggisls = 0, ggislb = 0;
-  double Igcs = 0, gIgcsg = 0, gIgcsd = 0, gIgcss = 0, gIgcsb = 0, Igcd = 0, gIgcdg = 0, gIgcdd = 0, gIgcds = 0,
-         gIgcdb = 0, Igs = 0, gIgsg = 0, gIgss = 0, Igd = 0, gIgdg = 0, gIgdd = 0, Igb = 0, gIgbg = 0, gIgbd = 0,
-         gIgbs = 0, gIgbb = 0;
+  double Igcs = 0, gIgcsg = 0, gIgcsd = 0, gIgcss = 0, gIgcsb = 0, Igcd = 0, gIgcdg = 0, gIgcdd = 0,
+         gIgcds = 0, gIgcdb = 0, Igs = 0, gIgsg = 0, gIgss = 0, Igd = 0, gIgdg = 0, gIgdd = 0, Igb = 0,
+         gIgbg = 0, gIgbd = 0, gIgbs = 0, gIgbb = 0;
   double grdsw = 0, IdovVds = 0, gcrg = 0, gcrgd = 0, gcrgg = 0, gcrgs = 0, gcrgb = 0;
   double gstot = 0, gstotd = 0, gstotg = 0, gstots = 0, gstotb = 0, gdtot = 0, gdtotd = 0, gdtotg = 0,
          gdtots = 0, gdtotb = 0;
