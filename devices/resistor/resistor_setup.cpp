@@ -17,9 +17,9 @@ void LinkPassiveParasitics(LoadContext& context) {
       if (!fields || !fields->owner) continue;
       const std::string_view name = fields->name;
       if (auto* r = dynamic_cast<CResistorRecord*>(fields->owner)) {
-        if (name == "LS") r->seriesInductor = d;
+        if (name == "LS") r->MakeParasitics().seriesInductor = d;
         if (name == "CP") {
-          r->parallelCap = d;
+          r->MakeParasitics().parallelCap = d;
           if (auto* c = dynamic_cast<CCapacitorRecord*>(d)) c->accounted = 0;
         }
       } else if (auto* c = dynamic_cast<CCapacitorRecord*>(fields->owner)) {

@@ -11,9 +11,9 @@ namespace {
 // field class that brings a table pointer of its own, a text kept as a
 // std::string or a narrow field between two words shows here first.
 TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
-  EXPECT_LE(sizeof(CResistorRecord), 488u);
-  EXPECT_LE(sizeof(CCapacitorRecord), 472u);
-  EXPECT_LE(sizeof(CInductorRecord), 664u);
+  EXPECT_LE(sizeof(CResistorRecord), 464u);
+  EXPECT_LE(sizeof(CCapacitorRecord), 464u);
+  EXPECT_LE(sizeof(CInductorRecord), 656u);
   EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
   // The part item a record is generated for: one heap block of 256 bytes
   // with the heap's own word.
