@@ -54,8 +54,7 @@ class NodeNameIndex {
   };
   static std::uint32_t HashOf(std::string_view name);
   // The slot holding the name, else the empty slot where it would go.
-  std::size_t SlotOf(const std::vector<NodeNameEntry>& entries, std::string_view name,
-                     std::uint32_t hash) const;
+  std::size_t SlotOf(const std::vector<NodeNameEntry>& entries, std::string_view name, std::uint32_t hash) const;
   void Rehash(std::size_t slots);
   std::vector<Slot> slots_;
   std::size_t used_ = 0;

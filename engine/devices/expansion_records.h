@@ -16,16 +16,16 @@
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
 #include "engine/devices/device_cast.h"
+#include "expr/eval/eval_context.h"
 #include "engine/devices/ekv_fields.h"
 #include "engine/devices/igbt_fields.h"
 #include "engine/devices/junction_transistor_fields.h"
 #include "engine/devices/record_bases.h"
 #include "engine/devices/small_signal_fields.h"
-#include "engine/devices/spice_mos_fields.h"
 #include "engine/devices/standard_value_snap.h"
+#include "engine/devices/spice_mos_fields.h"
 #include "engine/devices/tolerance_record.h"
 #include "engine/devices/valued_device.h"
-#include "expr/eval/eval_context.h"
 
 namespace orvx {
 
@@ -80,9 +80,7 @@ class CGeneratedFields {
 inline CGeneratedFields* GeneratedFieldsOf(CDevice* device) { return DeviceCast<CGeneratedFields>(device); }
 // The small-signal values (the phasor currents and powers) a semiconductor
 // record keeps, null for other records.
-inline SmallSignalFields* SmallSignalFieldsOf(CDevice* device) {
-  return DeviceCast<SmallSignalFields>(device);
-}
+inline SmallSignalFields* SmallSignalFieldsOf(CDevice* device) { return DeviceCast<SmallSignalFields>(device); }
 
 // A new record of a family, its header set and appended to the family's
 // list; null when memory runs out.
@@ -639,12 +637,12 @@ struct Bsim4Evaluation {
   double Idtot = 0, ueff = 0, thetavth = 0, von = 0, vdsat = 0, qgdo = 0, qgso = 0;
   double Vgsteff = 0, vgs_eff = 0, vgd_eff = 0, dvgs_eff_dvg = 0, dvgd_eff_dvg = 0, Vdseff = 0, Abulk = 0,
          EsatL = 0, AbovVgst2Vtm = 0, qinv = 0;
-  double cd = 0, cbs = 0, cbd = 0, csub = 0, Igidl = 0, Igisl = 0, gm = 0, gds = 0, gmbs = 0, gbd = 0,
-         gbs = 0, noiGd0 = 0, Coxeff = 0, gbbs = 0, gbgs = 0, gbds = 0;
+  double cd = 0, cbs = 0, cbd = 0, csub = 0, Igidl = 0, Igisl = 0, gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0,
+         noiGd0 = 0, Coxeff = 0, gbbs = 0, gbgs = 0, gbds = 0;
   double ggidld = 0, ggidlg = 0, ggidls = 0, ggidlb = 0, ggisld = 0, ggislg = 0, ggisls = 0, ggislb = 0;
-  double Igcs = 0, gIgcsg = 0, gIgcsd = 0, gIgcss = 0, gIgcsb = 0, Igcd = 0, gIgcdg = 0, gIgcdd = 0,
-         gIgcds = 0, gIgcdb = 0, Igs = 0, gIgsg = 0, gIgss = 0, Igd = 0, gIgdg = 0, gIgdd = 0, Igb = 0,
-         gIgbg = 0, gIgbd = 0, gIgbs = 0, gIgbb = 0;
+  double Igcs = 0, gIgcsg = 0, gIgcsd = 0, gIgcss = 0, gIgcsb = 0, Igcd = 0, gIgcdg = 0, gIgcdd = 0, gIgcds = 0,
+         gIgcdb = 0, Igs = 0, gIgsg = 0, gIgss = 0, Igd = 0, gIgdg = 0, gIgdd = 0, Igb = 0, gIgbg = 0, gIgbd = 0,
+         gIgbs = 0, gIgbb = 0;
   double grdsw = 0, IdovVds = 0, gcrg = 0, gcrgd = 0, gcrgg = 0, gcrgs = 0, gcrgb = 0;
   double gstot = 0, gstotd = 0, gstotg = 0, gstots = 0, gstotb = 0, gdtot = 0, gdtotd = 0, gdtotg = 0,
          gdtots = 0, gdtotb = 0;

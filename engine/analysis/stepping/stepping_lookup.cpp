@@ -29,9 +29,7 @@ std::string UpperParam(std::string_view param) {
   return str_upper_copy(p);
 }
 
-bool StartsWithValueDot(std::string_view p) {
-  return p.size() >= 6 && str_equal_nocase(p.substr(0, 6), "VALUE.");
-}
+bool StartsWithValueDot(std::string_view p) { return p.size() >= 6 && str_equal_nocase(p.substr(0, 6), "VALUE."); }
 
 // The parameter of a model path: its index, or the message saying why not.
 void BindModelParameter(SteppingTarget& target, ModelRecord* model, int modelType, const std::string& name) {
@@ -161,11 +159,11 @@ void WriteOne(ModelRecord& model, const CStepping& record, double value, std::ui
 
 }  // namespace
 
-int SetModelValue(CThread& context, const CStepping& record, const SteppingBinding& binding,
-                  ModelRecord& model, double value, bool check) {
+int SetModelValue(CThread& context, const CStepping& record, const SteppingBinding& binding, ModelRecord& model,
+                  double value, bool check) {
   if (record.paramIndex < 0) return 0;
-  if (check && CheckModelParameterValue(nullptr, record.name, {}, {}, record.paramIndex, model.modelType,
-                                        value, -1) != 0)
+  if (check &&
+      CheckModelParameterValue(nullptr, record.name, {}, {}, record.paramIndex, model.modelType, value, -1) != 0)
     return kErrAlreadyReported;
   const std::uint8_t given = check ? kSetByProgram : static_cast<std::uint8_t>(binding.savedGiven);
   WriteOne(model, record, value, given);
