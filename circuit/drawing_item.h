@@ -132,17 +132,20 @@ struct ComponentOffsetRecord {
   std::int32_t values[5];
 };
 
+// The narrow fields sit together: a large circuit holds a record per part,
+// and with the heap's own word 248 bytes take a block of 256 where 256
+// took one of 272.
 struct ComponentItem : DrawingItem {
   const ComponentDef* definition;
   const ComponentShape* chosenShape;  // null: the definition's own shape
   std::uint8_t showCurrent, showPower, showCondition;
   std::uint8_t showPackagePins;
+  std::int32_t offsetRecordCount;
   char* ownedText;
   RunTimeObject* runTimeObject;
   AutoMacroPinBlock* autoMacroPins;
   CircuitObject* displayObject;
   ComponentOffsetRecord* offsetRecords;
-  std::int32_t offsetRecordCount;
 };
 
 struct WireItem : DrawingItem {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/sections.h"
+#include "core/str/compact_text.h"
 
 namespace orvx {
 
@@ -22,8 +23,10 @@ inline constexpr std::int32_t kNodeClassAnalog = 0;
 inline constexpr std::int32_t kNodeClassDigital = 1;
 inline constexpr std::int32_t kNodeClassAny = -1;
 
+// A generated circuit holds an entry per node: the name is compact (names
+// of up to six characters take no block of their own).
 struct NodeNameEntry {
-  std::string name;  // "0" ground; "$G_" global; "X1.N5" inside instance X1
+  CompactText name;  // "0" ground; "$G_" global; "X1.N5" inside instance X1
   std::int32_t number = 0;
   std::int32_t instance = 1;  // 1 the top level
   std::int32_t word = 0;

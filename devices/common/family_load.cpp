@@ -34,7 +34,10 @@ int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const Recor
     if (code != kErrMessageReady) return code;
     const std::string text = t.errors.ErrorText;
     std::string source = LoadPartSource(device);
-    if (!expression.text.empty()) source += (source.empty() ? "" : ": ") + expression.text;
+    if (!expression.text.empty()) {
+      if (!source.empty()) source += ": ";
+      source += expression.text.view();
+    }
     return ReportRunError(t.errors, nullptr, text, source, device ? device->part : nullptr);
   }
   *value = result;

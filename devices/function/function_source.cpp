@@ -64,7 +64,7 @@ int LoadFunctionDevice(LoadContext& t, CDevice* device) {
       // A sweep point that fails is the sweep's to handle.
       if (t.analysisKind == kAnalysisDC) return code;
       if (code != kErrMessageReady) return code;
-      const std::string text = s.expression.compiled->errorText + "\n" + s.expression.text;
+      const std::string text = s.expression.compiled->errorText + "\n" + s.expression.text.str();
       ReportViewPartText(t.owner, 0, nullptr, s.part, "%s", text.c_str());
       return kErrAlreadyReported;
     }

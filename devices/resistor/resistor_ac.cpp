@@ -18,8 +18,8 @@ int ResistorPoint(SmallSignalContext& context, CResistorRecord* r, int flag) {
   // companion's own family and is only reported with its owner.
   ComplexValue dissipated{}, stored{}, current{};
   ConductancePower(context, dissipated, current, G, r->node1, r->node2);
-  if (r->seriesInductor) Accumulate(stored, CompanionPower(context, r->seriesInductor, &current));
-  if (r->parallelCap) Accumulate(stored, CompanionPower(context, r->parallelCap, nullptr));
+  if (CDevice* ls = r->SeriesInductor()) Accumulate(stored, CompanionPower(context, ls, &current));
+  if (CDevice* cp = r->ParallelCap()) Accumulate(stored, CompanionPower(context, cp, nullptr));
   StoreComplex(r->currentAc, current);
   StoreComplex(r->dissipatedAc, dissipated);
   StoreComplex(r->reactiveAc, stored);

@@ -46,20 +46,21 @@ int LoadResistor(LoadContext& t, CDevice* d) {
   r->current = V / R;
   const double dissipated = V * V / R;
   double stored = 0;
-  if (r->seriesInductor) {
-    auto* ls = static_cast<CInductorRecord*>(r->seriesInductor);
+  if (CDevice* series = r->SeriesInductor()) {
+    auto* ls = static_cast<CInductorRecord*>(series);
     const double il = InductorCurrent(t, ls);
     r->current = il;
     stored = il * VoltageAcross(t, ls->node1, ls->node2);
   }
-  if (r->parallelCap) {
-    auto* cp = static_cast<CCapacitorRecord*>(r->parallelCap);
+  if (CDevice* parallel = r->ParallelCap()) {
+    auto* cp = static_cast<CCapacitorRecord*>(parallel);
     const double ic =
         t.stateDerivative.empty() ? 0 : t.stateDerivative[static_cast<std::size_t>(cp->firstState)];
-    t.TestCurrentConvergence(ic, r->lastCpCurrent);
-    r->lastCpCurrent = ic;
+    double& last = r->MakeParasitics().lastCpCurrent;
+    t.TestCurrentConvergence(ic, last);
+    last = ic;
     stored += ic * VoltageAcross(t, cp->node1, cp->node2);
-    if (!r->seriesInductor) r->current += ic;
+    if (!r->SeriesInductor()) r->current += ic;
   }
   r->powerDissipated = dissipated;
   r->reactivePower = stored;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string_view>
 
 #include "devices/resistor/resistor.h"
 #include "engine/devices/expansion_records.h"
@@ -14,11 +15,11 @@ void LinkPassiveParasitics(LoadContext& context) {
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       CGeneratedFields* fields = GeneratedFieldsOf(d);
       if (!fields || !fields->owner) continue;
-      const std::string& name = fields->name;
+      const std::string_view name = fields->name;
       if (auto* r = dynamic_cast<CResistorRecord*>(fields->owner)) {
-        if (name == "LS") r->seriesInductor = d;
+        if (name == "LS") r->MakeParasitics().seriesInductor = d;
         if (name == "CP") {
-          r->parallelCap = d;
+          r->MakeParasitics().parallelCap = d;
           if (auto* c = dynamic_cast<CCapacitorRecord*>(d)) c->accounted = 0;
         }
       } else if (auto* c = dynamic_cast<CCapacitorRecord*>(fields->owner)) {

@@ -32,7 +32,7 @@ bool UserStopped() { return RunKeyboard().stopFlag.load(); }
 
 std::string NameOf(const CDevice* d) {
   const CGeneratedFields* g = dynamic_cast<const CGeneratedFields*>(d);
-  return g ? g->name : std::string();
+  return g ? g->name.str() : std::string();
 }
 
 // The corners of every period: corners[2..5] are offsets from the period
@@ -121,7 +121,7 @@ int SpiceSourceBreakpoints(TransientContext& run, int* asked) {
         bool valid = false;
         if ((code = AddTime(run, p[2], &valid)) != 0 || !valid) break;
         double corners[7] = {p[0], p[1], p[3], p[3] + p[5], p[3] + p[5] + p[4], p[6], p[6]};
-        code = AddPeriods(run, corners, p[2], asked, s->name);
+        code = AddPeriods(run, corners, p[2], asked, s->name.str());
         break;
       }
       case kSourceFunctionSin:

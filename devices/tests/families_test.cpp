@@ -150,11 +150,11 @@ TEST_F(Families, ParasiticsGenerationMadeAreLinked) {
   rp->owner = c;
   rp->name = "RP";
   LinkPassiveParasitics(t);
-  EXPECT_EQ(r->parallelCap, cp);
+  EXPECT_EQ(r->ParallelCap(), cp);
   EXPECT_EQ(cp->accounted, 0);
   EXPECT_EQ(c->parallelRes, rp);
   EXPECT_EQ(rp->accounted, 0);
-  EXPECT_EQ(r->seriesInductor, nullptr);
+  EXPECT_EQ(r->SeriesInductor(), nullptr);
 }
 
 TEST_F(Families, CapacitorTemperatureNeedsAModel) {

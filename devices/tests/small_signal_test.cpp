@@ -1000,8 +1000,8 @@ TEST_F(SmallSignal, CompanionsReportThroughTheirOwner) {
     CInductorRecord* ls = inductor(1, 2, 1e-3);
     CResistorRecord* r = R(2, 0, 1e3);
     CCapacitorRecord* cp = C(2, 0, 1e-9);
-    r->seriesInductor = ls;
-    r->parallelCap = cp;
+    r->MakeParasitics().seriesInductor = ls;
+    r->MakeParasitics().parallelCap = cp;
     t.nodeCount = 2;
     ASSERT_EQ(SmallSignalPass(false), 0);
     t.ac.deviceValues = 1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/str/compact_text.h"
+
 namespace orvx {
 
 class CThread;
@@ -16,7 +18,7 @@ class CThread;
 // the net group it belongs to, its macro instance and the link the node
 // mapping uses (-1 when made).
 struct GeneratedNode {
-  std::string name;
+  CompactText name;  // names of up to six characters take no block of their own
   int netGroup = 0;
   int scope = 1;
   int link = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/str/str.h"
@@ -27,41 +28,38 @@ NameTries::NameTries() {
 }
 
 void NameTries::Reset() {
-  for (NameTrieSlot& slot : partRoot_) {
-    slot.child = nullptr;
-    slot.part = nullptr;
-  }
-  for (NameTrieSlot& slot : nodeRoot_) {
-    slot.child = nullptr;
-    slot.node = -1;
-  }
-  for (char* block : blocks_) std::free(block);
+  for (NameTrieSlot& slot : partRoot_) slot = {0, -1};
+  for (NameTrieSlot& slot : nodeRoot_) slot = {0, -1};
+  for (NameTrieSlot* block : blocks_) std::free(block);
   blocks_.clear();
-  used_ = kTrieArenaBlock;
+  levels_ = 0;
+  parts_.clear();
   partNodes = nodeNodes = nodeNameCount = 0;
   otherParts_.clear();
   otherNodes_.clear();
 }
 
-NameTrieSlot* NameTries::NewNode(bool node) {
-  if (used_ + kNodeBytes > kTrieArenaBlock) {
+std::uint32_t NameTries::NewNode(bool node) {
+  constexpr std::uint32_t kLevelsPerBlock = std::uint32_t{1} << kTrieBlockLevelsShift;
+  if (levels_ == std::numeric_limits<std::uint32_t>::max() - 1) throw std::bad_alloc();
+  if ((levels_ & (kLevelsPerBlock - 1)) == 0) {
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() + kTrieBlockTableStep);
-    char* block = static_cast<char*>(std::malloc(kTrieArenaBlock));
-    if (!block) return nullptr;
+    auto* block = static_cast<NameTrieSlot*>(std::malloc(kLevelsPerBlock * kNodeBytes));
+    if (!block) throw std::bad_alloc();
     blocks_.push_back(block);
-    used_ = 0;
   }
-  auto* slots = reinterpret_cast<NameTrieSlot*>(blocks_.back() + used_);
-  used_ += kNodeBytes;
-  for (int i = 0; i < kTrieAlphabetSize; ++i) {
-    slots[i].child = nullptr;
-    if (node)
-      slots[i].node = -1;
-    else
-      slots[i].part = nullptr;
-  }
+  const std::uint32_t child = ++levels_;
+  NameTrieSlot* slots = Level(child);
+  for (int i = 0; i < kTrieAlphabetSize; ++i) slots[i] = {0, -1};
   ++(node ? nodeNodes : partNodes);
-  return slots;
+  return child;
+}
+
+NameTrieSlot* NameTries::Level(std::uint32_t child) const {
+  const std::uint32_t index = child - 1;
+  constexpr std::uint32_t kMask = (std::uint32_t{1} << kTrieBlockLevelsShift) - 1;
+  return blocks_[index >> kTrieBlockLevelsShift] +
+         static_cast<std::size_t>(index & kMask) * kTrieAlphabetSize;
 }
 
 // The slot of the name's last character; null when a character is outside
@@ -76,10 +74,10 @@ NameTrieSlot* NameTries::Walk(NameTrieSlot* root, std::string_view name, bool in
     if (i + 1 == name.size()) return slot;
     if (!slot->child) {
       if (!insert) return nullptr;
+      // The blocks never move: the slot stays where it is.
       slot->child = NewNode(node);
-      if (!slot->child) throw std::bad_alloc();
     }
-    level = slot->child;
+    level = Level(slot->child);
   }
 }
 
@@ -90,10 +88,18 @@ const NameTrieSlot* NameTries::Walk(const NameTrieSlot* root, std::string_view n
 int NameTries::AddPartName(std::string_view name, DrawingItem* part) {
   try {
     if (partNodes == 0) ++partNodes;  // the trie is in use from the first name on
-    if (NameTrieSlot* slot = Walk(partRoot_, name, true, false))
-      slot->part = part;
-    else if (!name.empty())
+    if (NameTrieSlot* slot = Walk(partRoot_, name, true, false)) {
+      if (slot->value >= 0) {
+        parts_[static_cast<std::size_t>(slot->value)] = part;
+      } else {
+        if (parts_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+          throw std::bad_alloc();
+        slot->value = static_cast<std::int32_t>(parts_.size());
+        parts_.push_back(part);
+      }
+    } else if (!name.empty()) {
       otherParts_[str_upper_copy(name)] = part;
+    }
     return 0;
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
@@ -103,7 +109,7 @@ int NameTries::AddPartName(std::string_view name, DrawingItem* part) {
 int NameTries::AddNodeName(std::string_view name, int node) {
   try {
     if (NameTrieSlot* slot = Walk(nodeRoot_, name, true, true))
-      slot->node = node;
+      slot->value = node;
     else if (!name.empty())
       otherNodes_[str_upper_copy(name)] = node;
     ++nodeNameCount;
@@ -114,14 +120,15 @@ int NameTries::AddNodeName(std::string_view name, int node) {
 }
 
 DrawingItem* NameTries::FindPart(std::string_view name) const {
-  if (const NameTrieSlot* slot = Walk(partRoot_, name)) return slot->part;
+  if (const NameTrieSlot* slot = Walk(partRoot_, name))
+    return slot->value >= 0 ? parts_[static_cast<std::size_t>(slot->value)] : nullptr;
   if (otherParts_.empty() || name.empty()) return nullptr;
   auto it = otherParts_.find(str_upper_copy(name));
   return it == otherParts_.end() ? nullptr : it->second;
 }
 
 int NameTries::FindNode(std::string_view name) const {
-  if (const NameTrieSlot* slot = Walk(nodeRoot_, name)) return static_cast<int>(slot->node);
+  if (const NameTrieSlot* slot = Walk(nodeRoot_, name)) return slot->value;
   if (otherNodes_.empty() || name.empty()) return -1;
   auto it = otherNodes_.find(str_upper_copy(name));
   return it == otherNodes_.end() ? -1 : it->second;

@@ -16,16 +16,21 @@ namespace orvx {
 struct DrawingItem;
 
 inline constexpr int kTrieAlphabetSize = 44;
-inline constexpr std::size_t kTrieArenaBlock = 20480;
+// Levels (kTrieAlphabetSize slots each) per block of the arena: a power of
+// two, so that a level's number names its block and its place by shifts.
+inline constexpr int kTrieBlockLevelsShift = 6;
 inline constexpr std::size_t kTrieBlockTableStep = 1001;
 
+// A slot of a level: the level below it and the value of the name ending
+// there. A large circuit's tries hold a level for nearly every tenth name
+// of each trie, so a slot is two 32-bit numbers rather than two pointers.
 struct NameTrieSlot {
-  NameTrieSlot* child;  // kTrieAlphabetSize slots, or null
-  union {
-    DrawingItem* part;
-    std::intptr_t node;
-  };
+  std::uint32_t child;  // the level below: its number + 1; 0 for none
+  // The node number (node trie), or the part's place in the part table
+  // (part trie); -1 for none.
+  std::int32_t value;
 };
+static_assert(sizeof(NameTrieSlot) == 8);
 
 // The tries of one context: roots embedded, children from an arena freed
 // in one step. Names with a character outside the alphabet live in a map
@@ -50,15 +55,18 @@ class NameTries {
   int alphabetSize = kTrieAlphabetSize;
 
  private:
-  NameTrieSlot* NewNode(bool node);
+  // A new level, its slots empty: its number + 1 (never 0).
+  std::uint32_t NewNode(bool node);
+  NameTrieSlot* Level(std::uint32_t child) const;
   NameTrieSlot* Walk(NameTrieSlot* root, std::string_view name, bool insert, bool node);
   const NameTrieSlot* Walk(const NameTrieSlot* root, std::string_view name) const;
 
   std::uint8_t map_[256];  // byte -> alphabet position, 255 outside
   NameTrieSlot partRoot_[256];
   NameTrieSlot nodeRoot_[256];
-  std::vector<char*> blocks_;
-  std::size_t used_ = kTrieArenaBlock;  // bytes taken of the last block
+  std::vector<NameTrieSlot*> blocks_;  // 1 << kTrieBlockLevelsShift levels each
+  std::uint32_t levels_ = 0;           // levels made in the blocks
+  std::vector<DrawingItem*> parts_;    // the part trie's values
   std::unordered_map<std::string, DrawingItem*> otherParts_;
   std::unordered_map<std::string, int> otherNodes_;
 };

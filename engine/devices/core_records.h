@@ -18,8 +18,12 @@ namespace orvx {
 // What equation numbering reads and writes on a record. Families whose
 // records own branch currents derive from it beside their record base.
 class CBranchRecord {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CBranchRecord() = default;
+
  public:
-  virtual ~CBranchRecord() = default;
   // The record's kind: 26-29 dependent sources, 30 the voltage kind of a
   // SPICE source, 52/53 polynomial sources with an output branch, 39-42
   // tables, 31-34 Laplace sources, 43-46 Table3 sources.
@@ -46,8 +50,12 @@ inline const CBranchRecord* BranchOf(const CDevice* device) { return BranchOf(co
 // parameter variation of the run (a slider, stepping) targets it. A device
 // record class deriving from it overrides CDevice::AsPassive.
 class CPassiveValue {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CPassiveValue() = default;
+
  public:
-  virtual ~CPassiveValue() = default;
   double value = 0;
   double nominalValue = 0;
   std::uint8_t varied = 0;

@@ -123,24 +123,25 @@ class CDevice {
   CDevice(const CDevice&) = delete;
   CDevice& operator=(const CDevice&) = delete;
 
+  // The words first, then the narrow fields together: a large circuit has
+  // a record per part, and every record starts with these.
   CDeviceHeader* header = nullptr;  // set by the creator before AddDevice
   ComponentItem* part = nullptr;    // the component the record was generated for, or null
   CDevice* related = nullptr;       // e.g. an inductor's mutual-coupling record
   ModelRecord* model = nullptr;
-  std::intptr_t familyWord1 = 0;
-  std::int32_t modelKind = 0;
-  std::intptr_t familyWord2 = 0;
   DeviceStatisticsBlocks statistics;
-  std::int32_t spareWord = 0;
-  std::uint8_t valueMark = 0;
-  std::uint8_t variableMark = 0;
-  std::uint8_t detached = 0;    // out of its list, kept alive by its component
-  std::int32_t firstState = 0;  // first slot of the record's block in the state vectors
 
   // The list links. Every record type has exactly one pair; the header's
   // link positions record where it is.
   CDevice* next = nullptr;
   CDevice* previous = nullptr;
+
+  std::int32_t modelKind = 0;
+  std::int32_t spareWord = 0;
+  std::int32_t firstState = 0;  // first slot of the record's block in the state vectors
+  std::uint8_t valueMark = 0;
+  std::uint8_t variableMark = 0;
+  std::uint8_t detached = 0;  // out of its list, kept alive by its component
 
   // 1 when the record is found walking its own header's list, else 0.
   int IsListed() const;

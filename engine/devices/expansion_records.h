@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/bsim4_rows.h"
+#include "core/str/compact_text.h"
 #include "engine/devices/convolution_records.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device.h"
@@ -32,10 +33,14 @@ namespace orvx {
 // auxiliary device), its short name shown as the owner's sub-device, and the
 // POWER value of its part.
 class CGeneratedFields {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CGeneratedFields() = default;
+
  public:
-  virtual ~CGeneratedFields() = default;
   CDevice* owner = nullptr;
-  std::string name;
+  CompactText name;
   double power = 0;
   // What a simulation-state record keeps of the device where the record has
   // no field of its own: the current, the dissipated and stored powers, the
@@ -101,10 +106,12 @@ struct TextParameter {
 // value text (its first field), whether it is an expression of circuit
 // quantities, and the instance parameters.
 struct PassiveInstance {
-  std::string valueText;
+  CompactText valueText;
   double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
   std::int32_t expressionValue = 0;
-  std::int32_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
+  // 1 where the part gives the parameter (a byte each: every passive of a
+  // large circuit carries them).
+  std::uint8_t tc1Given = 0, tc2Given = 0, temperatureGiven = 0, initialGiven = 0;
   // What few parts give, kept apart so that the others carry a pointer:
   // FREQ, the value over frequency (AC and stability analyses only); FSV,
   // the part's own standard-values file, and its values once loaded (the
@@ -132,12 +139,33 @@ struct PassiveInstance {
   }
 };
 
-// A lot tolerance given on the part's value ("LOT/1/GAUSS=5%").
+// A lot tolerance given on the part's value ("LOT/1/GAUSS=5%"). Few parts
+// give one: its record is made when one is read, and the others carry a
+// pointer.
 class CLotTolerance {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CLotTolerance() = default;
+
  public:
-  virtual ~CLotTolerance() = default;
-  ToleranceRecord lotTolerance;
-  std::int32_t lotGiven = 0;
+  // The tolerance read (all zero when none was).
+  const ToleranceRecord& LotTolerance() const { return lot_ ? *lot_ : NoTolerance(); }
+  // The record a tolerance is read into, made when first asked for.
+  ToleranceRecord& MakeLotTolerance() {
+    if (!lot_) lot_ = std::make_unique<ToleranceRecord>();
+    return *lot_;
+  }
+  // The record read into; null when none was made.
+  ToleranceRecord* LotToleranceRecord() { return lot_.get(); }
+  std::uint8_t lotGiven = 0;
+
+ private:
+  static const ToleranceRecord& NoTolerance() {
+    static const ToleranceRecord none;
+    return none;
+  }
+  std::unique_ptr<ToleranceRecord> lot_;
 };
 inline CLotTolerance* LotToleranceOf(CDevice* device) { return DeviceCast<CLotTolerance>(device); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lists/node_list.h"
+#include "core/str/compact_text.h"
 #include "engine/devices/device.h"
 
 namespace orvx {
@@ -20,7 +21,7 @@ class CRPNHeader;  // a compiled expression of the expression layer
 // released; until then there is nothing to release.
 struct RecordExpression {
   CRPNHeader* compiled = nullptr;
-  std::string text;
+  CompactText text;  // empty for most records of a large circuit (a plain value)
   RecordExpression() = default;
   ~RecordExpression();
   RecordExpression(const RecordExpression&) = delete;

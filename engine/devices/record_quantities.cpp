@@ -53,6 +53,7 @@ namespace {
 GivenFlagRef Bit32(std::int32_t& word, int bit) { return {&word, 4, std::uint64_t{1} << bit}; }
 GivenFlagRef Bit64(std::uint64_t& word, int bit) { return {&word, 8, std::uint64_t{1} << bit}; }
 GivenFlagRef Whole32(std::int32_t& word) { return {&word, 4, 0xffffffffu}; }
+GivenFlagRef Whole8(std::uint8_t& word) { return {&word, 1, 0xffu}; }
 
 }  // namespace
 
@@ -63,12 +64,12 @@ QuantityRef PassiveValue(CDevice* d, int) {
 QuantityRef ResistorTc(CDevice* d, int which) {
   auto* r = DeviceCast<CResistorRecord>(d);
   if (!r) return {};
-  return which == 1 ? QuantityRef{&r->instance.tc1, Whole32(r->instance.tc1Given)}
-                    : QuantityRef{&r->instance.tc2, Whole32(r->instance.tc2Given)};
+  return which == 1 ? QuantityRef{&r->instance.tc1, Whole8(r->instance.tc1Given)}
+                    : QuantityRef{&r->instance.tc2, Whole8(r->instance.tc2Given)};
 }
 QuantityRef PassiveInitial(CDevice* d, int) {
-  if (auto* l = DeviceCast<CInductorRecord>(d)) return {&l->instance.initial, Whole32(l->instance.initialGiven)};
-  if (auto* c = DeviceCast<CCapacitorRecord>(d)) return {&c->instance.initial, Whole32(c->instance.initialGiven)};
+  if (auto* l = DeviceCast<CInductorRecord>(d)) return {&l->instance.initial, Whole8(l->instance.initialGiven)};
+  if (auto* c = DeviceCast<CCapacitorRecord>(d)) return {&c->instance.initial, Whole8(c->instance.initialGiven)};
   return {};
 }
 QuantityRef DiodeMember(CDevice* d, int which) {

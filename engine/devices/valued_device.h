@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/devices/device.h"
@@ -19,18 +20,24 @@ namespace orvx {
 // report asks for them: the record's valueMark asks for its current,
 // variableMark for current and power.
 class CDeviceOutputs {
+ protected:
+  // Records are deleted as a CDevice: a field class keeps no table
+  // pointer of its own (each is 8 bytes of every record deriving from it).
+  ~CDeviceOutputs() = default;
+
  public:
-  virtual ~CDeviceOutputs() = default;
   double current = 0;
   double powerDissipated = 0;
   double reactivePower = 0;  // stored
   double powerGenerated = 0;
-  std::int32_t region = 0;
   // The two AC components an AC-type run keeps of each value (state records).
   double currentAc[2] = {0, 0};
   double dissipatedAc[2] = {0, 0};
   double reactiveAc[2] = {0, 0};
   double generatedAc[2] = {0, 0};
+  // Last, so that the narrow fields of a class deriving from it share its
+  // word.
+  std::int32_t region = 0;
 };
 inline CDeviceOutputs* OutputsOf(CDevice* device) { return dynamic_cast<CDeviceOutputs*>(device); }
 
@@ -38,14 +45,14 @@ inline CDeviceOutputs* OutputsOf(CDevice* device) { return dynamic_cast<CDeviceO
 // part (or its last evaluation) is CPassiveValue::value of the record.
 class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
  public:
+  std::uint8_t useFrequencyExpression = 0;
+  std::uint8_t hold = 0;      // expressions are not evaluated at load
   double baseValue = 0;       // before model multiplier and temperature factor
   double effectiveValue = 0;  // what the matrix gets
   double lastValue = 0;       // effectiveValue at the previous load
   double tempFactor = 1;
   double tc1 = 0, tc2 = 0;                 // working coefficients (the part's or the model's)
-  OptionalExpression frequencyExpression;  // FREQ: the value in AC-type analyses
-  std::int32_t useFrequencyExpression = 0;
-  std::int32_t hold = 0;  // expressions are not evaluated at load
+  OptionalExpression frequencyExpression;  // FREQ: the value in AC-type analyses (useFrequencyExpression)
   // The part's own standard values (its FSV file): every evaluation of an
   // expression value becomes the nearest of them, as a constant value does
   // when it is read. Owned by the record's instance; null for none.
@@ -55,10 +62,24 @@ inline ValuedDevice* ValuedOf(CDevice* device) { return DeviceCast<ValuedDevice>
 
 class ResistorFields : public ValuedDevice {
  public:
-  CDevice* seriesInductor = nullptr;  // LS, through an internal node
-  CDevice* parallelCap = nullptr;     // CP
-  std::uint8_t accounted = 1;         // 0: the owner accounts for current and power
-  double lastCpCurrent = 0;
+  // The LS (through an internal node) and CP a part gives, and the CP's
+  // current at the last load: made for a part with either, so that the
+  // others carry a pointer.
+  struct Parasitics {
+    CDevice* seriesInductor = nullptr;
+    CDevice* parallelCap = nullptr;
+    double lastCpCurrent = 0;
+  };
+  CDevice* SeriesInductor() const { return parasitics_ ? parasitics_->seriesInductor : nullptr; }
+  CDevice* ParallelCap() const { return parasitics_ ? parasitics_->parallelCap : nullptr; }
+  Parasitics& MakeParasitics() {
+    if (!parasitics_) parasitics_ = std::make_unique<Parasitics>();
+    return *parasitics_;
+  }
+  std::uint8_t accounted = 1;  // 0: the owner accounts for current and power
+
+ private:
+  std::unique_ptr<Parasitics> parasitics_;
 };
 
 class CapacitorFields : public ValuedDevice {

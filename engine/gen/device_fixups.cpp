@@ -195,7 +195,7 @@ int ConvertExpressionInductors(CThread& context) {
       if (!MayGoOn(result) || CompilesWithoutCircuitQuantities(context, l->instance.valueText, l->part))
         continue;
       // The value is bracketed so that a sum stays one factor.
-      expression = "(" + l->instance.valueText + ")*DDT(I(" + PartNameOf(l) + "))";
+      expression = "(" + l->instance.valueText.str() + ")*DDT(I(" + PartNameOf(l) + "))";
     } else if (!l->fluxText.empty()) {
       double constant[2] = {0, 0};
       if (EvaluateTextConstant(&context, l->fluxText.c_str(), 0, constant)) continue;
@@ -292,7 +292,7 @@ int ConvertExpressionCapacitors(CThread& context) {
   for (CDevice* d = context.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* c = static_cast<CCapacitorRecord*>(d);
     if (!c->part || c->companion || !c->instance.expressionValue || c->instance.valueText.empty()) continue;
-    const std::string& text = c->instance.valueText;
+    const std::string text = c->instance.valueText.str();
     double value[2] = {0, 0};
     // C(name): the capacitance of another part.
     {

@@ -287,12 +287,12 @@ struct Pass {
       std::string others, parts;
       for (const int e : names[static_cast<std::size_t>(group)]) {
         const GeneratedNode& other = table.entries[static_cast<std::size_t>(e)];
-        if (e != entry && !other.name.empty()) others += (others.empty() ? "'" : ",'") + other.name + "'";
+        if (e != entry && !other.name.empty()) others += (others.empty() ? "'" : ",'") + other.name.str() + "'";
       }
       for (const PinRef& ref : pins[static_cast<std::size_t>(group)])
         if (IsDigitalPin(*ref.first, ref.second))
           parts += (parts.empty() ? "'" : ",'") + PartName(context, *ref.first) + "'";
-      std::string description = "'" + node.name + "'";
+      std::string description = "'" + node.name.str() + "'";
       if (!others.empty()) description += " (aka " + others + ")";
       description += "\n" + parts;
       if (const int r =

@@ -122,7 +122,7 @@ int ModeOf(const CThread& context, int mode) {
 // The value text of a resistor, capacitor or inductor: its first field
 // when that was no constant.
 std::string ValueText(const PassiveInstance& instance) {
-  return instance.expressionValue ? instance.valueText : std::string();
+  return instance.expressionValue ? instance.valueText.str() : std::string();
 }
 
 int CompilePassive(CThread& context, CDevice* device, ValuedDevice& valued, PassiveInstance& instance,
@@ -211,7 +211,7 @@ int CompileValueExpression(CThread& context, RecordExpression& holder, std::stri
     return 0;
   }
   ClearCompiledExpression(holder);
-  holder.text.assign(text);
+  holder.text = text;
   if (g.netlistExport) return 0;
   if (options.constant && options.part) {
     double value[2] = {0, 0};

@@ -373,6 +373,10 @@ int generate2(CThread& context, int flags) {
           if (ok()) result = RunPass(context, GenPass::kResolvePolynomialControls);
           if (ok()) result = RunPass(context, GenPass::kLinkLossyLines);
           if (ok()) result = RunPass(context, GenPass::kBindWDevices);
+          // The node table is complete: the room its vector took beyond the
+          // table's own capacity while the text was read (it doubles as it
+          // grows) goes back before the matrix is set up, the run's peak.
+          context.generatedNodes.entries.shrink_to_fit();
           const std::size_t n = static_cast<std::size_t>(std::max(equations, 0)) + 2;
           if (!SizeVector(context.solution, n) || !SizeVector(context.smallSignal, 2 * n) ||
               !SizeVector(context.previousSolution, n)) {

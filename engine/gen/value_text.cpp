@@ -164,7 +164,7 @@ int ReadTolerance(CThread& context, CDevice* device, std::size_t* position, Draw
   const std::string valueText = text.substr(valueStart, valueEnd - valueStart);
   ToleranceRecord scratch;
   CLotTolerance* target = LotToleranceOf(device);
-  ToleranceRecord& tolerance = target ? target->lotTolerance : scratch;
+  ToleranceRecord& tolerance = target ? target->MakeLotTolerance() : scratch;
   CPassiveValue* passive = PassiveOf(device);
   const std::string error =
       ParseToleranceValue(tolerance, &context, passive ? passive->nominalValue : 0.0, valueText, spec);

@@ -529,7 +529,7 @@ TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
   EXPECT_EQ(r6->resistance, 5);
   EXPECT_NE(r6->model, nullptr);
   EXPECT_EQ(r6->lotGiven, 1);
-  EXPECT_DOUBLE_EQ(r6->lotTolerance.lot, 0.25);  // 5% of 5 ohm
+  EXPECT_DOUBLE_EQ(r6->LotTolerance().lot, 0.25);  // 5% of 5 ohm
   EXPECT_EQ(r6->instance.tc1, 1e-3);
 }
 
@@ -779,9 +779,9 @@ TEST_F(DiodeExpansion, LotTolerancesOnValues) {
   ASSERT_EQ(ReadTolerance(context, &r, &position, part, text, true), 0) << LastError();
   EXPECT_EQ(text.substr(position), "TC=1");
   EXPECT_EQ(r.lotGiven, 1);
-  EXPECT_DOUBLE_EQ(r.lotTolerance.lot, 100);
-  EXPECT_EQ(r.lotTolerance.lotNumber, 3);
-  EXPECT_EQ(r.lotTolerance.lotDistribution, kDistributionGauss);
+  EXPECT_DOUBLE_EQ(r.LotTolerance().lot, 100);
+  EXPECT_EQ(r.LotTolerance().lotNumber, 3);
+  EXPECT_EQ(r.LotTolerance().lotDistribution, kDistributionGauss);
   EXPECT_EQ(rows, (std::vector<std::string>{"R1:value:LOT/3/GAUSS=10%"}));
 
   // Not a tolerance: left untouched.
@@ -798,7 +798,7 @@ TEST_F(DiodeExpansion, LotTolerancesOnValues) {
   context.contextIndex = 1;
   position = 0;
   ASSERT_EQ(ReadTolerance(context, &r, &position, part, "LOT=5", true), 0);
-  EXPECT_DOUBLE_EQ(r.lotTolerance.lot, 5);
+  EXPECT_DOUBLE_EQ(r.LotTolerance().lot, 5);
   EXPECT_EQ(rows.size(), 1u);
   context.contextIndex = 0;
   SetExpansionHooks(saved);

@@ -388,10 +388,10 @@ TEST_F(PostExpansion, InductorsThatReadCircuitCurrentsBecomeVoltageSources) {
   EXPECT_EQ(nfv->minus, 2);
   // DDT(I(L3)) is the voltage of a node a 1 H inductor drives from the
   // current: the value stays one bracketed factor.
-  EXPECT_EQ(nfv->expression.text.rfind("(1u+1m*I(L3))*V(", 0), 0u) << nfv->expression.text;
+  EXPECT_EQ(nfv->expression.text.view().rfind("(1u+1m*I(L3))*V(", 0), 0u) << nfv->expression.text.view();
   auto* fluxSource = dynamic_cast<CFunctionSourceRecord*>(flux->companion);
   ASSERT_NE(fluxSource, nullptr);
-  EXPECT_EQ(fluxSource->expression.text.rfind("V(", 0), 0u) << fluxSource->expression.text;
+  EXPECT_EQ(fluxSource->expression.text.view().rfind("V(", 0), 0u) << fluxSource->expression.text.view();
   bool fluxDriven = false;
   for (auto* s : Records<CFunctionSourceRecord>(context, kFamFunctionSource))
     fluxDriven = fluxDriven || (s->typeNumber == kTypeNfi && s->expression.text == "1u*TANH(I(L4))");
@@ -421,7 +421,7 @@ TEST_F(PostExpansion, CapacitorsOfTimeOrOtherPartsStayCapacitors) {
   ASSERT_NE(nfi, nullptr);
   EXPECT_EQ(nfi->typeNumber, kTypeNfi);
   EXPECT_EQ(nfi->owner, voltage);
-  EXPECT_EQ(nfi->expression.text.rfind("(1p*(1+V(C4)))*V(", 0), 0u) << nfi->expression.text;
+  EXPECT_EQ(nfi->expression.text.view().rfind("(1p*(1+V(C4)))*V(", 0), 0u) << nfi->expression.text.view();
 
   // AC-type analyses keep the capacitor, which evaluates its value at each
   // frequency.
@@ -454,7 +454,7 @@ TEST_F(PostExpansion, ThreeInductorsMakeThreePairsWithLeakResistors) {
   for (auto* r : Records<CResistorRecord>(context, kFamResistor)) {
     if (r->owner != k) continue;
     ++leaks;
-    names += r->name + " ";
+    names += r->name.str() + " ";
     EXPECT_DOUBLE_EQ(r->value, 1e12);  // 1/GMIN
   }
   EXPECT_EQ(leaks, 9);

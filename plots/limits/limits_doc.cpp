@@ -266,7 +266,7 @@ std::string CAnalysisLimitsDoc::GetNextDefaultNode(int kind, int step) {
       found = numeric(number);
     if (found) {
       ++walk.counter;
-      return walk.namedPass ? SchematicSpelling(*context, found->name) : found->name;
+      return walk.namedPass ? SchematicSpelling(*context, found->name) : found->name.str();
     }
     walk.counter = number * step;  // past this node number
   }

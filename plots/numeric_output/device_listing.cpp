@@ -47,7 +47,7 @@ std::string Printf(const char* format, ...) {
 
 std::string OwnName(CDevice* device) {
   const CGeneratedFields* g = GeneratedFieldsOf(device);
-  return g ? g->name : std::string();
+  return g ? g->name.str() : std::string();
 }
 
 std::string ModelTypeDescription(int type) {

@@ -151,7 +151,7 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
       CLotTolerance* tolerance = LotToleranceOf(d);
       CPassiveValue* passive = PassiveOf(d);
       if (!tolerance || !passive || !tolerance->lotGiven || ProtectedInstanceOf(context, d)) continue;
-      draw.parts.push_back({DeviceScopedName(context, d), tolerance->lotTolerance.lot, passive->value});
+      draw.parts.push_back({DeviceScopedName(context, d), tolerance->LotTolerance().lot, passive->value});
     }
   for (const TolerancedSourceValue& v : TolerancedSourceValues(context))
     if (!ProtectedInstanceOf(context, v.source))

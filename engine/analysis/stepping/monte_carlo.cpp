@@ -295,8 +295,8 @@ void DrawPassives(CThread& context, MonteCarloCaseState& s) {
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       CLotTolerance* tolerance = LotToleranceOf(d);
       CPassiveValue* passive = PassiveOf(d);
-      if (!tolerance || !passive || !tolerance->lotGiven || tolerance->lotTolerance.lot == 0) continue;
-      const ToleranceRecord& t = tolerance->lotTolerance;
+      if (!tolerance || !passive || !tolerance->lotGiven || tolerance->LotTolerance().lot == 0) continue;
+      const ToleranceRecord& t = tolerance->LotTolerance();
       KeepPassive(s, context, d, *passive);
       passive->value =
           MonteCarloDeviate(context, passive->value, t.lot, t.lotDistribution, Tracking(t.lotNumber), false);

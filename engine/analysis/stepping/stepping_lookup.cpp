@@ -84,7 +84,8 @@ SteppingTarget FindComponent(CThread& context, const CStepping& record, bool acA
   target.needsRegenerate = quantity.needsRegenerate;
   CPassiveValue* passive = PassiveOf(binding->device);
   CLotTolerance* lot = LotToleranceOf(binding->device);
-  if (passive && lot && lot->lotGiven && quantity.value == &passive->value) target.tolerance = &lot->lotTolerance.lot;
+  if (passive && lot && lot->lotGiven && lot->LotToleranceRecord() && quantity.value == &passive->value)
+    target.tolerance = &lot->LotToleranceRecord()->lot;
   return target;
 }
 
