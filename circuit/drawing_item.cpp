@@ -33,8 +33,7 @@ std::int32_t ItemRecordSize(int kind) {
 namespace {
 
 void FreeNodeArray(DrawingItem* item) {
-  // A wire's node array is its own node field.
-  if (item->kind != kItemWire) {
+  if (!NodesInRecord(item)) {
     void* block = item->nodes;
     mem_detail::FreeBlock(block);
   }

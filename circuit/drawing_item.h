@@ -132,15 +132,21 @@ struct ComponentOffsetRecord {
   std::int32_t values[5];
 };
 
-// The narrow fields sit together: a large circuit holds a record per part,
-// and with the heap's own word 248 bytes take a block of 256 where 256
-// took one of 272.
+// Nodes a part keeps in its own record: a two-pin part (most of a large
+// netlist's parts) then takes no heap block for them.
+inline constexpr int kOwnNodeSlots = 2;
+
+// The narrow fields sit together, first, where they fill the header's tail:
+// a large circuit holds a record per part, and with the heap's own word 248
+// bytes take a block of 256 where 256 took one of 272.
 struct ComponentItem : DrawingItem {
-  const ComponentDef* definition;
-  const ComponentShape* chosenShape;  // null: the definition's own shape
   std::uint8_t showCurrent, showPower, showCondition;
   std::uint8_t showPackagePins;
-  std::int32_t offsetRecordCount;
+  std::int16_t offsetRecordCount;  // at most kMaxConditionOffsets
+  // The node array of a part of up to kOwnNodeSlots pins (nodes points here).
+  std::int32_t ownNodes[kOwnNodeSlots];
+  const ComponentDef* definition;
+  const ComponentShape* chosenShape;  // null: the definition's own shape
   char* ownedText;
   RunTimeObject* runTimeObject;
   AutoMacroPinBlock* autoMacroPins;
@@ -153,6 +159,13 @@ struct WireItem : DrawingItem {
   std::int32_t extra;
   std::int32_t nodeKind;  // kind of its node in the last generated circuit: 0 analog, 1 digital
 };
+
+// Whether the item's node array is a field of its own record (a wire's node,
+// a small part's own slots): never a heap block of its own.
+inline bool NodesInRecord(const DrawingItem* item) {
+  if (item->kind == kItemWire) return true;
+  return item->kind == kItemComponent && item->nodes == static_cast<const ComponentItem*>(item)->ownNodes;
+}
 
 // The picture of a picture object: its source file, whether the file
 // embeds its bytes, and its row of the program's image table (-1 none).

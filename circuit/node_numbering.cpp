@@ -110,25 +110,37 @@ std::int32_t* SizeNodeArray(DrawingItem* item, int n) {
     return item->nodes;
   }
   int old = item->kind == kItemBus ? (item->nodes ? item->nodeCount : 0) : item->nodeCount;
-  if (n <= 0) {
-    void* block = item->nodes;
-    mem_detail::FreeBlock(block);
+  const auto release = [item] {
+    if (!NodesInRecord(item)) {
+      void* block = item->nodes;
+      mem_detail::FreeBlock(block);
+    }
     item->nodes = nullptr;
+  };
+  if (n <= 0) {
+    release();
     if (item->kind != kItemBus) item->nodeCount = 0;
     return nullptr;
   }
   if (!item->nodes || old < n) {
-    auto* grown = static_cast<std::int32_t*>(alloc1(static_cast<std::uint64_t>(n), sizeof(std::int32_t)));
+    // A small part's nodes stay in its record: no heap block, nothing to free.
+    const bool own = item->kind == kItemComponent && n <= kOwnNodeSlots;
+    std::int32_t* grown =
+        own ? static_cast<ComponentItem*>(item)->ownNodes
+            : static_cast<std::int32_t*>(alloc1(static_cast<std::uint64_t>(n), sizeof(std::int32_t)));
     if (!grown) {
-      void* block = item->nodes;
-      mem_detail::FreeBlock(block);
-      item->nodes = nullptr;
+      release();
       if (item->kind != kItemBus) item->nodeCount = 0;
       return nullptr;
     }
-    if (item->nodes) std::memcpy(grown, item->nodes, sizeof(std::int32_t) * static_cast<std::size_t>(old));
-    void* block = item->nodes;
-    mem_detail::FreeBlock(block);
+    if (grown != item->nodes) {
+      // New nodes start at 0, as a new heap block's do.
+      if (own) std::memset(grown, 0, sizeof(std::int32_t) * kOwnNodeSlots);
+      if (item->nodes) std::memcpy(grown, item->nodes, sizeof(std::int32_t) * static_cast<std::size_t>(old));
+      release();
+    } else {
+      for (int i = std::max(old, 0); i < n; ++i) grown[i] = 0;
+    }
     item->nodes = grown;
   }
   // A bus connector's count is its number of lines, kept as it is.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "circuit/component_library.h"
+#include "circuit/node_numbering.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/source_names/source_names.h"
 
@@ -150,6 +151,40 @@ TEST_F(DrawingItemTest, OutOfMemoryGivesNullAndRestoresNodeSize) {
   FailNextHeapCalls(0);
   EXPECT_EQ(c.items.count, 0);
   EXPECT_EQ(c.items.nodeSize, static_cast<int>(sizeof(DrawingItem)));
+}
+
+// A netlist of a million resistors holds a million two-pin parts: their
+// nodes live in the part's record, not in a heap block of their own, and the
+// nodes kept carry over when a part grows past its own slots and back.
+TEST_F(DrawingItemTest, TwoPinPartsKeepTheirNodesInTheirRecord) {
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  auto* part = static_cast<ComponentItem*>(c.NewItem(kItemComponent));
+  ASSERT_NE(part, nullptr);
+  FailNextHeapCalls(100);
+  std::int32_t* nodes = SizeNodeArray(part, 1);
+  ASSERT_NE(nodes, nullptr);
+  nodes[0] = 7;
+  nodes = SizeNodeArray(part, 2);
+  FailNextHeapCalls(0);
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(part->nodeCount, 2);
+  EXPECT_EQ(nodes[0], 7);
+  EXPECT_EQ(nodes[1], 0);
+  nodes[1] = 9;
+  // Three pins take a heap block with the nodes carried over; the block goes
+  // with the part (ASan reports a leak or a bad free).
+  nodes = SizeNodeArray(part, 3);
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(nodes[0], 7);
+  EXPECT_EQ(nodes[1], 9);
+  EXPECT_EQ(nodes[2], 0);
+  EXPECT_EQ(SizeNodeArray(part, 0), nullptr);
+  nodes = SizeNodeArray(part, 2);
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(nodes[0], 0);
+  EXPECT_EQ(nodes[1], 0);
+  c.items.RemoveAndFree(part);
 }
 
 TEST_F(DrawingItemTest, FreeingReleasesOwnedParts) {
