@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/tests/allocation_count.h"
+
 namespace orvx::testing {
 // Allocations left before the one that fails; -1: none fails.
 inline thread_local long g_allocationsBeforeFailure = -1;
@@ -53,6 +55,7 @@ void* operator new(std::size_t size) {
   long& before = orvx::testing::g_allocationsBeforeFailure;
   if (before >= 0 && before-- == 0) throw std::bad_alloc();
   orvx::testing::g_bytesAllocated += size;
+  ++orvx::testing::g_allocationCount;
   void* p = std::malloc(size ? size : 1);
   if (!p) throw std::bad_alloc();
   return p;

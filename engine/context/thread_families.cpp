@@ -148,11 +148,8 @@ void CThread::FreeDevices(int keepComponents) {
   breakpoints.Clear();
   // The parts' bindings to the records just deleted go with them: a lookup
   // before the next generation finds no device rather than a freed one.
-  for (auto it = generation.partBindings.begin(); it != generation.partBindings.end();)
-    if (it->second.device && !kept.count(it->second.device))
-      it = generation.partBindings.erase(it);
-    else
-      ++it;
+  generation.partBindings.EraseIf(
+      [&kept](const PartBinding& binding) { return binding.device && !kept.count(binding.device); });
 }
 
 }  // namespace orvx

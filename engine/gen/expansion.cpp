@@ -100,8 +100,7 @@ Record* NewAuxRecord(CThread& context, int family, int node1, int node2, int* co
 }  // namespace
 
 const PartBinding* FindPartBinding(const CThread& context, const DrawingItem* part) {
-  auto it = context.generation.partBindings.find(part);
-  return it == context.generation.partBindings.end() ? nullptr : &it->second;
+  return context.generation.partBindings.Find(part);
 }
 
 int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* model, void* owner,
