@@ -430,12 +430,13 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     allTake = allTake && takes(s.v);
     lower[below++] = s;
   }
-  SparseSlot* upper = x->upper;
+  SparseEntry* upper = x->upper;
   std::int32_t right = 0;
   const std::int32_t pivotColumn = pivot->col;
-  for (std::int32_t i = 0; i < pivotRow.count; ++i)
-    if (ActiveInRow(pivotRow.slots[i]) && pivotRow.slots[i].pos != pivotColumn)
-      upper[right++] = pivotRow.slots[i];
+  for (std::int32_t i = 0; i < pivotRow.count; ++i) {
+    SparseElement* e = pivotRow.slots[i].e;
+    if (ActiveInRow(pivotRow.slots[i]) && e->col != pivotColumn) upper[right++] = {e->col, e};
+  }
   x->lowerCount = below;
   x->upperCount = right;
   // Each column's diagonal is found among the rows below the pivot through
@@ -712,7 +713,7 @@ void SparseMatrix::UpdateCounts() {
   // The counts first, then every changed product once: a position is most
   // often both a row below the pivot and a column right of it.
   auto update = [this, x](const auto* lower) {
-    const SparseSlot* upper = x->upper;
+    const SparseEntry* upper = x->upper;
     for (std::int32_t i = 0; i < x->lowerCount; ++i) {
       SparseSlot& inRow = x->rows[lower[i].pos].slots[lower[i].rowSlot];
       WriteBack(lower[i], inRow.e);
