@@ -419,10 +419,10 @@ int SparseMatrix::FinishFromLines(void** blockAt, std::size_t* bytesAt) {
     const SparseSlot* slots = rows[rowAt[r]].slots;
     const std::int32_t used = rows[rowAt[r]].count;
     for (std::int32_t i = 0; i < used; ++i) {
-      const int c = colPos[slots[i].pos];
+      SparseElement* e = ElementInRow(slots[i]);
+      const int c = colPos[e->col];
       const std::int32_t p = --starts[c];
       rowOf[p] = r;
-      SparseElement* e = ElementInRow(slots[i]);
       e->nextInCol = first[c];
       first[c] = e;
       e->row = p;

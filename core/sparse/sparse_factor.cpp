@@ -191,7 +191,7 @@ void SparseMatrix::FixStructure() {
   structureFixed = 1;
 }
 
-void SparseMatrix::MakeWorkVectors() {
+void SparseMatrix::MakeWorkVectors(bool workVector) {
   const std::size_t n1 = static_cast<std::size_t>(size) + 1;
   // The counts and products of positions 1..size are set as an ordering
   // starts; the entries around them read as zero.
@@ -207,7 +207,7 @@ void SparseMatrix::MakeWorkVectors() {
   counts(&markowitzProduct, n1 + 1);
   if (!doRealDirect) doRealDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
   if (complex && !doComplexDirect) doComplexDirect = static_cast<std::uint8_t*>(MyCalloc(n1));
-  const bool workVector = EnsureIntermediate(complex != 0);
+  const bool vectorMade = !workVector || EnsureIntermediate(complex != 0);
   if (!productBlockLeast) {
     const std::size_t blocks = n1 / kProductBlock + 1;
     productBlockLeast = static_cast<std::int32_t*>(MyMalloc(blocks * sizeof(std::int32_t)));
@@ -215,11 +215,11 @@ void SparseMatrix::MakeWorkVectors() {
     if (productBlockLeast) std::fill(productBlockLeast, productBlockLeast + blocks, INT32_MIN);
   }
   if (!markowitzRow || !markowitzCol || !markowitzProduct || !doRealDirect || (complex && !doComplexDirect) ||
-      !workVector || !productBlockLeast) {
+      !vectorMade || !productBlockLeast) {
     error = kErrOutOfMemory;
     return;
   }
-  workVectorsReady = 1;
+  if (workVector) workVectorsReady = 1;
 }
 
 bool SparseMatrix::EnsureIntermediate(bool complexPairs) {
@@ -430,12 +430,13 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     allTake = allTake && takes(s.v);
     lower[below++] = s;
   }
-  SparseSlot* upper = x->upper;
+  SparseEntry* upper = x->upper;
   std::int32_t right = 0;
   const std::int32_t pivotColumn = pivot->col;
-  for (std::int32_t i = 0; i < pivotRow.count; ++i)
-    if (ActiveInRow(pivotRow.slots[i]) && pivotRow.slots[i].pos != pivotColumn)
-      upper[right++] = pivotRow.slots[i];
+  for (std::int32_t i = 0; i < pivotRow.count; ++i) {
+    SparseElement* e = pivotRow.slots[i].e;
+    if (ActiveInRow(pivotRow.slots[i]) && e->col != pivotColumn) upper[right++] = {e->col, e};
+  }
   x->lowerCount = below;
   x->upperCount = right;
   // Each column's diagonal is found among the rows below the pivot through
@@ -712,7 +713,7 @@ void SparseMatrix::UpdateCounts() {
   // The counts first, then every changed product once: a position is most
   // often both a row below the pivot and a column right of it.
   auto update = [this, x](const auto* lower) {
-    const SparseSlot* upper = x->upper;
+    const SparseEntry* upper = x->upper;
     for (std::int32_t i = 0; i < x->lowerCount; ++i) {
       SparseSlot& inRow = x->rows[lower[i].pos].slots[lower[i].rowSlot];
       WriteBack(lower[i], inRow.e);
@@ -749,7 +750,9 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   if (relative > 0 && relative <= 1) relThreshold = relative;
   if (absolute >= 0) absThreshold = absolute;
   if (!structureFixed) FixStructure();
-  MakeWorkVectors();  // the ordering's own arrays are given back when it ends
+  // The ordering's own arrays are given back when it ends; the work vector
+  // comes then.
+  MakeWorkVectors(false);
   if (error > 100) return error;
 
   lineIndex = BuildLineIndex(this);
@@ -767,6 +770,17 @@ int SparseMatrix::OrderAndFactor(double relative, double absolute) {
   FreeLineIndex(lineIndex);
   lineIndex = nullptr;
   FreeOrderingVectors();
+  // The work vector of the refactorisation and the solve comes once the
+  // ordering's arrays are given back: the ordering never reads it, and it
+  // holds the most memory of the run.
+  if (EnsureIntermediate(complex != 0)) {
+    workVectorsReady = 1;
+  } else {
+    workVectorsReady = 0;
+    needsOrdering = 1;
+    factored = 0;
+    return error;
+  }
   if (code > 100) {
     // The values are partly eliminated: the next attempt orders anew.
     needsOrdering = 1;

@@ -45,9 +45,20 @@ namespace orvx {
 // slot of its element in the row. An element whose column is eliminated
 // stays in its row with the lowest bit of its address set (records are
 // aligned): it takes no further part in the ordering, and the finish reads
-// every entry back from the rows alone.
+// every entry back from the rows alone. The slot is the element alone: its
+// key, the column identity, is the record's column while the ordering runs
+// (RowKey), and a walk of a row reads the records of its entries all the
+// same. Rows take most of the line arrays' block, with room for fill-ins
+// that a ladder's never get, and the arrays are the largest thing an
+// ordering holds beside the records.
 struct SparseSlot {
-  std::int32_t pos;  // key: the column identity
+  SparseElement* e;
+};
+
+// An entry gathered from a row: its key and its element (the elimination's
+// scratch).
+struct SparseEntry {
+  std::int32_t pos;  // the column identity
   SparseElement* e;
 };
 
@@ -58,6 +69,8 @@ inline bool ActiveInRow(const SparseSlot& s) { return (reinterpret_cast<std::uin
 inline SparseElement* ElementInRow(const SparseSlot& s) {
   return reinterpret_cast<SparseElement*>(reinterpret_cast<std::uintptr_t>(s.e) & ~std::uintptr_t{1});
 }
+// The column identity of a row slot's element.
+inline std::int32_t RowKey(const SparseSlot& s) { return ElementInRow(s)->col; }
 
 // A column's slot: its key is the row identity, and W values follow (the
 // real value, and the imaginary one when W is 2). A real matrix whose
@@ -319,7 +332,7 @@ struct SparseLineIndex {
   // their values, of the columns' width) and right of it.
   SparseValueSlot<1>* lower1;
   SparseValueSlot<2>* lower2;
-  SparseSlot* upper;
+  SparseEntry* upper;
   std::int32_t scratchCapacity;
   // The entries of lower and upper the last elimination step filled: the
   // step's count update walks them instead of the pivot's lines, which
@@ -742,7 +755,7 @@ inline void SparseMatrix::TakeActive(SparseElement* e, SparseLine& rowLine, int 
   // The lists are linked from the records when the ordering ends.
   e->nextInCol = nullptr;
   *rowSlot = rowLine.count;
-  rowLine.slots[rowLine.count++] = {colId, e};
+  rowLine.slots[rowLine.count++] = {e};
 }
 
 inline SparseElement* SparseMatrix::NewActiveFillin(int rowId, int colId, std::int32_t* rowSlot) {

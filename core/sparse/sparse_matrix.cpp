@@ -689,8 +689,8 @@ void FillColumnsFromRows(const SparseLine* rows, SparseColumn<W>* cols, int n) {
     const SparseSlot* inRow = rows[r].slots;
     const std::int32_t used = rows[r].count;
     for (std::int32_t i = 0; i < used; ++i) {
-      SparseColumn<W>& col = cols[inRow[i].pos];
       const SparseElement* e = inRow[i].e;
+      SparseColumn<W>& col = cols[e->col];
       SparseValueSlot<W>& slot = col.slots[col.count++];
       slot.pos = r;
       slot.rowSlot = i;
@@ -754,7 +754,7 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
   auto toRow = [rows](SparseElement& e) {
     SparseLine& row = rows[e.row];
     const std::int32_t rowSlot = row.count++;
-    row.slots[rowSlot] = {e.col, &e};
+    row.slots[rowSlot] = {&e};
     return rowSlot;
   };
   if (!placeAsRead) {

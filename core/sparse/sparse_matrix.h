@@ -292,10 +292,12 @@ struct SparseMatrix {
   // carries its column all along).
   void FixStructure();
   void SortColumns();
-  // The arrays the ordering, the refactorisation and the solve work with;
-  // those only the ordering uses (the Markowitz counts and products) are
-  // given back when it ends and made again by the next.
-  void MakeWorkVectors();
+  // The arrays the ordering works with (the Markowitz counts and
+  // products, given back when it ends and made again by the next), the
+  // column modes and, with workVector, the work vector of the
+  // refactorisation and the solve (an ordering makes that one when it ends,
+  // once its own arrays are given back).
+  void MakeWorkVectors(bool workVector = true);
   void FreeOrderingVectors();
   void ChooseColumnModes();
   void CountRowsAndColumns(int step);

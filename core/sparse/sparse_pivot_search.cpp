@@ -1311,22 +1311,22 @@ SparseElement* SparseMatrix::WholeMatrixSearch(int step) {
       error = kErrOutOfMemory;
       return nullptr;
     }
-    SparseSlot* first = x->upper;
-    SparseSlot* last = WithColumns(x, [x, c, first](const auto* cols) {
+    SparseEntry* first = x->upper;
+    SparseEntry* last = WithColumns(x, [x, c, first](const auto* cols) {
       const auto& line = cols[x->colAt[c]];
-      SparseSlot* end = first;
+      SparseEntry* end = first;
       for (std::int32_t i = 0; i < line.count; ++i)
         if (SlotLive(line.slots[i]))
           *end++ = {x->rowPos[line.slots[i].pos], SlotElement(x->rows, line.slots[i])};
       return end;
     });
     if (first == last) continue;
-    std::sort(first, last, [](const SparseSlot& a, const SparseSlot& b) { return a.pos < b.pos; });
+    std::sort(first, last, [](const SparseEntry& a, const SparseEntry& b) { return a.pos < b.pos; });
     double largestInCol = 0;
-    for (const SparseSlot* s = first; s != last; ++s)
+    for (const SparseEntry* s = first; s != last; ++s)
       largestInCol = std::max(largestInCol, complex ? ActiveMagnitude(s->e) : std::fabs(ActiveReal(s->e)));
     if (largestInCol == 0) continue;
-    for (const SparseSlot* s = first; s != last; ++s) {
+    for (const SparseEntry* s = first; s != last; ++s) {
       SparseElement* e = s->e;
       const double magnitude = ActiveMagnitude(e);
       if (magnitude > largestMagnitude) {
