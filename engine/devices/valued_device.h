@@ -16,6 +16,42 @@
 
 namespace orvx {
 
+// The two AC components an AC-type run keeps of a record's current and
+// powers.
+struct DeviceAcValues {
+  double currentAc[2] = {0, 0};
+  double dissipatedAc[2] = {0, 0};
+  double reactiveAc[2] = {0, 0};
+  double generatedAc[2] = {0, 0};
+};
+
+// A record's AC components, made (zeroed) when an AC-type analysis or an
+// expression first reaches them: a large circuit solved for its operating
+// point or a transient never does, and each record then carries a pointer
+// instead of 64 bytes. Reaching them allocates, so every writer and every
+// bound address sees the same zeroed start as a record that always held
+// them; Peek reads without making them.
+class DeviceAcSlot {
+ public:
+  DeviceAcValues* operator->() { return &Get(); }
+  DeviceAcValues& operator*() { return Get(); }
+  // The values, or zeros when none were made.
+  const DeviceAcValues& Peek() const { return values_ ? *values_ : None(); }
+  // 1 once the values exist.
+  int Allocated() const { return values_ != nullptr; }
+
+ private:
+  DeviceAcValues& Get() {
+    if (!values_) values_ = std::make_unique<DeviceAcValues>();
+    return *values_;
+  }
+  static const DeviceAcValues& None() {
+    static const DeviceAcValues none;
+    return none;
+  }
+  std::unique_ptr<DeviceAcValues> values_;
+};
+
 // Current and powers of a record, computed only while a plot, probe or
 // report asks for them: the record's valueMark asks for its current,
 // variableMark for current and power.
@@ -31,10 +67,7 @@ class CDeviceOutputs {
   double reactivePower = 0;  // stored
   double powerGenerated = 0;
   // The two AC components an AC-type run keeps of each value (state records).
-  double currentAc[2] = {0, 0};
-  double dissipatedAc[2] = {0, 0};
-  double reactiveAc[2] = {0, 0};
-  double generatedAc[2] = {0, 0};
+  DeviceAcSlot ac;
   // Last, so that the narrow fields of a class deriving from it share its
   // word.
   std::int32_t region = 0;
