@@ -158,7 +158,6 @@ class CLotTolerance {
   }
   // The record read into; null when none was made.
   ToleranceRecord* LotToleranceRecord() { return lot_.get(); }
-  std::uint8_t lotGiven = 0;
 
  private:
   static const ToleranceRecord& NoTolerance() {
@@ -166,6 +165,11 @@ class CLotTolerance {
     return none;
   }
   std::unique_ptr<ToleranceRecord> lot_;
+
+ public:
+  // Last, so that the narrow fields of a record deriving from it share its
+  // word.
+  std::uint8_t lotGiven = 0;
 };
 inline CLotTolerance* LotToleranceOf(CDevice* device) { return DeviceCast<CLotTolerance>(device); }
 
@@ -179,10 +183,11 @@ class CResistorRecord : public CTwoTerminalDevice,
   int NoiseSourceIndex(int source) const override;
   CPassiveValue* AsPassive() override { return this; }
   CResistorRecord* AsResistorRecord() override { return this; }
-  double resistance = 0, resistanceDC = 0, resistanceAC = 0;
+  // The narrow fields first: they share the word of the lot tolerance's flag.
+  std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
-  std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
+  double resistance = 0, resistanceDC = 0, resistanceAC = 0;
   PassiveInstance instance;
 };
 
@@ -194,6 +199,11 @@ class CCapacitorRecord : public CTwoTerminalDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   CPassiveValue* AsPassive() override { return this; }
+  std::uint8_t linear = 1;
+  std::uint8_t plainExpression = 0;
+  std::uint8_t timeOnly = 0;
+  // Carried: its current is a companion source's, it stamps nothing itself.
+  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.Compiled(); }
   double capacitance = 0;
   PassiveInstance instance;  // with CHARGE, when given
 };
@@ -209,11 +219,11 @@ class CInductorRecord : public CTwoTerminalDevice,
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   CPassiveValue* AsPassive() override { return this; }
   CInductorRecord* AsInductorRecord() override { return this; }
+  std::int32_t derivative = 0;  // the 1 H inductor that turns a current into its derivative
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
   PassiveInstance instance;
-  std::string fluxText;         // FLUX, when given
-  std::int32_t derivative = 0;  // the 1 H inductor that turns a current into its derivative
+  std::string fluxText;  // FLUX, when given
 };
 
 // A SPICE source: kind 30 voltage, 11 current.

@@ -79,7 +79,11 @@ inline CDeviceOutputs* OutputsOf(CDevice* device) { return dynamic_cast<CDeviceO
 class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
  public:
   std::uint8_t useFrequencyExpression = 0;
-  std::uint8_t hold = 0;      // expressions are not evaluated at load
+  std::uint8_t hold = 0;  // expressions are not evaluated at load
+  // A resistor's or capacitor's: 0 when the owner accounts for its current
+  // and power (a parasitic of another part). Kept here, in the room beside
+  // the two bytes above, rather than in a word of its own.
+  std::uint8_t accounted = 1;
   double baseValue = 0;       // before model multiplier and temperature factor
   double effectiveValue = 0;  // what the matrix gets
   double lastValue = 0;       // effectiveValue at the previous load
@@ -109,7 +113,6 @@ class ResistorFields : public ValuedDevice {
     if (!parasitics_) parasitics_ = std::make_unique<Parasitics>();
     return *parasitics_;
   }
-  std::uint8_t accounted = 1;  // 0: the owner accounts for current and power
 
  private:
   std::unique_ptr<Parasitics> parasitics_;
@@ -122,12 +125,8 @@ class CapacitorFields : public ValuedDevice {
   CDevice* parallelRes = nullptr;
   CDevice* seriesRes = nullptr;
   CDevice* companion = nullptr;  // the NFI source that carries a non-plain capacitor
-  std::uint8_t accounted = 1;
-  std::uint8_t linear = 1;
-  std::uint8_t plainExpression = 0;
-  std::uint8_t timeOnly = 0;
-  // Carried: its current is a companion source's, it stamps nothing itself.
-  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.Compiled(); }
+  // Its narrow fields (linear, plainExpression, timeOnly) are the record's
+  // own, after the lot tolerance's flag, whose word they share.
 };
 
 // Working fields of an inductor: flux and its memory, the core it winds

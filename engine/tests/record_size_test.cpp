@@ -11,9 +11,9 @@ namespace {
 // field class that brings a table pointer of its own, a text kept as a
 // std::string or a narrow field between two words shows here first.
 TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
-  EXPECT_LE(sizeof(CResistorRecord), 408u);
-  EXPECT_LE(sizeof(CCapacitorRecord), 408u);
-  EXPECT_LE(sizeof(CInductorRecord), 600u);
+  EXPECT_LE(sizeof(CResistorRecord), 392u);
+  EXPECT_LE(sizeof(CCapacitorRecord), 400u);
+  EXPECT_LE(sizeof(CInductorRecord), 592u);
   EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
   // The part item a record is generated for: one heap block of 256 bytes
   // with the heap's own word.
