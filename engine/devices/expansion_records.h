@@ -4,6 +4,7 @@
 // them with their working fields; generation only relies on what is here.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -107,7 +108,22 @@ struct TextParameter {
 // quantities, and the instance parameters.
 struct PassiveInstance {
   CompactText valueText;
-  double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  // TC1, TC2, the temperature and the initial condition. Most parts of a
+  // large circuit give none of them: their room is made when one is first
+  // set to anything but +0, and until then each reads 0.
+  struct Values {
+    double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  };
+  using Field = double Values::*;
+  static constexpr Field kTc1 = &Values::tc1, kTc2 = &Values::tc2, kTemperature = &Values::temperature,
+                         kInitial = &Values::initial;
+  const Values& Read() const { return values_ ? *values_ : NoValues(); }
+  double Get(Field field) const { return Read().*field; }
+  void Set(Field field, double value) {
+    if (values_ || value != 0 || std::signbit(value)) Make().*field = value;
+  }
+  // The field's room, made when absent (for a binding that keeps its address).
+  double* Address(Field field) { return &(Make().*field); }
   std::int32_t expressionValue = 0;
   // 1 where the part gives the parameter (a byte each: every passive of a
   // large circuit carries them).
@@ -137,6 +153,15 @@ struct PassiveInstance {
     static const std::string none;
     return none;
   }
+  static const Values& NoValues() {
+    static const Values none;
+    return none;
+  }
+  Values& Make() {
+    if (!values_) values_ = std::make_unique<Values>();
+    return *values_;
+  }
+  std::unique_ptr<Values> values_;
 };
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%"). Few parts
