@@ -208,6 +208,7 @@ class CResistorRecord : public CTwoTerminalDevice,
   int NoiseSourceIndex(int source) const override;
   CPassiveValue* AsPassive() override { return this; }
   CResistorRecord* AsResistorRecord() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   // The narrow fields first: they share the word of the lot tolerance's flag.
   std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
   std::int32_t option = 0;
@@ -224,6 +225,7 @@ class CCapacitorRecord : public CTwoTerminalDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   CPassiveValue* AsPassive() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   std::uint8_t linear = 1;
   std::uint8_t plainExpression = 0;
   std::uint8_t timeOnly = 0;
@@ -244,6 +246,7 @@ class CInductorRecord : public CTwoTerminalDevice,
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   CPassiveValue* AsPassive() override { return this; }
   CInductorRecord* AsInductorRecord() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   std::int32_t derivative = 0;  // the 1 H inductor that turns a current into its derivative
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
@@ -291,6 +294,7 @@ class CFunctionSourceRecord : public CDevice,
   // Its plus and minus nodes, so that V(part) reads the voltage across it.
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   CFunctionSourceRecord* AsFunctionSourceRecord() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::int32_t plus = 0, minus = 0;
   std::int32_t typeNumber = 35;
@@ -372,6 +376,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
   std::int32_t outputPlus = 0, outputMinus = 0;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   // The transfer expression of AC-type analyses, when the source has one of
   // its own (compiled only for those analyses).
   RecordExpression acExpression;

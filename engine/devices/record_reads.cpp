@@ -73,6 +73,8 @@ double* CDevice::SweptCell(SweptSource) { return nullptr; }
 
 void CDevice::ExpressionTerminals(RecordTerminals&) const {}
 
+CRPNHeader* CDevice::HeldExpression(int) const { return nullptr; }
+
 int CDevice::NoiseSourceIndex(int) const { return -1; }
 
 bool CDevice::DrawnSize(double*, double*) const { return false; }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <typeinfo>
 
 #include "circuit/drawing_item.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/source_records.h"
 
 namespace orvx {
 namespace {
@@ -13,9 +15,9 @@ namespace {
 // field class that brings a table pointer of its own, a text kept as a
 // std::string or a narrow field between two words shows here first.
 TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
-  EXPECT_LE(sizeof(CResistorRecord), 368u);
-  EXPECT_LE(sizeof(CCapacitorRecord), 376u);
-  EXPECT_LE(sizeof(CInductorRecord), 568u);
+  EXPECT_LE(sizeof(CResistorRecord), 360u);
+  EXPECT_LE(sizeof(CCapacitorRecord), 368u);
+  EXPECT_LE(sizeof(CInductorRecord), 560u);
   EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
   // The part item a record is generated for: one heap block of 256 bytes
   // with the heap's own word.
@@ -53,6 +55,35 @@ TEST(RecordSizes, PassiveInstanceValuesReadBackAsSet) {
   EXPECT_EQ(instance.Get(PassiveInstance::kTc2), 0);
   *instance.Address(PassiveInstance::kTc1) = 3;
   EXPECT_EQ(instance.Get(PassiveInstance::kTc1), 3);
+}
+
+// Each record class that holds an expression answers for it through the
+// record itself, so the random values and state passes find it (its field
+// class keeps no table pointer to answer with).
+template <class Record>
+void ExpectHeldExpressionFound() {
+  Record record;
+  CRPNHeader* const marker = reinterpret_cast<CRPNHeader*>(&record);
+  record.expression.compiled = marker;
+  EXPECT_EQ(HeldExpressionOf(&record, 0), marker) << typeid(Record).name();
+  EXPECT_EQ(HeldExpressionOf(&record, 1), nullptr) << typeid(Record).name();
+  record.expression.compiled = nullptr;
+}
+
+TEST(RecordSizes, RecordsWithAValueExpressionAnswerForIt) {
+  ExpectHeldExpressionFound<CResistorRecord>();
+  ExpectHeldExpressionFound<CCapacitorRecord>();
+  ExpectHeldExpressionFound<CInductorRecord>();
+  ExpectHeldExpressionFound<CFunctionSourceRecord>();
+  ExpectHeldExpressionFound<CLaplaceSourceRecord>();
+  ExpectHeldExpressionFound<CTimerRecord>();
+  CSampleHoldRecord hold;
+  CRPNHeader* const marker = reinterpret_cast<CRPNHeader*>(&hold);
+  hold.expressions[1].compiled = marker;
+  EXPECT_EQ(HeldExpressionOf(&hold, 1), marker);
+  EXPECT_EQ(HeldExpressionOf(&hold, 0), nullptr);
+  hold.expressions[1].compiled = nullptr;
+  EXPECT_EQ(HeldExpressionOf(nullptr, 0), nullptr);
 }
 
 }  // namespace
