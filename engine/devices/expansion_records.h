@@ -109,21 +109,22 @@ struct TextParameter {
 struct PassiveInstance {
   CompactText valueText;
   // TC1, TC2, the temperature and the initial condition. Most parts of a
-  // large circuit give none of them: their room is made when one is first
-  // set to anything but +0, and until then each reads 0.
+  // large circuit give none of them: they are kept with the rare values
+  // below, made when one is first set to anything but +0, and until then
+  // each reads 0.
   struct Values {
     double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
   };
   using Field = double Values::*;
   static constexpr Field kTc1 = &Values::tc1, kTc2 = &Values::tc2, kTemperature = &Values::temperature,
                          kInitial = &Values::initial;
-  const Values& Read() const { return values_ ? *values_ : NoValues(); }
+  const Values& Read() const { return rare ? rare->values : NoValues(); }
   double Get(Field field) const { return Read().*field; }
   void Set(Field field, double value) {
-    if (values_ || value != 0 || std::signbit(value)) Make().*field = value;
+    if (rare || value != 0 || std::signbit(value)) MakeRare().values.*field = value;
   }
   // The field's room, made when absent (for a binding that keeps its address).
-  double* Address(Field field) { return &(Make().*field); }
+  double* Address(Field field) { return &(MakeRare().values.*field); }
   std::int32_t expressionValue = 0;
   // 1 where the part gives the parameter (a byte each: every passive of a
   // large circuit carries them).
@@ -131,12 +132,14 @@ struct PassiveInstance {
   // What few parts give, kept apart so that the others carry a pointer:
   // FREQ, the value over frequency (AC and stability analyses only); FSV,
   // the part's own standard-values file, and its values once loaded (the
-  // value is the nearest of them); a capacitor's CHARGE.
+  // value is the nearest of them); a capacitor's CHARGE; the four values
+  // above once one is set.
   struct Rare {
     std::string frequencyValue;
     std::string standardValuesFile;
     std::shared_ptr<const StandardValueSnap> standardValues;
     std::string chargeText;
+    Values values;
   };
   std::unique_ptr<Rare> rare;
   Rare& MakeRare() {
@@ -157,11 +160,6 @@ struct PassiveInstance {
     static const Values none;
     return none;
   }
-  Values& Make() {
-    if (!values_) values_ = std::make_unique<Values>();
-    return *values_;
-  }
-  std::unique_ptr<Values> values_;
 };
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%"). Few parts
