@@ -66,11 +66,11 @@ TEST_F(Families, AnExpressionValueSnapsToThePartsStandardValues) {
   test::Rpn value;
   value.c(1400);
   r->expression.compiled = value.h.get();
-  r->standardValues = &thousands;
+  r->SetStandardValues(&thousands);
   ASSERT_EQ(Load(kFamResistor), 0);
   EXPECT_EQ(r->baseValue, 1000);
   EXPECT_DOUBLE_EQ(r->effectiveValue, 1000);
-  r->standardValues = nullptr;
+  r->SetStandardValues(nullptr);
   ASSERT_EQ(Load(kFamResistor), 0);
   EXPECT_EQ(r->baseValue, 1400);
   r->expression.compiled = nullptr;

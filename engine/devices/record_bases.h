@@ -40,9 +40,10 @@ class OptionalExpression {
   // The expression, or an empty one when absent.
   const RecordExpression& Get() const { return held_ ? *held_ : None(); }
   CRPNHeader* Compiled() const { return held_ ? held_->compiled : nullptr; }
+  // The empty expression an absent one reads as.
+  static const RecordExpression& None();
 
  private:
-  static const RecordExpression& None();
   std::unique_ptr<RecordExpression> held_;
 };
 using ReleaseCompiledExpression = void (*)(CRPNHeader*);

@@ -88,12 +88,35 @@ class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
   double effectiveValue = 0;  // what the matrix gets
   double lastValue = 0;       // effectiveValue at the previous load
   double tempFactor = 1;
-  double tc1 = 0, tc2 = 0;                 // working coefficients (the part's or the model's)
-  OptionalExpression frequencyExpression;  // FREQ: the value in AC-type analyses (useFrequencyExpression)
+  double tc1 = 0, tc2 = 0;  // working coefficients (the part's or the model's)
+
+  // FREQ: the value in AC-type analyses (useFrequencyExpression), made
+  // (empty) when absent; an absent one reads as empty.
+  RecordExpression& MakeFrequencyExpression() { return MakeRare().frequencyExpression; }
+  const RecordExpression& FrequencyExpression() const {
+    return rare_ ? rare_->frequencyExpression : OptionalExpression::None();
+  }
+  CRPNHeader* FrequencyCompiled() const { return rare_ ? rare_->frequencyExpression.compiled : nullptr; }
   // The part's own standard values (its FSV file): every evaluation of an
   // expression value becomes the nearest of them, as a constant value does
   // when it is read. Owned by the record's instance; null for none.
-  const StandardValueSnap* standardValues = nullptr;
+  const StandardValueSnap* StandardValues() const { return rare_ ? rare_->standardValues : nullptr; }
+  void SetStandardValues(const StandardValueSnap* values) {
+    if (values || rare_) MakeRare().standardValues = values;
+  }
+
+ private:
+  // Few parts give a FREQ or an FSV: both are kept in one block made when
+  // either is first written, so that the others carry one pointer.
+  struct Rare {
+    RecordExpression frequencyExpression;
+    const StandardValueSnap* standardValues = nullptr;
+  };
+  Rare& MakeRare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+  }
+  std::unique_ptr<Rare> rare_;
 };
 inline ValuedDevice* ValuedOf(CDevice* device) { return DeviceCast<ValuedDevice>(device); }
 

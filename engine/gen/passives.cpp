@@ -55,7 +55,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
     code = LoadStandardValueSnap(context, typeNumber, rare.standardValuesFile, &rare.standardValues);
   }
   // An expression value snaps at each evaluation (the load reads it there).
-  if (ValuedDevice* valued = ValuedOf(device)) valued->standardValues = instance.StandardValues();
+  if (ValuedDevice* valued = ValuedOf(device)) valued->SetStandardValues(instance.StandardValues());
   if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability)) {
     std::string frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
     if (!frequencyValue.empty()) instance.MakeRare().frequencyValue = std::move(frequencyValue);

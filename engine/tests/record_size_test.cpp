@@ -15,9 +15,9 @@ namespace {
 // field class that brings a table pointer of its own, a text kept as a
 // std::string or a narrow field between two words shows here first.
 TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
-  EXPECT_LE(sizeof(CResistorRecord), 352u);
-  EXPECT_LE(sizeof(CCapacitorRecord), 360u);
-  EXPECT_LE(sizeof(CInductorRecord), 552u);
+  EXPECT_LE(sizeof(CResistorRecord), 344u);
+  EXPECT_LE(sizeof(CCapacitorRecord), 352u);
+  EXPECT_LE(sizeof(CInductorRecord), 544u);
   EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
   // The part item a record is generated for: one heap block of 256 bytes
   // with the heap's own word.
