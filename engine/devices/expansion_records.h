@@ -211,7 +211,11 @@ class CResistorRecord : public CTwoTerminalDevice,
   std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
-  double resistance = 0, resistanceDC = 0, resistanceAC = 0;
+  double resistance = 0;
+  // The DC and the AC resistance are set with the resistance wherever it is
+  // set, so they are read from it rather than kept in two more words.
+  double ResistanceDC() const { return resistance; }
+  double ResistanceAC() const { return resistance; }
   PassiveInstance instance;
 };
 

@@ -168,7 +168,7 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   if (const int code = ReadPassiveValue(context, &part, resistor, kAttrIdResistance, kTypeResistor,
                                         resistor->instance, &value))
     return code;
-  resistor->resistance = resistor->resistanceDC = resistor->resistanceAC = value;
+  resistor->resistance = value;
   resistor->value = resistor->nominalValue = value;
 
   ModelRecord* model = nullptr;

@@ -15,7 +15,7 @@ namespace {
 // field class that brings a table pointer of its own, a text kept as a
 // std::string or a narrow field between two words shows here first.
 TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
-  EXPECT_LE(sizeof(CResistorRecord), 344u);
+  EXPECT_LE(sizeof(CResistorRecord), 328u);
   EXPECT_LE(sizeof(CCapacitorRecord), 352u);
   EXPECT_LE(sizeof(CInductorRecord), 544u);
   EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
