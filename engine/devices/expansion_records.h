@@ -4,7 +4,7 @@
 // them with their working fields; generation only relies on what is here.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -121,7 +121,8 @@ struct PassiveInstance {
   const Values& Read() const { return rare ? rare->values : NoValues(); }
   double Get(Field field) const { return Read().*field; }
   void Set(Field field, double value) {
-    if (rare || value != 0 || std::signbit(value)) MakeRare().values.*field = value;
+    // Any value but +0 has a bit set (-0 and NaN too).
+    if (rare || std::bit_cast<std::uint64_t>(value) != 0) SetKept(field, value);
   }
   // The field's room, made when absent (for a binding that keeps its address).
   double* Address(Field field) { return &(MakeRare().values.*field); }
@@ -160,6 +161,8 @@ struct PassiveInstance {
     static const Values none;
     return none;
   }
+  // Set's rare path (out of line: every passive of a large circuit asks Set).
+  void SetKept(Field field, double value);
 };
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%"). Few parts
