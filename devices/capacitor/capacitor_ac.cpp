@@ -26,9 +26,9 @@ int CapacitorPoint(SmallSignalContext& context, CCapacitorRecord* c, int flag) {
   if (c->seriesInductor) Accumulate(stored, CompanionPower(context, c->seriesInductor, &current));
   for (CDevice* r : {c->seriesRes, c->parallelRes})
     if (r) Accumulate(dissipated, CompanionPower(context, r, nullptr));
-  StoreComplex(c->currentAc, current);
-  StoreComplex(c->dissipatedAc, dissipated);
-  StoreComplex(c->reactiveAc, stored);
+  StoreComplex(c->ac->currentAc, current);
+  StoreComplex(c->ac->dissipatedAc, dissipated);
+  StoreComplex(c->ac->reactiveAc, stored);
   return 0;
 }
 

@@ -14,7 +14,7 @@ using namespace listing;
 void ListCapacitors(LoadContext& t, OperatingPointListing& out) {
   auto c = [](CDevice* d) { return static_cast<CCapacitorRecord*>(d); };
   ListPassives(out, t, kFamCapacitor, 12, "PS", OutPS, "Ic", OutCurrent,
-               {{"ic", [c](CDevice* d) { return c(d)->instance.initial; },
+               {{"ic", [c](CDevice* d) { return c(d)->instance.Get(PassiveInstance::kInitial); },
                  [c](CDevice* d) { return c(d)->instance.initialGiven != 0; }}});
 }
 

@@ -61,7 +61,8 @@ int LoadCapacitor(LoadContext& t, CDevice* d) {
   double C = C0;
   c->effectiveValue = C;
 
-  const double V = UseSolutionVoltage(t) ? VoltageAcross(t, c->node1, c->node2) : c->instance.initial;
+  const double V = UseSolutionVoltage(t) ? VoltageAcross(t, c->node1, c->node2)
+                                         : c->instance.Get(PassiveInstance::kInitial);
   const double vc1 = ModelSlot(*c, kCapVc1), vc2 = ModelSlot(*c, kCapVc2);
   if (!c->linear) {
     C *= 1 + vc1 * V + vc2 * V * V;
@@ -87,14 +88,15 @@ int LoadCapacitor(LoadContext& t, CDevice* d) {
           // The charge of the initial condition, else of the operating
           // point just solved (the DC loads kept the capacitor open and
           // stored none).
-          q0 = t.useInitialConditions ? c->instance.initial * C : C * V;
+          q0 = t.useInitialConditions ? c->instance.Get(PassiveInstance::kInitial) * C : C * V;
           t.state[h + 1] = q0;
         } else {
           q0 = c->chargeExpression.Compiled() ? chargeValue : C * V;
         }
       } else {
-        const double v =
-            t.initMode == kInitTransientStart && t.useInitialConditions ? c->instance.initial : V;
+        const double v = t.initMode == kInitTransientStart && t.useInitialConditions
+                             ? c->instance.Get(PassiveInstance::kInitial)
+                             : V;
         q0 = C0 * (v + vc1 * v * v / 2 + vc2 * v * v * v / 3);
         if (t.initMode == kInitTransientStart) t.state[h + 1] = q0;
       }

@@ -73,25 +73,25 @@ SmallSignalFields* SmallSignal(CDevice* d) { return dynamic_cast<SmallSignalFiel
 
 ComplexValue AcCurrent(CDevice* d, int terminal) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acCurrent[std::clamp(terminal, 0, 3)];
-  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->currentAc);
+  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->ac.Peek().currentAc);
   if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->currentAc);
   return {};
 }
 ComplexValue AcDissipated(CDevice* d) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acDissipated;
-  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->dissipatedAc);
+  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->ac.Peek().dissipatedAc);
   if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->dissipatedAc);
   return {};
 }
 ComplexValue AcStored(CDevice* d) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acStored;
-  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->reactiveAc);
+  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->ac.Peek().reactiveAc);
   if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->reactiveAc);
   return {};
 }
 ComplexValue AcGenerated(CDevice* d) {
   if (SmallSignalFields* s = SmallSignal(d)) return s->acGenerated;
-  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->generatedAc);
+  if (CDeviceOutputs* o = OutputsOf(d)) return Pair(o->ac.Peek().generatedAc);
   if (CGeneratedFields* g = GeneratedFieldsOf(d)) return Pair(g->stateValues->generatedAc);
   return {};
 }

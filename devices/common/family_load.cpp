@@ -49,13 +49,12 @@ int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued,
   CPassiveValue* passive = PassiveOf(record);
   if (!passive) return 0;
   if (!valued.hold) {
-    const RecordExpression& e = AcTypeAnalysis(t) && valued.useFrequencyExpression
-                                    ? valued.frequencyExpression.Get()
-                                    : valued.expression;
+    const RecordExpression& e =
+        AcTypeAnalysis(t) && valued.useFrequencyExpression ? valued.FrequencyExpression() : valued.expression;
     if (e.compiled) {
       double value = 0;
       if (const int code = EvaluateRecordExpression(t, record, e, &value)) return code;
-      if (valued.standardValues) value = valued.standardValues->Nearest(value);
+      if (const StandardValueSnap* snap = valued.StandardValues()) value = snap->Nearest(value);
       clamp(t, value);
       passive->value = value;
     }

@@ -21,9 +21,8 @@ void ClampSigned(double& v, double floor) {
 }
 
 const RecordExpression& ACValueExpression(const ValuedDevice& valued) {
-  return valued.useFrequencyExpression && valued.frequencyExpression.Compiled()
-             ? valued.frequencyExpression.Get()
-             : valued.expression;
+  return valued.useFrequencyExpression && valued.FrequencyCompiled() ? valued.FrequencyExpression()
+                                                                     : valued.expression;
 }
 
 }  // namespace

@@ -34,6 +34,17 @@ void Ac(double (&ac)[2]) {
   ExchangeStateValue(ac[1]);
 }
 
+// The same for a record whose AC components are made on first use: a run
+// that is not AC-type neither reaches nor makes them.
+using AcPart = double (DeviceAcValues::*)[2];
+void ValueAc(double& v, DeviceAcSlot& slot, AcPart part) {
+  ExchangeStateValue(v);
+  if (AcType()) Ac((*slot).*part);
+}
+void Ac(DeviceAcSlot& slot, AcPart part) {
+  if (AcType()) Ac((*slot).*part);
+}
+
 // A slot copied only when copy is set: otherwise it is counted and passed
 // over, and restoring leaves the value as it is.
 void ValueIf(double& v, bool copy) {
@@ -91,44 +102,44 @@ void GeneratedPowers(CGeneratedFields::StateValues& s) {
 
 void ResistorExchangeStates(CDeviceHeader& header, int full) {
   Walk<CResistorRecord>(header, true, [full](CResistorRecord& r) {
-    ValueAc(r.current, r.currentAc);
+    ValueAc(r.current, r.ac, &DeviceAcValues::currentAc);
     Value(r.effectiveValue);
     if (!full) return;
     ValueIf(r.powerDissipated, Requested(r));
     ValueIf(r.reactivePower, Requested(r));
-    Ac(r.dissipatedAc);
-    Ac(r.reactiveAc);
+    Ac(r.ac, &DeviceAcValues::dissipatedAc);
+    Ac(r.ac, &DeviceAcValues::reactiveAc);
   });
 }
 
 void CapacitorExchangeStates(CDeviceHeader& header, int full) {
   Walk<CCapacitorRecord>(header, true, [full](CCapacitorRecord& c) {
-    ValueAc(c.current, c.currentAc);
+    ValueAc(c.current, c.ac, &DeviceAcValues::currentAc);
     if (!full) return;
     Value(c.effectiveValue);
     ValueIf(c.reactivePower, Requested(c));
     ValueIf(c.powerDissipated, Requested(c));
-    Ac(c.dissipatedAc);
-    Ac(c.reactiveAc);
+    Ac(c.ac, &DeviceAcValues::dissipatedAc);
+    Ac(c.ac, &DeviceAcValues::reactiveAc);
   });
 }
 
 void InductorExchangeStates(CDeviceHeader& header, int full) {
   Walk<CInductorRecord>(header, true, [full](CInductorRecord& l) {
-    ValueAc(l.current, l.currentAc);
+    ValueAc(l.current, l.ac, &DeviceAcValues::currentAc);
     if (!full) return;
     Value(l.effectiveValue);
     ValueIf(l.powerDissipated, Requested(l));
     ValueIf(l.reactivePower, Requested(l));
-    Ac(l.dissipatedAc);
-    Ac(l.reactiveAc);
+    Ac(l.ac, &DeviceAcValues::dissipatedAc);
+    Ac(l.ac, &DeviceAcValues::reactiveAc);
   });
 }
 
 void TransmissionLineExchangeStates(CDeviceHeader& header, int full) {
   Walk<CIdealLineRecord>(header, false, [full](CIdealLineRecord& l) {
-    ValueAc(l.current, l.currentAc);
-    if (full) ValueAc(l.reactivePower, l.reactiveAc);
+    ValueAc(l.current, l.ac, &DeviceAcValues::currentAc);
+    if (full) ValueAc(l.reactivePower, l.ac, &DeviceAcValues::reactiveAc);
   });
 }
 

@@ -243,8 +243,8 @@ void ReactiveTemperatureFactor(LoadContext& context, ModelRecord& model, double 
   const double measured = DefaultIfNotGiven(model, 5, context.options.TNOM);
   const double tc1 = DefaultIfNotGiven(model, 3, 0), tc2 = DefaultIfNotGiven(model, 4, 0);
   const double Td = GuardedDeviceTemperature(context, model, T, 6, 7, 8);
-  valued.tc1 = instance.tc1Given ? instance.tc1 : tc1;
-  valued.tc2 = instance.tc2Given ? instance.tc2 : tc2;
+  valued.tc1 = instance.tc1Given ? instance.Get(PassiveInstance::kTc1) : tc1;
+  valued.tc2 = instance.tc2Given ? instance.Get(PassiveInstance::kTc2) : tc2;
   const double dT = Td - measured;
   valued.tempFactor = 1 + valued.tc1 * dT + valued.tc2 * dT * dT;
 }

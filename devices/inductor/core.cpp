@@ -165,9 +165,9 @@ void CoreWindingUpdate(LoadContext& t, CInductorRecord* w, double K) {
   auto& core = *static_cast<CCoreRecord*>(w->core);
   if (w->instance.initialGiven &&
       (t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart))) {
-    const double H = w->turns / core.pathLength * w->instance.initial;
+    const double H = w->turns / core.pathLength * w->instance.Get(PassiveInstance::kInitial);
     core.H = core.lastH = core.applied = core.lastApplied = H;
-    core.M = core.lastM = w->effectiveValue * w->instance.initial / (core.area * kMu0);
+    core.M = core.lastM = w->effectiveValue * w->instance.Get(PassiveInstance::kInitial) / (core.area * kMu0);
     PublishCoreState(core);
     return;
   }

@@ -55,9 +55,9 @@ int InductorAC(SmallSignalContext& context, int flag) {
       stored.re += p.re;
       stored.im += p.im;
     }
-    StoreComplex(l->currentAc, current);
-    StoreComplex(l->dissipatedAc, dissipated);
-    StoreComplex(l->reactiveAc, stored);
+    StoreComplex(l->ac->currentAc, current);
+    StoreComplex(l->ac->dissipatedAc, dissipated);
+    StoreComplex(l->ac->reactiveAc, stored);
   }
   return 0;
 }

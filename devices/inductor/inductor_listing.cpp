@@ -19,7 +19,7 @@ void ListInductors(LoadContext& t, OperatingPointListing& out) {
     return b > 0 && b < t.solution.size() ? t.solution[b] : OutCurrent(d);
   };
   ListPassives(out, t, kFamInductor, 13, "PS", OutPS, "Il", current,
-               {{"ic", [l](CDevice* d) { return l(d)->instance.initial; },
+               {{"ic", [l](CDevice* d) { return l(d)->instance.Get(PassiveInstance::kInitial); },
                  [l](CDevice* d) { return l(d)->instance.initialGiven != 0; }}});
 }
 

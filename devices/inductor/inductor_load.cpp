@@ -62,7 +62,7 @@ int UpdateInductance(LoadContext& t, CInductorRecord* l) {
   if (!l->linear)
     flux = l->baseValue * multiplier * l->tempFactor * (I + il1 * I * I / 2 + il2 * I * I * I / 3);
   else if (ApplyInitialConditions(t) && l->instance.initialGiven)
-    flux = l->instance.initial * L;
+    flux = l->instance.Get(PassiveInstance::kInitial) * L;
   else if (l->core)
     write = false;  // the core gives the flux
   else if (l->fluxExpression.compiled)

@@ -93,7 +93,7 @@ double MutualFluxTerm(const LoadContext& t, const CInductorRecord& w, double x) 
   // A plain linear winding already holds its partner's flux in its state.
   if (w.linear && !w.core && !w.fluxExpression.compiled) return 0;
   if (t.pseudoTransient || (t.useInitialConditions && t.initMode == kInitTransientStart))
-    return x * w.instance.initial;
+    return x * w.instance.Get(PassiveInstance::kInitial);
   const std::size_t b = static_cast<std::size_t>(w.branch);
   return w.branch > 0 && b < t.solution.size() ? x * t.solution[b] : 0;
 }

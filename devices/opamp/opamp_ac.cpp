@@ -33,8 +33,10 @@ int OpampsAC(SmallSignalContext& context, int flag) {
     auto* o = dynamic_cast<COpampRecord*>(d);
     if (!o) continue;
     // The stages' generated power is kept with the device (no current).
-    if (flag != 0)
-      for (double* field : {o->generatedAc, o->dissipatedAc, o->reactiveAc}) field[0] = field[1] = 0;
+    if (flag != 0) {
+      DeviceAcValues& ac = *o->ac;
+      for (double* field : {ac.generatedAc, ac.dissipatedAc, ac.reactiveAc}) field[0] = field[1] = 0;
+    }
     for (int k = 0; k < StageCount(*o); ++k) {
       const Stage s = StageOf(*o, k);
       if (flag == 0) {
@@ -48,8 +50,8 @@ int OpampsAC(SmallSignalContext& context, int flag) {
       const ComplexValue p{0.5 * (v.re * i.re + v.im * i.im), 0.5 * (v.im * i.re - v.re * i.im)};
       context.ac.PGT.re += p.re;
       context.ac.PGT.im += p.im;
-      o->generatedAc[0] += p.re;
-      o->generatedAc[1] += p.im;
+      o->ac->generatedAc[0] += p.re;
+      o->ac->generatedAc[1] += p.im;
     }
   }
   return 0;

@@ -34,7 +34,7 @@ void SetPassive(CDevice* d, double value) {
   if (!d) return;
   if (CPassiveValue* p = PassiveOf(d)) p->value = p->nominalValue = value;
   if (auto* v = dynamic_cast<ValuedDevice*>(d)) v->baseValue = v->effectiveValue = value;
-  if (auto* r = dynamic_cast<CResistorRecord*>(d)) r->resistance = r->resistanceDC = r->resistanceAC = value;
+  if (auto* r = dynamic_cast<CResistorRecord*>(d)) r->resistance = value;
   if (auto* c = dynamic_cast<CCapacitorRecord*>(d)) c->capacitance = value;
 }
 

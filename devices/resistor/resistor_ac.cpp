@@ -20,9 +20,9 @@ int ResistorPoint(SmallSignalContext& context, CResistorRecord* r, int flag) {
   ConductancePower(context, dissipated, current, G, r->node1, r->node2);
   if (CDevice* ls = r->SeriesInductor()) Accumulate(stored, CompanionPower(context, ls, &current));
   if (CDevice* cp = r->ParallelCap()) Accumulate(stored, CompanionPower(context, cp, nullptr));
-  StoreComplex(r->currentAc, current);
-  StoreComplex(r->dissipatedAc, dissipated);
-  StoreComplex(r->reactiveAc, stored);
+  StoreComplex(r->ac->currentAc, current);
+  StoreComplex(r->ac->dissipatedAc, dissipated);
+  StoreComplex(r->ac->reactiveAc, stored);
   return 0;
 }
 

@@ -15,9 +15,9 @@ void ListResistors(LoadContext& t, OperatingPointListing& out) {
   // One device's text shows only the values its line gave.
   auto r = [](CDevice* d) { return static_cast<CResistorRecord*>(d); };
   ListPassives(out, t, kFamResistor, 14, "PD", OutPD, "Ir", OutCurrent,
-               {{"tc1", [r](CDevice* d) { return r(d)->instance.tc1; },
+               {{"tc1", [r](CDevice* d) { return r(d)->instance.Get(PassiveInstance::kTc1); },
                  [r](CDevice* d) { return r(d)->instance.tc1Given != 0; }},
-                {"tc2", [r](CDevice* d) { return r(d)->instance.tc2; },
+                {"tc2", [r](CDevice* d) { return r(d)->instance.Get(PassiveInstance::kTc2); },
                  [r](CDevice* d) { return r(d)->instance.tc2Given != 0; }}});
 }
 

@@ -47,8 +47,8 @@ void ResistorUpdateTemperature(CDeviceHeader& header, double T) {
       const double tc1 = Fill(*model, kResTc1, 0), tc2 = Fill(*model, kResTc2, 0),
                    tce = Fill(*model, kResTce, 0);
       const double Td = GuardedDeviceTemperature(t, *model, T, kResTAbs, kResTRelGlobal, kResTRelLocal);
-      r->tc1 = part.tc1Given ? part.tc1 : tc1;
-      r->tc2 = part.tc2Given ? part.tc2 : tc2;
+      r->tc1 = part.tc1Given ? part.Get(PassiveInstance::kTc1) : tc1;
+      r->tc2 = part.tc2Given ? part.Get(PassiveInstance::kTc2) : tc2;
       const double dT = Td - measured;
       if (!part.tc1Given && !part.tc2Given && tce != 0)
         r->tempFactor = std::pow(1.01, tce * dT);
@@ -56,8 +56,8 @@ void ResistorUpdateTemperature(CDeviceHeader& header, double T) {
         r->tempFactor = 1 + r->tc1 * dT + r->tc2 * dT * dT;
     } else {
       const double dT = T - t.options.TNOM;
-      r->tc1 = part.tc1Given ? part.tc1 : 0;
-      r->tc2 = part.tc2Given ? part.tc2 : 0;
+      r->tc1 = part.tc1Given ? part.Get(PassiveInstance::kTc1) : 0;
+      r->tc2 = part.tc2Given ? part.Get(PassiveInstance::kTc2) : 0;
       r->tempFactor = 1 + r->tc1 * dT + r->tc2 * dT * dT;
     }
     WarnTemperatureCoefficients(t, r);

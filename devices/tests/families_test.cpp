@@ -66,11 +66,11 @@ TEST_F(Families, AnExpressionValueSnapsToThePartsStandardValues) {
   test::Rpn value;
   value.c(1400);
   r->expression.compiled = value.h.get();
-  r->standardValues = &thousands;
+  r->SetStandardValues(&thousands);
   ASSERT_EQ(Load(kFamResistor), 0);
   EXPECT_EQ(r->baseValue, 1000);
   EXPECT_DOUBLE_EQ(r->effectiveValue, 1000);
-  r->standardValues = nullptr;
+  r->SetStandardValues(nullptr);
   ASSERT_EQ(Load(kFamResistor), 0);
   EXPECT_EQ(r->baseValue, 1400);
   r->expression.compiled = nullptr;
@@ -101,9 +101,9 @@ TEST_F(Families, ResistorTemperatureFactorAndCoefficientWarnings) {
   ModelRecord* m = Model(kModelRes);
   Give(m, kResTce, 2);
   both->model = tceOnly->model = m;
-  both->instance.tc1 = 0.01;
+  both->instance.Set(PassiveInstance::kTc1, 0.01);
   both->instance.tc1Given = 1;
-  bare->instance.tc1 = 0.2;
+  bare->instance.Set(PassiveInstance::kTc1, 0.2);
   bare->instance.tc1Given = 1;
   ResistorUpdateTemperature(t.families[kFamResistor], 77);
   EXPECT_DOUBLE_EQ(both->tempFactor, 1 + 0.01 * 50);
@@ -159,7 +159,7 @@ TEST_F(Families, ParasiticsGenerationMadeAreLinked) {
 
 TEST_F(Families, CapacitorTemperatureNeedsAModel) {
   CCapacitorRecord* bare = C(1, 0, 1e-9);
-  bare->instance.tc1 = 0.5;  // a part's own coefficient without a model: not used
+  bare->instance.Set(PassiveInstance::kTc1, 0.5);  // a part's own coefficient without a model: not used
   bare->instance.tc1Given = 1;
   CCapacitorRecord* modelled = C(1, 0, 1e-9);
   ModelRecord* m = Model(kModelTypeCapacitor);
@@ -188,7 +188,7 @@ class CapacitorLoads : public DeviceTest {
 
 TEST_F(CapacitorLoads, DcAddsZerosAndInitialConditionsFillBothSlots) {
   StandIn(4, 1);
-  C(1, 0, 1e-6)->instance.initial = 2;
+  C(1, 0, 1e-6)->instance.Set(PassiveInstance::kInitial, 2);
   States(1);
   t.analysisMode = kModeDc;
   t.solution[1] = 5;

@@ -76,7 +76,7 @@ TEST_F(Inductors, OperatingPointIsAShortAndInitialConditionsLeaveItOut) {
   // With IC in the operating point: reserved handles are used with zeros;
   // a set-up made under these flags reserves none and nothing is stamped.
   l->instance.initialGiven = 1;
-  l->instance.initial = 2;
+  l->instance.Set(PassiveInstance::kInitial, 2);
   ASSERT_EQ(Load(kFamInductor), 0);
   EXPECT_EQ(cells, std::vector<double>(5, 0.0));
   EXPECT_EQ(t.elementCursor, 5u);
@@ -333,7 +333,7 @@ TEST_F(Cores, SingleStepByHandWindingValuesAndFailedSolve) {
 TEST_F(Cores, WindingInitialCurrentSetsTheCore) {
   CInductorRecord* w = Winding(10, 0);
   w->instance.initialGiven = 1;
-  w->instance.initial = 0.5;
+  w->instance.Set(PassiveInstance::kInitial, 0.5);
   w->effectiveValue = 2e-3;
   t.useInitialConditions = 1;
   t.initMode = kInitTransientStart;

@@ -147,7 +147,7 @@ TEST_F(Circuits, ResistorNetworkAtTemperature) {
   R(2, 0, 2e3);
   CResistorRecord* r3 = R(2, 3, 3e3);
   R(3, 0, 4e3);
-  r3->instance.tc1 = 0.01;
+  r3->instance.Set(PassiveInstance::kTc1, 0.01);
   r3->instance.tc1Given = 1;
   double T = 77;
   ASSERT_EQ(t.tmpupd(&T), 0);
@@ -267,7 +267,7 @@ TEST_F(Circuits, RcStepAgainstTheReferenceSimulator) {
   V(1, 0, 1);
   R(1, 2, 1e3);
   CCapacitorRecord* c = C(2, 0, 1e-6);
-  c->instance.initial = 0;
+  c->instance.Set(PassiveInstance::kInitial, 0);
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
   const double dt = 1e-6;
@@ -498,7 +498,7 @@ TEST_F(Circuits, HalfWaveRectifierAgainstTheReferenceSimulator) {
   TestVoltageSource* v = V(1, 0, 0);
   D(1, 2, m);
   R(2, 0, 1e3);
-  C(2, 0, 1e-6)->instance.initial = 0;
+  C(2, 0, 1e-6)->instance.Set(PassiveInstance::kInitial, 0);
   ASSERT_EQ(t.modchk(27), 0);
   double T = 27;
   ASSERT_EQ(t.tmpupd(&T), 0);
@@ -566,7 +566,7 @@ TEST_P(SourceWaveforms, AgainstTheReferenceSimulator) {
   v->recordKind = v->sourceKind = kSourceVoltageKind;
   ASSERT_EQ(ParseSourceValue(t, v, nullptr, text, true, nullptr, nullptr, "VALUE:", 0), 0);
   R(1, 2, 1e3);
-  C(2, 0, 1e-7)->instance.initial = 0;
+  C(2, 0, 1e-7)->instance.Set(PassiveInstance::kInitial, 0);
   t.sourceFactor = 1;
   t.analysisKind = kAnalysisTransient;
   t.stopTime = 2e-3;

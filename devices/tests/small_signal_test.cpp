@@ -486,9 +486,9 @@ TEST_F(SmallSignal, LosslessLineMatchesTheReference) {
   // The value pass: what enters both ports is the line's stored power.
   t.ac.deviceValues = 1;
   At(1e8, 3);
-  EXPECT_EQ(l->reactiveAc[0], t.ac.PST.re);
-  EXPECT_EQ(l->reactiveAc[1], t.ac.PST.im);
-  EXPECT_EQ(l->currentAc[0], Unknown(l->branch).real());
+  EXPECT_EQ(l->ac->reactiveAc[0], t.ac.PST.re);
+  EXPECT_EQ(l->ac->reactiveAc[1], t.ac.PST.im);
+  EXPECT_EQ(l->ac->currentAc[0], Unknown(l->branch).real());
   // At omega 0 the line passes the voltage: 100 / 150 of the source.
   EXPECT_NEAR(std::abs(At(0, 3)), 100.0 / 150, 1e-12);
   Report("line");
@@ -1007,13 +1007,13 @@ TEST_F(SmallSignal, CompanionsReportThroughTheirOwner) {
     t.ac.deviceValues = 1;
     At(f, 2);
     const Complex zp = 1.0 / (1.0 / 1e3 + j * w * 1e-9), i = 1.0 / (j * w * 1e-3 + zp), v2 = i * zp;
-    expectNear(pair(r->currentAc), i, "resistor current");
-    expectNear(pair(r->dissipatedAc), 0.5 * std::norm(v2) / 1e3, "resistor dissipated");
-    expectNear(pair(r->reactiveAc), 0.5 * j * w * 1e-3 * std::norm(i) - 0.5 * j * w * 1e-9 * std::norm(v2),
+    expectNear(pair(r->ac->currentAc), i, "resistor current");
+    expectNear(pair(r->ac->dissipatedAc), 0.5 * std::norm(v2) / 1e3, "resistor dissipated");
+    expectNear(pair(r->ac->reactiveAc), 0.5 * j * w * 1e-3 * std::norm(i) - 0.5 * j * w * 1e-9 * std::norm(v2),
                "resistor stored");
     // Each power counts once in the totals, and they balance.
-    EXPECT_NEAR(t.ac.PDT.re, r->dissipatedAc[0], 1e-15);
-    EXPECT_NEAR(t.ac.PST.im, r->reactiveAc[1], 1e-15);
+    EXPECT_NEAR(t.ac.PDT.re, r->ac->dissipatedAc[0], 1e-15);
+    EXPECT_NEAR(t.ac.PST.im, r->ac->reactiveAc[1], 1e-15);
     EXPECT_NEAR(t.ac.PGT.re, t.ac.PDT.re, 1e-15);
     EXPECT_NEAR(t.ac.PGT.im, t.ac.PST.im, 1e-15);
   }
@@ -1033,10 +1033,10 @@ TEST_F(SmallSignal, CompanionsReportThroughTheirOwner) {
     t.ac.deviceValues = 1;
     At(f, 3);
     const Complex zp = 1.0 / (j * w * 10e-9 + 1.0 / 10e3), i = 1.0 / (j * w * 10e-6 + 50.0 + zp), v3 = i * zp;
-    expectNear(pair(c->currentAc), i, "capacitor current");
-    expectNear(pair(c->dissipatedAc), 0.5 * std::norm(i) * 50 + 0.5 * std::norm(v3) / 10e3,
+    expectNear(pair(c->ac->currentAc), i, "capacitor current");
+    expectNear(pair(c->ac->dissipatedAc), 0.5 * std::norm(i) * 50 + 0.5 * std::norm(v3) / 10e3,
                "capacitor dissipated");
-    expectNear(pair(c->reactiveAc), 0.5 * j * w * 10e-6 * std::norm(i) - 0.5 * j * w * 10e-9 * std::norm(v3),
+    expectNear(pair(c->ac->reactiveAc), 0.5 * j * w * 10e-6 * std::norm(i) - 0.5 * j * w * 10e-9 * std::norm(v3),
                "capacitor stored");
   }
   {
@@ -1054,9 +1054,9 @@ TEST_F(SmallSignal, CompanionsReportThroughTheirOwner) {
     At(f, 2);
     const Complex zp = 1.0 / (1.0 / (j * w * 100e-6) + j * w * 2e-9), i = 1.0 / (20.0 + zp), v2 = i * zp;
     const Complex il = v2 / (j * w * 100e-6);
-    expectNear(pair(l->currentAc), i, "inductor current (its series resistor's)");
-    expectNear(pair(l->dissipatedAc), 0.5 * std::norm(i) * 20, "inductor dissipated");
-    expectNear(pair(l->reactiveAc), 0.5 * v2 * std::conj(il) - 0.5 * j * w * 2e-9 * std::norm(v2),
+    expectNear(pair(l->ac->currentAc), i, "inductor current (its series resistor's)");
+    expectNear(pair(l->ac->dissipatedAc), 0.5 * std::norm(i) * 20, "inductor dissipated");
+    expectNear(pair(l->ac->reactiveAc), 0.5 * v2 * std::conj(il) - 0.5 * j * w * 2e-9 * std::norm(v2),
                "inductor stored");
   }
 }

@@ -109,7 +109,7 @@ class TransientRun : public DeviceTest {
         case 'C': {
           CCapacitorRecord* c = C(a, b, Number(w[3]));
           if (w.size() > 4 && Lower(w[4]).rfind("ic=", 0) == 0) {
-            c->instance.initial = Number(w[4].substr(3));
+            c->instance.Set(PassiveInstance::kInitial, Number(w[4].substr(3)));
             c->instance.initialGiven = 1;
           }
           break;
@@ -121,7 +121,7 @@ class TransientRun : public DeviceTest {
           l->node2 = b;
           l->value = l->nominalValue = Number(w[3]);
           if (w.size() > 4 && Lower(w[4]).rfind("ic=", 0) == 0) {
-            l->instance.initial = Number(w[4].substr(3));
+            l->instance.Set(PassiveInstance::kInitial, Number(w[4].substr(3)));
             l->instance.initialGiven = 1;
           }
           break;

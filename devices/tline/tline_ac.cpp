@@ -45,11 +45,12 @@ int TransmissionLineAC(SmallSignalContext& context, int flag) {
       ComplexValue power;
       LinePortPower(context, power, l->branch, l->branch2, pos1, neg1, pos2, neg2);
       const ComplexValue current = SolutionValue(context, l->branch);
-      l->reactiveAc[0] = power.re;
-      l->reactiveAc[1] = power.im;
-      l->currentAc[0] = current.re;
-      l->currentAc[1] = current.im;
-      l->dissipatedAc[0] = l->dissipatedAc[1] = l->generatedAc[0] = l->generatedAc[1] = 0;
+      DeviceAcValues& ac = *l->ac;
+      ac.reactiveAc[0] = power.re;
+      ac.reactiveAc[1] = power.im;
+      ac.currentAc[0] = current.re;
+      ac.currentAc[1] = current.im;
+      ac.dissipatedAc[0] = ac.dissipatedAc[1] = ac.generatedAc[0] = ac.generatedAc[1] = 0;
       continue;
     }
     const double G = 1 / LineImpedance(context.loadContext, *l);

@@ -371,7 +371,7 @@ void ApplyInitialConditions(CThread& t) {
       c.device = l;
       // The inductor's own initial current wins.
       if (l && !l->instance.initialGiven) {
-        l->instance.initial = c.value[0];
+        l->instance.Set(PassiveInstance::kInitial, c.value[0]);
         l->instance.initialGiven = 1;
         t.transient.entryInductors.push_back(l);
       }

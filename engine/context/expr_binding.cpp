@@ -50,7 +50,7 @@ void* ACPowerField(CDevice* record, char which) {
   if (SmallSignalFields* f = SmallSignalFieldsOf(record))
     return which == 'D' ? &f->acDissipated : which == 'S' ? &f->acStored : &f->acGenerated;
   if (CDeviceOutputs* o = OutputsOf(record))
-    return which == 'D' ? o->dissipatedAc : which == 'S' ? o->reactiveAc : o->generatedAc;
+    return which == 'D' ? o->ac->dissipatedAc : which == 'S' ? o->ac->reactiveAc : o->ac->generatedAc;
   if (CGeneratedFields* g = GeneratedFieldsOf(record)) {
     CGeneratedFields::StateValues& v = *g->stateValues;
     return which == 'D' ? v.dissipatedAc : which == 'S' ? v.reactiveAc : v.generatedAc;
@@ -554,7 +554,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
   // imaginary part side by side) of the records that keep their current.
   if (complex && kind == ExprValue::kCurrent) {
     if (name == "I") {
-      if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->currentAc[0];
+      if (CDeviceOutputs* outputs = OutputsOf(record)) return &outputs->ac->currentAc[0];
       if (void* value = nullptr; record->ExpressionValue(RecordRead::kAcCurrent, name, &value)) return value;
     }
     // The semiconductors keep their terminal currents as phasors, in their

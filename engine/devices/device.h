@@ -23,6 +23,7 @@ class CInductorRecord;
 class CLoopGainProbeRecord;
 class CMutualInductorRecord;
 class CPassiveValue;
+class CRPNHeader;
 class CResistorRecord;
 class CSpiceSourceRecord;
 class CTableSourceRecord;
@@ -198,6 +199,9 @@ class CDevice {
   // zero-volt branch a current-controlled source senses through; false
   // when the record holds none there.
   virtual bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const;
+  // The compiled expression the record holds at `place` (0, or 1 for the
+  // second of a sample and hold); null when it holds none there.
+  virtual CRPNHeader* HeldExpression(int place) const;
   // Asks the record's load to keep the currents and the power the
   // operating-point report lists (a junction's, a controlled source's);
   // nothing for a record that keeps none of its own.

@@ -4,6 +4,7 @@
 // them with their working fields; generation only relies on what is here.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -107,7 +108,24 @@ struct TextParameter {
 // quantities, and the instance parameters.
 struct PassiveInstance {
   CompactText valueText;
-  double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  // TC1, TC2, the temperature and the initial condition. Most parts of a
+  // large circuit give none of them: they are kept with the rare values
+  // below, made when one is first set to anything but +0, and until then
+  // each reads 0.
+  struct Values {
+    double tc1 = 0, tc2 = 0, temperature = 0, initial = 0;
+  };
+  using Field = double Values::*;
+  static constexpr Field kTc1 = &Values::tc1, kTc2 = &Values::tc2, kTemperature = &Values::temperature,
+                         kInitial = &Values::initial;
+  const Values& Read() const { return rare ? rare->values : NoValues(); }
+  double Get(Field field) const { return Read().*field; }
+  void Set(Field field, double value) {
+    // Any value but +0 has a bit set (-0 and NaN too).
+    if (rare || std::bit_cast<std::uint64_t>(value) != 0) SetKept(field, value);
+  }
+  // The field's room, made when absent (for a binding that keeps its address).
+  double* Address(Field field) { return &(MakeRare().values.*field); }
   std::int32_t expressionValue = 0;
   // 1 where the part gives the parameter (a byte each: every passive of a
   // large circuit carries them).
@@ -115,12 +133,14 @@ struct PassiveInstance {
   // What few parts give, kept apart so that the others carry a pointer:
   // FREQ, the value over frequency (AC and stability analyses only); FSV,
   // the part's own standard-values file, and its values once loaded (the
-  // value is the nearest of them); a capacitor's CHARGE.
+  // value is the nearest of them); a capacitor's CHARGE; the four values
+  // above once one is set.
   struct Rare {
     std::string frequencyValue;
     std::string standardValuesFile;
     std::shared_ptr<const StandardValueSnap> standardValues;
     std::string chargeText;
+    Values values;
   };
   std::unique_ptr<Rare> rare;
   Rare& MakeRare() {
@@ -137,6 +157,12 @@ struct PassiveInstance {
     static const std::string none;
     return none;
   }
+  static const Values& NoValues() {
+    static const Values none;
+    return none;
+  }
+  // Set's rare path (out of line: every passive of a large circuit asks Set).
+  void SetKept(Field field, double value);
 };
 
 // A lot tolerance given on the part's value ("LOT/1/GAUSS=5%"). Few parts
@@ -158,7 +184,6 @@ class CLotTolerance {
   }
   // The record read into; null when none was made.
   ToleranceRecord* LotToleranceRecord() { return lot_.get(); }
-  std::uint8_t lotGiven = 0;
 
  private:
   static const ToleranceRecord& NoTolerance() {
@@ -166,6 +191,11 @@ class CLotTolerance {
     return none;
   }
   std::unique_ptr<ToleranceRecord> lot_;
+
+ public:
+  // Last, so that the narrow fields of a record deriving from it share its
+  // word.
+  std::uint8_t lotGiven = 0;
 };
 inline CLotTolerance* LotToleranceOf(CDevice* device) { return DeviceCast<CLotTolerance>(device); }
 
@@ -179,10 +209,16 @@ class CResistorRecord : public CTwoTerminalDevice,
   int NoiseSourceIndex(int source) const override;
   CPassiveValue* AsPassive() override { return this; }
   CResistorRecord* AsResistorRecord() override { return this; }
-  double resistance = 0, resistanceDC = 0, resistanceAC = 0;
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
+  // The narrow fields first: they share the word of the lot tolerance's flag.
+  std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
   std::int32_t option = 0;
   std::int32_t noiseIndex = -1;  // its thermal source in the noise table, -1 for none
-  std::uint8_t noise = 1;        // 0: a noiseless resistor (adds no thermal source)
+  double resistance = 0;
+  // The DC and the AC resistance are set with the resistance wherever it is
+  // set, so they are read from it rather than kept in two more words.
+  double ResistanceDC() const { return resistance; }
+  double ResistanceAC() const { return resistance; }
   PassiveInstance instance;
 };
 
@@ -194,6 +230,12 @@ class CCapacitorRecord : public CTwoTerminalDevice,
  public:
   bool ExpressionValue(RecordRead read, std::string_view name, void** address) override;
   CPassiveValue* AsPassive() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
+  std::uint8_t linear = 1;
+  std::uint8_t plainExpression = 0;
+  std::uint8_t timeOnly = 0;
+  // Carried: its current is a companion source's, it stamps nothing itself.
+  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.Compiled(); }
   double capacitance = 0;
   PassiveInstance instance;  // with CHARGE, when given
 };
@@ -209,11 +251,12 @@ class CInductorRecord : public CTwoTerminalDevice,
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   CPassiveValue* AsPassive() override { return this; }
   CInductorRecord* AsInductorRecord() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
+  std::int32_t derivative = 0;  // the 1 H inductor that turns a current into its derivative
   double inductance = 0;
   CDevice* senseSource = nullptr;  // series zero-volt source that carries its current, when probed
   PassiveInstance instance;
-  std::string fluxText;         // FLUX, when given
-  std::int32_t derivative = 0;  // the 1 H inductor that turns a current into its derivative
+  std::string fluxText;  // FLUX, when given
 };
 
 // A SPICE source: kind 30 voltage, 11 current.
@@ -256,6 +299,7 @@ class CFunctionSourceRecord : public CDevice,
   // Its plus and minus nodes, so that V(part) reads the voltage across it.
   void ExpressionTerminals(RecordTerminals& terminals) const override;
   CFunctionSourceRecord* AsFunctionSourceRecord() override { return this; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
   std::int32_t plus = 0, minus = 0;
   std::int32_t typeNumber = 35;
@@ -337,6 +381,7 @@ class CLaplaceSourceRecord : public CTableSourceRecordBase,
   std::int32_t outputPlus = 0, outputMinus = 0;
   bool CurrentOutputPair(std::int32_t* plus, std::int32_t* minus) override;
   bool VoltagePair(int which, std::int32_t* plus, std::int32_t* minus) const override;
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   // The transfer expression of AC-type analyses, when the source has one of
   // its own (compiled only for those analyses).
   RecordExpression acExpression;

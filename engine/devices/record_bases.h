@@ -40,38 +40,36 @@ class OptionalExpression {
   // The expression, or an empty one when absent.
   const RecordExpression& Get() const { return held_ ? *held_ : None(); }
   CRPNHeader* Compiled() const { return held_ ? held_->compiled : nullptr; }
+  // The empty expression an absent one reads as.
+  static const RecordExpression& None();
 
  private:
-  static const RecordExpression& None();
   std::unique_ptr<RecordExpression> held_;
 };
 using ReleaseCompiledExpression = void (*)(CRPNHeader*);
 void RegisterExpressionRelease(ReleaseCompiledExpression release);
 
 // The compiled expressions a record holds, as the run-time services (state
-// passes, random values, running extremes) reach them. Resistors,
-// capacitors and inductors hold their value expression (absent for a plain
-// number); Laplace sources, function sources and timers one embedded
-// expression; sample-and-hold devices two.
-class CHeldExpressions {
- public:
-  virtual ~CHeldExpressions() = default;
-  // The expression at that place (0, or 1 for the second of a sample and
-  // hold); null when absent.
-  virtual CRPNHeader* HeldExpression(int place) = 0;
-};
-inline CHeldExpressions* HeldExpressionsOf(CDevice* record) { return dynamic_cast<CHeldExpressions*>(record); }
-// The expression at a place of a record; null when the record holds none.
+// passes, random values, running extremes) reach them through
+// CDevice::HeldExpression. Resistors, capacitors and inductors hold their
+// value expression (absent for a plain number); Laplace sources, function
+// sources and timers one embedded expression; sample-and-hold devices two.
+// This is the expression at a place of a record; null when it holds none.
 inline CRPNHeader* HeldExpressionOf(CDevice* record, int place) {
-  CHeldExpressions* held = HeldExpressionsOf(record);
-  return held ? held->HeldExpression(place) : nullptr;
+  return record ? record->HeldExpression(place) : nullptr;
 }
 
-// A record with one value expression (the families above with one).
-class CValueExpressionRecord : public CHeldExpressions {
+// A record with one value expression (the families above with one). A
+// field class beside CDevice, without a table pointer of its own (8 bytes
+// of every resistor): each record class deriving from it answers
+// CDevice::HeldExpression with ValueExpressionAt.
+class CValueExpressionRecord {
+ protected:
+  ~CValueExpressionRecord() = default;
+
  public:
   RecordExpression expression;
-  CRPNHeader* HeldExpression(int place) override { return place == 0 ? expression.compiled : nullptr; }
+  CRPNHeader* ValueExpressionAt(int place) const { return place == 0 ? expression.compiled : nullptr; }
 };
 
 // "Spice Source", the Sample and Hold base and other source-like records.
@@ -83,10 +81,10 @@ class CSourceRecordBase : public CDevice {
   std::intptr_t block[5] = {};
 };
 
-class CSampleHoldRecordBase : public CSourceRecordBase, public CHeldExpressions {
+class CSampleHoldRecordBase : public CSourceRecordBase {
  public:
   RecordExpression expressions[2];
-  CRPNHeader* HeldExpression(int place) override {
+  CRPNHeader* HeldExpression(int place) const override {
     return place == 0 || place == 1 ? expressions[place].compiled : nullptr;
   }
 };

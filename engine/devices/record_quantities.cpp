@@ -64,12 +64,14 @@ QuantityRef PassiveValue(CDevice* d, int) {
 QuantityRef ResistorTc(CDevice* d, int which) {
   auto* r = DeviceCast<CResistorRecord>(d);
   if (!r) return {};
-  return which == 1 ? QuantityRef{&r->instance.tc1, Whole8(r->instance.tc1Given)}
-                    : QuantityRef{&r->instance.tc2, Whole8(r->instance.tc2Given)};
+  return which == 1 ? QuantityRef{r->instance.Address(PassiveInstance::kTc1), Whole8(r->instance.tc1Given)}
+                    : QuantityRef{r->instance.Address(PassiveInstance::kTc2), Whole8(r->instance.tc2Given)};
 }
 QuantityRef PassiveInitial(CDevice* d, int) {
-  if (auto* l = DeviceCast<CInductorRecord>(d)) return {&l->instance.initial, Whole8(l->instance.initialGiven)};
-  if (auto* c = DeviceCast<CCapacitorRecord>(d)) return {&c->instance.initial, Whole8(c->instance.initialGiven)};
+  if (auto* l = DeviceCast<CInductorRecord>(d))
+    return {l->instance.Address(PassiveInstance::kInitial), Whole8(l->instance.initialGiven)};
+  if (auto* c = DeviceCast<CCapacitorRecord>(d))
+    return {c->instance.Address(PassiveInstance::kInitial), Whole8(c->instance.initialGiven)};
   return {};
 }
 QuantityRef DiodeMember(CDevice* d, int which) {

@@ -73,6 +73,10 @@ double* CDevice::SweptCell(SweptSource) { return nullptr; }
 
 void CDevice::ExpressionTerminals(RecordTerminals&) const {}
 
+CRPNHeader* CDevice::HeldExpression(int) const { return nullptr; }
+
+void PassiveInstance::SetKept(Field field, double value) { MakeRare().values.*field = value; }
+
 int CDevice::NoiseSourceIndex(int) const { return -1; }
 
 bool CDevice::DrawnSize(double*, double*) const { return false; }

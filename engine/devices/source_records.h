@@ -224,6 +224,7 @@ class CSampleHoldRecord : public CSampleHoldRecordBase, public CGeneratedFields,
 // (the text of the record's expression).
 class CTimerRecord : public CDevice, public CValueExpressionRecord, public CGeneratedFields {
  public:
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
   std::int32_t pins[4] = {};
   CDevice* elapsedTime = nullptr;
   CDevice* count = nullptr;

@@ -22,13 +22,13 @@ double At(const std::vector<double>& x, int index) {
 void CapacitorInitialValues(CDeviceHeader& capacitors, const std::vector<double>& x) {
   for (CDevice* d = capacitors.First(); d; d = CDeviceHeader::Next(d))
     if (auto* cap = DeviceCast<CCapacitorRecord>(d); cap && !cap->instance.initialGiven)
-      cap->instance.initial = At(x, cap->node1) - At(x, cap->node2);
+      cap->instance.Set(PassiveInstance::kInitial, At(x, cap->node1) - At(x, cap->node2));
 }
 
 void InductorInitialValues(CDeviceHeader& inductors, const std::vector<double>& x) {
   for (CDevice* d = inductors.First(); d; d = CDeviceHeader::Next(d))
     if (auto* l = DeviceCast<CInductorRecord>(d); l && l->branch > 0 && !l->instance.initialGiven)
-      l->instance.initial = At(x, l->branch);
+      l->instance.Set(PassiveInstance::kInitial, At(x, l->branch));
 }
 
 void DiodeInitialValues(CDeviceHeader& diodes, const std::vector<double>& x) {
@@ -40,7 +40,7 @@ void DiodeInitialValues(CDeviceHeader& diodes, const std::vector<double>& x) {
 void ForEachHeldInductorCurrent(CDeviceHeader& inductors, const std::function<void(int, double)>& hold) {
   for (CDevice* d = inductors.First(); d; d = CDeviceHeader::Next(d))
     if (auto* l = DeviceCast<CInductorRecord>(d); l && l->branch > 0 && l->instance.initialGiven)
-      hold(l->branch, l->instance.initial);
+      hold(l->branch, l->instance.Get(PassiveInstance::kInitial));
 }
 
 void ForEachStateUnknown(CDeviceHeader& capacitors, CDeviceHeader& inductors,

@@ -16,6 +16,42 @@
 
 namespace orvx {
 
+// The two AC components an AC-type run keeps of a record's current and
+// powers.
+struct DeviceAcValues {
+  double currentAc[2] = {0, 0};
+  double dissipatedAc[2] = {0, 0};
+  double reactiveAc[2] = {0, 0};
+  double generatedAc[2] = {0, 0};
+};
+
+// A record's AC components, made (zeroed) when an AC-type analysis or an
+// expression first reaches them: a large circuit solved for its operating
+// point or a transient never does, and each record then carries a pointer
+// instead of 64 bytes. Reaching them allocates, so every writer and every
+// bound address sees the same zeroed start as a record that always held
+// them; Peek reads without making them.
+class DeviceAcSlot {
+ public:
+  DeviceAcValues* operator->() { return &Get(); }
+  DeviceAcValues& operator*() { return Get(); }
+  // The values, or zeros when none were made.
+  const DeviceAcValues& Peek() const { return values_ ? *values_ : None(); }
+  // 1 once the values exist.
+  int Allocated() const { return values_ != nullptr; }
+
+ private:
+  DeviceAcValues& Get() {
+    if (!values_) values_ = std::make_unique<DeviceAcValues>();
+    return *values_;
+  }
+  static const DeviceAcValues& None() {
+    static const DeviceAcValues none;
+    return none;
+  }
+  std::unique_ptr<DeviceAcValues> values_;
+};
+
 // Current and powers of a record, computed only while a plot, probe or
 // report asks for them: the record's valueMark asks for its current,
 // variableMark for current and power.
@@ -31,10 +67,7 @@ class CDeviceOutputs {
   double reactivePower = 0;  // stored
   double powerGenerated = 0;
   // The two AC components an AC-type run keeps of each value (state records).
-  double currentAc[2] = {0, 0};
-  double dissipatedAc[2] = {0, 0};
-  double reactiveAc[2] = {0, 0};
-  double generatedAc[2] = {0, 0};
+  DeviceAcSlot ac;
   // Last, so that the narrow fields of a class deriving from it share its
   // word.
   std::int32_t region = 0;
@@ -46,17 +79,44 @@ inline CDeviceOutputs* OutputsOf(CDevice* device) { return dynamic_cast<CDeviceO
 class ValuedDevice : public CValueExpressionRecord, public CDeviceOutputs {
  public:
   std::uint8_t useFrequencyExpression = 0;
-  std::uint8_t hold = 0;      // expressions are not evaluated at load
+  std::uint8_t hold = 0;  // expressions are not evaluated at load
+  // A resistor's or capacitor's: 0 when the owner accounts for its current
+  // and power (a parasitic of another part). Kept here, in the room beside
+  // the two bytes above, rather than in a word of its own.
+  std::uint8_t accounted = 1;
   double baseValue = 0;       // before model multiplier and temperature factor
   double effectiveValue = 0;  // what the matrix gets
   double lastValue = 0;       // effectiveValue at the previous load
   double tempFactor = 1;
-  double tc1 = 0, tc2 = 0;                 // working coefficients (the part's or the model's)
-  OptionalExpression frequencyExpression;  // FREQ: the value in AC-type analyses (useFrequencyExpression)
+  double tc1 = 0, tc2 = 0;  // working coefficients (the part's or the model's)
+
+  // FREQ: the value in AC-type analyses (useFrequencyExpression), made
+  // (empty) when absent; an absent one reads as empty.
+  RecordExpression& MakeFrequencyExpression() { return MakeRare().frequencyExpression; }
+  const RecordExpression& FrequencyExpression() const {
+    return rare_ ? rare_->frequencyExpression : OptionalExpression::None();
+  }
+  CRPNHeader* FrequencyCompiled() const { return rare_ ? rare_->frequencyExpression.compiled : nullptr; }
   // The part's own standard values (its FSV file): every evaluation of an
   // expression value becomes the nearest of them, as a constant value does
   // when it is read. Owned by the record's instance; null for none.
-  const StandardValueSnap* standardValues = nullptr;
+  const StandardValueSnap* StandardValues() const { return rare_ ? rare_->standardValues : nullptr; }
+  void SetStandardValues(const StandardValueSnap* values) {
+    if (values || rare_) MakeRare().standardValues = values;
+  }
+
+ private:
+  // Few parts give a FREQ or an FSV: both are kept in one block made when
+  // either is first written, so that the others carry one pointer.
+  struct Rare {
+    RecordExpression frequencyExpression;
+    const StandardValueSnap* standardValues = nullptr;
+  };
+  Rare& MakeRare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+  }
+  std::unique_ptr<Rare> rare_;
 };
 inline ValuedDevice* ValuedOf(CDevice* device) { return DeviceCast<ValuedDevice>(device); }
 
@@ -76,7 +136,6 @@ class ResistorFields : public ValuedDevice {
     if (!parasitics_) parasitics_ = std::make_unique<Parasitics>();
     return *parasitics_;
   }
-  std::uint8_t accounted = 1;  // 0: the owner accounts for current and power
 
  private:
   std::unique_ptr<Parasitics> parasitics_;
@@ -89,12 +148,8 @@ class CapacitorFields : public ValuedDevice {
   CDevice* parallelRes = nullptr;
   CDevice* seriesRes = nullptr;
   CDevice* companion = nullptr;  // the NFI source that carries a non-plain capacitor
-  std::uint8_t accounted = 1;
-  std::uint8_t linear = 1;
-  std::uint8_t plainExpression = 0;
-  std::uint8_t timeOnly = 0;
-  // Carried: its current is a companion source's, it stamps nothing itself.
-  bool Carried() const { return (expression.compiled && !plainExpression) || chargeExpression.Compiled(); }
+  // Its narrow fields (linear, plainExpression, timeOnly) are the record's
+  // own, after the lot tolerance's flag, whose word they share.
 };
 
 // Working fields of an inductor: flux and its memory, the core it winds

@@ -299,7 +299,7 @@ namespace {
 void SetContactResistance(CDevice* contact, double value) {
   auto* r = static_cast<CResistorRecord*>(contact);
   if (!r) return;
-  r->resistance = r->resistanceDC = r->resistanceAC = value;
+  r->resistance = value;
   // The load reads the passive value, so the new resistance counts from the
   // next iteration on.
   r->value = r->nominalValue = value;

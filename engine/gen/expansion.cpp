@@ -191,7 +191,7 @@ CDevice* AddAuxResistor(CThread& context, double resistance, int node1, int node
                         const char* name, int option) {
   auto* r = NewAuxRecord<CResistorRecord>(context, kFamResistor, node1, node2, code, owner, name);
   if (!r) return nullptr;
-  r->resistance = r->resistanceDC = r->resistanceAC = resistance;
+  r->resistance = resistance;
   r->value = r->nominalValue = resistance;
   r->option = option;
   return r;

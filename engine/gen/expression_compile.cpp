@@ -141,9 +141,9 @@ int CompilePassive(CThread& context, CDevice* device, ValuedDevice& valued, Pass
     }
   }
   if (IsAcType(context) && !instance.FrequencyValue().empty()) {
-    CompileValueExpression(context, valued.frequencyExpression.Make(), instance.FrequencyValue(),
+    CompileValueExpression(context, valued.MakeFrequencyExpression(), instance.FrequencyValue(),
                            {device->part, true, nullptr}, result);
-    valued.useFrequencyExpression = valued.frequencyExpression.Compiled() ? 1 : 0;
+    valued.useFrequencyExpression = valued.FrequencyCompiled() ? 1 : 0;
   }
   return reevaluate;
 }

@@ -55,7 +55,7 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
     code = LoadStandardValueSnap(context, typeNumber, rare.standardValuesFile, &rare.standardValues);
   }
   // An expression value snaps at each evaluation (the load reads it there).
-  if (ValuedDevice* valued = ValuedOf(device)) valued->standardValues = instance.StandardValues();
+  if (ValuedDevice* valued = ValuedOf(device)) valued->SetStandardValues(instance.StandardValues());
   if (!code && (context.analysisKind == kAnalysisAC || context.analysisKind == kAnalysisStability)) {
     std::string frequencyValue = GetPartAttribute(context, part, kAttrIdFreq, &code);
     if (!frequencyValue.empty()) instance.MakeRare().frequencyValue = std::move(frequencyValue);
@@ -87,18 +87,18 @@ int ReadPassiveValue(CThread& context, DrawingItem* part, CDevice* device, Attri
     code = ScanByTemplate(&context, rest.c_str(), separate ? kResistorTcTemplate : kResistorTcListTemplate,
                           part, {&first, &second, &third});
     if (code) return code;
-    instance.temperature = first.value;
+    instance.Set(PassiveInstance::kTemperature, first.value);
     instance.temperatureGiven = first.given;
-    instance.tc1 = second.value;
+    instance.Set(PassiveInstance::kTc1, second.value);
     instance.tc1Given = second.given;
-    instance.tc2 = third.value;
+    instance.Set(PassiveInstance::kTc2, third.value);
     instance.tc2Given = third.given;
   } else {
     const bool inductor = typeNumber == kTypeInductor;
     code = ScanByTemplate(&context, rest.c_str(), inductor ? kInductorTemplate : kCapacitorTemplate, part,
                           {&first, &second});
     if (code) return code;
-    instance.initial = first.value;
+    instance.Set(PassiveInstance::kInitial, first.value);
     instance.initialGiven = first.given;
     // LTYPE and CTYPE are accepted but not used: the given text is noted in
     // the part's WARNING attribute.
@@ -168,7 +168,7 @@ int GenerateResistor(CThread& context, ComponentItem& part) {
   if (const int code = ReadPassiveValue(context, &part, resistor, kAttrIdResistance, kTypeResistor,
                                         resistor->instance, &value))
     return code;
-  resistor->resistance = resistor->resistanceDC = resistor->resistanceAC = value;
+  resistor->resistance = value;
   resistor->value = resistor->nominalValue = value;
 
   ModelRecord* model = nullptr;

@@ -484,13 +484,13 @@ TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
   ASSERT_EQ(Generate(Diode("R2", "2k TC=1m,2u TEMP=50", "", 1, 2, kTypeResistor)), 0) << LastError();
   auto* r2 = static_cast<CResistorRecord*>(resistors.Last());
   EXPECT_EQ(r2->resistance, 2000);
-  EXPECT_EQ(r2->instance.tc1, 1e-3);
-  EXPECT_EQ(r2->instance.tc2, 2e-6);
-  EXPECT_EQ(r2->instance.temperature, 50);
+  EXPECT_EQ(r2->instance.Get(PassiveInstance::kTc1), 1e-3);
+  EXPECT_EQ(r2->instance.Get(PassiveInstance::kTc2), 2e-6);
+  EXPECT_EQ(r2->instance.Get(PassiveInstance::kTemperature), 50);
   ASSERT_EQ(Generate(Diode("R3", "1 TC2=3 TC1=4", "", 1, 2, kTypeResistor)), 0) << LastError();
   auto* r3 = static_cast<CResistorRecord*>(resistors.Last());
-  EXPECT_EQ(r3->instance.tc1, 4);
-  EXPECT_EQ(r3->instance.tc2, 3);
+  EXPECT_EQ(r3->instance.Get(PassiveInstance::kTc1), 4);
+  EXPECT_EQ(r3->instance.Get(PassiveInstance::kTc2), 3);
 
   // The model adds a series inductor to an internal node and a capacitor
   // across the whole part.
@@ -530,7 +530,7 @@ TEST_F(DiodeExpansion, ResistorValuesAndParasitics) {
   EXPECT_NE(r6->model, nullptr);
   EXPECT_EQ(r6->lotGiven, 1);
   EXPECT_DOUBLE_EQ(r6->LotTolerance().lot, 0.25);  // 5% of 5 ohm
-  EXPECT_EQ(r6->instance.tc1, 1e-3);
+  EXPECT_EQ(r6->instance.Get(PassiveInstance::kTc1), 1e-3);
 }
 
 TEST_F(DiodeExpansion, CapacitorAndInductorChains) {
@@ -547,7 +547,7 @@ TEST_F(DiodeExpansion, CapacitorAndInductorChains) {
   auto* rp = static_cast<CResistorRecord*>(last(kFamResistor));
   auto* rs = static_cast<CResistorRecord*>(rp->previous);
   EXPECT_EQ(c1->capacitance, 1e-6);
-  EXPECT_EQ(c1->instance.initial, 2);
+  EXPECT_EQ(c1->instance.Get(PassiveInstance::kInitial), 2);
   EXPECT_EQ((std::vector<int>{ls->node1, ls->node2, rs->node1, rs->node2, c1->node1, c1->node2}),
             (std::vector<int>{1, 3, 3, 4, 4, 2}));
   EXPECT_EQ(rs->name, "RS");

@@ -36,6 +36,7 @@ using test::Rpn;
 class ExpressionRecord : public CDevice, public CValueExpressionRecord {
  public:
   ~ExpressionRecord() override { expression.compiled = nullptr; }
+  CRPNHeader* HeldExpression(int place) const override { return ValueExpressionAt(place); }
 };
 
 // Plot data of the fakes: every measurement exists and counts the

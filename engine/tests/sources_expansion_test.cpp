@@ -372,16 +372,16 @@ TEST_F(SourceExpansion, OwnStandardValuesSnapTheValue) {
   EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->resistance, 1000);
   ASSERT_EQ(GenerateResistor(context, *Part("R2", kTypeResistor, {{kAttrIdResistance, "1.4k"}})), 0);
   EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->resistance, 1400);  // no FSV: kept
-  EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->standardValues, nullptr);
+  EXPECT_EQ(Records<CResistorRecord>(context, kFamResistor).back()->StandardValues(), nullptr);
   // An expression value keeps the part's standard values for its evaluations.
   ASSERT_EQ(GenerateResistor(
                 context, *Part("R3", kTypeResistor, {{kAttrIdResistance, "{V(1)}"}, {kAttrIdFsv, "own.res"}})),
             0)
       << LastError();
   const CResistorRecord* r3 = Records<CResistorRecord>(context, kFamResistor).back();
-  ASSERT_NE(r3->standardValues, nullptr);
-  EXPECT_EQ(r3->standardValues, r3->instance.StandardValues());
-  EXPECT_EQ(r3->standardValues->Nearest(1400), 1000);
+  ASSERT_NE(r3->StandardValues(), nullptr);
+  EXPECT_EQ(r3->StandardValues(), r3->instance.StandardValues());
+  EXPECT_EQ(r3->StandardValues()->Nearest(1400), 1000);
   EXPECT_EQ(GenerateCapacitor(context, *Part("C1", kTypeCapacitor,
                                              {{kAttrIdCapacitance, "1u"}, {kAttrIdFsv, "missing.res"}})),
             kErrAlreadyReported);

@@ -97,7 +97,7 @@ TEST_F(SteppingLookup, RecordsBindToTheirTargetsOrSayWhyNot) {
   };
   const Case cases[] = {
       {kStepComponent, "R1", "Value", false, 0, &resistor->value},
-      {kStepComponent, "r1", "value.tc1", false, 0, &resistor->instance.tc1},
+      {kStepComponent, "r1", "value.tc1", false, 0, resistor->instance.Address(PassiveInstance::kTc1)},
       {kStepComponent, "V1", "Value", false, 0, &v1->description.dc},  // a source's value is its DC
       {kStepComponent, "I1", "pulse.v1", false, 0, &i1->description.parameters[0]},  // as pulse.i1
       {kStepComponent, "I1", "pulse.i2", false, 0, &i1->description.parameters[1]},

@@ -298,12 +298,12 @@ TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
   };
   auto* given = add(kFamCapacitor, new CCapacitorRecord);
   given->node1 = 1, given->node2 = 2;
-  given->instance.initial = 3, given->instance.initialGiven = 1;
+  given->instance.Set(PassiveInstance::kInitial, 3), given->instance.initialGiven = 1;
   auto* solved = add(kFamCapacitor, new CCapacitorRecord);
   solved->node1 = 2, solved->node2 = 1;
   auto* held = add(kFamInductor, new CInductorRecord);
   held->branch = 3;
-  held->instance.initial = 0.01, held->instance.initialGiven = 1;
+  held->instance.Set(PassiveInstance::kInitial, 0.01), held->instance.initialGiven = 1;
   auto* free = add(kFamInductor, new CInductorRecord);
   free->branch = 4;
   auto* diode = add(kFamDiode, new CDiodeRecord);
@@ -311,11 +311,11 @@ TEST_F(TransientTest, DevicesWithoutInitialValuesTakeThemFromTheSolution) {
   auto* fixed = add(kFamDiode, new CDiodeRecord);
   fixed->anode = 2, fixed->initialVoltage = 7, fixed->initialGiven = 1;
   ApplyInitialConditions(t);
-  EXPECT_EQ(given->instance.initial, 3);
-  EXPECT_EQ(solved->instance.initial, 0.5);
+  EXPECT_EQ(given->instance.Get(PassiveInstance::kInitial), 3);
+  EXPECT_EQ(solved->instance.Get(PassiveInstance::kInitial), 0.5);
   for (const std::vector<double>* v : {&t.solution, &t.previousSolution, &t.acceptedSolution[0]})
     EXPECT_EQ((*v)[3], 0.01);
-  EXPECT_EQ(free->instance.initial, 0.002);
+  EXPECT_EQ(free->instance.Get(PassiveInstance::kInitial), 0.002);
   EXPECT_FALSE(free->instance.initialGiven);
   EXPECT_EQ(diode->initialVoltage, 0.5);
   EXPECT_EQ(fixed->initialVoltage, 7);
@@ -345,7 +345,7 @@ TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
   auto* secondary = add(kFamInductor, new CInductorRecord);
   secondary->OwnedBy(mutual, "LS");
   secondary->branch = 5;
-  secondary->instance.initial = 0.5, secondary->instance.initialGiven = 1;
+  secondary->instance.Set(PassiveInstance::kInitial, 0.5), secondary->instance.initialGiven = 1;
   auto entry = [](const ComponentItem* part, int winding, double value) {
     NodeCondition c;
     c.kind = 'I';
@@ -361,10 +361,10 @@ TEST_F(TransientTest, InductorEntriesFindTheirWindings) {
   EXPECT_EQ(t.nodeConditions.conditions[1].device, primary);
   EXPECT_EQ(t.nodeConditions.conditions[2].device, secondary);
   t.nodeConditions.conditions.clear();
-  EXPECT_EQ(own->instance.initial, 1);
+  EXPECT_EQ(own->instance.Get(PassiveInstance::kInitial), 1);
   EXPECT_TRUE(own->instance.initialGiven);
-  EXPECT_EQ(primary->instance.initial, 2);
-  EXPECT_EQ(secondary->instance.initial, 0.5);
+  EXPECT_EQ(primary->instance.Get(PassiveInstance::kInitial), 2);
+  EXPECT_EQ(secondary->instance.Get(PassiveInstance::kInitial), 0.5);
   // The currents are where the operating point and the first step read them.
   EXPECT_EQ(t.solution[3], 1);
   EXPECT_EQ(t.acceptedSolution[0][4], 2);

@@ -317,7 +317,7 @@ TEST_F(NumericOutput, SingleDeviceVoltagesComeFromTheSchematicNodeTable) {
   EXPECT_DOUBLE_EQ(voltage(), 3.0);  // no schematic table
   // One device's text lists only the instance values its line gave.
   for (const bool given : {false, true}) {
-    r->instance.tc1 = 0.002;
+    r->instance.Set(PassiveInstance::kTc1, 0.002);
     r->instance.tc1Given = given;
     std::string info;
     DeviceInfoText(*context, &p, info, r);
