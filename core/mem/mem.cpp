@@ -139,22 +139,22 @@ void* MyRealloc(void* block, std::uint64_t size) {
 
 namespace {
 
-void* MapPages(std::uint64_t bytes) {
+void* MapPages(std::uint64_t bytes, bool hugePages) {
   if (InjectedFailure()) return nullptr;
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) return nullptr;
   // Only advice: the pages work the same without it.
-  madvise(pages, bytes, MADV_HUGEPAGE);
+  if (hugePages) madvise(pages, bytes, MADV_HUGEPAGE);
   return pages;
 }
 
 }  // namespace
 
-void* MyMapPages(std::uint64_t bytes) {
+void* MyMapPages(std::uint64_t bytes, bool hugePages) {
   if (bytes == 0) return nullptr;
-  if (void* pages = MapPages(bytes)) return pages;
+  if (void* pages = MapPages(bytes, hugePages)) return pages;
   TrimUndoHistoryOfOpenDocuments();
-  if (void* pages = MapPages(bytes)) return pages;
+  if (void* pages = MapPages(bytes, hugePages)) return pages;
   OutOfMemoryStep("MyMapPages", kSourceName, __LINE__);
   return nullptr;
 }

@@ -39,9 +39,10 @@ void* MyRealloc(void* block, std::uint64_t size);
 // recovery (as MyMalloc). For large scratch areas that live for one
 // computation: they leave the heap as it was, and a walk over them misses the
 // address translation once per huge page instead of once per 4 KiB. Given
-// back, with the same size, by MyUnmapPages.
+// back, with the same size, by MyUnmapPages. Without hugePages the pages are
+// made resident one at a time, for areas that grow as they are written.
 inline constexpr std::uint64_t kHugePageSize = std::uint64_t{1} << 21;
-void* MyMapPages(std::uint64_t bytes);
+void* MyMapPages(std::uint64_t bytes, bool hugePages = true);
 void MyUnmapPages(void* pages, std::uint64_t bytes);
 
 // Grows or shrinks the held block and zeroes the bytes from oldSize up to

@@ -3,7 +3,6 @@
 // collection and merging of the contexts' results.
 #include "engine/context/run_threads.h"
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,7 @@
 #include "circuit/item_copy.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
@@ -710,15 +710,14 @@ std::atomic<std::size_t> g_mappedEntryBytes{0};
 void* MapEntryPages(std::size_t bytes) {
   // No huge pages: a case's entries grow a page at a time, and a huge page
   // would make a whole 2 MiB resident for its first entry.
-  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) return nullptr;
-  g_mappedEntryBytes.fetch_add(bytes, std::memory_order_relaxed);
+  void* pages = MyMapPages(bytes, false);
+  if (pages) g_mappedEntryBytes.fetch_add(bytes, std::memory_order_relaxed);
   return pages;
 }
 
 void UnmapEntryPages(void* pages, std::size_t bytes) {
   if (!pages) return;
-  munmap(pages, bytes);
+  MyUnmapPages(pages, bytes);
   g_mappedEntryBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
