@@ -72,8 +72,7 @@ def main(argv):
         sys.exit(__doc__)
     files, folders = read_moves(args[0])
     root = pathlib.Path(args[1] if len(args) > 1 else ".").resolve()
-    names = [str(p.relative_to(root)) for p in tracked(root)]
-    moves = with_folders(files, folders, names) if not rewrite_only else files
+    moves = files if rewrite_only else with_folders(files, folders, [str(p.relative_to(root)) for p in tracked(root)])
 
     if not rewrite_only:
         for old, new in moves:
