@@ -149,12 +149,15 @@ TEST_F(RunLevelsPath, InfoDuringARunGoesDownANestedMacro) {
     ComponentItem* inner = MakeLoadMacro(user, file, &view);
     ASSERT_NE(inner, nullptr);
     const Rect innerBox = ComputeBoundingRect(inner);
+    // The outer part may take the freed inner part's address: it is told
+    // by the macro it stands for.
+    const ComponentDef* innerMacro = inner->definition;
     ASSERT_TRUE(ChooseSelectTool(user, view));
     Drag(user, view, At(view, innerBox.left - 8, innerBox.top - 8), At(view, innerBox.right + 8, innerBox.bottom + 8));
     user.AnswerDialogWithText("Make Macro", dir_.Path("outer.MAC"), "OK");
     view->setFocus();
     user.Key(Qt::Key_M, Qt::ControlModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && MacroPart(view) && MacroPart(view) != inner; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && MacroPart(view) && MacroPart(view)->definition != innerMacro; }));
     const Rect outerBox = ComputeBoundingRect(MacroPart(view));
     // Back to the circuit's window, wherever the Windows menu lists it now.
     std::string item;
