@@ -70,7 +70,7 @@ void HeadlessTextEdit::Focus() {
 bool HeadlessTextEdit::HasFocus() const { return g_focused_editor == this; }
 
 void HeadlessTextEdit::SetText(std::string_view text) {
-  text_.assign(text);
+  text_ = std::make_shared<const std::string>(text);
   selStart_ = selEnd_ = 0;
 }
 
@@ -80,10 +80,8 @@ void HeadlessTextEdit::GetSelection(std::int64_t* start, std::int64_t* end) cons
 }
 
 void HeadlessTextEdit::SetSelection(std::int64_t start, std::int64_t end) {
-  auto clamp = [this](std::int64_t v) {
-    if (v < 0 || v > static_cast<std::int64_t>(text_.size())) return static_cast<std::int64_t>(text_.size());
-    return v;
-  };
+  const auto length = static_cast<std::int64_t>(text_ ? text_->size() : 0);
+  auto clamp = [length](std::int64_t v) { return v < 0 || v > length ? length : v; };
   selStart_ = clamp(start);
   selEnd_ = clamp(end);
 }

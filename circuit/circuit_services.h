@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ class CTxtEdit {
   virtual void DestroyWindow() = 0;
   virtual std::string GetText() const = 0;
   virtual void SetText(std::string_view text) = 0;
+  // The text as one block that stays as it is while it is held, where the
+  // editor keeps it so (null otherwise: then GetText's copy is read). A run
+  // reads a deck of a million lines in place rather than beside the page.
+  virtual std::shared_ptr<const std::string> SharedText() const { return nullptr; }
   virtual void GetSelection(std::int64_t* start, std::int64_t* end) const = 0;
   virtual void SetSelection(std::int64_t start, std::int64_t end) = 0;
   virtual int FirstVisibleLine() const = 0;
@@ -74,8 +79,9 @@ class HeadlessTextEdit : public CTxtEdit {
   bool IsCreated() const override { return created_; }
   int ControlId() const override { return controlId_; }
   void DestroyWindow() override;
-  std::string GetText() const override { return text_; }
+  std::string GetText() const override { return text_ ? *text_ : std::string(); }
   void SetText(std::string_view text) override;
+  std::shared_ptr<const std::string> SharedText() const override { return text_; }
   void GetSelection(std::int64_t* start, std::int64_t* end) const override;
   void SetSelection(std::int64_t start, std::int64_t end) override;
   int FirstVisibleLine() const override { return firstLine_; }
@@ -105,7 +111,9 @@ class HeadlessTextEdit : public CTxtEdit {
   bool ScrollBarsShown() const { return scrollBars_; }
 
  private:
-  std::string text_;
+  // Replaced whole by every SetText, never changed in place: a reader
+  // holding it keeps the text it was given.
+  std::shared_ptr<const std::string> text_;
   std::int64_t selStart_ = 0;
   std::int64_t selEnd_ = 0;
   int firstLine_ = 0;

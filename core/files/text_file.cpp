@@ -160,6 +160,7 @@ void CTextFile::FreeBuffers() {
   buffer = nullptr;
   ownsBuffer = 0;
   std::string().swap(adoptedText);
+  sharedText.reset();
   bufferLength = 0;
   std::free(auxBuffer1);
   std::free(auxBuffer2);
@@ -359,6 +360,19 @@ int CTextFile::AdoptMemoryText(std::string text) {
   return 0;
 }
 
+int CTextFile::AdoptSharedText(std::shared_ptr<const std::string> text) {
+  if (!text) return AdoptMemoryText(std::string());
+  FreeBuffers();
+  Init();
+  mode = 2;
+  sharedText = std::move(text);
+  // Read only: nothing writes into a buffer it does not own (ownsBuffer 0).
+  buffer = const_cast<char*>(sharedText->c_str());
+  bufferLength = static_cast<std::int64_t>(sharedText->size());
+  lineCount = 1 + static_cast<int>(str_count_char(*sharedText, '\n'));
+  return 0;
+}
+
 int CTextFile::SelectPage(int sectionIndex, int pageIndex) {
   FreeBuffers();
   LoadRange(0, 0, 0, sectionIndex, pageIndex);
@@ -517,6 +531,7 @@ void CTextFile::FreeWholeFile() {
   buffer = nullptr;
   ownsBuffer = 0;
   std::string().swap(adoptedText);
+  sharedText.reset();
   bufferLength = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,9 @@ class CTextFile : public CFileBase {
   // The same for a text the file takes over: it is read where it stands,
   // not copied (a netlist of a million lines would be copied whole).
   int AdoptMemoryText(std::string text);
+  // The same for a text others hold too: it is read where it stands and
+  // kept alive while the file reads it; the file never writes into it.
+  int AdoptSharedText(std::shared_ptr<const std::string> text);
   int LoadRange(int firstLine, std::int64_t start, std::int64_t end, int section, int page);
   int LoadWholeFile(const char* path);
   int Close();
@@ -114,6 +118,8 @@ class CTextFile : public CFileBase {
   std::string* sink = nullptr;
   char* buffer = nullptr;
   std::string adoptedText;  // the text AdoptMemoryText took over, when buffer is its own
+  // The text AdoptSharedText was given, when buffer lies in it (read only).
+  std::shared_ptr<const std::string> sharedText;
   std::int64_t bufferBase = 0;
   std::int64_t cursor = 0;
   std::int64_t bufferLength = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,26 @@ TEST(TextFileRead, AdoptedTextIsReadInPlace) {
   adopted.Close();
   EXPECT_EQ(adopted.Buffer(), nullptr);
   EXPECT_TRUE(adopted.adoptedText.empty());
+}
+
+// A text others hold too is read where it stands, and the file keeps it
+// while it reads, whoever else lets it go.
+TEST(TextFileRead, SharedTextIsReadInPlaceWhileHeld) {
+  const std::string text = "R1 1 2 1\nR2 2 0 1\n" + std::string(64, '*');
+  CTextFile copied, shared;
+  ASSERT_EQ(copied.OpenMemoryText(text), 0);
+  auto block = std::make_shared<const std::string>(text);
+  const std::weak_ptr<const std::string> watch = block;
+  ASSERT_EQ(shared.AdoptSharedText(block), 0);
+  EXPECT_EQ(shared.Buffer(), block->c_str());
+  block.reset();
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(shared.bufferLength, copied.bufferLength);
+  EXPECT_EQ(shared.lineCount, copied.lineCount);
+  EXPECT_EQ(ReadAll(shared, 100, 0), ReadAll(copied, 100, 0));
+  shared.Close();
+  EXPECT_EQ(shared.Buffer(), nullptr);
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(TextFileWrite, FileAndStringSinkGiveTheSameCrLfText) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attributes.h"
 #include "devices/tests/ac_run_fixture.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stability.h"
@@ -75,9 +76,11 @@ class StabilityRunFixture : public AcRunFixture {
     p->voltageInjection = vinj;
     p->currentInjection = iinj;
     p->sense = Source(30, injectionNode, pin2, p);
-    PartBinding& binding = t->generation.partBindings[t->NewComponent()];
+    ComponentItem* part = t->NewComponent();
+    SetAttribute(part, kAttrIdPart, "LG1");
+    PartBinding& binding = t->generation.partBindings[part];
     binding.device = p;
-    binding.scopedName = "LG1";
+    binding.named = true;
   }
   void C(int a, int b, double v) { TwoTerminal<CCapacitorRecord>(kFamCapacitor, a, b, v); }
   // A transconductance: gm V(cp) into node `into` (a negative gm takes it out).

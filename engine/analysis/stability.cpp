@@ -14,6 +14,7 @@
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/ac_system.h"
+#include "engine/context/define_table.h"
 #include "engine/context/documents.h"
 #include "engine/context/plot_waveform.h"
 #include "engine/context/stability_probe.h"
@@ -125,7 +126,7 @@ int BindLoopGainProbe(CG2DDoc& document, CThread& context) {
   context.loopGain.probe = nullptr;
   context.loopGain.tian = TianMethod(document) ? 1 : 0;
   for (const auto& [part, binding] : context.generation.partBindings) {
-    if (!str_equal_nocase(binding.scopedName, name)) continue;
+    if (!binding.named || !str_equal_nocase(GetScopedPartName(&context, part), name)) continue;
     CLoopGainProbeRecord* probe = binding.device ? binding.device->AsLoopGainProbeRecord() : nullptr;
     // A probe that does not inject was made for another name: the circuit
     // has no loop broken where the limits say.

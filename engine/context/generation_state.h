@@ -17,14 +17,16 @@ class CDevice;
 struct DrawingItem;
 struct ModelRecord;
 
-// What binding stored on a part: its device, model, type number, owner data
-// and scoped name.
+// What binding stored on a part: its device, model, type number and owner
+// data. Its scoped name is the part's name in its macro instance, made
+// again where it is asked for (`GetScopedPartName`): a million parts kept
+// it twice, here and in the name tries.
 struct PartBinding {
   CDevice* device = nullptr;
   ModelRecord* model = nullptr;
-  int typeNumber = 0;
   void* owner = nullptr;
-  std::string scopedName;
+  int typeNumber = 0;
+  bool named = false;  // the name passed its checks and is in the name tries
 };
 
 // The parts' bindings, found by the part. A large circuit binds one part

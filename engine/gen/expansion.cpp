@@ -129,9 +129,10 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
   binding.model = model;
   binding.typeNumber = typeNumber;
   binding.owner = owner;
-  binding.scopedName = GetScopedPartName(&context, part);
-  if (binding.scopedName.empty()) return kErrOutOfMemory;
-  if (const int code = context.nameTries.AddPartName(binding.scopedName, part)) return code;
+  const std::string scopedName = GetScopedPartName(&context, part);
+  if (scopedName.empty()) return kErrOutOfMemory;
+  if (const int code = context.nameTries.AddPartName(scopedName, part)) return code;
+  binding.named = true;
   if (!device) return 0;
   CGeneratedFields* fields = GeneratedFieldsOf(device);
   const char* power = GetAttributeText(part, static_cast<AttributeId>(kAttrIdPower));

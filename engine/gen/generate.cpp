@@ -452,8 +452,11 @@ int generate2(CThread& context, int flags) {
       const std::size_t n = static_cast<std::size_t>(std::max(context.equationCount, 0)) + 2;
       if (!SizeVector(context.acceptedSolution[0], n) || !SizeVector(context.acceptedSolution[1], n) ||
           !SizeVector(context.rhs, n) || !SizeVector(context.startingPoint, n) ||
-          !SizeVector(context.work, n) || !SizeVector(context.steadySolution, n))
+          !SizeVector(context.work, n))
         result = kErrOutOfMemory;
+      // The pseudo-transient run's steady solution is a copy it takes when
+      // it needs one; zeroed here it was a page per 512 nodes for nothing.
+      std::vector<double>().swap(context.steadySolution);
     }
     // 20-22: the node table, the listing, what is kept.
     if (IsSchematicContext(context)) g.nodeTableCurrent = 1;

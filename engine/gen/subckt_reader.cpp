@@ -640,7 +640,12 @@ int OpenOwnDocumentText(CThread& context, CTextFile& source, int sourceIndex) {
   // context filled from context 0 holds a copy of it (no editor of its own).
   const CircuitPage* page = context.GetPage(0, 0);
   if (!page || (!page->textWindow && !page->savedText)) return 0;
-  if (const int r = source.AdoptMemoryText(CCirThread::GetPageText(*page))) return r;
+  // An editor that keeps its text as one block lends it: the run reads
+  // the page where it stands.
+  std::shared_ptr<const std::string> shared = page->textWindow ? page->textWindow->SharedText() : nullptr;
+  if (const int r = shared ? source.AdoptSharedText(std::move(shared))
+                           : source.AdoptMemoryText(CCirThread::GetPageText(*page)))
+    return r;
   source.document = &context;
   source.sourceIndex = sourceIndex;
   source.section = 0;
@@ -652,10 +657,16 @@ int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
   SubcktReaderState& state = context.subcktReader;
   state.topLevelName = std::string(name);
   state.topLevelSource = top.sourceIndex;
-  state.topLevelText = std::make_shared<const std::string>(
-      top.Buffer()
-          ? std::string(top.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0)))
-          : std::string());
+  // A text the file holds with its page is kept once, by both; any other
+  // is copied, the file's buffer going with the file.
+  state.topLevelText =
+      top.sharedText && top.Buffer() == top.sharedText->c_str() &&
+              top.bufferLength == static_cast<std::int64_t>(top.sharedText->size())
+          ? top.sharedText
+          : std::make_shared<const std::string>(
+                top.Buffer() ? std::string(top.Buffer(),
+                                           static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0)))
+                             : std::string());
   state.tranRead = state.opRead = 0;
   state.analysisStatements.Reset();
   state.modelKindPartRead = 0;

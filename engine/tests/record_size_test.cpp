@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "circuit/drawing_item.h"
+#include "engine/context/generation_state.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 
@@ -22,6 +23,9 @@ TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
   // The part item a record is generated for: one heap block of 256 bytes
   // with the heap's own word.
   EXPECT_LE(sizeof(ComponentItem), 248u);
+  // The binding of each part, found by the part: its scoped name is made
+  // again when asked for, not kept beside the name tries' copy.
+  EXPECT_LE(sizeof(PartBindingTable::Entry), 40u);
 }
 
 // The AC components of a record are made when first reached: reading them

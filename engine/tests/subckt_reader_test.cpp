@@ -692,6 +692,28 @@ TEST_F(DocumentRun, WithoutAnOpenPageTheContextsOwnPageIsRead) {
   EXPECT_NE(PartNamed("R1", 2), nullptr);
 }
 
+// The page's editor lends its text: the run reads it where it stands and
+// keeps that one block (a deck of a million lines was held twice to the
+// end of the run), and an edit made after the run leaves the text the run
+// read as it was.
+TEST_F(DocumentRun, TheContextsOwnPageIsReadWhereItStands) {
+  Services::SetPages(nullptr);
+  ASSERT_EQ(context.SetSectionCount(1), 0);
+  ASSERT_EQ(context.AddPage(0, kPageText, "Text", false), 0);
+  CTxtEdit* editor = context.GetPage(0, 0)->textWindow;
+  const std::string deck = "title\r\nX1 A 0 AMP\r\n.SUBCKT AMP IN OUT\r\nR1 IN OUT 1\r\n.ENDS\r\n.OP\r\n";
+  editor->SetText(deck);
+  const std::shared_ptr<const std::string> lent = editor->SharedText();
+  ASSERT_NE(lent, nullptr);
+  ASSERT_EQ(Run(""), 0) << LastError();
+  EXPECT_EQ(context.subcktReader.topLevelText, lent);
+  ASSERT_EQ(ExpandCalls(), 0) << LastError();
+  EXPECT_NE(PartNamed("R1", 2), nullptr);
+  editor->SetText("title\r\n.OP\r\n");
+  EXPECT_EQ(*context.subcktReader.topLevelText, deck);
+  EXPECT_EQ(editor->GetText(), "title\r\n.OP\r\n");
+}
+
 TEST_F(DocumentRun, NoiseRowsOfAnACAnalysis) {
   struct Case {
     const char* group;

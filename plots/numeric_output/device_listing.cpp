@@ -14,6 +14,7 @@
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/generated_nodes.h"
+#include "engine/context/define_table.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
@@ -103,9 +104,8 @@ int CompareParamNamesWLLast(const char* a, const char* b) {
 std::string DeviceScopedName(CThread& context, CDevice* device) {
   if (!device) return {};
   if (device->part)
-    if (const PartBinding* binding = FindPartBinding(context, device->part);
-        binding && !binding->scopedName.empty())
-      return binding->scopedName;
+    if (const PartBinding* binding = FindPartBinding(context, device->part); binding && binding->named)
+      return GetScopedPartName(&context, device->part);
   const std::string own = OwnName(device);
   const CGeneratedFields* g = GeneratedFieldsOf(device);
   if (g && g->owner && g->owner != device) {
