@@ -49,7 +49,7 @@ void RenewAutoMacroBlock(ComponentItem* part) {
 void LookUpAgain(ComponentItem* part) {
   ComponentDef& unknown = BuiltinComponentDef();
   if (part->definition == &unknown) return;
-  part->runTimeObject = nullptr;
+  part->SetRunTimeObject(nullptr);
   const char* name = GetAttributeText(part, kAttrIdComponentTempName);
   const ComponentDef* def = FindComponentDef(name, nullptr, true);
   if (!def) def = &unknown;

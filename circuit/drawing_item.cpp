@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "circuit/attributes.h"
@@ -46,17 +47,16 @@ void FreeAttributes(DrawingItem* item) {
 }
 
 void FreeComponentParts(ComponentItem* part) {
-  delete part->displayObject;
-  part->displayObject = nullptr;
-  str_free(&part->ownedText);
   void* offsets = part->offsetRecords;
   mem_detail::FreeBlock(offsets);
   part->offsetRecords = nullptr;
   part->offsetRecordCount = 0;
   FreeAutoMacroPins(part);
-  if (part->runTimeObject) {
-    if (part->runTimeObject->owned) delete part->runTimeObject;
-    part->runTimeObject = nullptr;
+  if (ComponentObjects* objects = part->objects) {
+    delete objects->display;
+    if (objects->runTime && objects->runTime->owned) delete objects->runTime;
+    delete objects;
+    part->objects = nullptr;
   }
 }
 
@@ -92,6 +92,29 @@ int SetBusLineCount(BusItem* bus, int n) {
   }
   bus->nodeCount = n;
   return 0;
+}
+
+namespace {
+
+// The part's holder of its objects, made when first needed; null when
+// memory ran out.
+ComponentObjects* ObjectsOf(ComponentItem* part, bool make) {
+  if (!part->objects && make) part->objects = new (std::nothrow) ComponentObjects;
+  return part->objects;
+}
+
+}  // namespace
+
+bool ComponentItem::SetRunTimeObject(RunTimeObject* object) {
+  ComponentObjects* held = ObjectsOf(this, object != nullptr);
+  if (held) held->runTime = object;
+  return held || !object;
+}
+
+bool ComponentItem::SetDisplayObject(CircuitObject* object) {
+  ComponentObjects* held = ObjectsOf(this, object != nullptr);
+  if (held) held->display = object;
+  return held || !object;
 }
 
 void FreeDrawingItem(CNode* node) {

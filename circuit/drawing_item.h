@@ -136,9 +136,18 @@ struct ComponentOffsetRecord {
 // netlist's parts) then takes no heap block for them.
 inline constexpr int kOwnNodeSlots = 2;
 
+// The objects few parts hang on their item: the run-time object and the
+// live state drawn over the part (a meter's needle, a switch's contacts).
+// Made when the first of them is set; every other part's item is a word
+// smaller for it.
+struct ComponentObjects {
+  RunTimeObject* runTime = nullptr;
+  CircuitObject* display = nullptr;
+};
+
 // The narrow fields sit together, first, where they fill the header's tail:
-// a large circuit holds a record per part, and with the heap's own word 248
-// bytes take a block of 256 where 256 took one of 272.
+// a large circuit holds a record per part, and with the heap's own word 232
+// bytes take a block of 240 where 248 took one of 256.
 struct ComponentItem : DrawingItem {
   std::uint8_t showCurrent, showPower, showCondition;
   std::uint8_t showPackagePins;
@@ -147,11 +156,16 @@ struct ComponentItem : DrawingItem {
   std::int32_t ownNodes[kOwnNodeSlots];
   const ComponentDef* definition;
   const ComponentShape* chosenShape;  // null: the definition's own shape
-  char* ownedText;
-  RunTimeObject* runTimeObject;
   AutoMacroPinBlock* autoMacroPins;
-  CircuitObject* displayObject;
   ComponentOffsetRecord* offsetRecords;
+  ComponentObjects* objects;  // null until one of them is set
+
+  RunTimeObject* RunTimeObjectOf() const { return objects ? objects->runTime : nullptr; }
+  CircuitObject* DisplayObject() const { return objects ? objects->display : nullptr; }
+  // Hang the object on the part (the one before is not deleted). False,
+  // with nothing changed, when memory for the holder ran out.
+  bool SetRunTimeObject(RunTimeObject* object);
+  bool SetDisplayObject(CircuitObject* object);
 };
 
 struct WireItem : DrawingItem {

@@ -16,8 +16,13 @@ void SetLiveState(ComponentItem* item, LiveState* state) {
     delete state;
     return;
   }
-  if (item->displayObject != state) delete item->displayObject;
-  item->displayObject = state;
+  CircuitObject* before = item->DisplayObject();
+  if (before == state) return;
+  if (!item->SetDisplayObject(state)) {
+    delete state;  // no room to hang it: the part keeps what it had
+    return;
+  }
+  delete before;
 }
 
 double AdvanceMotorAngle(double angle, double rpspv, double voltage, double elapsed) {

@@ -111,7 +111,7 @@ class SwitchHitState : public LiveState {
 // The component's live state when it is of the kind, else null.
 template <class State>
 State* LiveStateOf(const ComponentItem* item) {
-  return item ? dynamic_cast<State*>(item->displayObject) : nullptr;
+  return item ? dynamic_cast<State*>(item->DisplayObject()) : nullptr;
 }
 // Replaces the component's display object by the state (the old one
 // deleted); the state is the component's from now on.

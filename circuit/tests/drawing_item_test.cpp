@@ -192,15 +192,14 @@ TEST_F(DrawingItemTest, FreeingReleasesOwnedParts) {
   auto doc = NewCircuit();
   CCirThread& c = doc->circuit;
   ComponentItem* part = c.NewComponent();
-  part->displayObject = new CircuitObject();
-  part->runTimeObject = new RunTimeObject();
-  part->ownedText = str_dup("owned");
+  ASSERT_TRUE(part->SetDisplayObject(new CircuitObject()));
+  ASSERT_TRUE(part->SetRunTimeObject(new RunTimeObject()));
   part->nodes = static_cast<std::int32_t*>(alloc1(3, sizeof(std::int32_t)));
   SetAttribute(part, kAttrIdPart, "R1_long_value");
   RunTimeObject shared;
   shared.owned = false;
   ComponentItem* other = c.NewComponent();
-  other->runTimeObject = &shared;  // not owned: must survive the part
+  ASSERT_TRUE(other->SetRunTimeObject(&shared));  // not owned: must survive the part
   BusItem* bus = c.NewBus();
   bus->nodeCount = 2;
   bus->lineNames = static_cast<char**>(alloc1(2, sizeof(char*)));

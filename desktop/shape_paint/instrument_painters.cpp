@@ -532,7 +532,7 @@ Thirds SwitchThirds(const Box& b) {
 
 void StoreSwitchRect(ShapePainter& p, const Box& b, const Thirds& t) {
   if (p.mode != kShapeModeNormal || !p.item || !EditorClosed()) return;
-  if (!p.item->displayObject) SetLiveState(p.item, new (std::nothrow) SwitchHitState);
+  if (!p.item->DisplayObject()) SetLiveState(p.item, new (std::nothrow) SwitchHitState);
   if (auto* hit = LiveStateOf<SwitchHitState>(p.item)) {
     const RectI r = p.MapRect(t.xl, b.top, t.xr, b.bottom);
     hit->rect = {r.left, r.top, r.right, r.bottom};

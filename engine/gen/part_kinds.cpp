@@ -262,7 +262,7 @@ int MatchPartKindsToModels(CThread& context, int scope, DrawingItem* first, bool
     auto& part = *static_cast<ComponentItem*>(item);
     if (!context.IsComponentEnabled(item, -1) || (item->style.flags & kItemSkipKindMatch)) continue;
     if (OnInactiveTextPage(context, *item)) continue;
-    if (item->place.macroInstance != scope || part.runTimeObject) continue;
+    if (item->place.macroInstance != scope || part.RunTimeObjectOf()) continue;
     if (onlyMarked && !(item->style.flags & kItemFromGridText)) continue;
     if (!part.definition) continue;
     const int type = part.definition->type;

@@ -390,7 +390,7 @@ TEST_F(PartExpansion, MetersSwitchesAndLights) {
   EXPECT_DOUBLE_EQ(Aux<CResistorRecord>(kFamResistor, meters[0], "R")->resistance, 0.001);
   EXPECT_DOUBLE_EQ(Aux<CResistorRecord>(kFamResistor, meters[1], "R")->resistance, 5);
   EXPECT_DOUBLE_EQ(Aux<CResistorRecord>(kFamResistor, meters[2], "R")->resistance, 1e12);
-  auto* display = dynamic_cast<MeterState*>(parts[0]->displayObject);
+  auto* display = dynamic_cast<MeterState*>(parts[0]->DisplayObject());
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->scale, "m");
   EXPECT_TRUE(display->autoscale);
@@ -477,7 +477,7 @@ TEST_F(PartExpansion, MotorSpeedSource) {
   EXPECT_EQ(speed->expression.text, "V(1,2)*3");
   EXPECT_EQ((std::vector<int>{speed->plus, speed->minus, speed->typeNumber}), (std::vector<int>{3, 0, 37}));
   EXPECT_EQ(speed->part, parts.back());
-  EXPECT_EQ(dynamic_cast<MotorState*>(parts.back()->displayObject)->rpspv, 3);
+  EXPECT_EQ(dynamic_cast<MotorState*>(parts.back()->DisplayObject())->rpspv, 3);
 }
 
 TEST_F(PartExpansion, EveryTypeHasItsExpansion) {

@@ -20,9 +20,9 @@ TEST(RecordSizes, PartRecordsStayWithinTheirBounds) {
   EXPECT_LE(sizeof(CCapacitorRecord), 352u);
   EXPECT_LE(sizeof(CInductorRecord), 544u);
   EXPECT_LE(sizeof(CSpiceSourceRecord), 232u);
-  // The part item a record is generated for: one heap block of 256 bytes
+  // The part item a record is generated for: one heap block of 240 bytes
   // with the heap's own word.
-  EXPECT_LE(sizeof(ComponentItem), 248u);
+  EXPECT_LE(sizeof(ComponentItem), 232u);
   // The binding of each part, found by the part: its scoped name is made
   // again when asked for, not kept beside the name tries' copy.
   EXPECT_LE(sizeof(PartBindingTable::Entry), 40u);

@@ -165,7 +165,7 @@ TEST(MeterPainter, NoStateIsMadeWhileTheComponentEditorIsOpen) {
   TheCompEditor() = &editor;
   Paint(bench, Meter());
   TheCompEditor() = nullptr;
-  EXPECT_EQ(part->displayObject, nullptr);
+  EXPECT_EQ(part->DisplayObject(), nullptr);
   // Closed again: the first paint makes it, with the defaults.
   Paint(bench, Meter());
   const auto* state = LiveStateOf<MeterState>(part);

@@ -29,7 +29,7 @@ void Release(std::vector<T>& v) {
 IRunTeardownHost& GetRunTeardownHost() { return *g_teardownHost; }
 void SetRunTeardownHost(IRunTeardownHost* host) { g_teardownHost = host ? host : &g_headlessTeardownHost; }
 
-bool IRunTeardownHost::HasDisplayObject(ComponentItem* item) { return item && item->displayObject; }
+bool IRunTeardownHost::HasDisplayObject(ComponentItem* item) { return item && item->DisplayObject(); }
 
 bool IRunTeardownHost::MakeDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family) {
   LiveState* state = MakeLiveStateFor(item, family);
@@ -41,8 +41,8 @@ bool IRunTeardownHost::MakeDisplayObject(CThread& run, ComponentItem* item, CDev
 void IRunTeardownHost::DeleteDisplayObject(ComponentItem* item) { SetLiveState(item, nullptr); }
 
 void IRunTeardownHost::UpdateDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family) {
-  if (item && item->displayObject)
-    if (auto* state = dynamic_cast<LiveState*>(item->displayObject)) FillLiveState(*state, device, family, run);
+  if (item && item->DisplayObject())
+    if (auto* state = dynamic_cast<LiveState*>(item->DisplayObject())) FillLiveState(*state, device, family, run);
 }
 
 void IRunTeardownHost::ResetMotorPaintTime(ComponentItem* item) {
