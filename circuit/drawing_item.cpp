@@ -31,8 +31,6 @@ std::int32_t ItemRecordSize(int kind) {
   }
 }
 
-namespace {
-
 void FreeNodeArray(DrawingItem* item) {
   if (!NodesInRecord(item)) {
     void* block = item->nodes;
@@ -40,6 +38,8 @@ void FreeNodeArray(DrawingItem* item) {
   }
   item->nodes = nullptr;
 }
+
+namespace {
 
 void FreeAttributes(DrawingItem* item) {
   if (!item->attributes.freeCallback) item->attributes.freeCallback = FreeAttributeNode;

@@ -180,6 +180,9 @@ inline bool NodesInRecord(const DrawingItem* item) {
   if (item->kind == kItemWire) return true;
   return item->kind == kItemComponent && item->nodes == static_cast<const ComponentItem*>(item)->ownNodes;
 }
+// Gives back the item's node array (unless it is a field of the record)
+// and leaves the item without one.
+void FreeNodeArray(DrawingItem* item);
 
 // The picture of a picture object: its source file, whether the file
 // embeds its bytes, and its row of the program's image table (-1 none).

@@ -110,15 +110,8 @@ std::int32_t* SizeNodeArray(DrawingItem* item, int n) {
     return item->nodes;
   }
   int old = item->kind == kItemBus ? (item->nodes ? item->nodeCount : 0) : item->nodeCount;
-  const auto release = [item] {
-    if (!NodesInRecord(item)) {
-      void* block = item->nodes;
-      mem_detail::FreeBlock(block);
-    }
-    item->nodes = nullptr;
-  };
   if (n <= 0) {
-    release();
+    FreeNodeArray(item);
     if (item->kind != kItemBus) item->nodeCount = 0;
     return nullptr;
   }
@@ -129,7 +122,7 @@ std::int32_t* SizeNodeArray(DrawingItem* item, int n) {
         own ? static_cast<ComponentItem*>(item)->ownNodes
             : static_cast<std::int32_t*>(alloc1(static_cast<std::uint64_t>(n), sizeof(std::int32_t)));
     if (!grown) {
-      release();
+      FreeNodeArray(item);
       if (item->kind != kItemBus) item->nodeCount = 0;
       return nullptr;
     }
@@ -137,7 +130,7 @@ std::int32_t* SizeNodeArray(DrawingItem* item, int n) {
       // New nodes start at 0, as a new heap block's do.
       if (own) std::memset(grown, 0, sizeof(std::int32_t) * kOwnNodeSlots);
       if (item->nodes) std::memcpy(grown, item->nodes, sizeof(std::int32_t) * static_cast<std::size_t>(old));
-      release();
+      FreeNodeArray(item);
     } else {
       for (int i = std::max(old, 0); i < n; ++i) grown[i] = 0;
     }

@@ -95,6 +95,8 @@ class CTextFile : public CFileBase {
 
   // The text loaded in memory (null when reading straight from the stream).
   const char* Buffer() const { return buffer; }
+  // The block AdoptSharedText gave, while the file reads it; null otherwise.
+  const std::shared_ptr<const std::string>& SharedText() const { return sharedText; }
 
   std::FILE* file = nullptr;
   int status = 0;

@@ -991,9 +991,7 @@ int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
   const int n = size;
   if (n >= 1) {
     SparseElement* first = diag[1];
-    if (!first || (std::fabs(first->re) + std::fabs(first->im)) == 0 || std::isnan(first->re) ||
-        std::isnan(first->im))
-      return FailAtStep(1);
+    if (!first || ComplexPivotFails(first->re, first->im)) return FailAtStep(1);
   }
   if (!AllocateValues(2)) return error;
   GatherValues(true);
@@ -1028,9 +1026,6 @@ int SparseMatrix::FactorComplex(const double* rhs, double* solution) {
 }
 
 int SparseMatrix::FactorComplexValues() {
-  auto failed = [](const SparseComplex& p) {
-    return (std::fabs(p.re) + std::fabs(p.im)) == 0 || std::isnan(p.re) || std::isnan(p.im);
-  };
   const int n = size;
   auto* v = reinterpret_cast<SparseComplex*>(colValues);
   const std::int32_t* rows = colRows;
@@ -1087,7 +1082,7 @@ int SparseMatrix::FactorComplexValues() {
       }
       pivot = v[dk];
     }
-    if (failed(pivot)) return FailAtStep(k);
+    if (ComplexPivotFails(pivot.re, pivot.im)) return FailAtStep(k);
     ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
   }
   return 0;
@@ -1139,8 +1134,7 @@ int SparseMatrix::FactorComplexScheduled() {
       }
     }
     const SparseComplex pivot = v[dk];
-    if ((std::fabs(pivot.re) + std::fabs(pivot.im)) == 0 || std::isnan(pivot.re) || std::isnan(pivot.im))
-      return FailAtStep(k);
+    if (ComplexPivotFails(pivot.re, pivot.im)) return FailAtStep(k);
     ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
     ForwardStepComplex(b, v, rows, dk, start[k + 1], k);
   }

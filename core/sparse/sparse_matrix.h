@@ -5,6 +5,7 @@
 // frequency point.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -514,6 +515,12 @@ inline void ComplexReciprocal(double p, double q, double* re, double* im) {
     *im = imaginary;
     *re = -r * imaginary;
   }
+}
+
+// A complex pivot the factorisation stops at: zero in both parts, or not
+// a number in either.
+inline bool ComplexPivotFails(double re, double im) {
+  return (std::fabs(re) + std::fabs(im)) == 0 || std::isnan(re) || std::isnan(im);
 }
 
 // One step of the complex forward substitution: the work vector's entry i

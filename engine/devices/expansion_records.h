@@ -57,21 +57,7 @@ class CGeneratedFields {
   };
   // Allocated (zeroed) when first reached: only a few families write them
   // during a run, and the rest read them only for listings and state files.
-  class StateValuesSlot {
-   public:
-    StateValues* operator->() { return &Get(); }
-    StateValues& operator*() { return Get(); }
-    // 1 once the values exist.
-    int Allocated() const { return values_ != nullptr; }
-
-   private:
-    StateValues& Get() {
-      if (!values_) values_ = std::make_unique<StateValues>();
-      return *values_;
-    }
-    std::unique_ptr<StateValues> values_;
-  };
-  StateValuesSlot stateValues;
+  FirstUseBlock<StateValues> stateValues;
   // Makes the record the owner's sub-device `name` (none: "").
   void OwnedBy(CDevice* device, const char* subName) {
     owner = device;
@@ -176,21 +162,14 @@ class CLotTolerance {
 
  public:
   // The tolerance read (all zero when none was).
-  const ToleranceRecord& LotTolerance() const { return lot_ ? *lot_ : NoTolerance(); }
+  const ToleranceRecord& LotTolerance() const { return lot_.Peek(); }
   // The record a tolerance is read into, made when first asked for.
-  ToleranceRecord& MakeLotTolerance() {
-    if (!lot_) lot_ = std::make_unique<ToleranceRecord>();
-    return *lot_;
-  }
+  ToleranceRecord& MakeLotTolerance() { return lot_.Get(); }
   // The record read into; null when none was made.
-  ToleranceRecord* LotToleranceRecord() { return lot_.get(); }
+  ToleranceRecord* LotToleranceRecord() { return lot_.Find(); }
 
  private:
-  static const ToleranceRecord& NoTolerance() {
-    static const ToleranceRecord none;
-    return none;
-  }
-  std::unique_ptr<ToleranceRecord> lot_;
+  FirstUseBlock<ToleranceRecord> lot_;
 
  public:
   // Last, so that the narrow fields of a record deriving from it share its

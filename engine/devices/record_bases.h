@@ -16,6 +16,35 @@ namespace orvx {
 
 class CRPNHeader;  // a compiled expression of the expression layer
 
+// Values a record reaches only in some runs, made (value-initialised) when
+// first reached: the records of a large circuit that never reach them
+// carry one pointer instead. Reaching them allocates, so every writer and
+// every bound address sees the same start as a record that always held
+// them; Peek and Find read without making them.
+template <class T>
+class FirstUseBlock {
+ public:
+  T* operator->() { return &Get(); }
+  T& operator*() { return Get(); }
+  T& Get() {
+    if (!held_) held_ = std::make_unique<T>();
+    return *held_;
+  }
+  // The values, or those of a new block when none were made.
+  const T& Peek() const { return held_ ? *held_ : Empty(); }
+  // The values; null when none were made.
+  T* Find() { return held_.get(); }
+  // 1 once the values exist.
+  int Allocated() const { return held_ != nullptr; }
+
+ private:
+  static const T& Empty() {
+    static const T none{};
+    return none;
+  }
+  std::unique_ptr<T> held_;
+};
+
 // A compiled expression held by a record, with the text it was compiled
 // from. The expression layer owns the compiled form and registers how it is
 // released; until then there is nothing to release.

@@ -27,30 +27,8 @@ struct DeviceAcValues {
 
 // A record's AC components, made (zeroed) when an AC-type analysis or an
 // expression first reaches them: a large circuit solved for its operating
-// point or a transient never does, and each record then carries a pointer
-// instead of 64 bytes. Reaching them allocates, so every writer and every
-// bound address sees the same zeroed start as a record that always held
-// them; Peek reads without making them.
-class DeviceAcSlot {
- public:
-  DeviceAcValues* operator->() { return &Get(); }
-  DeviceAcValues& operator*() { return Get(); }
-  // The values, or zeros when none were made.
-  const DeviceAcValues& Peek() const { return values_ ? *values_ : None(); }
-  // 1 once the values exist.
-  int Allocated() const { return values_ != nullptr; }
-
- private:
-  DeviceAcValues& Get() {
-    if (!values_) values_ = std::make_unique<DeviceAcValues>();
-    return *values_;
-  }
-  static const DeviceAcValues& None() {
-    static const DeviceAcValues none;
-    return none;
-  }
-  std::unique_ptr<DeviceAcValues> values_;
-};
+// point or a transient never does (64 bytes a record otherwise).
+using DeviceAcSlot = FirstUseBlock<DeviceAcValues>;
 
 // Current and powers of a record, computed only while a plot, probe or
 // report asks for them: the record's valueMark asks for its current,

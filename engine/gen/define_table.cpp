@@ -731,7 +731,7 @@ int CDefineTable::Substitute(std::string& out, int row, std::string_view input, 
   // text and the table's fixed switches).
   const bool slashed = slashFree != 0;
   const auto plain = [slashed](std::string_view text) {
-    return !(!text.empty() && IsIdentStart(text[0])) &&
+    return (text.empty() || !IsIdentStart(text[0])) &&
            std::none_of(text.begin(), text.end(), [slashed](char c) { return IsDelimiter(c, slashed); });
   };
   if (input.find('\n') == std::string_view::npos && plain(input)) {

@@ -659,14 +659,12 @@ int RunSpiceText(CThread& context, CTextFile& top, std::string_view name) {
   state.topLevelSource = top.sourceIndex;
   // A text the file holds with its page is kept once, by both; any other
   // is copied, the file's buffer going with the file.
-  state.topLevelText =
-      top.sharedText && top.Buffer() == top.sharedText->c_str() &&
-              top.bufferLength == static_cast<std::int64_t>(top.sharedText->size())
-          ? top.sharedText
-          : std::make_shared<const std::string>(
-                top.Buffer() ? std::string(top.Buffer(),
-                                           static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0)))
-                             : std::string());
+  state.topLevelText = top.SharedText();
+  if (!state.topLevelText) {
+    const auto length = static_cast<std::size_t>(std::max<std::int64_t>(top.bufferLength, 0));
+    state.topLevelText =
+        std::make_shared<const std::string>(top.Buffer() ? std::string(top.Buffer(), length) : std::string());
+  }
   state.tranRead = state.opRead = 0;
   state.analysisStatements.Reset();
   state.modelKindPartRead = 0;
