@@ -616,8 +616,9 @@ std::uint8_t SparseMatrix::LowerColumnPlain(int k) const {
   return level;
 }
 
-void SparseMatrix::GatherValues(bool withImaginary) {
+void SparseMatrix::GatherValues(bool withImaginary, double* into) {
   const std::int32_t* slot = valueSlot;
+  double* const values = into ? into : colValues;
   valuesComplex = withImaginary ? 1 : 0;
   // Fill-ins a clear left alone are zeros (the part a real clear kept is
   // not read).
@@ -625,7 +626,7 @@ void SparseMatrix::GatherValues(bool withImaginary) {
   const std::int32_t* fillinSlots = slot + elementCount;
   const std::int32_t* end = slot + colStart[size + 1];
   if (withImaginary) {
-    auto* c = reinterpret_cast<SparseComplex*>(colValues);
+    auto* c = reinterpret_cast<SparseComplex*>(values);
     auto gather = [&c, &slot](const SparseElement& e) { c[*slot++] = {e.re, e.im}; };
     ForEachElementRecord(gather);
     if (zeroFillins) {
@@ -635,7 +636,7 @@ void SparseMatrix::GatherValues(bool withImaginary) {
       ForEachFillinRecord(gather);
     }
   } else {
-    double* v = colValues;
+    double* v = values;
     auto gather = [&v, &slot](const SparseElement& e) { v[*slot++] = e.re; };
     ForEachElementRecord(gather);
     if (zeroFillins) {
@@ -836,6 +837,8 @@ int SparseMatrix::FactorRealWith(Value value) {
 }
 
 void SparseMatrix::DropSchedule() {
+  std::free(laneBlock);
+  laneBlock = nullptr;
   std::free(updateSteps);
   updateSteps = nullptr;
   updateTargets = nullptr;

@@ -1060,8 +1060,8 @@ void SparseMatrix::Solve(const double* rhs, double* solution) {
   if (dropped) std::feraiseexcept(FE_OVERFLOW);
 }
 
-void SparseMatrix::LoadComplexRhs(const double* rhs) {
-  SparseComplex* const b = intermediate;
+void SparseMatrix::LoadComplexRhs(const double* rhs, SparseComplex* into) {
+  SparseComplex* const b = into ? into : intermediate;
   const std::int32_t* const fromExt = intToExtRow;
   const int n = size;
   for (int i = 1; i <= n; ++i) {

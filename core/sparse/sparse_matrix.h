@@ -212,6 +212,9 @@ struct SparseMatrix {
   SparseUpdateStep* updateSteps;
   std::int32_t* updateTargets;
   std::int32_t scheduleState;  // 0: not looked at since the structure changed, 1: made, -1: refused
+  // Per lane after the first, its factors, their row copy and its work
+  // vector: made when first taken, given back with the addresses.
+  SparseComplex* laneBlock;
   // A refactorisation leaves its factors in colValues alone: the element
   // records keep the values loaded into them until the solver itself reads
   // them again (another factorisation, a handle asked for, a Gmin step, a
@@ -259,6 +262,22 @@ struct SparseMatrix {
   // Factor and SolveComplex in one call on a complex matrix: the code of
   // the factorisation; the solution is written only when it succeeds.
   int FactorAndSolveComplex(const double* rhs, double* solution);
+  // Several loadings of an ordered complex matrix solved side by side, each
+  // to the bit as FactorAndSolveComplex solves it alone: a lone
+  // refactorisation waits on every pivot's reciprocal before the next
+  // column, and independent loadings fill that wait. After each loading
+  // TakeComplexLane takes its values and right-hand side (lane 0 into the
+  // matrix's own arrays); SolveComplexLanes then factors and solves the
+  // lanes taken, each by the operations, in the order, that the lone call
+  // makes. Lanes need an ordered matrix whose refactorisation can go by
+  // addresses (LanesReady; taking lane 0 makes them if need be). A pivot
+  // failing in any lane fails them all, with nothing written (the caller
+  // then solves its loadings one by one); otherwise the matrix is left as
+  // lane 0's FactorAndSolveComplex leaves it.
+  static constexpr int kComplexLanes = 4;
+  bool LanesReady() const;
+  bool TakeComplexLane(int lane, const double* rhs);
+  int SolveComplexLanes(int lanes, double* const* solutions);
   void StripFillins();
   static int Error(const SparseMatrix* matrix) { return matrix ? matrix->error : kErrOutOfMemory; }
   static void Destroy(SparseMatrix* matrix);
@@ -446,10 +465,11 @@ struct SparseMatrix {
   // The parts of SolveComplex: the right-hand side into the work vector in
   // the internal order, and the back substitution of the work vector into
   // the solution.
-  void LoadComplexRhs(const double* rhs);
+  void LoadComplexRhs(const double* rhs, SparseComplex* into = nullptr);
   void BackSubstituteComplex(double* solution);
   bool AllocateValues(int width);
-  void GatherValues(bool withImaginary);
+  // The element records' values into colValues (or `into`, in its layout).
+  void GatherValues(bool withImaginary, double* into = nullptr);
   void ScatterValues(bool withImaginary);
   // Whether column k's factors below the diagonal are plain (real values):
   // 0, 1 or 2 as lowerPlain has it.

@@ -1103,6 +1103,105 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   EXPECT_NE(stoppedAt[0], 0);
 }
 
+// Loadings solved side by side in lanes give each the solution, to the
+// bit, that FactorAndSolveComplex gives it alone, and lane 0's factors stay
+// in the matrix as that call leaves them; a pivot failing in one lane fails
+// them all with nothing written.
+TEST(SparseMatrix, ComplexLanesSolveEveryLoadingAsItIsSolvedAlone) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const int side = 40;
+  std::vector<std::pair<int, int>> positions;
+  for (int i = 1; i <= side; ++i)
+    for (int j = 1; j <= side; ++j)
+      if (i == j || rng() % 100 < 6) positions.push_back({i, j});
+  // Lane w's loading: the same structure, its own values (a ladder's
+  // susceptances grow with the lane, as with the frequency of a sweep).
+  auto loading = [&](int shape, int w) {
+    std::vector<Stamp> stamps;
+    if (shape == 0) {
+      for (auto [i, j] : positions) stamps.push_back({i, j, i == j ? 5.0 + i : value(rng), value(rng)});
+      return stamps;
+    }
+    const int n = 300;
+    for (int i = 1; i <= n; ++i) {
+      const double g = 0.1 * (1 + i % 7), b = 1e-3 * (1 + i % 5) * (1 + w);
+      stamps.push_back({i, i, i < n ? 2 * g : g, b});
+      if (i < n) {
+        stamps.push_back({i, i + 1, -g, 0});
+        stamps.push_back({i + 1, i, -g, 0});
+      }
+    }
+    return stamps;
+  };
+  const int lanes = SparseMatrix::kComplexLanes;
+  for (int shape = 0; shape < 2; ++shape) {
+    SCOPED_TRACE(shape == 0 ? "random, with fill-ins" : "ladder");
+    std::vector<std::vector<Stamp>> stamps;
+    for (int w = 0; w < lanes; ++w) stamps.push_back(loading(shape, w));
+    Matrix a({}, 0, true);
+    a.Load(stamps[0]);
+    ASSERT_EQ(MatrixFactorComplex(a.m), 0);
+    const int n = a->size;
+    std::vector<std::vector<double>> rhs(lanes, std::vector<double>(2 * (n + 1), 0.0));
+    for (auto& b : rhs)
+      for (int i = 2; i < 2 * (n + 1); ++i) b[i] = value(rng);
+    // Alone: the solutions, and the factors each call leaves.
+    std::vector<std::vector<std::uint64_t>> alone(lanes), factors(lanes);
+    for (int w = 0; w < lanes; ++w) {
+      a.Reload(stamps[w]);
+      std::vector<double> x(rhs[w].size(), 0.0);
+      ASSERT_EQ(MatrixFactorSolveComplex(a.m, rhs[w].data(), x.data()), 0);
+      alone[w] = Bits(x.data(), x.size());
+      factors[w] = Bits(a->colValues, 2 * static_cast<std::size_t>(a->colStart[n + 1]));
+    }
+    if (shape == 0) {
+      EXPECT_GT(a->fillinCount, 0);
+    }
+    ASSERT_TRUE(a->LanesReady());
+    for (int count = 1; count <= lanes; ++count) {
+      SCOPED_TRACE(count);
+      std::vector<std::vector<double>> x(count, std::vector<double>(2 * (n + 1), 0.0));
+      std::vector<double*> solutions;
+      for (int w = 0; w < count; ++w) {
+        a.Reload(stamps[w]);
+        ASSERT_TRUE(a->TakeComplexLane(w, rhs[w].data()));
+        solutions.push_back(x[w].data());
+      }
+      ASSERT_EQ(a->SolveComplexLanes(count, solutions.data()), 0);
+      for (int w = 0; w < count; ++w) EXPECT_EQ(Bits(x[w].data(), x[w].size()), alone[w]) << w;
+      EXPECT_EQ(Bits(a->colValues, 2 * static_cast<std::size_t>(a->colStart[n + 1])), factors[0]);
+      EXPECT_EQ(a->factorsInValuesOnly, 1);
+    }
+    // The records hold factors after a solve, not a loading: no lane is taken.
+    EXPECT_FALSE(a->TakeComplexLane(0, rhs[0].data()));
+  }
+  // The second pivot of the third lane is 1 - (1 - j)(1 + j) / 2 = 0 exactly.
+  const std::vector<Stamp> regular = {{1, 1, 2, 0}, {1, 2, 1, 1}, {2, 1, 1, -1}, {2, 2, 5, 0}};
+  std::vector<Stamp> singular = regular;
+  singular[3].re = 1;
+  Matrix a({}, 0, true);
+  a.Load(regular);
+  const std::vector<double> rhs = {0, 0, 1, 2, 3, 4};
+  std::vector<double> x0(6, 0.0);
+  ASSERT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x0.data()), 0);  // ordered
+  a.Reload(regular);
+  ASSERT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), x0.data()), 0);  // and scheduled
+  std::vector<std::vector<double>> x(3, std::vector<double>(6, 7.0));
+  double* solutions[3] = {x[0].data(), x[1].data(), x[2].data()};
+  for (int w = 0; w < 3; ++w) {
+    a.Reload(w == 2 ? singular : regular);
+    ASSERT_TRUE(a->TakeComplexLane(w, rhs.data()));
+  }
+  EXPECT_EQ(a->SolveComplexLanes(3, solutions), kErrSingularMatrix);
+  for (const auto& v : x) EXPECT_EQ(v, std::vector<double>(6, 7.0));
+  // The matrix solves alone as before.
+  a.Reload(regular);
+  std::vector<double> again(6, 0.0);
+  ASSERT_EQ(MatrixFactorSolveComplex(a.m, rhs.data(), again.data()), 0);
+  EXPECT_EQ(again, x0);
+}
+
 // A factor-and-solve call whose factorisation fails leaves the
 // floating-point flags as the factorisation alone leaves them: the forward
 // step of the first column (1e-300 times its reciprocal 2^-33) underflows,

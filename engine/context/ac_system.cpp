@@ -168,6 +168,7 @@ void FreeACSystem(CThread& context) {
   ac.handles.clear();
   ac.sweepValues.clear();
   ac.setupPass = 0;
+  ac.aheadCount = ac.aheadNext = 0;
 }
 
 int BuildACSystem(CThread& context) {

@@ -46,6 +46,16 @@ struct ACSweepValues {
   std::vector<std::uint8_t> fixed;  // 1 where values[k] holds for the whole sweep
 };
 
+// A later point of the sweep solved along with the present one: the sweep
+// and point it is for, the omega it was solved at, and its solution.
+struct ACPointAhead {
+  std::uint64_t sweep = 0;
+  std::int32_t point = -1;
+  double omega = 0;
+  std::vector<double> solution;
+};
+inline constexpr int kACPointsAhead = 3;
+
 // The AC side of a simulation context.
 struct ACSystem {
   ACSystem() = default;
@@ -74,6 +84,13 @@ struct ACSystem {
   std::int64_t setupPasses = 0;            // set-up passes made (statistics)
   std::uint64_t sweep = 0;                 // sweeps begun (counted at a sweep's first solved point)
   std::vector<ACSweepValues> sweepValues;  // by family, kept by the families that use them
+  // Points solved ahead (SolveACPointAhead): those from aheadNext up to
+  // aheadCount are still to come; aheadRefused is a sweep where solving
+  // ahead raised a floating-point flag, whose points are then solved alone.
+  ACPointAhead ahead[kACPointsAhead];
+  std::int32_t aheadCount = 0, aheadNext = 0;
+  std::uint64_t aheadRefused = 0;
+  std::int64_t pointsSolvedAhead = 0;  // statistics: points taken from those solved ahead
 };
 
 // A family's AC routine: flag 0 stamps admittances and sources, flag 1

@@ -727,6 +727,10 @@ class CG2DDoc : public CAPDoc,
   int PrepareFrequencySweep(CThread& context0);
   // F and omega of the context's next point.
   void NextFrequency(CThread& context);
+  // The frequency of point `point` of the sweep after one at `previous`, as
+  // NextFrequency takes it (its omega's; the end of the sweep then snaps to
+  // the upper limit).
+  double FrequencyAfter(const CThread& context, double previous, int point);
   // The text that names the frequency range in messages.
   std::string FrequencyFieldText(int noValue);
   // Operating-point reuse: 1 when the context must compute a new one.

@@ -13,6 +13,8 @@
 #include "core/mem/mem.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
+#include "core/sys/tick.h"
+#include "engine/analysis/ac/ac_ahead.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/stepping/dynamic_step_wait.h"
@@ -31,7 +33,6 @@
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
 #include "expr/eval/run_services.h"
-#include "core/sys/tick.h"
 
 namespace orvx {
 namespace {
@@ -587,7 +588,7 @@ int CThread::ACThread() {
           else if (doc.activeMethod != kSweepList)
             doc.step = step;
           smallSignal = solution;
-        } else if ((code = SolveACPoint(*this))) {
+        } else if ((code = SolveACPointAhead(doc, *this))) {
           if (GuardStops(code)) {
             code = 0;
             break;

@@ -80,7 +80,8 @@ int ACSweepLimits::Read(CThread& context0) {
     int found = 0;
     if (const int code = doc.EvalLimitFieldValues(1, &count, nullptr, nullptr, &found)) return code;
     if (found && activeMethod != kSweepList)
-      if (const int code = CheckSweepPointCount(&context0, 1, doc.LimitFieldText(1).c_str(), count)) return code;
+      if (const int code = CheckSweepPointCount(&context0, 1, doc.LimitFieldText(1).c_str(), count))
+        return code;
     points = found && std::isfinite(count) ? static_cast<std::int32_t>(std::clamp(count, -1.0, 2e9)) : 0;
     // A single point cannot span a range; 0 or less asks for the method's
     // default count (51 linear, 10 logarithmic).
@@ -172,17 +173,14 @@ void StartFrequencySweep(CG2DDoc& doc, CThread& context) {
   }
 }
 
-void CG2DDoc::NextFrequency(CThread& context) {
+double CG2DDoc::FrequencyAfter(const CThread& context, double previous, int point) {
   CG2DDoc& doc = *this;
-  ACRunState& run = context.acRun;
-  ACSystem& ac = context.ac;
-  const double previous = run.previousFrequency;
+  const ACRunState& run = context.acRun;
   double f = 0;
   switch (doc.activeMethod) {
     case kSweepList:
-      f = run.point >= 0 && run.point < doc.frequencyListCount
-              ? doc.frequencyList[static_cast<std::size_t>(run.point)]
-              : doc.upper;
+      f = point >= 0 && point < doc.frequencyListCount ? doc.frequencyList[static_cast<std::size_t>(point)]
+                                                       : doc.upper;
       break;
     case kSweepLinear:
       f = previous + doc.step;
@@ -210,9 +208,17 @@ void CG2DDoc::NextFrequency(CThread& context) {
   if (doc.activeMethod != kSweepList) f = std::min(f, doc.upper);
   // A step too small to move the frequency (a huge point count over a
   // narrow range) would never reach the end: the sweep ends there instead.
-  if ((doc.activeMethod == kSweepLinear || doc.activeMethod == kSweepLog) && run.point > 0 &&
-      !(f > previous) && previous < doc.upper)
+  if ((doc.activeMethod == kSweepLinear || doc.activeMethod == kSweepLog) && point > 0 && !(f > previous) &&
+      previous < doc.upper)
     f = doc.upper;
+  return f;
+}
+
+void CG2DDoc::NextFrequency(CThread& context) {
+  CG2DDoc& doc = *this;
+  ACRunState& run = context.acRun;
+  ACSystem& ac = context.ac;
+  double f = FrequencyAfter(context, run.previousFrequency, run.point);
   // A change of sign reorders the pivots at the next factorization.
   if (Sign(f) != Sign(ac.frequency) && ac.matrix) ac.matrix->needsOrdering = 1;
   ac.omega = kTwoPi * f;
