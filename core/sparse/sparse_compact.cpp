@@ -1091,59 +1091,6 @@ int SparseMatrix::FactorComplexValues() {
   return 0;
 }
 
-// FactorComplexValues' operations by the real refactorisation's addresses
-// (they name entries, not values): each factor right of the diagonal is
-// scaled by its row's pivot and updates its targets in place, where the
-// direct columns scatter into the work vector and the indirect ones fill a
-// table of their rows first. The same products and differences, in the same
-// order for every entry.
-//
-// The forward substitution of the right-hand side that LoadComplexRhs put in
-// the work vector goes along: each column's step of it right after the
-// column's pivot is final (the steps SolveComplex makes, in its order), where
-// it overlaps the next column's wait for its pivot.
-int SparseMatrix::FactorComplexScheduled() {
-  const int n = size;
-  auto* const v = reinterpret_cast<SparseComplex*>(colValues);
-  auto* const u = reinterpret_cast<SparseComplex*>(rowValues);
-  const std::int32_t* const dpos = colDiag;
-  const std::int32_t* const start = colStart;
-  const std::int32_t* const rows = colRows;
-  SparseElement* const* const pivots = diag;
-  SparseComplex* const b = intermediate;
-  const SparseUpdateStep* step = updateSteps;
-  const std::int32_t* target = updateTargets;
-  if (n >= 1) {
-    SparseComplex& first = v[dpos[1]];
-    ComplexReciprocal(first.re, first.im, &first.re, &first.im);
-    ForwardStepComplex(b, v, rows, dpos[1], start[2], 1);
-  }
-  for (int k = 2; k <= n; ++k) {
-    if (!pivots[k]) return FailAtStep(k);
-    const int dk = dpos[k];
-    for (int p = start[k]; p < dk; ++p, ++step) {
-      const SparseUpdateStep s = *step;
-      const SparseComplex c = v[p];
-      const SparseComplex d = v[s.pivotAt];
-      const SparseComplex m{c.re * d.re - c.im * d.im, c.re * d.im + c.im * d.re};
-      v[p] = m;
-      u[s.rowSlot] = m;
-      const SparseComplex* l = v + s.pivotAt + 1;
-      const std::int32_t* t = target;
-      target += s.count;
-      for (std::int32_t q = 0; q < s.count; ++q) {
-        SparseComplex& x = v[t[q]];
-        SubtractProduct(x.re, x.im, m.re, m.im, l[q].re, l[q].im);
-      }
-    }
-    const SparseComplex pivot = v[dk];
-    if (ComplexPivotFails(pivot.re, pivot.im)) return FailAtStep(k);
-    ComplexReciprocal(pivot.re, pivot.im, &v[dk].re, &v[dk].im);
-    ForwardStepComplex(b, v, rows, dk, start[k + 1], k);
-  }
-  return 0;
-}
-
 int MatrixFactor(const MatrixContext* context, SparseMatrix* matrix, double conductance) {
   if (context && !context->refactor) return 0;
   if (!matrix) return SparseMatrix::Error(matrix);

@@ -1,11 +1,24 @@
-// Several loadings of one ordered complex matrix factored and solved side by
-// side. A lone refactorisation of a long chain (an RC ladder, a line split
-// into sections) waits on each pivot's reciprocal before the next column
-// can start; loadings of the same structure do not depend on each other, so
-// the processor works on the others' columns while one lane waits. Every
-// lane goes through exactly the operations FactorComplexScheduled and
-// BackSubstituteComplex make for it alone, in the same order: only the
-// lanes' turns are interleaved.
+// The complex refactorisation by the addresses MakeSchedule works out, and
+// the back substitution after it, for one loading of an ordered matrix or
+// for several side by side in lanes.
+//
+// FactorComplexValues' operations by the real refactorisation's addresses
+// (they name entries, not values): each factor right of the diagonal is
+// scaled by its row's pivot and updates its targets in place, where the
+// direct columns scatter into the work vector and the indirect ones fill a
+// table of their rows first. The same products and differences, in the same
+// order for every entry. The forward substitution of the right-hand side
+// that LoadComplexRhs put in the work vector goes along: each column's step
+// of it right after the column's pivot is final (the steps SolveComplex
+// makes, in its order), where it overlaps the next column's wait for its
+// pivot.
+//
+// A long chain (an RC ladder, a line split into sections) still waits on
+// each pivot's reciprocal before the next column can start. Loadings of the
+// same structure do not depend on each other, so the processor works on the
+// other lanes' columns while one lane waits; every lane goes through exactly
+// the operations one loading alone goes through, in the same order: only
+// the lanes' turns are interleaved.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +65,9 @@ LaneArrays LaneOf(const SparseMatrix& m, int lane) {
   return {v, v + entries, v + entries + upper};
 }
 
-// FactorComplex's first check and FactorComplexScheduled, lane by lane at
-// every column; 0, or the step some lane's pivot fails at.
+// The refactorisation with the forward substitution, lane by lane at every
+// column (FactorComplex's check of the first pivot included); 0, or the
+// step some lane's pivot fails at.
 template <int W>
 int FactorLanes(const SparseMatrix& m, const LaneArrays* lanes) {
   SparseComplex* v[W];
@@ -112,7 +126,9 @@ int FactorLanes(const SparseMatrix& m, const LaneArrays* lanes) {
   return 0;
 }
 
-// BackSubstituteComplex, lane by lane at every row.
+// The back substitution of the work vectors into the solutions (in the
+// external order, each unknown as soon as its row is done), lane by lane at
+// every row.
 template <int W>
 void BackSubstituteLanes(const SparseMatrix& m, const LaneArrays* lanes, double* const* solutions) {
   SparseComplex* b[W];
@@ -164,6 +180,17 @@ LaneSolver SolverFor(int lanes) {
 }
 
 }  // namespace
+
+int SparseMatrix::FactorComplexScheduled() {
+  const LaneArrays lane = LaneOf(*this, 0);
+  const int step = FactorLanes<1>(*this, &lane);
+  return step ? FailAtStep(step) : 0;
+}
+
+void SparseMatrix::BackSubstituteComplex(double* solution) {
+  const LaneArrays lane = LaneOf(*this, 0);
+  BackSubstituteLanes<1>(*this, &lane, &solution);
+}
 
 bool SparseMatrix::LanesReady() const {
   return complex && !needsOrdering && workVectorsReady && scheduleState != -1 && size >= 1;

@@ -1071,30 +1071,6 @@ void SparseMatrix::LoadComplexRhs(const double* rhs, SparseComplex* into) {
   }
 }
 
-void SparseMatrix::BackSubstituteComplex(double* solution) {
-  SparseComplex* const b = intermediate;
-  const auto* const upper = reinterpret_cast<const SparseComplex*>(rowValues);
-  const std::int32_t* const upperStart = rowStart;
-  const std::int32_t* const cols = rowCols;
-  const std::int32_t* const toExt = intToExtCol;
-  const int n = size;
-  // Each unknown is final once its row is done: it goes to the solution at
-  // once, in the external order.
-  for (int i = n; i >= 1; --i) {
-    SparseComplex t = b[i];
-    for (int q = upperStart[i], end = upperStart[i + 1]; q < end; ++q) {
-      const SparseComplex& u = upper[q];
-      const SparseComplex x = b[cols[q]];
-      t.re -= u.re * x.re - u.im * x.im;
-      t.im -= u.re * x.im + u.im * x.re;
-    }
-    b[i] = t;
-    const int e = toExt[i];
-    solution[2 * e] = t.re;
-    solution[2 * e + 1] = t.im;
-  }
-}
-
 void SparseMatrix::SolveComplex(const double* rhs, double* solution) {
   if (!compactReady || !colValues || !valuesComplex || !intermediateComplex) return;
   const auto* const v = reinterpret_cast<const SparseComplex*>(colValues);

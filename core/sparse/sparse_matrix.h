@@ -211,10 +211,10 @@ struct SparseMatrix {
   // the tables).
   SparseUpdateStep* updateSteps;
   std::int32_t* updateTargets;
-  std::int32_t scheduleState;  // 0: not looked at since the structure changed, 1: made, -1: refused
   // Per lane after the first, its factors, their row copy and its work
   // vector: made when first taken, given back with the addresses.
   SparseComplex* laneBlock;
+  std::int32_t scheduleState;  // 0: not looked at since the structure changed, 1: made, -1: refused
   // A refactorisation leaves its factors in colValues alone: the element
   // records keep the values loaded into them until the solver itself reads
   // them again (another factorisation, a handle asked for, a Gmin step, a
