@@ -69,10 +69,13 @@ void FreeEmergencyReserve();
 
 // Sets how much more than a request the heap takes from the system each time
 // it grows (kHeapGrowthPad), and keeps that much when it gives pages back at
-// its top. Called once, first thing at start-up. Every run thread's heap
-// keeps its pad too: the pages a case freed stay with its thread (a batch of
-// 16 cases side by side kept 24 MB more at 16 MiB than at 4 MiB).
+// its top; and the size from which a block is mapped on its own rather than
+// taken from the heap (kMappedBlockThreshold). Called once, first thing at
+// start-up. Every run thread's heap keeps its pad too: the pages a case freed
+// stay with its thread (a batch of 16 cases side by side kept 24 MB more at
+// 16 MiB than at 4 MiB).
 inline constexpr std::uint64_t kHeapGrowthPad = std::uint64_t{4} << 20;
+inline constexpr std::uint64_t kMappedBlockThreshold = std::uint64_t{64} << 20;
 void SetHeapGrowthPad();
 
 // The out-of-memory step for callers outside this layer: releases the reserve
