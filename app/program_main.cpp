@@ -110,7 +110,7 @@ bool DesktopWanted(const CommandArgs& args) {
 }
 
 int RunProgram(int argc, char** argv, DesktopRun desktop) {
-  SetHeapGrowthPad();
+  TuneHeap();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("ORVX %s\n", kProgramVersion);

@@ -96,25 +96,23 @@ int SetBusLineCount(BusItem* bus, int n) {
 
 namespace {
 
-// The part's holder of its objects, made when first needed; null when
-// memory ran out.
-ComponentObjects* ObjectsOf(ComponentItem* part, bool make) {
-  if (!part->objects && make) part->objects = new (std::nothrow) ComponentObjects;
-  return part->objects;
+// Hangs the object in the part's holder, which is made for the first
+// object set; false, nothing changed, when memory for it ran out.
+template <class T>
+bool Hang(ComponentItem* part, T* ComponentObjects::*slot, T* object) {
+  if (!part->objects && object) part->objects = new (std::nothrow) ComponentObjects;
+  if (part->objects) part->objects->*slot = object;
+  return part->objects || !object;
 }
 
 }  // namespace
 
 bool ComponentItem::SetRunTimeObject(RunTimeObject* object) {
-  ComponentObjects* held = ObjectsOf(this, object != nullptr);
-  if (held) held->runTime = object;
-  return held || !object;
+  return Hang(this, &ComponentObjects::runTime, object);
 }
 
 bool ComponentItem::SetDisplayObject(CircuitObject* object) {
-  ComponentObjects* held = ObjectsOf(this, object != nullptr);
-  if (held) held->display = object;
-  return held || !object;
+  return Hang(this, &ComponentObjects::display, object);
 }
 
 void FreeDrawingItem(CNode* node) {

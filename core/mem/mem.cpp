@@ -227,7 +227,7 @@ void AllocEmergencyReserve() {
   if (!g_reserve.compare_exchange_strong(expected, block, std::memory_order_acq_rel)) delete[] block;
 }
 
-void SetHeapGrowthPad() {
+void TuneHeap() {
   // The system's default step is 128 KiB: a large circuit's records (about a
   // kilobyte each) grew the heap by a system call every hundred devices, and
   // pages given back at the top after a free were asked for again soon after.

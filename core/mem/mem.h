@@ -76,7 +76,7 @@ void FreeEmergencyReserve();
 // 16 MiB than at 4 MiB).
 inline constexpr std::uint64_t kHeapGrowthPad = std::uint64_t{4} << 20;
 inline constexpr std::uint64_t kMappedBlockThreshold = std::uint64_t{64} << 20;
-void SetHeapGrowthPad();
+void TuneHeap();
 
 // The out-of-memory step for callers outside this layer: releases the reserve
 // when held, then logs "out of mem in <routine> <sourcePath> <line>" when

@@ -227,32 +227,28 @@ int SparseMatrix::OrderSteps() {
   return 0;
 }
 
+bool SparseMatrix::ReadyToRefactor() {
+  if (!compactReady && !BuildCompact()) return false;
+  if (!columnModesChosen) ChooseColumnModes();
+  return columnModesChosen != 0;
+}
+
 int SparseMatrix::Factor() {
   SyncElements();
   if (needsOrdering || !workVectorsReady) return OrderAndFactor(0, 0);
-  if (!compactReady && !BuildCompact()) return error;
-  if (!columnModesChosen) {
-    ChooseColumnModes();
-    if (!columnModesChosen) return error;
-  }
+  if (!ReadyToRefactor()) return error;
   return complex ? FactorComplex() : FactorReal();
 }
 
 int SparseMatrix::FactorAndSolveComplex(const double* rhs, double* solution) {
   complex = 1;
   SyncElements();
-  int code = 0;
   if (needsOrdering || !workVectorsReady) {
-    code = OrderAndFactor(0, 0);
-  } else if (!compactReady && !BuildCompact()) {
-    code = error;
-  } else {
-    if (!columnModesChosen) ChooseColumnModes();
-    if (columnModesChosen) return FactorComplex(rhs, solution);
-    code = error;
+    const int code = OrderAndFactor(0, 0);
+    if (code == 0) SolveComplex(rhs, solution);
+    return code;
   }
-  if (code == 0) SolveComplex(rhs, solution);
-  return code;
+  return ReadyToRefactor() ? FactorComplex(rhs, solution) : error;
 }
 
 void SparseMatrix::FreeCompact() {

@@ -202,15 +202,12 @@ bool SparseMatrix::TakeComplexLane(int lane, const double* rhs) {
   if (lane == 0) {
     // What FactorAndSolveComplex makes ready on the way to its
     // refactorisation, the addresses among it.
-    if (!compactReady && !BuildCompact()) return false;
-    if (!columnModesChosen) ChooseColumnModes();
-    if (!columnModesChosen || !EnsureComplexModes() || !EnsureIntermediate(true) || !AllocateValues(2))
+    if (!ReadyToRefactor() || !EnsureComplexModes() || !EnsureIntermediate(true) || !AllocateValues(2))
       return false;
     if (scheduleState == 0) MakeSchedule();
   }
-  if (scheduleState != 1 || !updateSteps || !compactReady || !columnModesChosen || valuesWidth < 2 ||
-      !intermediateComplex)
-    return false;
+  // The later lanes go by what lane 0 made ready.
+  if (scheduleState != 1 || valuesWidth < 2 || !intermediateComplex) return false;
   if (lane > 0 && !laneBlock) {
     const std::size_t bytes =
         static_cast<std::size_t>(kComplexLanes - 1) * LaneStride(*this) * sizeof(SparseComplex);

@@ -445,6 +445,9 @@ struct SparseMatrix {
   void SetProduct(int index);
   void ProductChanged(int index, std::int32_t old);
   void BlockLeastAfter(int index, std::int32_t old, std::int32_t now);
+  // The compact arrays and the column modes every refactorisation after an
+  // ordering goes by, made if need be; false (error set) without them.
+  bool ReadyToRefactor();
   bool EnsureComplexModes();
   // Room in the work vector for a double (complex: a pair) per equation;
   // false and an out-of-memory error without it.

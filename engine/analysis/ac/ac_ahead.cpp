@@ -77,6 +77,7 @@ struct SweepPoint {
 int PointsAhead(CG2DDoc& doc, const CThread& context, SweepPoint* points) {
   const ACRunState& run = context.acRun;
   double previous = context.ac.frequency;
+  if (!(previous > 0)) return 0;
   int count = 0;
   for (int j = 1; j <= kACPointsAhead; ++j) {
     const int point = run.point + j;
@@ -84,7 +85,7 @@ int PointsAhead(CG2DDoc& doc, const CThread& context, SweepPoint* points) {
                                        : !(std::fabs(previous - doc.upper) > doc.endTolerance))
       break;
     double f = doc.FrequencyAfter(context, previous, point);
-    if (!(f > 0) || !(context.ac.frequency > 0)) break;
+    if (!(f > 0)) break;
     const double omega = kTwoPi * f;
     if (std::fabs(f - doc.upper) <= doc.endTolerance) f = doc.upper;
     points[count++] = {omega, f};
@@ -156,7 +157,7 @@ int SolveACPointAhead(CG2DDoc& doc, CThread& context) {
   if (ac.aheadNext < ac.aheadCount) {
     const ACPointAhead& a = ac.ahead[ac.aheadNext++];
     if (a.sweep == ac.sweep && a.point == context.acRun.point && a.omega == ac.omega &&
-        a.solution.size() == context.solution.size() && !context.acRun.firstPoint) {
+        a.solution.size() == context.solution.size()) {
       std::copy(a.solution.begin(), a.solution.end(), context.solution.begin());
       FinishPoint(context);
       ++ac.pointsSolvedAhead;
