@@ -318,7 +318,7 @@ inline void SparseMatrix::SwapColumns(int a, int b) {
   if (a == b) return;
   SparseLineIndex* x = lineIndex;
   std::swap(x->colAt[a], x->colAt[b]);
-  std::swap(x->candidates[a], x->candidates[b]);
+  x->SwapCandidates(a, b);
   x->colPos[x->colAt[a]] = a;
   x->colPos[x->colAt[b]] = b;
   std::swap(intToExtCol[a], intToExtCol[b]);
@@ -464,8 +464,8 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
     const int at = x->colPos[col];
     // The column's active part changes; its diagonal's magnitude is known
     // again below when the diagonal is a target.
-    SparseCandidate& known = x->candidates[at];
-    known.largest = -1.0;
+    x->ForgetLargest(at);
+    SparseCandidate& known = x->CandidateSlot(at);
     const std::int32_t diagonalKey = x->rowAt[at];
     SparseColumn<W>& line = cols[col];
     double u[W];
@@ -479,7 +479,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       if (line.count <= kWalkedColumn) {
         slot = WalkSlots<true>(line.slots, 0, line.count, pivotKey);
       } else {
-        if (!line.keys && line.count >= kKeyedColumn) KeyColumn(x, line);
+        if (!line.keyed && line.count >= kKeyedColumn) KeyColumn(x, line);
         slot = FindSlot(line, pivotKey);
       }
       SparseValueSlot<W>& s = line.slots[slot];
@@ -539,7 +539,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
         }
         SparseValueSlot<W>& target = slots[i++];
         update(target.v, lower[li].v, u);
-        if (li == diagonalAt) known = {diag[at], SlotMagnitude(target), -1.0};
+        if (li == diagonalAt) known = {diag[at], SlotMagnitude(target), -1.0, 0.0, at};
         ++li;
       }
       if (fills > 0 && !MergeFillins<W>(line, lower, fills, col, u, diagonalAt, known, update)) return false;
@@ -550,7 +550,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       // A few steps along the column, then a binary search: a long column
       // (a supply rail's) is not walked through for every pivot. One with
       // an index of its keys reads the slot from it.
-      if (line.keys) {
+      if (line.keyed) {
         i = FindSlot(line, row, i);
       } else {
         for (int steps = 0; i < count && slots[i].pos < row; ++i)
@@ -567,7 +567,7 @@ bool SparseMatrix::ForEachTarget(SparseElement* pivot, Scale scale, Takes takes,
       }
       SparseValueSlot<W>& target = slots[i++];
       if (counts && takes(lower[li].v)) update(target.v, lower[li].v, u);
-      if (li == diagonalAt) known = {diag[at], SlotMagnitude(target), -1.0};
+      if (li == diagonalAt) known = {diag[at], SlotMagnitude(target), -1.0, 0.0, at};
     }
   }
   return true;
@@ -627,11 +627,12 @@ bool SparseMatrix::MergeFillins(SparseColumn<W>& line, const SparseValueSlot<W>*
     const std::int32_t key = made[k].pos;
     while (from >= 0 && slots[from].pos > key) slots[to--] = slots[from--];
     slots[to] = made[k];
-    if (fillAt[k] == diagonalAt) known = {diag[x->colPos[col]], SlotMagnitude(made[k]), -1.0};
+    if (fillAt[k] == diagonalAt)
+      known = {diag[x->colPos[col]], SlotMagnitude(made[k]), -1.0, 0.0, x->colPos[col]};
     --to;
   }
   line.count += count;
-  if (line.keys && count > 0) IndexKeysFrom(line, made[0].pos, to + 1);
+  if (line.keyed && count > 0) IndexKeysFrom(line, made[0].pos, to + 1);
   return ok;
 }
 

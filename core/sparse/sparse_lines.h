@@ -93,30 +93,50 @@ inline bool SlotLive(const SparseValueSlot<W>& s) {
 }
 
 struct SparseNoKeys {};
+struct SparseNoTombstones {};
 template <typename Slot>
 inline constexpr bool kSortedSlot = false;
 template <int W>
 inline constexpr bool kSortedSlot<SparseValueSlot<W>> = true;
 
+// Key indices an ordering makes at most: each costs four bytes per row of
+// the matrix.
+inline constexpr std::int32_t kMaxKeyedColumns = 16;
+
+// The key indices of the ordering running on this thread, by their
+// columns' numbers (1 up, in the order made): so few columns have one that
+// a pointer in every column's record was 8 MB of a million-node ordering.
+inline thread_local std::int32_t* tColumnKeys[kMaxKeyedColumns + 1] = {};
+
+// A row's record is 16 bytes, a column's 24: a million-node circuit's
+// ordering holds a million of each.
+inline constexpr std::int32_t kLineCapacity = (1 << 29) - 1;
 template <typename Slot>
 struct SparseLineOf {
   Slot* slots;
   std::int32_t count;
-  std::int32_t capacity;
-  std::int32_t dead;  // tombstones among the slots
-  std::int32_t own;   // kInShare: the slots are a share of the common block; else a block of their own
-  // A long column's index of its keys (null: none; a row has no room for
-  // one). keys[0] is the largest key it covers (the matrix's size), and
-  // keys[k] for k from 1 on the first slot whose key is k or above (count
-  // when none): what a search of the slots would find, in one load. A
-  // supply rail's column holds a slot for most rows, and every elimination
-  // step next to the rail searches it two or three times.
-  [[no_unique_address]] std::conditional_t<kSortedSlot<Slot>, std::int32_t*, SparseNoKeys> keys;
+  std::int32_t capacity : 30;  // at most kLineCapacity
+  // kInShare: the slots are a share of the common block; else a block of
+  // their own.
+  std::uint32_t own : 2;
+  // A column's tombstones among its slots (a row keeps its own, marked in
+  // the slots).
+  [[no_unique_address]] std::conditional_t<kSortedSlot<Slot>, std::int32_t, SparseNoTombstones> dead;
+  // The number of a long column's index of its keys in tColumnKeys (0:
+  // none; a row has no room for one). keys[0] is the largest key it covers
+  // (the matrix's size), and keys[k] for k from 1 on the first slot whose
+  // key is k or above (count when none): what a search of the slots would
+  // find, in one load. A supply rail's column holds a slot for most rows,
+  // and every elimination step next to the rail searches it two or three
+  // times.
+  [[no_unique_address]] std::conditional_t<kSortedSlot<Slot>, std::int32_t, SparseNoKeys> keyed;
+  std::int32_t* Keys() const { return tColumnKeys[keyed]; }
 };
 
 using SparseLine = SparseLineOf<SparseSlot>;
 template <int W>
 using SparseColumn = SparseLineOf<SparseValueSlot<W>>;
+static_assert(sizeof(SparseLine) == 16 && sizeof(SparseColumn<1>) == 24);
 
 // The element of a live column slot, from its row's slot (marked there once
 // its column is eliminated). Every reader of a column slot's element comes
@@ -149,8 +169,20 @@ struct SparseCandidate {
   double largest;                 // the largest other magnitude in its column; below 0: not asked yet
   // largest / magnitude, made with largest (meaningless while largest is
   // below 0): ties are compared by it at every step, mostly unchanged.
-  double ratio = 0;
+  double ratio;
+  // The position this is known of; another position sharing the slot knows
+  // nothing here.
+  std::int32_t pos;
 };
+
+// A matrix of more lines is large: its ordering is its run's peak (a
+// million resistors' line arrays took 216 MB beside their elements' 96 MB),
+// and it keeps less. Its positions share this many slots of what is known
+// of their candidates, a slot to every position equal modulo the count (a
+// search reads a few positions at a time, near each other, and one not
+// known is learnt again), and its lines start with less room for fill-ins
+// (see ColumnShare).
+inline constexpr std::int32_t kLargeLines = 1 << 17;
 
 // What a quick diagonal search found at one position it stopped at (one
 // whose product was at most the bound it searched with), so that the next
@@ -299,15 +331,15 @@ struct SparseArena {
 
 // What a line's slots are: a share of the common block, a block of the
 // heap or one of the area.
-inline constexpr std::int32_t kInShare = 0;
-inline constexpr std::int32_t kOwnOnHeap = 1;
-inline constexpr std::int32_t kOwnInArena = 2;
+inline constexpr std::uint32_t kInShare = 0;
+inline constexpr std::uint32_t kOwnOnHeap = 1;
+inline constexpr std::uint32_t kOwnInArena = 2;
 
 // A line's block `slots` (of had bytes, the first used of them in use; *own
 // as for the line) grown to bytes in the area, which maps its first chunk
 // when it has none: in place, or moved (a heap block is freed). Null without
 // memory (the block unchanged); else *own is kOwnInArena.
-void* GrowInArena(SparseArena* arena, void* slots, std::int32_t* own, std::size_t had, std::size_t used,
+void* GrowInArena(SparseArena* arena, void* slots, std::uint32_t* own, std::size_t had, std::size_t used,
                   std::size_t bytes);
 // Gives every chunk back.
 void FreeArena(SparseArena* arena);
@@ -359,6 +391,7 @@ struct SparseLineIndex {
   // read these in the order they scan the products instead of loading the
   // candidates' records.
   SparseCandidate* candidates;
+  std::int32_t candidateMask;  // the slots' count - 1 (a power of two)
   // Made by the first quick diagonal search; none without memory for it.
   SparseSearchMemo* searchMemo;
   // Key indices made for long columns so far (see KeyColumn).
@@ -386,6 +419,19 @@ struct SparseLineIndex {
   SparseValueSlot<W>* Made() const {
     return OfWidth<W>(made1, made2);
   }
+  // The slot of what is known of the candidate at pos.
+  SparseCandidate& CandidateSlot(int pos) const { return candidates[pos & candidateMask]; }
+  // The candidate at pos is d, and its magnitude is known.
+  bool Knows(const SparseCandidate& known, int pos, const SparseElement* d) const {
+    return known.diagonal == d && known.pos == pos;
+  }
+  // Its column changed: what is known of its largest other magnitude goes.
+  void ForgetLargest(int pos) const {
+    SparseCandidate& known = CandidateSlot(pos);
+    if (known.pos == pos) known.largest = -1.0;
+  }
+  // An exchange of the columns at a and b: what is known goes with them.
+  void SwapCandidates(int a, int b) const;
 };
 
 // Calls f with the columns, typed by their width.
@@ -453,7 +499,7 @@ template <typename Slot>
 [[gnu::always_inline]] inline std::int32_t FindSlot(const SparseLineOf<Slot>& line, std::int32_t pos,
                                                     std::int32_t from = 0) {
   if constexpr (kSortedSlot<Slot>) {
-    if (line.keys) return std::max(from, line.keys[pos]);
+    if (line.keyed) return std::max(from, line.Keys()[pos]);
   }
   return SearchSlots(line, pos, from);
 }
@@ -469,7 +515,7 @@ inline constexpr std::int32_t kKeyedColumn = 1024;
 // whose key is `key` or above (the index below `key` holds).
 template <typename Slot>
 void IndexKeysFrom(SparseLineOf<Slot>& line, std::int32_t key, std::int32_t at) {
-  std::int32_t* keys = line.keys;
+  std::int32_t* keys = line.Keys();
   const std::int32_t last = keys[0];
   for (std::int32_t i = at; i < line.count; ++i) {
     const std::int32_t pos = line.slots[i].pos;
@@ -478,22 +524,19 @@ void IndexKeysFrom(SparseLineOf<Slot>& line, std::int32_t key, std::int32_t at) 
   for (; key <= last; ++key) keys[key] = line.count;
 }
 
-// Gives a column an index of its keys 1..size; false without memory (the
-// column is searched as before).
+// Gives a column index `number` of its keys 1..size; false without memory
+// (the column is searched as before).
 template <typename Slot>
-bool IndexKeys(SparseLineOf<Slot>& line, std::int32_t size) {
+bool IndexKeys(SparseLineOf<Slot>& line, std::int32_t number, std::int32_t size) {
   auto* keys =
       static_cast<std::int32_t*>(MyMalloc((static_cast<std::size_t>(size) + 1) * sizeof(std::int32_t)));
   if (!keys) return false;
   keys[0] = size;
-  line.keys = keys;
+  tColumnKeys[number] = keys;
+  line.keyed = number;
   IndexKeysFrom(line, 1, 0);
   return true;
 }
-
-// Key indices an ordering makes at most: each costs four bytes per row of
-// the matrix.
-inline constexpr std::int32_t kMaxKeyedColumns = 16;
 
 // Gives a long column an index of its keys when it holds an eighth of the
 // matrix's rows or more (the index is then at most 4/3 of the column's own
@@ -502,8 +545,7 @@ inline constexpr std::int32_t kMaxKeyedColumns = 16;
 template <typename Slot>
 void KeyColumn(SparseLineIndex* x, SparseLineOf<Slot>& line) {
   if (x->keyedColumns >= kMaxKeyedColumns || 8 * static_cast<std::int64_t>(line.count) < x->size) return;
-  ++x->keyedColumns;
-  IndexKeys(line, x->size);
+  IndexKeys(line, ++x->keyedColumns, x->size);
 }
 
 // Room for `more` slots (one by default); false without memory (the line
@@ -511,7 +553,10 @@ void KeyColumn(SparseLineIndex* x, SparseLineOf<Slot>& line) {
 template <typename Slot>
 bool ReserveSlot(SparseArena& arena, SparseLineOf<Slot>& line, std::int32_t more = 1) {
   if (line.count + more <= line.capacity) return true;
-  const std::int32_t capacity = std::max(line.capacity < 4 ? 8 : line.capacity * 2, line.count + more);
+  if (std::int64_t{line.count} + more > kLineCapacity) return false;
+  const std::int64_t wanted = std::max<std::int64_t>(line.capacity < 4 ? 8 : std::int64_t{line.capacity} * 2,
+                                                     std::int64_t{line.count} + more);
+  const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, kLineCapacity));
   const std::size_t bytes = static_cast<std::size_t>(capacity) * sizeof(Slot);
   const std::size_t used = static_cast<std::size_t>(line.count) * sizeof(Slot);
   void* grown;
@@ -527,9 +572,11 @@ bool ReserveSlot(SparseArena& arena, SparseLineOf<Slot>& line, std::int32_t more
     }
     line.own = kOwnOnHeap;
   } else {
-    grown = GrowInArena(&arena, line.slots, &line.own, static_cast<std::size_t>(line.capacity) * sizeof(Slot),
+    std::uint32_t own = line.own;
+    grown = GrowInArena(&arena, line.slots, &own, static_cast<std::size_t>(line.capacity) * sizeof(Slot),
                         used, bytes);
     if (!grown) return false;
+    line.own = own;
   }
   line.slots = static_cast<Slot*>(grown);
   line.capacity = capacity;
@@ -561,11 +608,12 @@ template <typename Slot>
 // back once the column is short, or short for the matrix.
 template <typename Slot>
 [[gnu::noinline]] void DropKeyedTombstones(SparseLineOf<Slot>& line, std::int32_t* keep) {
-  std::int32_t* keys = line.keys;
+  std::int32_t* keys = line.Keys();
   const std::int32_t live = line.count - line.dead;
   if (live < kKeyedColumn / 4 || 16 * static_cast<std::int64_t>(live) < keys[0]) {
     std::free(keys);
-    line.keys = nullptr;
+    tColumnKeys[line.keyed] = nullptr;
+    line.keyed = 0;
     DropTombstonesOnly(line, keep);
     return;
   }
@@ -591,7 +639,7 @@ template <typename Slot>
 template <typename Slot>
 void DropTombstones(SparseLineOf<Slot>& line, std::int32_t* keep = nullptr) {
   if constexpr (kSortedSlot<Slot>) {
-    if (line.keys) [[unlikely]] {
+    if (line.keyed) [[unlikely]] {
       DropKeyedTombstones(line, keep);
       return;
     }
@@ -668,7 +716,7 @@ template <typename Slot>
 template <typename Slot>
 [[gnu::noinline]] std::int32_t PlaceKeyedSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key,
                                               std::int32_t rowSlot) {
-  std::int32_t* keys = line.keys;
+  std::int32_t* keys = line.Keys();
   const std::int32_t count = line.count;
   const std::int32_t before = at > 0 ? line.slots[at - 1].pos : 0;
   const std::int32_t after = at < count ? line.slots[at].pos : 0;
@@ -691,7 +739,7 @@ template <typename Slot>
 template <typename Slot>
 std::int32_t PlaceSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t key, std::int32_t rowSlot) {
   if constexpr (kSortedSlot<Slot>) {
-    if (line.keys) [[unlikely]]
+    if (line.keyed) [[unlikely]]
       return PlaceKeyedSlot(line, at, key, rowSlot);
   }
   return PlaceSlotOnly(line, at, key, rowSlot);
@@ -717,7 +765,7 @@ void BuryAt(SparseLineOf<Slot>& line, std::int32_t at) {
 // which moving its slots would move.
 template <typename Slot>
 void RemoveSlot(SparseLineOf<Slot>& line, std::int32_t at, std::int32_t longest) {
-  if (line.count > longest || line.keys) {
+  if (line.count > longest || line.keyed) {
     BuryAt(line, at);
     return;
   }

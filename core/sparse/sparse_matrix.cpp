@@ -549,7 +549,7 @@ bool NewChunk(SparseArena* a, std::size_t bytes) {
 
 }  // namespace
 
-void* GrowInArena(SparseArena* a, void* slots, std::int32_t* own, std::size_t had, std::size_t used,
+void* GrowInArena(SparseArena* a, void* slots, std::uint32_t* own, std::size_t had, std::size_t used,
                   std::size_t bytes) {
   if (!a->chunkBytes) a->chunkBytes = kHugePageSize;
   const std::size_t wanted = ArenaBytes(bytes);
@@ -580,29 +580,23 @@ void FreeArena(SparseArena* a) {
 
 void FreeLineIndex(SparseLineIndex* index) {
   if (!index) return;
-  // Without key indices, only the lines that took a heap block have
-  // anything of their own (a long ladder's line records would be read from
-  // memory once more for nothing).
-  const bool listed = index->keyedColumns == 0;
-  auto freeLines = [index, listed](auto* lines) {
+  // Only the lines that took a heap block have anything of their own (a
+  // long ladder's line records would be read from memory once more for
+  // nothing), beside the key indices.
+  for (std::int32_t k = 1; k <= std::min(index->keyedColumns, kMaxKeyedColumns); ++k) {
+    std::free(tColumnKeys[k]);
+    tColumnKeys[k] = nullptr;
+  }
+  auto freeLines = [index](auto* lines) {
     if (!lines) return;
-    if (listed) {
-      const auto first = reinterpret_cast<std::uintptr_t>(lines);
-      const auto end = reinterpret_cast<std::uintptr_t>(lines + index->size + 1);
-      for (std::int32_t i = 0; i < index->arena.heapLineCount; ++i) {
-        const auto at = reinterpret_cast<std::uintptr_t>(index->arena.heapLines[i]);
-        if (at < first || at >= end) continue;
-        auto& line = lines[(at - first) / sizeof(*lines)];
-        if (line.own == kOwnOnHeap) std::free(line.slots);
-        line.own = kInShare;
-      }
-    } else {
-      for (std::int32_t i = 0; i <= index->size; ++i) {
-        if (lines[i].own == kOwnOnHeap) std::free(lines[i].slots);
-        if constexpr (std::is_pointer_v<decltype(lines[i].keys)>) {
-          if (lines[i].keys) std::free(lines[i].keys);
-        }
-      }
+    const auto first = reinterpret_cast<std::uintptr_t>(lines);
+    const auto end = reinterpret_cast<std::uintptr_t>(lines + index->size + 1);
+    for (std::int32_t i = 0; i < index->arena.heapLineCount; ++i) {
+      const auto at = reinterpret_cast<std::uintptr_t>(index->arena.heapLines[i]);
+      if (at < first || at >= end) continue;
+      auto& line = lines[(at - first) / sizeof(*lines)];
+      if (line.own == kOwnOnHeap) std::free(line.slots);
+      line.own = kInShare;
     }
     std::free(lines);
   };
@@ -634,9 +628,12 @@ namespace {
 // tombstones, gets a quarter more and three: a short row takes about as
 // many fill-ins as it has elements (every other row of a ladder ends with
 // three of each), and a block of its own is a call to the allocator, a
-// copy and a release for a few slots.
-std::int32_t ColumnShare(std::int32_t count) { return count + count / 4 + 1; }
-std::int32_t RowShare(std::int32_t count) { return count + count / 4 + 3; }
+// copy and a release for a few slots. A large matrix gives each line a
+// quarter more and no more: a million-resistor ladder, which takes no
+// fill-in, had 40 MB of room there it never used.
+std::int32_t LargeLines(const SparseMatrix* m) { return m->largeLines > 0 ? m->largeLines : kLargeLines; }
+std::int32_t ColumnShare(std::int32_t count, bool lean) { return count + count / 4 + (lean ? 0 : 1); }
+std::int32_t RowShare(std::int32_t count, bool lean) { return count + count / 4 + (lean ? 0 : 3); }
 
 // Slots a record placed in its column as it is read may pass on the way to
 // its place; the longest column of a matrix whose columns are filled so
@@ -713,6 +710,7 @@ void FillColumnsFromRows(const SparseLine* rows, SparseColumn<W>* cols, int n) {
 template <int W>
 void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
   const int n = m->size;
+  const bool lean = n > LargeLines(m);
   SparseColumn<W>* cols = index->Cols<W>();
   auto* slots = static_cast<SparseValueSlot<W>*>(index->block);
   std::int32_t* colAt = index->colAt;
@@ -722,8 +720,8 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
   colAt[0] = colPos[0] = 0;
   for (int i = 1; i <= n; ++i) {
     const std::int32_t count = colAt[i];
-    const std::int32_t capacity = ColumnShare(count);
-    cols[i] = {slots, 0, capacity, 0, kInShare, {}};
+    const std::int32_t capacity = ColumnShare(count, lean);
+    cols[i] = {slots, 0, capacity, kInShare, 0, {}};
     slots += capacity;
     markowitzCol[i] = count - 1;
     colAt[i] = colPos[i] = i;
@@ -737,8 +735,8 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
   rowAt[0] = rowPos[0] = 0;
   for (int i = 1; i <= n; ++i) {
     const std::int32_t count = rowAt[i];
-    const std::int32_t capacity = RowShare(count);
-    rows[i] = {rowSlots, 0, capacity, 0, kInShare, {}};
+    const std::int32_t capacity = RowShare(count, lean);
+    rows[i] = {rowSlots, 0, capacity, kInShare, {}, {}};
     rowSlots += capacity;
     markowitzRow[i] = count - 1;
     rowAt[i] = rowPos[i] = i;
@@ -769,6 +767,8 @@ void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
 
 SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   const int n = m->size;
+  // A line of every row (and its room) must fit a line's capacity.
+  if (n > kLineCapacity / 2) return nullptr;
   auto* index = static_cast<SparseLineIndex*>(MyCalloc(sizeof(SparseLineIndex)));
   if (!index) return nullptr;
   index->size = n;
@@ -783,7 +783,11 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
     *map = static_cast<std::int32_t*>(MyMalloc(mapBytes));
     mapped = mapped && *map;
   }
-  index->candidates = static_cast<SparseCandidate*>(MyMalloc(lines * sizeof(SparseCandidate)));
+  const std::size_t large = static_cast<std::size_t>(LargeLines(m));
+  std::size_t candidateSlots = 1;
+  while (candidateSlots < lines && candidateSlots < large) candidateSlots *= 2;
+  index->candidateMask = static_cast<std::int32_t>(candidateSlots - 1);
+  index->candidates = static_cast<SparseCandidate*>(MyMalloc(candidateSlots * sizeof(SparseCandidate)));
   auto freeUnwritten = [index] {
     std::free(index->rows);  // nothing in them yet
     index->rows = nullptr;
@@ -799,7 +803,7 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   }
   // Nothing is known of any candidate yet (what else a candidate holds is
   // read only while its diagonal is the one asked about).
-  for (std::size_t i = 0; i < lines; ++i) index->candidates[i].diagonal = nullptr;
+  for (std::size_t i = 0; i < candidateSlots; ++i) index->candidates[i] = {nullptr, 0.0, -1.0, 0.0, -1};
   // The records are read in the order they lie in memory (every record is
   // in the structure) to count both kinds of line. A real matrix keeps one
   // value per column slot unless a record has an imaginary value, which
@@ -819,9 +823,10 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   std::size_t colSlots = 0;
   std::size_t rowSlots = 0;
   std::int32_t longest = 0;
+  const bool lean = n > LargeLines(m);
   for (int i = 1; i <= n; ++i) {
-    colSlots += static_cast<std::size_t>(ColumnShare(colCount[i]));
-    rowSlots += static_cast<std::size_t>(RowShare(rowCount[i]));
+    colSlots += static_cast<std::size_t>(ColumnShare(colCount[i], lean));
+    rowSlots += static_cast<std::size_t>(RowShare(rowCount[i], lean));
     longest = std::max(longest, colCount[i]);
   }
   if (index->width == 1) {
@@ -841,6 +846,30 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   else
     FillLines<2>(m, index, placeAsRead);
   return index;
+}
+
+void SparseLineIndex::SwapCandidates(int a, int b) const {
+  SparseCandidate& atA = CandidateSlot(a);
+  SparseCandidate& atB = CandidateSlot(b);
+  if (&atA == &atB) {
+    if (atA.pos == a || atA.pos == b) atA.pos = a + b - atA.pos;
+    return;
+  }
+  const bool knowsA = atA.pos == a;
+  const bool knowsB = atB.pos == b;
+  const SparseCandidate fromA = atA;
+  if (knowsB) {
+    atA = atB;
+    atA.pos = a;
+  } else if (knowsA) {
+    atA.pos = -1;  // a's column leaves, and b's brings nothing
+  }
+  if (knowsA) {
+    atB = fromA;
+    atB.pos = b;
+  } else if (knowsB) {
+    atB.pos = -1;
+  }
 }
 
 void SparseMatrix::Clear() {

@@ -128,6 +128,9 @@ struct SparseMatrix {
   // that the search for a small product skips blocks without one.
   std::int32_t* productBlockLeast;
   std::int32_t needsOrdering;
+  // Lines above which the ordering treats the matrix as large; 0 for
+  // kLargeLines (tests make a small matrix large).
+  std::int32_t largeLines;
   std::int32_t columnModesChosen;
   std::int32_t previousWasComplex;
   double relThreshold;

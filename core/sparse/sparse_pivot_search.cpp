@@ -593,10 +593,10 @@ inline double SparseMatrix::CandidateRatio(double largest, double magnitude) con
 // known is read inline, and only learning it takes a call.
 [[gnu::noinline]] void SparseMatrix::LearnCandidate(const SparseElement* d, int index, bool withLargest) {
   const SparseLineIndex* x = lineIndex;
-  SparseCandidate& known = x->candidates[index];
-  const bool fresh = known.diagonal != d;
+  SparseCandidate& known = x->CandidateSlot(index);
+  const bool fresh = !x->Knows(known, index, d);
   if (!withLargest) {
-    if (fresh) known = {d, ActiveMagnitude(d), -1.0, 0.0};
+    if (fresh) known = {d, ActiveMagnitude(d), -1.0, 0.0, index};
     return;
   }
   if (!fresh) {
@@ -614,33 +614,35 @@ inline double SparseMatrix::CandidateRatio(double largest, double magnitude) con
     WalkCandidateColumn(x->cols1[d->col], d, &magnitude, &largest);
   else
     WalkCandidateColumn(x->cols2[d->col], d, &magnitude, &largest);
-  known = {d, magnitude, largest, CandidateRatio(largest, magnitude)};
+  known = {d, magnitude, largest, CandidateRatio(largest, magnitude), index};
 }
 
 inline double SparseMatrix::CandidateMagnitude(const SparseElement* d, int index) {
-  const SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d) [[unlikely]]
+  const SparseCandidate& known = lineIndex->CandidateSlot(index);
+  if (!lineIndex->Knows(known, index, d)) [[unlikely]]
     LearnCandidate(d, index, false);
   return known.magnitude;
 }
 
 inline double SparseMatrix::LargestBesidesAt(const SparseElement* d, int index) {
-  const SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+  const SparseCandidate& known = lineIndex->CandidateSlot(index);
+  if (!lineIndex->Knows(known, index, d) || !(known.largest >= 0)) [[unlikely]]
     LearnCandidate(d, index, true);
   return known.largest;
 }
 
+// The reference holds until the next position is asked about (positions
+// may share a slot).
 inline const SparseCandidate& SparseMatrix::CandidateAt(const SparseElement* d, int index) {
-  const SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+  const SparseCandidate& known = lineIndex->CandidateSlot(index);
+  if (!lineIndex->Knows(known, index, d) || !(known.largest >= 0)) [[unlikely]]
     LearnCandidate(d, index, true);
   return known;
 }
 
 inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
-  const SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+  const SparseCandidate& known = lineIndex->CandidateSlot(index);
+  if (!lineIndex->Knows(known, index, d) || !(known.largest >= 0)) [[unlikely]]
     LearnCandidate(d, index, true);
   return known.ratio;
 }
@@ -653,14 +655,15 @@ inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
 // their walk is done.
 [[gnu::noinline]] double SparseMatrix::LearnRatioBelow(const SparseElement* d, int index, double best) {
   const SparseLineIndex* x = lineIndex;
-  SparseCandidate& known = x->candidates[index];
+  SparseCandidate& known = x->CandidateSlot(index);
 #ifdef __SSE2__
   // A magnitude and a best in these ranges make best * magnitude a normal
   // number, which raises no flag. A largest so far above it (so at least
   // the next double after it, which lies above the exact product) gives a
   // ratio at or above best however the division rounds.
   const double m = known.magnitude;
-  if (known.diagonal == d && m > absThreshold && m > 1e-150 && m < 1e150 && best > 1e-150 && best < 1e150) {
+  if (x->Knows(known, index, d) && m > absThreshold && m > 1e-150 && m < 1e150 && best > 1e-150 &&
+      best < 1e150) {
     const int col = x->colAt[index];
     const double largest = x->width == 1 ? LargestInSlotsUpTo(x->cols1[col], d, best * m)
                                          : LargestInSlotsUpTo(x->cols2[col], d, best * m);
@@ -675,8 +678,8 @@ inline double SparseMatrix::RatioAt(const SparseElement* d, int index) {
 }
 
 inline double SparseMatrix::RatioBelow(const SparseElement* d, int index, double best) {
-  const SparseCandidate& known = lineIndex->candidates[index];
-  if (known.diagonal != d || !(known.largest >= 0)) [[unlikely]]
+  const SparseCandidate& known = lineIndex->CandidateSlot(index);
+  if (!lineIndex->Knows(known, index, d) || !(known.largest >= 0)) [[unlikely]]
     return LearnRatioBelow(d, index, best);
   return known.ratio;
 }
@@ -955,6 +958,7 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   // run's positions, all above the step, learn anything.
   const SparseCandidate& stepKnown = CandidateAt(d, step);
   if (stepKnown.magnitude <= absThreshold) return false;
+  const double stepRatio = stepKnown.ratio;
   // The changed positions from the top down to bottom, a word of their bits
   // at a time (the run covers a few words).
   const std::uint64_t* bits = memo->changed;
@@ -977,7 +981,7 @@ bool SparseMatrix::ReplayTieRun(int step, SparseSearchMemo* memo, SparseElement*
   // over only when below it.
   double best = 1.0 / relThreshold;
   *choice = nullptr;
-  const double ratio = stepKnown.ratio;
+  const double ratio = stepRatio;
   if (ratio < best) {
     *choice = d;
     best = ratio;

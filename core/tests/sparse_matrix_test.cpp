@@ -654,35 +654,44 @@ TEST(SparseMatrix, DiagonalMatrixNeedsNoExchangesNorFillins) {
 // and takes no fill-in: its arrays (the columns' slots with their values,
 // the rows' slots with room for fill-ins) take no more than 40 bytes an
 // element. Rows that kept the column of each slot beside its element took 53.
+// A large matrix's lines start with less room, 24 bytes an element, and its
+// positions share a few slots of what is known of their candidates (a slot
+// each took 32 bytes a line).
 TEST(SparseMatrix, LineArraysOfAResistorLadderTakeFewBytesAnElement) {
   constexpr int kNodes = 2000;
-  Matrix a;
-  std::vector<Stamp> stamps;
-  auto resistor = [&stamps](int p, int q) {
-    for (auto [r, c, v] : {std::tuple{p, p, 1.0}, {q, q, 1.0}, {p, q, -1.0}, {q, p, -1.0}})
-      if (r != 0 && c != 0) stamps.push_back({r, c, v});
-  };
-  stamps.push_back({1, kNodes + 1, 1});
-  stamps.push_back({kNodes + 1, 1, 1});
-  for (int i = 1; i < kNodes; ++i) resistor(i, i + 1);
-  resistor(kNodes, 0);
-  a.Load(stamps);
-  a->FixStructure();
-  a->MakeWorkVectors();
-  SparseLineIndex* lines = BuildLineIndex(a.m);
-  ASSERT_NE(lines, nullptr);
-  const double perElement = static_cast<double>(lines->blockBytes) / static_cast<double>(a->elementCount);
-  FreeLineIndex(lines);
-  EXPECT_LE(perElement, 40.0);
-  // The ordering reads each row slot's column from its element's record:
-  // the result is that of a matrix solved directly.
-  ASSERT_EQ(a->Factor(), 0);
-  std::vector<double> rhs(kNodes + 2, 0.0);
-  std::vector<double> x(kNodes + 2, 0.0);
-  rhs[kNodes + 1] = 1;  // 1 V at node 1 over kNodes ohms in series
-  a->Solve(rhs.data(), x.data());
-  EXPECT_NEAR(x[kNodes], 1.0 / kNodes, 1e-12);
-  EXPECT_NEAR(x[kNodes + 1], -1.0 / kNodes, 1e-12);
+  for (const auto& [largeLines, bytesAnElement, candidateSlots] :
+       {std::tuple{0, 40.0, 2048}, {1000, 24.0, 1024}, {64, 24.0, 64}}) {
+    Matrix a;
+    a->largeLines = largeLines;
+    std::vector<Stamp> stamps;
+    auto resistor = [&stamps](int p, int q) {
+      for (auto [r, c, v] : {std::tuple{p, p, 1.0}, {q, q, 1.0}, {p, q, -1.0}, {q, p, -1.0}})
+        if (r != 0 && c != 0) stamps.push_back({r, c, v});
+    };
+    stamps.push_back({1, kNodes + 1, 1});
+    stamps.push_back({kNodes + 1, 1, 1});
+    for (int i = 1; i < kNodes; ++i) resistor(i, i + 1);
+    resistor(kNodes, 0);
+    a.Load(stamps);
+    a->FixStructure();
+    a->MakeWorkVectors();
+    SparseLineIndex* lines = BuildLineIndex(a.m);
+    ASSERT_NE(lines, nullptr);
+    const double perElement = static_cast<double>(lines->blockBytes) / static_cast<double>(a->elementCount);
+    const int slots = lines->candidateMask + 1;
+    FreeLineIndex(lines);
+    EXPECT_LE(perElement, bytesAnElement) << largeLines;
+    EXPECT_EQ(slots, candidateSlots) << largeLines;
+    // The ordering reads each row slot's column from its element's record:
+    // the result is that of a matrix solved directly.
+    ASSERT_EQ(a->Factor(), 0);
+    std::vector<double> rhs(kNodes + 2, 0.0);
+    std::vector<double> x(kNodes + 2, 0.0);
+    rhs[kNodes + 1] = 1;  // 1 V at node 1 over kNodes ohms in series
+    a->Solve(rhs.data(), x.data());
+    EXPECT_NEAR(x[kNodes], 1.0 / kNodes, 1e-12) << largeLines;
+    EXPECT_NEAR(x[kNodes + 1], -1.0 / kNodes, 1e-12) << largeLines;
+  }
 }
 
 // Relative threshold 0.5: a diagonal of 1 beside a 2 in its column sits

@@ -99,11 +99,14 @@ struct Outcome {
   std::uint64_t solution = 0;  // solutions after the ordering and after a refactorisation
 };
 
-Outcome Fingerprints(const Problem& p) {
+// largeLines: above it the ordering takes the matrix as large (0: the
+// ordering's own bound).
+Outcome Fingerprints(const Problem& p, int largeLines = 0) {
   Outcome out;
   MatrixContext context;
   context.equationCount = p.n;
   SparseMatrix* m = SparseMatrix::Create(&context, 0, p.complex, &out.code);
+  m->largeLines = largeLines;
   std::vector<SparseElement*> handles;
   for (const Stamp& s : p.stamps) {
     SparseElement* e = m->GetElement(s.row, s.col);
@@ -160,10 +163,8 @@ struct Locked {
   Outcome expected;
 };
 
-}  // namespace
-
-TEST(SparseOrderingLock, OrderFillinsAndNumbersStayExactlyTheSame) {
-  const std::vector<Locked> cases = {
+std::vector<Locked> LockedCases() {
+  return {
       {Mesh(12, false), {0, 1216, 0x02f2333f669ef023ull, 0xb8c3b47585654c88ull, 0x1c2f706d3aa5e741ull}},
       {Mesh(30, false), {0, 16446, 0xb2dc0b5eae8b0f3bull, 0xaa1e21cd992b1bd3ull, 0xb1da1f8109bee8b6ull}},
       {Mesh(16, true), {0, 2738, 0xc85c0ed51a11616full, 0x36400ea520e12d70ull, 0x93a34070d5997379ull}},
@@ -187,6 +188,12 @@ TEST(SparseOrderingLock, OrderFillinsAndNumbersStayExactlyTheSame) {
       {Circuit(200, 5), {0, 1942, 0x3a51cdb516685683ull, 0x24eaa50b1b2ad2d9ull, 0xd60540f467a88c58ull}},
       {Circuit(600, 6), {0, 12686, 0x2d1eb24549a31483ull, 0xa8caa3a8a3ddff78ull, 0x6b9470adea3d732full}},
   };
+}
+
+}  // namespace
+
+TEST(SparseOrderingLock, OrderFillinsAndNumbersStayExactlyTheSame) {
+  const std::vector<Locked> cases = LockedCases();
   for (const Locked& c : cases) {
     const Outcome got = Fingerprints(c.problem);
     EXPECT_EQ(got.code, c.expected.code) << c.problem.name;
@@ -195,4 +202,34 @@ TEST(SparseOrderingLock, OrderFillinsAndNumbersStayExactlyTheSame) {
     EXPECT_EQ(got.factors, c.expected.factors) << c.problem.name;
     EXPECT_EQ(got.solution, c.expected.solution) << c.problem.name;
   }
+}
+
+// A matrix of more lines than its bound for a large one is ordered keeping
+// less: a few slots of what is known of its candidates, shared by their
+// positions, and lines that start with less room for fill-ins. Every one
+// of the locked matrices, taken so, keeps its order, fill-ins and numbers;
+// so does a circuit with a supply rail whose column takes a key index.
+TEST(SparseOrderingLock, AMatrixOrderedAsALargeOneGetsTheSameNumbers) {
+  for (const Locked& c : LockedCases()) {
+    for (const int largeLines : {1, 8}) {
+      const Outcome got = Fingerprints(c.problem, largeLines);
+      EXPECT_EQ(got.code, c.expected.code) << c.problem.name << " " << largeLines;
+      EXPECT_EQ(got.fillins, c.expected.fillins) << c.problem.name << " " << largeLines;
+      EXPECT_EQ(got.order, c.expected.order) << c.problem.name << " " << largeLines;
+      EXPECT_EQ(got.factors, c.expected.factors) << c.problem.name << " " << largeLines;
+      EXPECT_EQ(got.solution, c.expected.solution) << c.problem.name << " " << largeLines;
+    }
+  }
+  Problem railed = Circuit(3000, 11);
+  railed.name += " with a rail";
+  const int rail = 1500;
+  for (int i = 1; i <= 3000; i += 2)
+    if (i != rail) Conductance(railed, i, rail, 1e-2);
+  const Outcome kept = Fingerprints(railed);
+  ASSERT_EQ(kept.code, 0);
+  const Outcome large = Fingerprints(railed, 8);
+  EXPECT_EQ(large.fillins, kept.fillins);
+  EXPECT_EQ(large.order, kept.order);
+  EXPECT_EQ(large.factors, kept.factors);
+  EXPECT_EQ(large.solution, kept.solution);
 }

@@ -175,6 +175,16 @@ int BuildACSystem(CThread& context) {
   ACSystem& ac = context.ac;
   FreeACSystem(context);
   int code = 0;
+  // The first AC system on a generated circuit: its expressions read the
+  // complex solution, zero until the first point is solved. A later one on
+  // the same circuit finds the last point's solution there.
+  if (context.smallSignal.empty()) {
+    try {
+      context.smallSignal.assign(2 * (static_cast<std::size_t>(std::max(context.equationCount, 0)) + 2), 0.0);
+    } catch (const std::bad_alloc&) {
+      return kErrOutOfMemory;
+    }
+  }
   ac.matrix = SparseMatrix::Create(&context.matrixContext, 0, true, &code);
   if (!ac.matrix) return code ? code : kErrOutOfMemory;
   SelectACSystem(context);

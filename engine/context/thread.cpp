@@ -104,7 +104,6 @@ CThread::~CThread() {
   startingPoint.clear();
   state.clear();
   stateDerivative.clear();
-  work.clear();
   smallSignal.clear();
   indexBuffers.clear();
   vectorBytes = 0;

@@ -378,8 +378,12 @@ int generate2(CThread& context, int flags) {
           // grows) goes back before the matrix is set up, the run's peak.
           context.generatedNodes.entries.shrink_to_fit();
           const std::size_t n = static_cast<std::size_t>(std::max(equations, 0)) + 2;
-          if (!SizeVector(context.solution, n) || !SizeVector(context.smallSignal, 2 * n) ||
-              !SizeVector(context.previousSolution, n)) {
+          // The small-signal vector is made zeroed by the first AC system
+          // built on the circuit (every reader before then bounds its
+          // reads): an operating point or a transient never reads it, and
+          // a million nodes' took 16 MB at the ordering.
+          std::vector<double>().swap(context.smallSignal);
+          if (!SizeVector(context.solution, n) || !SizeVector(context.previousSolution, n)) {
             result = kErrOutOfMemory;
           } else {
             context.vectorBytes = n * sizeof(double);
@@ -451,8 +455,7 @@ int generate2(CThread& context, int flags) {
     if (ok() && !g.variationCase) {
       const std::size_t n = static_cast<std::size_t>(std::max(context.equationCount, 0)) + 2;
       if (!SizeVector(context.acceptedSolution[0], n) || !SizeVector(context.acceptedSolution[1], n) ||
-          !SizeVector(context.rhs, n) || !SizeVector(context.startingPoint, n) ||
-          !SizeVector(context.work, n))
+          !SizeVector(context.rhs, n) || !SizeVector(context.startingPoint, n))
         result = kErrOutOfMemory;
       // The pseudo-transient run's steady solution is a copy it takes when
       // it needs one; zeroed here it was a page per 512 nodes for nothing.

@@ -247,6 +247,10 @@ int CheckPathToGround(CThread& context, int nodeCount) {
       queue.push_back(*next);
     }
   }
+  // Nothing reads the links after the walk: their room goes back before the
+  // matrix is set up and ordered, the run's peak.
+  std::vector<std::int32_t>().swap(g.nodeLinkStarts);
+  std::vector<std::int32_t>().swap(g.nodeLinks);
 
   const bool dynamic = services.DynamicAcDcMode(context);
   const bool repair = services.AddDcPathToGround() || dynamic;

@@ -45,7 +45,7 @@ class CSolverState {
   std::size_t vectorBytes = 0;
   std::int32_t equationCount = 0;
   std::int32_t nodeCount = 0;
-  std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
+  std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative;
 
   // ---- iteration state
   std::int32_t iteration = 0;

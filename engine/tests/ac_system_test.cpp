@@ -121,6 +121,27 @@ TEST_F(AcSystem, ControlledSourceEntries) {
   EXPECT_EQ(Element(4, 3)[1], -2);
 }
 
+// Generation leaves the complex solution to the first AC system on the
+// circuit: zero for every unknown (two doubles each) as its set-up pass
+// runs; a later system on the circuit finds the last point's solution.
+TEST_F(AcSystem, TheFirstSystemMakesTheComplexSolutionALaterOneKeepsIt) {
+  Size(1, 0);
+  static std::vector<double> seen;
+  Body() = [](SmallSignalContext& c, int flag) {
+    if (flag) return 0;
+    if (c.ac.setupPass) seen = c.smallSignal;
+    c.rhs[2] += 1;
+    return StampConductance(c, 1, 0, 2);
+  };
+  ASSERT_TRUE(t.smallSignal.empty());
+  ASSERT_EQ(BuildACSystem(t), 0);
+  EXPECT_EQ(seen, std::vector<double>(2 * (t.equationCount + 2), 0.0));
+  ASSERT_EQ(SolveACPoint(t), 0);
+  EXPECT_EQ(t.smallSignal[2], 0.5);
+  ASSERT_EQ(BuildACSystem(t), 0);
+  EXPECT_EQ(seen, t.solution);
+}
+
 // A 1 ohm resistor fed by a 1 A source into node 1, with a conductance that
 // a value expression would change; the handle count never changes.
 TEST_F(AcSystem, LaterPassesReplayTheSetUpPass) {

@@ -387,6 +387,9 @@ TEST_F(GenFixture, DriverRunsItsStepsInOrder) {
   EXPECT_EQ(context->generation.realComponents, 1);
   EXPECT_EQ(context->solution.size(), context->rhs.size());
   EXPECT_GE(context->solution.size(), 2u);
+  // The small-signal vector waits for an AC system (an operating point of a
+  // million nodes carried 16 MB of zeros).
+  EXPECT_EQ(context->smallSignal.capacity(), 0u);
   EXPECT_EQ(context->generation.generating, 0);
   EXPECT_EQ(context->generation.lastFailed, 0);
 }

@@ -805,6 +805,10 @@ TEST_F(PathToGround, CapacitorOnlyNodeIsReportedOrRepaired) {
   NameNodes(4);
   ASSERT_EQ(CheckPathToGround(context, 4), 0);
   EXPECT_EQ(host.errorWindow.size(), before + 1);
+  // Only the walk reads the links: their room goes back before the matrix
+  // is set up (a million nodes' links were 24 MB at the run's peak).
+  EXPECT_EQ(context.generation.nodeLinks.capacity(), 0u);
+  EXPECT_EQ(context.generation.nodeLinkStarts.capacity(), 0u);
 }
 
 TEST_F(PathToGround, OnlyNineNodesAreListed) {

@@ -86,7 +86,7 @@ void CThread::FreeRunData(int final) {
 
   if (plot && plot->runContext == this) plot->runContext = nullptr;
   runPlotDocument = nullptr;
-  for (std::vector<double>* v : {&solution, &previousSolution, &rhs, &startingPoint, &work, &smallSignal,
+  for (std::vector<double>* v : {&solution, &previousSolution, &rhs, &startingPoint, &smallSignal,
                                  &acceptedSolution[0], &acceptedSolution[1], &state, &stateDerivative})
     Release(*v);
   stateCount = 0;
