@@ -4,14 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "expr/compiler/expr_circuit.h"
 
 namespace orvx {
 
+class CDevice;
 class CThread;
+struct DrawingItem;
 
 // The symbolic derivative the device layer registers: out becomes the
 // derivative of expression with respect to the variable at that address;
@@ -56,7 +61,14 @@ class CThreadExprCircuit : public IExprCircuit {
   CThread& Thread() { return thread_; }
 
  private:
+  // The top-level parts in list order with their main devices (null for
+  // none), made again whenever the first is asked for: every caller walks
+  // them from the first up, and finding each one by walking the items to it
+  // and every family for its device took minutes for 200,000 parts.
+  void CollectTopLevelParts();
   CThread& thread_;
+  std::mutex topLevelLock_;
+  std::vector<std::pair<DrawingItem*, CDevice*>> topLevel_;
 };
 
 }  // namespace orvx

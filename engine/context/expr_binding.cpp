@@ -1,5 +1,4 @@
 #include "engine/context/expr_binding.h"
-#include "engine/devices/kit_binding.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "catalog/component_type.h"
 #include "circuit/component_def.h"
@@ -24,6 +24,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/kit_binding.h"
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/valued_device.h"
 #include "expr/analysis_type.h"
@@ -485,22 +486,33 @@ bool CThreadExprCircuit::FindPart(std::string_view name, int macroIndex, ExprDev
   return false;
 }
 
-bool CThreadExprCircuit::TopLevelPart(int index, ExprPartEntry* entry) {
+void CThreadExprCircuit::CollectTopLevelParts() {
+  topLevel_.clear();
+  std::unordered_map<const DrawingItem*, std::size_t> at;
   for (CNode* n = thread_.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemComponent || item->place.macroInstance != 1 || index-- > 0) continue;
-    entry->name = CopyPartName(item);
-    entry->active = !IsSwitchedOff(item->style);
-    entry->device = ExprDevice();
-    for (CFamilyHeader& header : thread_.families)
-      for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
-        if (d->part == item && IsMainDevice(d)) {
-          entry->device = DescribeDevice(*d);
-          return true;
-        }
-    return true;
+    if (item->kind != kItemComponent || item->place.macroInstance != 1) continue;
+    at.emplace(item, topLevel_.size());
+    topLevel_.emplace_back(item, nullptr);
   }
-  return false;
+  // A part's main device is the first of its records, in family order.
+  for (CFamilyHeader& header : thread_.families)
+    for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
+      if (!d->part || !IsMainDevice(d)) continue;
+      const auto found = at.find(d->part);
+      if (found != at.end() && !topLevel_[found->second].second) topLevel_[found->second].second = d;
+    }
+}
+
+bool CThreadExprCircuit::TopLevelPart(int index, ExprPartEntry* entry) {
+  std::lock_guard<std::mutex> hold(topLevelLock_);
+  if (index == 0 || topLevel_.empty()) CollectTopLevelParts();
+  if (index < 0 || static_cast<std::size_t>(index) >= topLevel_.size()) return false;
+  const auto [item, device] = topLevel_[static_cast<std::size_t>(index)];
+  entry->name = CopyPartName(item);
+  entry->active = !IsSwitchedOff(item->style);
+  entry->device = device ? DescribeDevice(*device) : ExprDevice();
+  return true;
 }
 
 bool CThreadExprCircuit::ParasiticDevice(const ExprDevice& owner, int componentType, int which,

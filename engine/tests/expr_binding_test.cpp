@@ -267,6 +267,63 @@ TEST(engine_expr_binding, RecordsOfNoContextEvaluateStandalone) {
 namespace orvx {
 namespace {
 
+// The top-level parts in list order, each with its main device: the first
+// of its records, in family order, that no other record owns. A part in a
+// macro instance is not listed; a part without a record is listed without
+// a device. A walk from the first part again sees the circuit as it is then.
+TEST(ExprBindingParts, TopLevelPartsComeInListOrderWithTheirMainDevices) {
+  CThread t;
+  ComponentDef resistorType;
+  resistorType.type = 2;
+  auto part = [&t, &resistorType](const char* name, int instance) {
+    ComponentItem* p = t.NewComponent();
+    SetAttribute(p, kAttrIdPart, name);
+    p->place.macroInstance = instance;
+    p->definition = &resistorType;
+    return p;
+  };
+  ComponentItem* r1 = part("R1", 1);
+  ComponentItem* inner = part("R2", 2);
+  ComponentItem* bare = part("R3", 1);
+  ComponentItem* r4 = part("R4", 1);
+  r4->style.disabled = 1;
+  // R4's first record in family order is a resistor its capacitor owns.
+  auto* owner = NewDeviceRecord<CCapacitorRecord>(t.families[1]);
+  owner->part = r4;
+  auto* owned = NewDeviceRecord<CResistorRecord>(t.families[0]);
+  owned->part = r4;
+  owned->owner = owner;
+  auto* main1 = NewDeviceRecord<CResistorRecord>(t.families[0]);
+  main1->part = r1;
+  NewDeviceRecord<CResistorRecord>(t.families[0])->part = inner;
+  NumberedNodes circuit(t);
+  struct Seen {
+    std::string name;
+    bool active;
+    void* device;
+    bool operator==(const Seen&) const = default;
+  };
+  auto walk = [&circuit] {
+    std::vector<Seen> seen;
+    ExprPartEntry entry;
+    for (int i = 0; circuit.TopLevelPart(i, &entry); ++i)
+      seen.push_back({entry.name, entry.active, entry.device.handle});
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<Seen>{{"R1", true, main1}, {"R3", true, nullptr}, {"R4", false, owner}}));
+  ExprPartEntry entry;
+  EXPECT_FALSE(circuit.TopLevelPart(3, &entry));
+  EXPECT_FALSE(circuit.TopLevelPart(-1, &entry));
+  (void)bare;
+  ComponentItem* r5 = part("R5", 1);
+  auto* main5 = NewDeviceRecord<CResistorRecord>(t.families[0]);
+  main5->part = r5;
+  EXPECT_EQ(walk(),
+            (std::vector<Seen>{
+                {"R1", true, main1}, {"R3", true, nullptr}, {"R4", false, owner}, {"R5", true, main5}}));
+  t.FreeAllObjects();
+}
+
 // Parts of the generated circuit seen by the compiler: a resistor with a
 // parasitic capacitor between nodes 1 and 2.
 TEST(ExprBindingParts, PartsResolveToTheirRecords) {
