@@ -48,21 +48,25 @@ struct LaneArrays {
   SparseComplex* work;    // as intermediate
 };
 
-std::size_t LaneStride(const SparseMatrix& m) {
-  const std::size_t entries = static_cast<std::size_t>(m.colStart[m.size + 1]);
-  const std::size_t upper = static_cast<std::size_t>(m.rowStart[m.size + 1]);
-  return std::max<std::size_t>(entries, 1) + std::max<std::size_t>(upper, 1) +
-         static_cast<std::size_t>(m.size) + 1;
+// A later lane's factors, their row copy and its work vector, in that
+// order, by the pairs each takes.
+struct LaneSizes {
+  std::size_t entries, upper, stride;
+};
+
+LaneSizes SizesOf(const SparseMatrix& m) {
+  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(m.colStart[m.size + 1]), 1);
+  const std::size_t upper = std::max<std::size_t>(static_cast<std::size_t>(m.rowStart[m.size + 1]), 1);
+  return {entries, upper, entries + upper + static_cast<std::size_t>(m.size) + 1};
 }
 
 LaneArrays LaneOf(const SparseMatrix& m, int lane) {
   if (lane == 0)
     return {reinterpret_cast<SparseComplex*>(m.colValues), reinterpret_cast<SparseComplex*>(m.rowValues),
             m.intermediate};
-  const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(m.colStart[m.size + 1]), 1);
-  const std::size_t upper = std::max<std::size_t>(static_cast<std::size_t>(m.rowStart[m.size + 1]), 1);
-  SparseComplex* v = m.laneBlock + static_cast<std::size_t>(lane - 1) * LaneStride(m);
-  return {v, v + entries, v + entries + upper};
+  const LaneSizes s = SizesOf(m);
+  SparseComplex* v = m.laneBlock + static_cast<std::size_t>(lane - 1) * s.stride;
+  return {v, v + s.entries, v + s.entries + s.upper};
 }
 
 // The refactorisation with the forward substitution, lane by lane at every
@@ -210,7 +214,7 @@ bool SparseMatrix::TakeComplexLane(int lane, const double* rhs) {
   if (scheduleState != 1 || valuesWidth < 2 || !intermediateComplex) return false;
   if (lane > 0 && !laneBlock) {
     const std::size_t bytes =
-        static_cast<std::size_t>(kComplexLanes - 1) * LaneStride(*this) * sizeof(SparseComplex);
+        static_cast<std::size_t>(kComplexLanes - 1) * SizesOf(*this).stride * sizeof(SparseComplex);
     if (bytes > kLaneBlockLimit) return false;
     laneBlock = static_cast<SparseComplex*>(MyMalloc(bytes));
     if (!laneBlock) return false;

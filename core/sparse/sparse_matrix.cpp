@@ -706,11 +706,10 @@ void FillColumnsFromRows(const SparseLine* rows, SparseColumn<W>* cols, int n) {
 // from memory again). The rows are placed from the records, in the order
 // they lie in memory, and the columns sorted by row. Rows need no order
 // (every target of a step is updated once, whichever comes first), and
-// their slots stay where they are put.
+// their slots stay where they are put. lean: the shares of a large matrix.
 template <int W>
-void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead) {
+void FillLines(SparseMatrix* m, SparseLineIndex* index, bool placeAsRead, bool lean) {
   const int n = m->size;
-  const bool lean = n > LargeLines(m);
   SparseColumn<W>* cols = index->Cols<W>();
   auto* slots = static_cast<SparseValueSlot<W>*>(index->block);
   std::int32_t* colAt = index->colAt;
@@ -842,9 +841,9 @@ SparseLineIndex* BuildLineIndex(SparseMatrix* m) {
   }
   const bool placeAsRead = longest <= kNearColumn && m->elementCount >= kNearRecords;
   if (index->width == 1)
-    FillLines<1>(m, index, placeAsRead);
+    FillLines<1>(m, index, placeAsRead, lean);
   else
-    FillLines<2>(m, index, placeAsRead);
+    FillLines<2>(m, index, placeAsRead, lean);
   return index;
 }
 

@@ -69,6 +69,33 @@ struct Matrix {
   std::vector<SparseElement*> handles;
 };
 
+// A kRandomSide x kRandomSide structure: the diagonal, about 6 % of the
+// other positions, and those `also` names.
+constexpr int kRandomSide = 40;
+template <class Also>
+std::vector<std::pair<int, int>> RandomPositions(std::mt19937& rng, Also also) {
+  std::vector<std::pair<int, int>> positions;
+  for (int i = 1; i <= kRandomSide; ++i)
+    for (int j = 1; j <= kRandomSide; ++j)
+      if (i == j || rng() % 100 < 6 || also(i, j)) positions.push_back({i, j});
+  return positions;
+}
+
+// A complex ladder of n nodes, its susceptances times `scale` (as the
+// frequency of a sweep grows them).
+std::vector<Stamp> ComplexLadder(int n, double scale) {
+  std::vector<Stamp> stamps;
+  for (int i = 1; i <= n; ++i) {
+    const double g = 0.1 * (1 + i % 7), b = 1e-3 * (1 + i % 5) * scale;
+    stamps.push_back({i, i, i < n ? 2 * g : g, b});
+    if (i < n) {
+      stamps.push_back({i, i + 1, -g, 0});
+      stamps.push_back({i + 1, i, -g, 0});
+    }
+  }
+  return stamps;
+}
+
 // Voltage source of 10 V on node 1, 1 kOhm from 1 to 2 and from 2 to ground;
 // unknowns v1, v2 and the source current (external index 3).
 std::vector<Stamp> DividerStamps() {
@@ -1002,29 +1029,15 @@ TEST(SparseMatrix, ScheduledRefactorisationMatchesTheTablesOnEdgeMultipliers) {
 TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
-  const int side = 40;
-  std::vector<std::pair<int, int>> positions;
-  for (int i = 1; i <= side; ++i)
-    for (int j = 1; j <= side; ++j)
-      if (i == j || rng() % 100 < 6 || (j == 3 && i % 2 == 0)) positions.push_back({i, j});
+  const std::vector<std::pair<int, int>> positions =
+      RandomPositions(rng, [](int i, int j) { return j == 3 && i % 2 == 0; });
   auto random = [&](double dominance) {
     std::vector<Stamp> stamps;
     for (auto [i, j] : positions)
       stamps.push_back({i, j, i == j ? dominance * (5 + i) : value(rng), value(rng)});
     return stamps;
   };
-  auto ladder = [](int n) {
-    std::vector<Stamp> stamps;
-    for (int i = 1; i <= n; ++i) {
-      const double g = 0.1 * (1 + i % 7), b = 1e-3 * (1 + i % 5);
-      stamps.push_back({i, i, i < n ? 2 * g : g, b});
-      if (i < n) {
-        stamps.push_back({i, i + 1, -g, 0});
-        stamps.push_back({i + 1, i, -g, 0});
-      }
-    }
-    return stamps;
-  };
+  auto ladder = [](int n) { return ComplexLadder(n, 1); };
   struct Run {
     std::vector<std::uint64_t> factors, rows, x;
   };
@@ -1050,7 +1063,7 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
   };
   for (int shape = 0; shape < 3; ++shape) {
     SCOPED_TRACE(shape == 0 ? "random" : shape == 1 ? "random, ordered again" : "ladder");
-    const int n = shape == 2 ? 200 : side;
+    const int n = shape == 2 ? 200 : kRandomSide;
     Matrix a({}, 0, true);
     std::vector<Stamp> stamps = shape == 2 ? ladder(n) : random(1);
     a.Load(stamps);
@@ -1119,11 +1132,7 @@ TEST(SparseMatrix, ScheduledComplexRefactorisationMatchesTheTablesBitForBit) {
 TEST(SparseMatrix, ComplexLanesSolveEveryLoadingAsItIsSolvedAlone) {
   std::mt19937 rng(777);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
-  const int side = 40;
-  std::vector<std::pair<int, int>> positions;
-  for (int i = 1; i <= side; ++i)
-    for (int j = 1; j <= side; ++j)
-      if (i == j || rng() % 100 < 6) positions.push_back({i, j});
+  const std::vector<std::pair<int, int>> positions = RandomPositions(rng, [](int, int) { return false; });
   // Lane w's loading: the same structure, its own values (a ladder's
   // susceptances grow with the lane, as with the frequency of a sweep).
   auto loading = [&](int shape, int w) {
@@ -1132,16 +1141,7 @@ TEST(SparseMatrix, ComplexLanesSolveEveryLoadingAsItIsSolvedAlone) {
       for (auto [i, j] : positions) stamps.push_back({i, j, i == j ? 5.0 + i : value(rng), value(rng)});
       return stamps;
     }
-    const int n = 300;
-    for (int i = 1; i <= n; ++i) {
-      const double g = 0.1 * (1 + i % 7), b = 1e-3 * (1 + i % 5) * (1 + w);
-      stamps.push_back({i, i, i < n ? 2 * g : g, b});
-      if (i < n) {
-        stamps.push_back({i, i + 1, -g, 0});
-        stamps.push_back({i + 1, i, -g, 0});
-      }
-    }
-    return stamps;
+    return ComplexLadder(300, 1 + w);
   };
   const int lanes = SparseMatrix::kComplexLanes;
   for (int shape = 0; shape < 2; ++shape) {
